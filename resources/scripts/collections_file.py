@@ -1,0 +1,67 @@
+# Reads the collections the user keeps in the desktop's font manager application:
+# $XDG_CONFIG_HOME/font-manager/Collections.json (~/.config when XDG_CONFIG_HOME is not set).
+#
+# The file holds {"entries": {name: collection}}; a collection holds "name", "families" (a list of
+# family names) and "children" (collections inside it, as an object by name or as a list).
+import json
+import os
+
+
+def collections_path():
+    config = os.environ.get('XDG_CONFIG_HOME') or os.path.join(os.path.expanduser('~'), '.config')
+    return os.path.join(config, 'font-manager', 'Collections.json')
+
+
+def _members(container):
+    if isinstance(container, dict):
+        return [value for value in container.values() if isinstance(value, dict)]
+    if isinstance(container, list):
+        return [value for value in container if isinstance(value, dict)]
+    return []
+
+
+def _flatten(collection, out):
+    out.append(collection)
+    for child in _members(collection.get('children')):
+        _flatten(child, out)
+
+
+def read():
+    """Every collection, each followed by the collections inside it; [] without a usable file."""
+    try:
+        with open(collections_path(), encoding='utf-8') as f:
+            data = json.load(f)
+    except (OSError, ValueError):
+        return []
+    if not isinstance(data, dict):
+        return []
+    found = []
+    for collection in _members(data.get('entries')):
+        _flatten(collection, found)
+    return found
+
+
+def name_of(collection):
+    name = collection.get('name')
+    return name if isinstance(name, str) else ''
+
+
+def safe_name(collection):
+    # One collection must stay one field of the comma-joined list, so that positions agree with
+    # script 174: a comma inside a name becomes a low single quotation mark, a line end a space.
+    name = name_of(collection)
+    for old, new in ((',', '\u201a'), ('\r', ' '), ('\n', ' ')):
+        name = name.replace(old, new)
+    return name
+
+
+def all_families(collection):
+    found = set()
+    stack = [collection]
+    while stack:
+        current = stack.pop()
+        families = current.get('families')
+        if isinstance(families, list):
+            found.update(f.replace('\n', ' ').strip() for f in families if isinstance(f, str) and f.strip())
+        stack.extend(_members(current.get('children')))
+    return found

@@ -1,0 +1,16 @@
+#include "catalogue/DictGlobals.h"
+
+namespace DictGlobals {
+
+void resetToLoadValues()
+{
+    gFontSet.clear();
+    groupListed = false;
+    uninstalledListed = false;
+    fontDict1.clear();
+    fontDict2.clear();
+    fontFamilies = QStringList{QString()};
+    aFonts = {nullptr};
+}
+
+} // namespace DictGlobals

@@ -1,0 +1,252 @@
+// The font sets of the main list: all installed families, one location, a search; the
+// two-row fill, the style and character filters and the status line.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "platform/Text.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <algorithm>
+#include <vector>
+
+using platform::FontKit;
+using platform::FontLocation;
+namespace text = platform::text;
+
+namespace {
+
+// Long walks let pending events run this often (every pass would cost more than the walk).
+constexpr int kRowsPerBreath = 512;
+
+struct FamilyRow
+{
+    QString name;
+    QString path;
+};
+using FamilyRows = std::vector<FamilyRow>;
+
+void writeWorkingTable(platform::Listbox *table, const FamilyRows &rows)
+{
+    table->beginUpdate();
+    table->deleteAllRows();
+    for (const FamilyRow &row : rows) {
+        table->addRow(row.name);
+        table->setCell(table->lastIndex(), 1, row.path);
+    }
+    table->endUpdate();
+}
+
+FamilyRows readWorkingTable(const platform::Listbox *table)
+{
+    FamilyRows rows;
+    const int count = table->listCount();
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        rows.push_back({table->cell(i, 0), table->cell(i, 1)});
+    return rows;
+}
+
+template<typename Pred>
+void removeRowsWhere(FamilyRows &rows, Pred pred)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), pred), rows.end());
+}
+
+// Every installed family, in the font kit's order, with the file of its plain instance
+// (one index lookup per family, never a scan); the character filter applied when it is on.
+FamilyRows preListedFamilies(FontViewerWindow *window)
+{
+    FontKit &kit = FontKit::instance();
+    const QStringList names = kit.families();
+    FamilyRows rows;
+    rows.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        rows.push_back({names.at(i), kit.familyFile(names.at(i))});
+        if ((i + 1) % kRowsPerBreath == 0)
+            platform::Application::letEventsRun();
+    }
+    if (Module1::filterChars)
+        removeRowsWhere(rows, [window](const FamilyRow &row) { return window->checkChars(row.name); });
+    return rows;
+}
+
+FamilyRows onlyAt(FamilyRows rows, FontLocation where)
+{
+    const FontKit &kit = FontKit::instance();
+    removeRowsWhere(rows, [&](const FamilyRow &row) { return kit.location(row.path) != where; });
+    return rows;
+}
+
+} // namespace
+
+void FontViewerWindow::preListFonts()
+{
+    writeWorkingTable(preBox(), preListedFamilies(this));
+    preBoxSet = QStringLiteral("All");
+}
+
+void FontViewerWindow::listUFonts()
+{
+    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Users));
+    preBoxSet = QStringLiteral("Users");
+}
+
+void FontViewerWindow::listSFonts()
+{
+    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::System));
+    preBoxSet = QStringLiteral("System");
+}
+
+void FontViewerWindow::listLFonts()
+{
+    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Library));
+    preBoxSet = QStringLiteral("Library");
+}
+
+void FontViewerWindow::listFontsFast(const QString &fontSet)
+{
+    platform::BusyGuard busy;
+    DictGlobals::groupListed = false;
+    DictGlobals::uninstalledListed = false;
+    platform::Listbox *list = MainListbox();
+    list->deleteAllRows();
+
+    QString prefix;
+    if (text::equals(fontSet, QStringLiteral("Users"))) {
+        listUFonts();
+        DictGlobals::gFontSet = QStringLiteral("Users");
+        prefix = QStringLiteral("User Fonts: ");
+    } else if (text::equals(fontSet, QStringLiteral("System"))) {
+        listSFonts();
+        DictGlobals::gFontSet = QStringLiteral("System");
+        prefix = QStringLiteral("System Fonts: ");
+    } else if (text::equals(fontSet, QStringLiteral("Library"))) {
+        listLFonts();
+        DictGlobals::gFontSet = QStringLiteral("Library");
+        prefix = QStringLiteral("Library Fonts: ");
+    } else if (text::equals(fontSet, QStringLiteral("All"))) {
+        Listbox4()->setListIndex(-1);
+        preListFonts();
+        DictGlobals::gFontSet = QStringLiteral("All");
+        prefix = QStringLiteral("Installed Fonts: ");
+    } else if (text::equals(fontSet, QStringLiteral("Ungrouped"))) {
+        // The ungrouped view writes its own rows, status line and selection.
+        DictGlobals::gFontSet = QStringLiteral("Ungrouped");
+        return;
+    } else if (text::equals(fontSet, QStringLiteral("Search"))) {
+        DictGlobals::gFontSet = QStringLiteral("Search");
+        prefix = QStringLiteral("Search Results: ");
+    } else {
+        // Any other name lists the working table again. The font set then names what the
+        // rows really are: a folder, group or collection name kept over installed rows would
+        // let Install and the selection handler treat installed fonts as that view's.
+        DictGlobals::gFontSet = preBoxSet;
+    }
+
+    // The pairs of the set, style variants and failing names left out while the filters are
+    // on (the character test again: the table may have been built with the filter off).
+    FamilyRows rows = readWorkingTable(preBox());
+    if (Module1::filterStyles)
+        removeRowsWhere(rows, [](const FamilyRow &row) { return isStyleVariant(row.name); });
+    if (Module1::filterChars)
+        removeRowsWhere(rows, [this](const FamilyRow &row) { return checkChars(row.name); });
+
+    const QString sample = EditField2()->text();
+    list->beginUpdate();
+    if (list->listCount() > 0) // a listing that ran while this one let events run
+        list->deleteAllRows();
+    for (const FamilyRow &row : rows) {
+        list->addRow(row.name);
+        list->setRowPicture(list->lastIndex(), getIcon(row.path));
+        list->addRow(sample);
+        const int sampleRow = list->lastIndex();
+        list->setCell(sampleRow, 1, row.name);
+        list->setCell(sampleRow, 2, row.path);
+    }
+    list->endUpdate();
+
+    list->setTextSize(Slider1()->value() + 2);
+    list->setFocus();
+    list->setListIndex(-1);
+    if (list->listCount() > 0)
+        list->setListIndex(1);
+    list->setScrollPosition(0);
+
+    StaticText5()->setText(prefix + text::str(list->listCount() / 2)
+                           + ((Module1::filterStyles || Module1::filterChars) ? QStringLiteral(" (filtered)")
+                                                                               : QStringLiteral(" (unfiltered)")));
+    boldBtn()->setEnabled(true);
+    ItalicBtn()->setEnabled(true);
+}
+
+void FontViewerWindow::searchfonts(const QString &findText)
+{
+    // A search started while another listing walks would interleave with it.
+    if (auto *app = platform::Application::instance(); app && app->isBusy())
+        return;
+    FamilyRows rows;
+    {
+        platform::BusyGuard busy;
+        rows = preListedFamilies(FontViewerWindow::instance());
+        removeRowsWhere(rows, [&](const FamilyRow &row) { return text::inStr(row.name, findText) == 0; });
+        writeWorkingTable(preBox(), rows);
+        preBoxSet = QStringLiteral("Search");
+    }
+    if (!rows.empty())
+        listFontsFast(QStringLiteral("Search"));
+    else
+        platform::msgBox(QStringLiteral("No fonts found."), this);
+}
+
+platform::PictureRef FontViewerWindow::getIcon(const QString &path)
+{
+    const FontKit &kit = FontKit::instance();
+    switch (kit.location(path)) {
+    case FontLocation::Users:
+        // Only the user's own Fonts folder has the home picture; other files in the
+        // user's folders are plain font files.
+        return kit.isInUserFontsFolder(path) ? ProjectPictures::Home16() : ProjectPictures::FontsFile();
+    case FontLocation::System:
+        return ProjectPictures::SystemSm();
+    case FontLocation::Library:
+        return ProjectPictures::ComputerBlue2Sm();
+    case FontLocation::Other:
+        break;
+    }
+    return ProjectPictures::FontsFile();
+}
+
+bool FontViewerWindow::checkChars(const QString &name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-' || u == u' ';
+        if (!allowed)
+            return true;
+    }
+    return false;
+}
+
+bool FontViewerWindow::isStyleVariant(const QString &name)
+{
+    static const char *const kSuffixes[] = {"Bold", "Italic", "Light", "Ital", "Bld"};
+    static const char *const kInside[] = {" Bold", " Italic", "-Bold", "-Italic", " Light"};
+    for (const char *suffix : kSuffixes) {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    for (const char *inside : kInside) {
+        if (name.contains(QLatin1String(inside), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}

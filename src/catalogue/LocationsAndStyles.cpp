@@ -1,0 +1,135 @@
+// The font locations list, the B and I toggles and the sample size slider of the main window.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "platform/Application.h"
+#include "platform/Text.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+
+namespace text = platform::text;
+
+namespace {
+
+bool programBusy()
+{
+    auto *app = platform::Application::instance();
+    return app && app->isBusy();
+}
+
+// Shows a toolbar item (by name) as not pushed.
+void showNotPushed(QToolBar *toolbar, const QString &item)
+{
+    if (!toolbar)
+        return;
+    for (QAction *action : toolbar->actions()) {
+        if (action->objectName() == item)
+            action->setChecked(false);
+    }
+}
+
+} // namespace
+
+void FontViewerWindow::Listbox4_Open()
+{
+    platform::Listbox *list = Listbox4();
+    list->setRowPicture(0, ProjectPictures::Home16());
+    list->setRowPicture(1, ProjectPictures::SystemSm());
+    list->setRowPicture(2, ProjectPictures::ComputerBlue2Sm());
+}
+
+void FontViewerWindow::Listbox4_Change()
+{
+    static const char *const kSets[] = {"Users", "System", "Library"};
+    const int row = Listbox4()->listIndex();
+    if (row >= 0) {
+        // A click that comes while another listing walks does nothing.
+        if (programBusy())
+            return;
+        groupsListbox()->setListIndex(-1);
+        if (row < 3)
+            listFontsFast(QString::fromLatin1(kSets[row]));
+    }
+    showNotPushed(Toolbar11(), QStringLiteral("ToolItem1"));
+    showNotPushed(Toolbar11(), QStringLiteral("ToolItem6"));
+}
+
+bool FontViewerWindow::Listbox4_CellBackgroundPaint(platform::CellPaint &cell)
+{
+    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
+    return false;
+}
+
+void FontViewerWindow::Slider1_Open()
+{
+    // A setting without a number keeps the layout's value.
+    const int size = text::valInt(Module1::vSize);
+    if (size > 0)
+        Slider1()->setValue(size);
+}
+
+void FontViewerWindow::Slider1_ValueChanged()
+{
+    const int size = Slider1()->value();
+    MainListbox()->setTextSize(size);
+    EditField3()->setText(text::str(size));
+    // The copy field's text, and what is typed into it later, takes the size.
+    QTextEdit *copyField = styleFld();
+    QFont font = copyField->font();
+    font.setPixelSize(size);
+    copyField->setFont(font);
+    QTextCharFormat sized;
+    sized.setProperty(QTextFormat::FontPixelSize, size);
+    QTextCursor all(copyField->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(sized);
+    QTextCharFormat typing = copyField->currentCharFormat();
+    typing.setProperty(QTextFormat::FontPixelSize, size);
+    copyField->setCurrentCharFormat(typing);
+}
+
+// Redraws the sample rows in the style the toggles now say, keeping the user's place.
+void FontViewerWindow::relistForStyle()
+{
+    platform::Listbox *list = MainListbox();
+    // A folder's, group's or collection's rows are kept as they are (the painting reads the
+    // toggles), and so are the rows while another listing walks.
+    if (programBusy() || DictGlobals::uninstalledListed || DictGlobals::groupListed) {
+        list->viewport()->update();
+        return;
+    }
+    const QList<int> selected = list->selectedRows();
+    const int remembered = selected.isEmpty() ? -1 : selected.constFirst();
+    const int scroll = list->scrollPosition();
+
+    listFontsFast(DictGlobals::gFontSet);
+
+    // A place beyond the rebuilt list is not put back.
+    if (remembered < 0)
+        list->setListIndex(-1);
+    else if (remembered < list->listCount())
+        list->setListIndex(remembered);
+    if (scroll < list->listCount())
+        list->setScrollPosition(scroll);
+}
+
+void FontViewerWindow::boldBtn_Action()
+{
+    tBold = boldBtn()->isChecked();
+    relistForStyle();
+}
+
+void FontViewerWindow::ItalicBtn_Action()
+{
+    tItalic = ItalicBtn()->isChecked();
+    relistForStyle();
+}

@@ -1,0 +1,291 @@
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/AutoButton.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "shell/Menus.h"
+#include "shell/Module1.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// The controls whose right-edge anchoring is released while the window's width changes for
+// the group editor panel, and set again afterwards, in this order.
+const char *const kRightLocked[] = {
+    "groupEditorLabel", "PopupMenu1", "editgroupslistbox", "StaticText21", "StaticText11", "editnameBtn",
+    "deleteFont",       "EditField3", "Slider1",           "ItalicBtn",    "boldBtn",      "Canvas8",
+    "MainListbox",      "GroupText",  "Rectangle2",        "displayfld",
+};
+
+} // namespace
+
+FontViewerWindow::FontViewerWindow()
+    : smartWindow(QStringLiteral("FontViewerWindow"))
+{
+    AutoButton::registerControlClass();
+    // Layout: the menu bar, then the window's own values.
+    setMenuBarModel(MainMenu::instance());
+    setWindowTitle(QStringLiteral("Quillory"));
+    setFrame(Document);
+    // The layout's rectangles belong to the window at this size.
+    setContentSize(kDesignWidth, kDesignHeight);
+    CreateControls();
+    setMinimumContentSize(792, 477);
+    // Centred on the main screen until a remembered place says otherwise.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + qMax(0, (area.width() - width()) / 2),
+             area.top() + qMax(0, (area.height() - height()) / 2));
+    }
+    connectControlEvents();
+    openControls();
+}
+
+FontViewerWindow *FontViewerWindow::instance()
+{
+    return platform::SharedInstance<FontViewerWindow>::get();
+}
+
+FontViewerWindow *FontViewerWindow::existing()
+{
+    return platform::SharedInstance<FontViewerWindow>::existing();
+}
+
+void FontViewerWindow::CreateControls()
+{
+    // The toolbar is the window's own, across its top; every other control lies in the content
+    // area. Runs of the table between are created as they come, so the order stays the table's.
+    platform::LayoutTable run;
+    for (const platform::ControlSpec &decl : fontViewerWindowLayout()) {
+        if (qstrcmp(decl.klass, "EditorBtn") != 0) {
+            run.push_back(decl);
+            continue;
+        }
+        applyLayout(run);
+        run.clear();
+        auto *toolbar = new QToolBar(this);
+        toolbar->setObjectName(QString::fromUtf8(decl.name));
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->toggleViewAction()->setVisible(false);
+        toolbar->setEnabled(decl.enabled);
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->setVisible(decl.visible);
+        // The content area keeps the size the rectangles belong to.
+        setContentSize(kDesignWidth, kDesignHeight);
+    }
+    applyLayout(run);
+
+    // The main list's initial row: two spaces (replaced by the first listing).
+    MainListbox()->addRow(QStringLiteral("  "));
+
+    // The character display: read-only, centred, the text as the table gives it.
+    QTextEdit *display = displayfld();
+    display->setPlainText(QString::fromUtf8(kCharacterText));
+    QTextCursor all(display->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    all.mergeBlockFormat(centred);
+
+    // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
+    italicLabel()->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    // Keyboard focus order.
+    QWidget *const order[] = {
+        MainListbox(),       EditField3(),      groupsListbox(),     Slider1(),
+        PushButton1(),       EditField2(),      Listbox4(),          deleteFont(),
+        editnameBtn(),       deletegroupbutton(), addgroupbutton(),  PopupMenu1(),
+        editgroupslistbox(), favsBox(),         displayfld(),
+    };
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        if (order[i - 1] && order[i])
+            setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void FontViewerWindow::connectControlEvents()
+{
+    platform::Listbox *locations = Listbox4();
+    connect(locations, &platform::Listbox::change, this, &FontViewerWindow::Listbox4_Change);
+    locations->cellBackgroundPaint = [this](platform::CellPaint &cell) { return Listbox4_CellBackgroundPaint(cell); };
+    connect(Slider1(), &QSlider::valueChanged, this, &FontViewerWindow::Slider1_ValueChanged);
+    connect(boldBtn(), &QToolButton::clicked, this, &FontViewerWindow::boldBtn_Action);
+    connect(ItalicBtn(), &QToolButton::clicked, this, &FontViewerWindow::ItalicBtn_Action);
+    connect(Timer2(), &platform::Timer::action, this, &FontViewerWindow::Timer2_Action);
+    connectInteractionEvents();
+    connectToolbarAndMenus();
+    connectFolderEvents();
+}
+
+void FontViewerWindow::openControls()
+{
+    Listbox4_Open();
+    Canvas10()->Event_Open();
+    Canvas8()->Event_Open();
+    Slider1_Open();
+    deleteFavBtn()->Event_Open();
+    addgroupbutton1()->Event_Open();
+}
+
+void FontViewerWindow::Event_Open()
+{
+    Module1::viewerUp = true;
+    EditField2()->setText(Module1::defaultSampleText);
+    listFontsFast(QStringLiteral("All"));
+    DictGlobals::gFontSet = QStringLiteral("All");
+    Module1::gDirection = QStringLiteral("forward");
+    Module1::gAppOpening = false;
+    currentGroup = platform::FolderItem();
+    getGroups();
+    Module1::gmUp = true;
+}
+
+void FontViewerWindow::Event_Close()
+{
+    Module1::viewerUp = false;
+}
+
+bool FontViewerWindow::Event_CancelClose(bool appQuitting)
+{
+    if (appQuitting) {
+        // The geometry is saved without the group editor panel.
+        if (groupEdit) {
+            unlockRight();
+            // The panel raised the minimum width; the narrower window must be allowed.
+            setMinimumContentSize(792, 477);
+            setContentWidth(contentWidth() - kGroupPanelWidth);
+            Timer2()->setMode(1);
+        }
+        return false;
+    }
+    // A user's close hides the main window. With no other window of the program on screen
+    // there would be no way back, so then the program quits the standard way.
+    auto *app = platform::Application::instance();
+    bool otherVisible = false;
+    if (app) {
+        for (platform::Window *w : app->windows()) {
+            if (w != this && w->isVisible())
+                otherVisible = true;
+        }
+    }
+    hide();
+    if (!otherVisible && app)
+        QTimer::singleShot(0, app, [app] { app->quitApplication(); });
+    return true;
+}
+
+void FontViewerWindow::unlockRight()
+{
+    for (const char *name : kRightLocked) {
+        const QString n = QString::fromUtf8(name);
+        setLocks(n, locks(n) & ~platform::LockRight);
+    }
+}
+
+void FontViewerWindow::Timer2_Action()
+{
+    for (const char *name : kRightLocked) {
+        const QString n = QString::fromUtf8(name);
+        setLocks(n, locks(n) | platform::LockRight);
+    }
+}
+
+void FontViewerWindow::getGroups()
+{
+    // The group pop-up is filled by the font groups.
+}
+
+// Control accessors: each control found by its name.
+platform::Canvas *FontViewerWindow::Canvas7() const { return control<platform::Canvas>(QStringLiteral("Canvas7")); }
+platform::LineControl *FontViewerWindow::Line2() const { return control<platform::LineControl>(QStringLiteral("Line2")); }
+platform::RectangleControl *FontViewerWindow::Rectangle2() const
+{
+    return control<platform::RectangleControl>(QStringLiteral("Rectangle2"));
+}
+QLabel *FontViewerWindow::StaticText21() const { return control<QLabel>(QStringLiteral("StaticText21")); }
+QLabel *FontViewerWindow::StaticText11() const { return control<QLabel>(QStringLiteral("StaticText11")); }
+QLabel *FontViewerWindow::groupEditorLabel() const { return control<QLabel>(QStringLiteral("groupEditorLabel")); }
+QPushButton *FontViewerWindow::deleteFont() const { return control<QPushButton>(QStringLiteral("deleteFont")); }
+QPushButton *FontViewerWindow::editnameBtn() const { return control<QPushButton>(QStringLiteral("editnameBtn")); }
+QPushButton *FontViewerWindow::deletegroupbutton() const
+{
+    return control<QPushButton>(QStringLiteral("deletegroupbutton"));
+}
+QPushButton *FontViewerWindow::addgroupbutton() const { return control<QPushButton>(QStringLiteral("addgroupbutton")); }
+QComboBox *FontViewerWindow::PopupMenu1() const { return control<QComboBox>(QStringLiteral("PopupMenu1")); }
+QFrame *FontViewerWindow::Separator7() const { return control<QFrame>(QStringLiteral("Separator7")); }
+platform::Listbox *FontViewerWindow::editgroupslistbox() const
+{
+    return control<platform::Listbox>(QStringLiteral("editgroupslistbox"));
+}
+platform::Canvas *FontViewerWindow::Canvas2() const { return control<platform::Canvas>(QStringLiteral("Canvas2")); }
+QLabel *FontViewerWindow::StaticText5() const { return control<QLabel>(QStringLiteral("StaticText5")); }
+platform::Listbox *FontViewerWindow::MainListbox() const { return control<platform::Listbox>(QStringLiteral("MainListbox")); }
+QTextEdit *FontViewerWindow::EditField4() const { return control<QTextEdit>(QStringLiteral("EditField4")); }
+QLineEdit *FontViewerWindow::EditField3() const { return control<QLineEdit>(QStringLiteral("EditField3")); }
+platform::Listbox *FontViewerWindow::groupsListbox() const
+{
+    return control<platform::Listbox>(QStringLiteral("groupsListbox"));
+}
+QPushButton *FontViewerWindow::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+QLineEdit *FontViewerWindow::EditField2() const { return control<QLineEdit>(QStringLiteral("EditField2")); }
+platform::Listbox *FontViewerWindow::Listbox4() const { return control<platform::Listbox>(QStringLiteral("Listbox4")); }
+QLabel *FontViewerWindow::StaticText2() const { return control<QLabel>(QStringLiteral("StaticText2")); }
+platform::Canvas *FontViewerWindow::Canvas6() const { return control<platform::Canvas>(QStringLiteral("Canvas6")); }
+AutoButton *FontViewerWindow::Canvas10() const { return control<AutoButton>(QStringLiteral("Canvas10")); }
+QFrame *FontViewerWindow::Separator4() const { return control<QFrame>(QStringLiteral("Separator4")); }
+platform::Listbox *FontViewerWindow::preBox() const { return control<platform::Listbox>(QStringLiteral("preBox")); }
+QLabel *FontViewerWindow::GroupText() const { return control<QLabel>(QStringLiteral("GroupText")); }
+QToolBar *FontViewerWindow::Toolbar11() const
+{
+    return findChild<QToolBar *>(QStringLiteral("Toolbar11"), Qt::FindDirectChildrenOnly);
+}
+QLineEdit *FontViewerWindow::EditField1() const { return control<QLineEdit>(QStringLiteral("EditField1")); }
+platform::Timer *FontViewerWindow::Timer1() const { return control<platform::Timer>(QStringLiteral("Timer1")); }
+AutoButton *FontViewerWindow::Canvas8() const { return control<AutoButton>(QStringLiteral("Canvas8")); }
+platform::Listbox *FontViewerWindow::alphabox() const { return control<platform::Listbox>(QStringLiteral("alphabox")); }
+QSlider *FontViewerWindow::Slider1() const { return control<QSlider>(QStringLiteral("Slider1")); }
+platform::Listbox *FontViewerWindow::ListboxT() const { return control<platform::Listbox>(QStringLiteral("ListboxT")); }
+platform::Listbox *FontViewerWindow::activatedFontList() const
+{
+    return control<platform::Listbox>(QStringLiteral("activatedFontList"));
+}
+platform::Listbox *FontViewerWindow::arraybox() const { return control<platform::Listbox>(QStringLiteral("arraybox")); }
+platform::Listbox *FontViewerWindow::mygroupbox() const { return control<platform::Listbox>(QStringLiteral("mygroupbox")); }
+QTextEdit *FontViewerWindow::styleFld() const { return control<QTextEdit>(QStringLiteral("styleFld")); }
+platform::Listbox *FontViewerWindow::Listbox5() const { return control<platform::Listbox>(QStringLiteral("Listbox5")); }
+QLabel *FontViewerWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+platform::Timer *FontViewerWindow::Timer2() const { return control<platform::Timer>(QStringLiteral("Timer2")); }
+QToolButton *FontViewerWindow::boldBtn() const { return control<QToolButton>(QStringLiteral("boldBtn")); }
+QToolButton *FontViewerWindow::ItalicBtn() const { return control<QToolButton>(QStringLiteral("ItalicBtn")); }
+QLabel *FontViewerWindow::italicLabel() const { return control<QLabel>(QStringLiteral("italicLabel")); }
+platform::Listbox *FontViewerWindow::favsBox() const { return control<platform::Listbox>(QStringLiteral("favsBox")); }
+platform::Canvas *FontViewerWindow::Canvas11() const { return control<platform::Canvas>(QStringLiteral("Canvas11")); }
+AutoButton *FontViewerWindow::deleteFavBtn() const { return control<AutoButton>(QStringLiteral("deleteFavBtn")); }
+QFrame *FontViewerWindow::Separator5() const { return control<QFrame>(QStringLiteral("Separator5")); }
+AutoButton *FontViewerWindow::addgroupbutton1() const { return control<AutoButton>(QStringLiteral("addgroupbutton1")); }
+QFrame *FontViewerWindow::Separator6() const { return control<QFrame>(QStringLiteral("Separator6")); }
+QLabel *FontViewerWindow::StaticText22() const { return control<QLabel>(QStringLiteral("StaticText22")); }
+QTextEdit *FontViewerWindow::displayfld() const { return control<QTextEdit>(QStringLiteral("displayfld")); }
+platform::DisclosureTriangle *FontViewerWindow::DisclosureTriangle1() const
+{
+    return control<platform::DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
+}
+QFrame *FontViewerWindow::Separator1() const { return control<QFrame>(QStringLiteral("Separator1")); }

@@ -1,0 +1,5 @@
+#include "mainwindow/FontViewerWindow.h"
+
+void FontViewerWindow::connectToolbarAndMenus()
+{
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <functional>
+
+namespace platform {
+
+class Window;
+class MenuBar;
+
+// The application object: Qt's application with menu commands bound by item name, the
+// application-level events, the cancel key and the busy guard of long listings.
+class Application : public QApplication
+{
+    Q_OBJECT
+public:
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    static Application *instance();
+
+    using MenuHandler = std::function<bool()>;
+    void addMenuHandler(const QString &itemName, MenuHandler handler);
+    bool hasMenuHandler(const QString &itemName) const;
+
+    // Runs a menu command: the frontmost window's handler first; when it answers false or has
+    // none, the application's. Answers whether a handler answered true.
+    bool dispatchMenuCommand(const QString &itemName);
+
+    // Lets the item states of a menu bar be decided: AutoEnable items enabled, the rest
+    // disabled, then the application's and the frontmost window's EnableMenuItems events.
+    void updateMenuItems(MenuBar *bar);
+
+    // The frontmost window of the program, or nullptr.
+    Window *frontmostWindow() const;
+    // Every window of the program that exists, hidden ones included.
+    QList<Window *> windows() const;
+    int windowCount() const;
+
+    // Quits the standard way: every window is closed (told that the application quits),
+    // then the Close event runs and the event loop ends.
+    void quitApplication();
+    bool isQuitting() const { return m_quitting; }
+    // Lets a test run the program again after a quit.
+    void resetQuitting() { m_quitting = false; }
+
+    // Whether the cancel key (Escape or Ctrl+.) was pressed since the last call.
+    bool userCancelled();
+    // Lets pending events run, from inside a long loop.
+    static void letEventsRun();
+
+    // A listing, group rewrite or build in progress; entry points that would start another
+    // such walk do nothing while it is set.
+    bool isBusy() const { return m_busy > 0; }
+
+    void registerWindow(Window *w);
+    void unregisterWindow(Window *w);
+
+protected:
+    // The application's events; the subclass overrides what it handles.
+    virtual void eventOpen() {}
+    virtual void eventActivate() {}
+    virtual void eventClose() {}
+    virtual void eventEnableMenuItems(MenuBar *) {}
+
+public:
+    // Raises the Open event once the event loop runs.
+    void scheduleOpen();
+
+    friend class BusyGuard;
+
+signals:
+    // The standard quit has closed the windows and is ending the event loop.
+    void quitRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QHash<QString, MenuHandler> m_handlers;
+    QList<QPointer<Window>> m_windows;
+    bool m_quitting = false;
+    bool m_cancelPressed = false;
+    bool m_opened = false;
+    int m_busy = 0;
+};
+
+// Marks the program busy for the life of the guard.
+class BusyGuard
+{
+public:
+    BusyGuard();
+    ~BusyGuard();
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+};
+
+} // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/BinaryStream.h"
+
+#include "platform/FolderItem.h"
+#include "platform/MacRoman.h"
+
+#include <QFile>
+
+namespace platform {
+
+QString decodePString(const QByteArray &bytes)
+{
+    return decodeUtf8OrMacRoman(bytes);
+}
+
+QByteArray encodePString(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > 255) {
+        // Cut before a continuation byte never splits a character.
+        qsizetype cut = 255;
+        while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    bytes.prepend(static_cast<char>(bytes.size()));
+    return bytes;
+}
+
+// ---- BinaryInputStream ----
+
+bool BinaryInputStream::open(const QString &path)
+{
+    close();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    m_data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        m_data.clear();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+QByteArray BinaryInputStream::readPStringBytes()
+{
+    if (eof())
+        return QByteArray();
+    const int length = static_cast<unsigned char>(m_data[m_pos]);
+    ++m_pos;
+    return read(length);
+}
+
+QString BinaryInputStream::readPString()
+{
+    return decodePString(readPStringBytes());
+}
+
+QByteArray BinaryInputStream::read(qsizetype count)
+{
+    if (count <= 0 || eof())
+        return QByteArray();
+    const QByteArray bytes = m_data.mid(m_pos, count);
+    m_pos += bytes.size();
+    return bytes;
+}
+
+void BinaryInputStream::close()
+{
+    m_data.clear();
+    m_pos = 0;
+    m_open = false;
+}
+
+// ---- BinaryOutputStream ----
+
+BinaryOutputStream::~BinaryOutputStream()
+{
+    if (isOpen())
+        close();
+}
+
+bool BinaryOutputStream::open(const QString &path)
+{
+    if (isOpen())
+        close();
+    m_failed = false;
+    m_macType.clear();
+    m_macCreator.clear();
+    auto save = std::make_unique<QSaveFile>(path);
+    if (!save->open(QIODevice::WriteOnly))
+        return false;
+    m_save = std::move(save);
+    m_path = path;
+    return true;
+}
+
+bool BinaryOutputStream::isOpen() const
+{
+    return static_cast<bool>(m_save);
+}
+
+void BinaryOutputStream::writePString(const QString &text)
+{
+    write(encodePString(text));
+}
+
+void BinaryOutputStream::write(const QByteArray &bytes)
+{
+    if (!m_save || m_save->write(bytes) != bytes.size())
+        m_failed = true;
+}
+
+void BinaryOutputStream::setMacTypeAndCreator(const QString &macType, const QString &macCreator)
+{
+    m_macType = macType;
+    m_macCreator = macCreator;
+}
+
+bool BinaryOutputStream::close()
+{
+    if (!m_save)
+        return false;
+    bool ok = !m_failed;
+    // A failed write is never put in place: the old file stays. The buffer is flushed first
+    // because commit() does not notice a write that fails while it flushes.
+    if (ok)
+        ok = m_save->flush() && m_save->error() == QFileDevice::NoError && m_save->commit();
+    else
+        m_save->cancelWriting();
+    m_save.reset(); // an uncommitted save file removes its temporary file
+    if (ok && (!m_macType.isEmpty() || !m_macCreator.isEmpty()))
+        FolderItem(m_path).setMacTypeAndCreator(m_macType, m_macCreator);
+    m_failed = false;
+    return ok;
+}
+
+void BinaryOutputStream::cancel()
+{
+    if (m_save) {
+        m_save->cancelWriting();
+        m_save.reset();
+    }
+    m_failed = false;
+}
+
+} // namespace platform

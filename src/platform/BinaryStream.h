@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <memory>
+
+namespace platform {
+
+// Pascal strings: one length byte, then that many bytes of text.
+// Decoding: UTF-8 when valid, else Mac Roman (files of the earlier product).
+QString decodePString(const QByteArray &bytes);
+// Encoding: UTF-8, cut at a character boundary to at most 255 bytes, after the length byte.
+QByteArray encodePString(const QString &text);
+
+// A binary file opened read-only (a read-only file still loads).
+// Reading at or past the end answers the empty text; a length byte that runs past the end
+// answers the bytes that are there. Either way eof() is then true.
+class BinaryInputStream
+{
+public:
+    BinaryInputStream() = default;
+    explicit BinaryInputStream(const QString &path) { open(path); }
+
+    bool open(const QString &path);
+    bool isOpen() const { return m_open; }
+
+    QString readPString();
+    QByteArray readPStringBytes();
+    // Up to `count` bytes (fewer at the end).
+    QByteArray read(qsizetype count);
+    bool eof() const { return m_pos >= m_data.size(); }
+    qsizetype position() const { return m_pos; }
+    qsizetype length() const { return m_data.size(); }
+    void close();
+
+private:
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    bool m_open = false;
+};
+
+// A binary file written whole: to a temporary file beside the target, renamed over it on
+// close(), so a failed write keeps the old file. The destructor closes (commits) a stream that
+// was neither closed nor cancelled. The Mac type and creator given to setMacTypeAndCreator()
+// are set on the file after it is in place.
+class BinaryOutputStream
+{
+public:
+    BinaryOutputStream() = default;
+    explicit BinaryOutputStream(const QString &path) { open(path); }
+    ~BinaryOutputStream();
+    BinaryOutputStream(const BinaryOutputStream &) = delete;
+    BinaryOutputStream &operator=(const BinaryOutputStream &) = delete;
+
+    bool open(const QString &path);
+    bool isOpen() const;
+
+    void writePString(const QString &text);
+    void write(const QByteArray &bytes);
+    void setMacTypeAndCreator(const QString &macType, const QString &macCreator);
+
+    // Answers whether the file was written and put in place (a failed type/creator does not count).
+    bool close();
+    bool commit() { return close(); }
+    void cancel();
+
+private:
+    std::unique_ptr<QSaveFile> m_save;
+    QString m_path;
+    QString m_macType;
+    QString m_macCreator;
+    bool m_failed = false;
+};
+
+} // namespace platform

@@ -1,0 +1,487 @@
+#include "platform/FolderItem.h"
+
+#include "platform/MacRoman.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+const char kFinderInfoAttr[] = "user.com.apple.FinderInfo";
+const char kResourceForkAttr[] = "user.com.apple.ResourceFork";
+
+constexpr quint32 kAppleDoubleMagic = 0x00051607;
+constexpr quint32 kAppleSingleMagic = 0x00051600;
+constexpr quint32 kResourceForkEntry = 2;
+constexpr quint32 kFinderInfoEntry = 9;
+
+QByteArray nativePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+fs::path fsPath(const QString &path)
+{
+    return fs::path(nativePath(path).toStdString());
+}
+
+// The whole value of an extended attribute; false when it is not there.
+bool readXattr(const QString &path, const char *name, QByteArray *value)
+{
+    const QByteArray native = nativePath(path);
+    const ssize_t size = ::getxattr(native.constData(), name, nullptr, 0);
+    if (size < 0)
+        return false;
+    QByteArray buffer(size, '\0');
+    const ssize_t got = size > 0 ? ::getxattr(native.constData(), name, buffer.data(), buffer.size()) : 0;
+    if (got < 0)
+        return false;
+    buffer.truncate(got);
+    if (value)
+        *value = buffer;
+    return true;
+}
+
+bool itemExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(nativePath(path).constData(), &st) == 0;
+}
+
+// One entry of an AppleDouble (or AppleSingle) file: its data, cut to `maxBytes`, and its
+// full length. False when the file is not one or lacks the entry.
+bool readAppleDoubleEntry(const QString &sidecar, quint32 entryId, qint64 maxBytes,
+                          QByteArray *data, qint64 *length)
+{
+    QFile file(sidecar);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(26);
+    if (header.size() < 26)
+        return false;
+    const quint32 magic = qFromBigEndian<quint32>(header.constData());
+    if (magic != kAppleDoubleMagic && magic != kAppleSingleMagic)
+        return false;
+    const quint16 entries = qFromBigEndian<quint16>(header.constData() + 24);
+    const QByteArray table = file.read(qint64(entries) * 12);
+    if (table.size() < qsizetype(entries) * 12)
+        return false;
+    const qint64 fileSize = file.size();
+    for (int i = 0; i < entries; ++i) {
+        const char *e = table.constData() + i * 12;
+        if (qFromBigEndian<quint32>(e) != entryId)
+            continue;
+        const qint64 offset = qFromBigEndian<quint32>(e + 4);
+        const qint64 entryLength = qFromBigEndian<quint32>(e + 8);
+        if (offset + entryLength > fileSize)
+            return false;
+        if (length)
+            *length = entryLength;
+        if (data) {
+            if (!file.seek(offset))
+                return false;
+            *data = file.read(qMin(entryLength, maxBytes));
+        }
+        return true;
+    }
+    return false;
+}
+
+// Renames without ever replacing an existing item.
+bool renameNoReplace(const QString &from, const QString &to, int *error)
+{
+    const QByteArray src = nativePath(from);
+    const QByteArray dst = nativePath(to);
+    if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        *error = errno;
+        return false;
+    }
+    // The file system cannot refuse by itself: look first.
+    if (itemExists(to)) {
+        *error = EEXIST;
+        return false;
+    }
+    if (::rename(src.constData(), dst.constData()) == 0)
+        return true;
+    *error = errno;
+    return false;
+}
+
+// Copies the extended attributes of one item to another (best effort).
+void copyXattrs(const QString &from, const QString &to)
+{
+    const QByteArray src = nativePath(from);
+    const QByteArray dst = nativePath(to);
+    const ssize_t size = ::listxattr(src.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, '\0');
+    const ssize_t got = ::listxattr(src.constData(), names.data(), names.size());
+    if (got <= 0)
+        return;
+    for (const QByteArray &name : names.left(got).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        QByteArray value;
+        if (readXattr(from, name.constData(), &value))
+            ::setxattr(dst.constData(), name.constData(), value.constData(), value.size(), 0);
+    }
+}
+
+// Moves across devices: copies, then deletes the original. Never replaces an existing item;
+// a copy that fails is removed again and the original kept.
+bool copyThenDelete(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    const fs::path src = fsPath(from);
+    const fs::path dst = fsPath(to);
+    const fs::file_status status = fs::symlink_status(src, ec);
+    if (ec)
+        return false;
+    if (fs::is_directory(status)) {
+        if (!fs::create_directory(dst, ec) || ec)
+            return false;
+        fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    } else if (fs::is_symlink(status)) {
+        fs::copy_symlink(src, dst, ec);
+    } else {
+        fs::copy_file(src, dst, fs::copy_options::none, ec);
+        if (!ec)
+            copyXattrs(from, to);
+    }
+    if (ec) {
+        std::error_code ignored;
+        fs::remove_all(dst, ignored);
+        return false;
+    }
+    fs::remove_all(src, ec);
+    return !ec;
+}
+
+bool moveNoReplace(const QString &from, const QString &to)
+{
+    int error = 0;
+    if (renameNoReplace(from, to, &error))
+        return true;
+    if (error != EXDEV)
+        return false;
+    if (itemExists(to))
+        return false;
+    return copyThenDelete(from, to);
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString fourCharCode(const QByteArray &bytes)
+{
+    if (bytes.size() < 4 || bytes == QByteArray(4, '\0'))
+        return QString();
+    return macRomanToUnicode(bytes.left(4));
+}
+
+// A four-character code as its bytes: the empty text is four zero bytes, a shorter code is
+// padded with spaces; false for a longer code or a character Mac Roman lacks.
+bool codeBytes(const QString &code, QByteArray *bytes)
+{
+    if (code.isEmpty()) {
+        *bytes = QByteArray(4, '\0');
+        return true;
+    }
+    bool ok = false;
+    QByteArray encoded = unicodeToMacRoman(code, &ok);
+    if (!ok || encoded.size() > 4)
+        return false;
+    while (encoded.size() < 4)
+        encoded.append(' ');
+    *bytes = encoded;
+    return true;
+}
+
+} // namespace
+
+FolderItem::FolderItem(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return;
+    m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+bool FolderItem::isSafeChildName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
+FolderItem FolderItem::child(const QString &name) const
+{
+    if (!isValid() || !isSafeChildName(name))
+        return FolderItem();
+    FolderItem result;
+    result.m_path = joinPath(m_path, name);
+    return result;
+}
+
+QStringList FolderItem::listing() const
+{
+    if (!isValid())
+        return QStringList();
+    QStringList names = QDir(m_path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const bool hiddenA = a.startsWith(QLatin1Char('.'));
+        const bool hiddenB = b.startsWith(QLatin1Char('.'));
+        if (hiddenA != hiddenB)
+            return hiddenB;
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return names;
+}
+
+int FolderItem::count() const
+{
+    m_listing = listing();
+    m_listed = true;
+    return static_cast<int>(m_listing.size());
+}
+
+FolderItem FolderItem::item(int index) const
+{
+    if (!m_listed) {
+        m_listing = listing();
+        m_listed = true;
+    }
+    if (index < 1 || index > m_listing.size())
+        return FolderItem();
+    return child(m_listing.at(index - 1));
+}
+
+bool FolderItem::exists() const
+{
+    return isValid() && QFileInfo::exists(m_path);
+}
+
+bool FolderItem::isFolder() const
+{
+    return isValid() && QFileInfo(m_path).isDir();
+}
+
+bool FolderItem::isVisible() const
+{
+    return isValid() && !name().startsWith(QLatin1Char('.'));
+}
+
+QString FolderItem::name() const
+{
+    if (!isValid())
+        return QString();
+    return QFileInfo(m_path).fileName();
+}
+
+QString FolderItem::displayName() const
+{
+    if (!isValid())
+        return QString();
+    const QString itemName = name();
+    return itemName.isEmpty() ? m_path : itemName;
+}
+
+bool FolderItem::setName(const QString &newName)
+{
+    if (!exists() || !isSafeChildName(newName))
+        return false;
+    const FolderItem folder = parent();
+    if (!folder.isValid())
+        return false;
+    if (newName == name())
+        return true;
+    const QString oldSidecar = sidecarPath();
+    const QString target = joinPath(folder.m_path, newName);
+    int error = 0;
+    if (!renameNoReplace(m_path, target, &error))
+        return false;
+    m_path = target;
+    m_listed = false;
+    // The Mac type and resource fork of the sidecar go with the file.
+    if (itemExists(oldSidecar))
+        renameNoReplace(oldSidecar, sidecarPath(), &error);
+    return true;
+}
+
+FolderItem FolderItem::parent() const
+{
+    if (!isValid() || m_path == QLatin1String("/"))
+        return FolderItem();
+    FolderItem result;
+    result.m_path = QFileInfo(m_path).path();
+    return result;
+}
+
+bool FolderItem::createFolder() const
+{
+    if (!isValid())
+        return false;
+    std::error_code ec;
+    return fs::create_directory(fsPath(m_path), ec) && !ec;
+}
+
+bool FolderItem::remove() const
+{
+    if (!isValid() || !itemExists(m_path))
+        return false;
+    const QString sidecar = sidecarPath();
+    std::error_code ec;
+    if (!fs::remove(fsPath(m_path), ec) || ec)
+        return false;
+    if (itemExists(sidecar))
+        fs::remove(fsPath(sidecar), ec);
+    return true;
+}
+
+bool FolderItem::moveTo(const FolderItem &folder)
+{
+    if (!exists() || !folder.isFolder())
+        return false;
+    const FolderItem target = folder.child(name());
+    if (!target.isValid() || target.m_path == m_path)
+        return false;
+    const QString oldSidecar = sidecarPath();
+    if (!moveNoReplace(m_path, target.m_path))
+        return false;
+    m_path = target.m_path;
+    m_listed = false;
+    if (itemExists(oldSidecar))
+        moveNoReplace(oldSidecar, sidecarPath());
+    return true;
+}
+
+bool FolderItem::openWithDefaultApp() const
+{
+    return exists() && QDesktopServices::openUrl(QUrl::fromLocalFile(m_path));
+}
+
+qint64 FolderItem::dataLength() const
+{
+    if (!isValid())
+        return 0;
+    const QFileInfo info(m_path);
+    return info.isFile() ? info.size() : 0;
+}
+
+qint64 FolderItem::resourceForkLength() const
+{
+    if (!isValid())
+        return 0;
+    qint64 length = 0;
+    if (readAppleDoubleEntry(sidecarPath(), kResourceForkEntry, 0, nullptr, &length))
+        return length;
+    const ssize_t size = ::getxattr(nativePath(m_path).constData(), kResourceForkAttr, nullptr, 0);
+    return size > 0 ? size : 0;
+}
+
+QDateTime FolderItem::creationDate() const
+{
+    if (!exists())
+        return QDateTime();
+    const QFileInfo info(m_path);
+    const QDateTime birth = info.birthTime();
+    return birth.isValid() ? birth : info.lastModified();
+}
+
+QDateTime FolderItem::modificationDate() const
+{
+    if (!exists())
+        return QDateTime();
+    return QFileInfo(m_path).lastModified();
+}
+
+QString FolderItem::macType() const
+{
+    if (!isValid())
+        return QString();
+    QByteArray info;
+    if (readXattr(m_path, kFinderInfoAttr, &info) && info.size() >= 8)
+        return fourCharCode(info.left(4));
+    if (readAppleDoubleEntry(sidecarPath(), kFinderInfoEntry, 32, &info, nullptr) && info.size() >= 8)
+        return fourCharCode(info.left(4));
+    return QString();
+}
+
+QString FolderItem::macCreator() const
+{
+    if (!isValid())
+        return QString();
+    QByteArray info;
+    if (readXattr(m_path, kFinderInfoAttr, &info) && info.size() >= 8)
+        return fourCharCode(info.mid(4, 4));
+    if (readAppleDoubleEntry(sidecarPath(), kFinderInfoEntry, 32, &info, nullptr) && info.size() >= 8)
+        return fourCharCode(info.mid(4, 4));
+    return QString();
+}
+
+bool FolderItem::setMacTypeAndCreator(const QString &macType, const QString &macCreator) const
+{
+    if (!exists())
+        return false;
+    QByteArray typeBytes;
+    QByteArray creatorBytes;
+    if (!codeBytes(macType, &typeBytes) || !codeBytes(macCreator, &creatorBytes))
+        return false;
+    // Keep the rest of the Finder info (flags, location) when there is one.
+    QByteArray info;
+    if (!readXattr(m_path, kFinderInfoAttr, &info) || info.size() != 32)
+        info = QByteArray(32, '\0');
+    info.replace(0, 4, typeBytes);
+    info.replace(4, 4, creatorBytes);
+    return ::setxattr(nativePath(m_path).constData(), kFinderInfoAttr, info.constData(),
+                      info.size(), 0) == 0;
+}
+
+QString FolderItem::sidecarPath() const
+{
+    const FolderItem folder = parent();
+    if (!folder.isValid())
+        return QString();
+    return joinPath(folder.m_path, QLatin1String("._") + name());
+}
+
+FolderItem preferencesFolder()
+{
+    return FolderItem(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+FolderItem applicationSupportFolder()
+{
+    return FolderItem(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+}
+
+FolderItem temporaryFolder()
+{
+    return FolderItem(QDir::tempPath());
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// A file-system item by absolute path: a small value class over std::filesystem and QFileInfo.
+// An item that could not be formed (an empty path, or a child name that would leave its folder)
+// is not valid: it does not exist and every operation on it fails.
+class FolderItem
+{
+public:
+    FolderItem() = default;
+    // A relative path is made absolute against the current folder.
+    explicit FolderItem(const QString &path);
+
+    bool isValid() const { return !m_path.isEmpty(); }
+
+    // The item called `name` inside this folder; not valid when `name` is no single safe name.
+    FolderItem child(const QString &name) const;
+    // Item `index`, counted from 1, in name order with hidden (dot) items after visible ones;
+    // not valid when out of range. The listing is read by count() and kept for item().
+    FolderItem item(int index) const;
+    int count() const;
+
+    bool exists() const;
+    bool isFolder() const;
+    // Not a dot file.
+    bool isVisible() const;
+
+    QString name() const;
+    // Renames in place. Refuses a name that is not a single name ("/", ".", "..", NUL, empty)
+    // and never replaces an existing item. Answers whether it worked.
+    bool setName(const QString &newName);
+    QString displayName() const;
+    QString absolutePath() const { return m_path; }
+    FolderItem parent() const;
+
+    bool createFolder() const;
+    // Deletes a file, or a folder when it is empty.
+    bool remove() const;
+    // Moves into `folder` under the same name: a rename on the same device, else copy and delete.
+    // Never replaces an existing item (answers false). On success this item names the new place.
+    bool moveTo(const FolderItem &folder);
+    bool openWithDefaultApp() const;
+
+    qint64 dataLength() const;
+    // From the AppleDouble sidecar "._name" or the extended attribute
+    // user.com.apple.ResourceFork; 0 when neither exists.
+    qint64 resourceForkLength() const;
+    // The birth time when the file system keeps one, else the modification date.
+    QDateTime creationDate() const;
+    QDateTime modificationDate() const;
+
+    // Four-character codes from the extended attribute user.com.apple.FinderInfo (bytes 0-3 and
+    // 4-7), else from the AppleDouble sidecar's Finder info; empty when neither has them.
+    QString macType() const;
+    QString macCreator() const;
+    // Writes the extended attribute; answers whether the file system took it.
+    bool setMacTypeAndCreator(const QString &macType, const QString &macCreator) const;
+
+    // A name that stays a single item inside its folder: not empty, no "/", not "." or "..", no NUL.
+    static bool isSafeChildName(const QString &name);
+
+    bool operator==(const FolderItem &other) const { return m_path == other.m_path; }
+    bool operator!=(const FolderItem &other) const { return m_path != other.m_path; }
+
+private:
+    QString sidecarPath() const;
+    QStringList listing() const;
+
+    QString m_path;
+    mutable QStringList m_listing;
+    mutable bool m_listed = false;
+};
+
+// The standard folders of the user.
+FolderItem preferencesFolder();       // ~/.config
+FolderItem applicationSupportFolder(); // ~/.local/share
+FolderItem temporaryFolder();
+
+} // namespace platform

@@ -1,0 +1,705 @@
+#include "platform/FontKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+QString foldCase(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// Qt lists a family that several foundries make as "Family [Foundry]".
+QString withoutFoundry(const QString &name)
+{
+    if (name.endsWith(QLatin1Char(']'))) {
+        const int open = name.lastIndexOf(QLatin1String(" ["));
+        if (open > 0)
+            return name.left(open);
+    }
+    return name;
+}
+
+bool lessIgnoringCase(const QString &a, const QString &b)
+{
+    const int c = QString::compare(a, b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+QByteArray encodePath(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+FT_Library freeType()
+{
+    static FT_Library library = [] {
+        FT_Library lib = nullptr;
+        if (FT_Init_FreeType(&lib) != 0)
+            lib = nullptr;
+        return lib;
+    }();
+    return library;
+}
+
+bool isUnder(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString r = QDir::cleanPath(root);
+    if (r == QLatin1String("/"))
+        return false;
+    return path.startsWith(r + QLatin1Char('/'));
+}
+
+} // namespace
+
+FontRoots FontRoots::defaults()
+{
+    FontRoots roots;
+    roots.home = QDir::homePath();
+    roots.system = {
+        QStringLiteral("/usr/share/fonts"),
+        QStringLiteral("/usr/share/X11/fonts"),
+        QStringLiteral("/usr/lib/X11/fonts"),
+        QStringLiteral("/usr/X11R6/lib/X11/fonts"),
+        QStringLiteral("/usr/share/texmf/fonts"),
+        QStringLiteral("/usr/share/texlive/texmf-dist/fonts"),
+        QStringLiteral("/usr/share/poppler"),
+        QStringLiteral("/var/lib/defoma"),
+    };
+    roots.library = {QStringLiteral("/usr/local/share/fonts")};
+    return roots;
+}
+
+FontKit &FontKit::instance()
+{
+    static FontKit kit;
+    return kit;
+}
+
+FontKit::FontKit()
+    : m_roots(FontRoots::defaults())
+{
+}
+
+// ---- The index -------------------------------------------------------------------------
+
+void FontKit::invalidate()
+{
+    m_valid = false;
+    m_needReload = true;
+    m_familiesValid = false;
+}
+
+// fontconfig compares folder times in whole seconds: a change in the same second as its last
+// look goes unseen. The folders' times to the nanosecond catch it.
+quint64 FontKit::fontDirsSignature() const
+{
+    quint64 signature = 0;
+    if (FcStrList *dirs = FcConfigGetFontDirs(nullptr)) {
+        while (FcChar8 *dir = FcStrListNext(dirs)) {
+            struct stat info;
+            const bool present = ::stat(reinterpret_cast<const char *>(dir), &info) == 0;
+            signature = signature * 1099511628211ull
+                + qHashMulti(0, QByteArray(reinterpret_cast<const char *>(dir)), present,
+                             present ? qint64(info.st_mtim.tv_sec) : 0, present ? qint64(info.st_mtim.tv_nsec) : 0);
+        }
+        FcStrListDone(dirs);
+    }
+    return signature;
+}
+
+void FontKit::ensureIndex(bool checkUpToDate)
+{
+    if (m_valid && !m_needReload) {
+        if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature() == m_dirsSignature))
+            return;
+        m_needReload = true;
+    }
+    if (m_rebuilds == 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QFontDatabase::families(); // Qt reads fontconfig first, so that the first index matches it
+    if (m_needReload && m_rebuilds > 0)
+        reloadFontconfig();
+    m_needReload = false;
+    m_dirsSignature = fontDirsSignature();
+    rebuildIndex();
+}
+
+// The application fonts of a configuration, copied, keeping those whose file passes `keep`.
+static QList<FcPattern *> copyAppFonts(FcConfig *config, const std::function<bool(const QString &)> &keep)
+{
+    QList<FcPattern *> copies;
+    if (FcFontSet *set = FcConfigGetFonts(config, FcSetApplication)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
+                continue;
+            if (keep(QFile::decodeName(reinterpret_cast<const char *>(file))))
+                copies << FcPatternDuplicate(set->fonts[i]);
+        }
+    }
+    return copies;
+}
+
+// Makes the current configuration's application fonts exactly these (taking them over).
+static void setAppFonts(const QList<FcPattern *> &patterns)
+{
+    FcConfigAppFontClear(nullptr);
+    FcFontSet *set = nullptr;
+    if (!patterns.isEmpty()) {
+        set = FcConfigGetFonts(nullptr, FcSetApplication);
+        if (!set) {
+            // fontconfig makes the set on the first file added, even one that fails.
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(":/non-existent"));
+            set = FcConfigGetFonts(nullptr, FcSetApplication);
+        }
+    }
+    for (FcPattern *pattern : patterns) {
+        if (!set || !FcFontSetAdd(set, pattern))
+            FcPatternDestroy(pattern);
+    }
+}
+
+void FontKit::reloadFontconfig()
+{
+    // A new configuration reads the changed folders. The fonts activated for this process
+    // live in the old one's application fonts: they are carried over without reading the
+    // files again.
+    FcConfig *old = FcConfigReference(nullptr);
+    FcInitReinitialize();
+    const QSet<QString> activated(m_activated.cbegin(), m_activated.cend());
+    QSet<QString> carried;
+    const QList<FcPattern *> patterns = copyAppFonts(old, [&](const QString &file) {
+        if (!activated.contains(file))
+            return false;
+        carried.insert(file);
+        return true;
+    });
+    if (old)
+        FcConfigDestroy(old);
+    setAppFonts(patterns);
+    for (const QString &file : std::as_const(m_activated)) {
+        if (!carried.contains(file)) {
+            const QByteArray path = encodePath(file);
+            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(path.constData()));
+        }
+    }
+}
+
+void FontKit::dropAppFont(const QString &file)
+{
+    bool found = false;
+    const QList<FcPattern *> patterns = copyAppFonts(nullptr, [&](const QString &f) {
+        if (f == file) {
+            found = true;
+            return false;
+        }
+        return true;
+    });
+    if (found) {
+        setAppFonts(patterns);
+    } else {
+        for (FcPattern *pattern : patterns)
+            FcPatternDestroy(pattern);
+    }
+}
+
+void FontKit::rebuildIndex()
+{
+    m_index.clear();
+    m_byName.clear();
+    m_indexFiles.clear();
+    m_resolved.clear();
+    m_familiesValid = false;
+
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_INDEX, nullptr);
+    FcFontSet *set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    if (set) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern *font = set->fonts[i];
+            FcChar8 *file = nullptr;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+                continue;
+            Face face;
+            face.file = QFile::decodeName(reinterpret_cast<const char *>(file));
+            FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &face.weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &face.slant);
+            m_indexFiles.insert(face.file);
+            FcChar8 *name = nullptr;
+            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+                const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+                if (family.isEmpty())
+                    continue;
+                const QString key = foldCase(family);
+                auto it = m_byName.constFind(key);
+                int slot;
+                if (it == m_byName.constEnd()) {
+                    slot = int(m_index.size());
+                    m_index.push_back({family, {}, -1});
+                    m_byName.insert(key, slot);
+                } else {
+                    slot = *it;
+                }
+                m_index[size_t(slot)].faces.push_back(face);
+            }
+        }
+        FcFontSetDestroy(set);
+    }
+
+    for (Family &family : m_index) {
+        auto &faces = family.faces;
+        std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
+            return a.file != b.file ? a.file < b.file : a.index < b.index;
+        });
+        faces.erase(std::unique(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
+                        return a.file == b.file && a.index == b.index;
+                    }),
+                    faces.end());
+        family.regular = 0;
+        for (size_t i = 0; i < faces.size(); ++i) {
+            if (faces[i].weight == FC_WEIGHT_REGULAR && faces[i].slant == FC_SLANT_ROMAN) {
+                family.regular = int(i);
+                break;
+            }
+        }
+    }
+
+    const bool first = m_rebuilds == 0;
+    ++m_rebuilds;
+    m_valid = true;
+
+    if (first) {
+        // Qt listed these same files when it read fontconfig.
+        m_filesKnownToQt.unite(m_indexFiles);
+    } else {
+        registerNewFilesWithQt();
+    }
+}
+
+void FontKit::registerNewFilesWithQt()
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QStringList fresh;
+    for (const QString &file : std::as_const(m_indexFiles)) {
+        if (!m_filesKnownToQt.contains(file))
+            fresh << file;
+    }
+    std::sort(fresh.begin(), fresh.end());
+    for (const QString &file : std::as_const(fresh)) {
+        m_filesKnownToQt.insert(file);
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id >= 0)
+            m_qtIds.insert(file, id);
+    }
+    if (!fresh.isEmpty())
+        m_familiesValid = false;
+}
+
+void FontKit::computeFamilies()
+{
+    if (m_familiesValid)
+        return;
+    m_families.clear();
+    m_installed.clear();
+    const QStringList qtFamilies = QFontDatabase::families();
+    for (const QString &listed : qtFamilies) {
+        const QString name = withoutFoundry(listed);
+        const QString key = foldCase(name);
+        if (m_installed.contains(key) || !m_byName.contains(key))
+            continue;
+        m_installed.insert(key, name);
+        m_families << name;
+    }
+    std::sort(m_families.begin(), m_families.end(), lessIgnoringCase);
+    m_familiesValid = true;
+}
+
+const FontKit::Family *FontKit::findFamily(const QString &name)
+{
+    ensureIndex(false);
+    auto it = m_byName.constFind(foldCase(name));
+    return it == m_byName.constEnd() ? nullptr : &m_index[size_t(*it)];
+}
+
+// ---- Families --------------------------------------------------------------------------
+
+QStringList FontKit::families()
+{
+    ensureIndex(true);
+    computeFamilies();
+    return m_families;
+}
+
+void FontKit::syncWithFontconfig()
+{
+    ensureIndex(true);
+}
+
+bool FontKit::hasFamily(const QString &family)
+{
+    return !familyName(family).isEmpty();
+}
+
+QString FontKit::familyName(const QString &family)
+{
+    if (family.isEmpty())
+        return {};
+    ensureIndex(false);
+    computeFamilies();
+    return m_installed.value(foldCase(family));
+}
+
+QString FontKit::familyFile(const QString &family)
+{
+    const Family *f = findFamily(family);
+    if (!f || f->faces.empty())
+        return {};
+    return f->faces[size_t(std::max(0, f->regular))].file;
+}
+
+QStringList FontKit::familyFiles(const QString &family)
+{
+    QStringList files;
+    if (const Family *f = findFamily(family)) {
+        for (const Face &face : f->faces) {
+            if (!files.contains(face.file))
+                files << face.file;
+        }
+    }
+    return files;
+}
+
+// ---- Activation ------------------------------------------------------------------------
+
+bool FontKit::isFontFile(const QString &path, QString *family)
+{
+    if (family)
+        family->clear();
+    FT_Library library = freeType();
+    if (!library || !QFileInfo(path).isFile())
+        return false;
+    const QByteArray name = encodePath(path);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, name.constData(), 0, &face) != 0 || !face)
+        return false;
+    bool ok = face->num_glyphs > 0
+        && FT_Load_Glyph(face, FT_UInt(face->num_glyphs - 1), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0;
+    QString familyName;
+    if (ok && !family) {
+        ok = face->family_name && *face->family_name;
+    } else if (ok) {
+        // fontconfig reads the names as Qt will (UTF-8, the typographic family first).
+        if (FcPattern *pattern = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(name.constData()), 0, nullptr)) {
+            FcChar8 *value = nullptr;
+            if (FcPatternGetString(pattern, FC_FAMILY, 0, &value) == FcResultMatch && value)
+                familyName = QString::fromUtf8(reinterpret_cast<const char *>(value));
+            FcPatternDestroy(pattern);
+        }
+        if (familyName.isEmpty() && face->family_name)
+            familyName = QString::fromUtf8(face->family_name);
+        ok = !familyName.trimmed().isEmpty();
+    }
+    FT_Done_Face(face);
+    if (ok && family)
+        *family = familyName;
+    return ok;
+}
+
+int FontKit::registerWithQt(const QString &file)
+{
+    const int id = QFontDatabase::addApplicationFont(file);
+    if (id < 0)
+        return -1;
+    m_qtIds.insert(file, id);
+    m_filesKnownToQt.insert(file);
+    m_familiesValid = false;
+    return id;
+}
+
+int FontKit::activate(const QString &fileArg, bool onlyLocal, QString *installedPath)
+{
+    const QString file = fileArg; // installedPath may be the caller's own file string
+    if (installedPath)
+        installedPath->clear();
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile())
+        return NoSuchFile;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (!isFontFile(path))
+        return NotAFont;
+    if (!onlyLocal)
+        return installForAllPrograms(path, installedPath);
+
+    if (m_activatedSet.contains(path))
+        return Success;
+    if (m_rebuilds == 0)
+        ensureIndex(false);
+    // (The last index is good enough here: activating a folder must not list all fonts per file.)
+    if (m_indexFiles.contains(path) && m_filesKnownToQt.contains(path))
+        return Success; // installed already: this process sees it
+    if (registerWithQt(path) < 0)
+        return Refused;
+    m_activated << path;
+    m_activatedSet.insert(path);
+    // Qt put the file into this process's fontconfig application fonts; list again.
+    m_valid = false;
+    return Success;
+}
+
+int FontKit::installForAllPrograms(const QString &path, QString *installedPath)
+{
+    const QString folder = QDir::cleanPath(userFontsFolder());
+    if (!QDir().mkpath(folder))
+        return MoveFailed;
+    QString target = path;
+    if (!isUnder(path, folder)) {
+        target = folder + QLatin1Char('/') + QFileInfo(path).fileName();
+        // Never replace a font the user has installed under that name.
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            return AlreadyInstalled;
+        if (!QFile::rename(path, target))
+            return MoveFailed;
+    }
+    if (target != path)
+        fileMoved(path, target);
+    else
+        refreshFolder(QFileInfo(target).absolutePath());
+    if (installedPath)
+        *installedPath = target;
+    ensureIndex(true);
+    return Success;
+}
+
+void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
+{
+    const QString from = QDir::cleanPath(QFileInfo(oldPath).absoluteFilePath());
+    const QString to = QDir::cleanPath(QFileInfo(newPath).absoluteFilePath());
+    const bool wasActivated = m_activatedSet.remove(from);
+    if (wasActivated)
+        m_activated.removeAll(from);
+    // Qt keeps its entry for the old path; registering the new file for the same family and
+    // style takes its place, without Qt reading every font again as a removal would make it.
+    m_qtIds.remove(from);
+    m_filesKnownToQt.remove(from);
+    dropAppFont(from);
+
+    if (isInUserFontsFolder(to)) {
+        // Installed: fontconfig lists it from the folder; the next index registers it with Qt.
+        refreshFolder(QFileInfo(to).absolutePath());
+    } else if (wasActivated && isFontFile(to) && registerWithQt(to) >= 0) {
+        m_activated << to;
+        m_activatedSet.insert(to);
+    }
+    m_valid = false;
+    m_familiesValid = false;
+}
+
+bool FontKit::refreshFolder(const QString &dir)
+{
+    const QByteArray path = encodePath(QDir::cleanPath(dir));
+    bool done = false;
+    if (FcCache *cache = FcDirCacheRescan(reinterpret_cast<const FcChar8 *>(path.constData()), nullptr)) {
+        FcDirCacheUnload(cache);
+        done = true;
+    } else {
+        QProcess fcCache;
+        fcCache.start(QStringLiteral("fc-cache"), {QDir::cleanPath(dir)});
+        done = fcCache.waitForFinished(60000) && fcCache.exitStatus() == QProcess::NormalExit
+            && fcCache.exitCode() == 0;
+    }
+    m_needReload = true;
+    return done;
+}
+
+int FontKit::deactivate(const QString &file, bool onlyLocal)
+{
+    Q_UNUSED(onlyLocal) // fonts are only ever taken back for this process
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+    if (!m_activatedSet.remove(path))
+        return NotActivated;
+    m_activated.removeAll(path);
+    m_filesKnownToQt.remove(path);
+    if (m_qtIds.contains(path))
+        QFontDatabase::removeApplicationFont(m_qtIds.take(path));
+    // Qt reads its database again (making fontconfig's application fonts anew); the file
+    // must be gone from them in any case.
+    QFontDatabase::families();
+    dropAppFont(path);
+    m_valid = false;
+    m_familiesValid = false;
+    return Success;
+}
+
+void FontKit::deactivateAll()
+{
+    if (m_activated.isEmpty())
+        return;
+    const QSet<QString> removed(m_activated.cbegin(), m_activated.cend());
+    for (const QString &file : std::as_const(m_activated)) {
+        m_filesKnownToQt.remove(file);
+        if (m_qtIds.contains(file))
+            QFontDatabase::removeApplicationFont(m_qtIds.take(file));
+    }
+    m_activated.clear();
+    m_activatedSet.clear();
+    QFontDatabase::families(); // Qt reads its database once for all the removals
+    setAppFonts(copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
+    m_valid = false;
+    m_familiesValid = false;
+}
+
+bool FontKit::isActivated(const QString &file) const
+{
+    return m_activatedSet.contains(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
+}
+
+QStringList FontKit::activatedFiles() const
+{
+    return m_activated;
+}
+
+// ---- Locations -------------------------------------------------------------------------
+
+FontLocation FontKit::location(const QString &path) const
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return FontLocation::Other;
+    const QString clean = QDir::cleanPath(path);
+    // The most specific root wins (a library folder inside a system one, say).
+    FontLocation best = FontLocation::Other;
+    qsizetype bestLength = -1;
+    auto consider = [&](const QString &root, FontLocation where) {
+        if (isUnder(clean, root) && QDir::cleanPath(root).size() > bestLength) {
+            best = where;
+            bestLength = QDir::cleanPath(root).size();
+        }
+    };
+    consider(m_roots.home, FontLocation::Users);
+    consider(userFontsFolder(), FontLocation::Users);
+    for (const QString &root : m_roots.system)
+        consider(root, FontLocation::System);
+    for (const QString &root : m_roots.library)
+        consider(root, FontLocation::Library);
+    return best;
+}
+
+bool FontKit::isInUserFontsFolder(const QString &path) const
+{
+    return isUnder(QDir::cleanPath(path), QDir::cleanPath(userFontsFolder()));
+}
+
+void FontKit::setRoots(const FontRoots &roots)
+{
+    m_roots = roots;
+}
+
+QString FontKit::userFontsFolder() const
+{
+    if (!m_userFontsFolder.isEmpty())
+        return m_userFontsFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fonts");
+}
+
+void FontKit::setUserFontsFolder(const QString &dir)
+{
+    m_userFontsFolder = dir.isEmpty() ? QString() : QDir::cleanPath(dir);
+}
+
+// ---- Fonts for drawing -----------------------------------------------------------------
+
+QString FontKit::matchFamily(const QString &requested)
+{
+    QString found;
+    FcPattern *pattern = FcPatternCreate();
+    const QByteArray name = requested.toUtf8();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.constData()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8 *value = nullptr;
+        for (int n = 0; found.isEmpty() && FcPatternGetString(match, FC_FAMILY, n, &value) == FcResultMatch; ++n)
+            found = familyName(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+QString FontKit::defaultFamily()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const QString app = familyName(QGuiApplication::font().family());
+        if (!app.isEmpty())
+            return app;
+    }
+    return resolveFamily(QStringLiteral("sans-serif"));
+}
+
+QString FontKit::resolveFamily(const QString &requested)
+{
+    const QString installed = familyName(requested);
+    if (!installed.isEmpty())
+        return installed;
+    const QString key = foldCase(requested);
+    auto it = m_resolved.constFind(key);
+    if (it != m_resolved.constEnd())
+        return *it;
+
+    QString found;
+    if (key == QLatin1String("system") || requested.isEmpty()) {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            found = familyName(QGuiApplication::font().family());
+        if (found.isEmpty())
+            found = matchFamily(QStringLiteral("sans-serif"));
+    } else {
+        found = matchFamily(requested);
+    }
+    if (found.isEmpty()) {
+        const QStringList all = families();
+        if (!all.isEmpty())
+            found = all.first();
+    }
+    m_resolved.insert(key, found);
+    return found;
+}
+
+QFont FontKit::fontFor(const QString &family, int pixelSize, bool bold, bool italic)
+{
+    QFont font;
+    const QString name = resolveFamily(family);
+    if (!name.isEmpty())
+        font.setFamilies({name});
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}
+
+} // namespace platform

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+
+// Where a font file lies: the user's own tree, the distribution's font folders, the fonts
+// installed for every user of the computer, or anywhere else.
+enum class FontLocation { Users, System, Library, Other };
+
+// The folders the location classifier tells apart. Settings, so that tests point them at
+// fixture folders.
+struct FontRoots
+{
+    QString home;          // "Users": anything under it (the user's Fonts folder among them)
+    QStringList system;    // "System": /usr/share/fonts and the distribution's other font folders
+    QStringList library;   // "Library": /usr/local/share/fonts
+    static FontRoots defaults();
+};
+
+// The font kit: installed families, the file behind a family, activation of font files for
+// this process or for all programs. A thin layer over fontconfig, FreeType and Qt's font
+// database, which it keeps in agreement.
+class FontKit
+{
+public:
+    // Results of activate() and deactivate().
+    enum Result {
+        Success = 0,
+        NoSuchFile = 1,       // missing, or a folder
+        NotAFont = 2,         // FreeType cannot open it, or it has no family name
+        Refused = 3,          // Qt's font database refused the file
+        NotActivated = 4,     // deactivate(): the file was not activated by this program
+        AlreadyInstalled = 5, // a different file of that name is in the user's Fonts folder
+        MoveFailed = 6,       // the file could not be moved into the user's Fonts folder
+    };
+
+    static FontKit &instance();
+
+    // Every installed family once, sorted ignoring case: the families Qt can draw by name
+    // (foundry suffixes removed) that fontconfig knows as the family of at least one font file.
+    // Includes the fonts activated for this process; picks up fonts other programs installed
+    // (the one call that looks whether the font folders changed; the lookups below use the
+    // index as the last families() left it).
+    QStringList families();
+    // Family by name, ignoring case: one of families().
+    bool hasFamily(const QString &family);
+    // The installed spelling of a family name, or "" when it is not installed.
+    QString familyName(const QString &family);
+    // The file of the family's plain instance (style 0, size 0): its regular roman face, else
+    // its first face; "" when fontconfig knows no font of that family name.
+    QString familyFile(const QString &family);
+    // Every file holding a face of the family (sorted by path).
+    QStringList familyFiles(const QString &family);
+
+    // Activates a font file. onlyLocal: for this process only, until it quits. Otherwise for
+    // all programs: the file is moved into the user's Fonts folder (when it is not there
+    // already), fontconfig's cache of that folder is refreshed and this process registers it
+    // at its new path (given in `installedPath`). 0 on success; a file that is not a font
+    // answers non-zero and nothing is activated.
+    int activate(const QString &file, bool onlyLocal, QString *installedPath = nullptr);
+    // Takes back a local activation of this program (the file stays where it is). Fonts are
+    // only ever taken back for this process: onlyLocal false does the same.
+    int deactivate(const QString &file, bool onlyLocal = true);
+    // Takes back every local activation (Qt reads its database once).
+    void deactivateAll();
+    bool isActivated(const QString &file) const;
+    // Files activated for this process, in activation order.
+    QStringList activatedFiles() const;
+
+    // A font file that this process has registered was moved: registers it again at its new
+    // path (Qt would keep the old path and draw a fallback face) and refreshes fontconfig's
+    // cache of the new folder when it is the user's Fonts folder.
+    void fileMoved(const QString &oldPath, const QString &newPath);
+    // Refreshes fontconfig's cache of one font folder, so that other programs see its fonts.
+    bool refreshFolder(const QString &dir);
+
+    // Registers with Qt the fonts fontconfig lists that Qt has not seen (installed by another
+    // program during the run). families() does it; drawing code may call it before drawing.
+    void syncWithFontconfig();
+
+    // The location of a font file path.
+    FontLocation location(const QString &path) const;
+    void setRoots(const FontRoots &roots);
+    FontRoots roots() const { return m_roots; }
+    // $XDG_DATA_HOME/fonts (~/.local/share/fonts) unless set.
+    QString userFontsFolder() const;
+    void setUserFontsFolder(const QString &dir);
+    // Whether the path lies in the user's Fonts folder (the "own Fonts folder" case of Users).
+    bool isInUserFontsFolder(const QString &path) const;
+
+    // A concrete installed family for a name a layout asks for that may not be installed
+    // ("Lucida Grande", "Geneva", "Verdana", "System"...): the name itself when installed,
+    // "System" the application's default family, else fontconfig's match, once per name.
+    QString resolveFamily(const QString &requested);
+    // The concrete family of the application's default font (fontconfig's sans-serif when the
+    // application font names no installed family): set it as the application font at start.
+    QString defaultFamily();
+    // A font of an installed family (a missing name is resolved first, so Qt never looks up
+    // a family that is not installed). pixelSize <= 0 keeps the default size.
+    QFont fontFor(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
+
+    // Whether FreeType opens the file as a font that has a family name (given in `family`).
+    static bool isFontFile(const QString &path, QString *family = nullptr);
+
+    // Forgets the index; the next question rebuilds it.
+    void invalidate();
+    // How many times the index was built (for tests).
+    int rebuildCount() const { return m_rebuilds; }
+
+private:
+    FontKit();
+
+    struct Face
+    {
+        QString file;
+        int index = 0;
+        int weight = -1;
+        int slant = -1;
+    };
+    struct Family
+    {
+        QString name;
+        std::vector<Face> faces;
+        int regular = -1; // index into faces, -1 until sorted
+    };
+
+    void ensureIndex(bool checkUpToDate);
+    quint64 fontDirsSignature() const;
+    void rebuildIndex();
+    void registerNewFilesWithQt();
+    QString matchFamily(const QString &requested);
+    void reloadFontconfig();
+    void computeFamilies();
+    const Family *findFamily(const QString &name);
+    int registerWithQt(const QString &file);
+    void dropAppFont(const QString &file);
+    int installForAllPrograms(const QString &file, QString *installedPath);
+
+    FontRoots m_roots;
+    QString m_userFontsFolder;
+
+    bool m_valid = false;
+    bool m_needReload = false;
+    int m_rebuilds = 0;
+    quint64 m_dirsSignature = 0;
+    std::vector<Family> m_index;
+    QHash<QString, int> m_byName;      // lower-case family name -> m_index
+    QSet<QString> m_indexFiles;        // every file the index holds
+    QSet<QString> m_filesKnownToQt;    // files Qt's database has (listed at start or registered)
+    bool m_familiesValid = false;
+    QStringList m_families;
+    QHash<QString, QString> m_installed; // lower-case -> spelling of families()
+
+    QStringList m_activated;          // files activated for this process, in order
+    QSet<QString> m_activatedSet;
+    QHash<QString, int> m_qtIds;      // file -> Qt application font id
+    QHash<QString, QString> m_resolved;
+};
+
+} // namespace platform

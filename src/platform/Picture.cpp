@@ -1,0 +1,82 @@
+#include "platform/Picture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+
+namespace platform {
+
+namespace {
+
+bool isSingleName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+QString resourcesFolder()
+{
+    const QByteArray fromEnvironment = qgetenv("QUILLORY_RESOURCES");
+    if (!fromEnvironment.isEmpty()) {
+        const QFileInfo info(QString::fromLocal8Bit(fromEnvironment));
+        return info.isDir() ? info.absoluteFilePath() : QString();
+    }
+    if (QCoreApplication::instance()) {
+        const QFileInfo installed(QCoreApplication::applicationDirPath()
+                                  + QLatin1String("/../share/quillory"));
+        if (installed.isDir())
+            return installed.canonicalFilePath();
+    }
+#ifdef QUILLORY_SOURCE_RESOURCES
+    const QFileInfo source(QStringLiteral(QUILLORY_SOURCE_RESOURCES));
+    if (source.isDir())
+        return source.absoluteFilePath();
+#endif
+    return QString();
+}
+
+QImage whiteToTransparent(const QImage &image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if (qAlpha(line[x]) == 255 && (line[x] & 0x00ffffff) == 0x00ffffff)
+                line[x] = qRgba(255, 255, 255, 0);
+        }
+    }
+    return result;
+}
+
+PictureRef openPicture(const QString &path, bool whiteTransparent)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return nullptr;
+    // A pixmap needs the GUI application.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return nullptr;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    if (whiteTransparent)
+        image = whiteToTransparent(image);
+    return std::make_shared<const QPixmap>(QPixmap::fromImage(image));
+}
+
+PictureRef loadResourcePicture(const QString &fileName, bool whiteTransparent)
+{
+    if (!isSingleName(fileName))
+        return nullptr;
+    const QString folder = resourcesFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    return openPicture(folder + QLatin1String("/pictures/") + fileName, whiteTransparent);
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+// A picture as the program shares it: one object per loaded file, compared by identity.
+using PictureRef = std::shared_ptr<const QPixmap>;
+
+// The folder that holds the program's pictures and scripts, asked anew at every call:
+// the folder named by QUILLORY_RESOURCES when that is set; else share/quillory beside the
+// installed executable's folder (../share/quillory) when it exists; else the source tree's
+// resources folder. An empty text when none of them is a folder.
+QString resourcesFolder();
+
+// White pixels (exactly 255, 255, 255) made fully transparent; everything else kept.
+QImage whiteToTransparent(const QImage &image);
+
+// The image file at `path` as a picture, or nullptr when it is missing, unreadable or not an
+// image. The format is told by the file's content.
+PictureRef openPicture(const QString &path, bool whiteTransparent = false);
+
+// The picture file `fileName` in the resources folder's "pictures" folder, or nullptr.
+// `fileName` must be a single name: one that would leave the folder answers nullptr.
+PictureRef loadResourcePicture(const QString &fileName, bool whiteTransparent = false);
+
+} // namespace platform

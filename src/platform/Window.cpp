@@ -1,0 +1,326 @@
+#include "platform/Window.h"
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/MenuBar.h"
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+namespace platform {
+
+// Follows the content area's size and re-anchors the controls.
+class AnchorFilter : public QObject
+{
+public:
+    explicit AnchorFilter(Window *w) : QObject(w), m_window(w) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_window->applyAnchoring(static_cast<QWidget *>(watched));
+        return false;
+    }
+
+private:
+    Window *m_window;
+};
+
+Window::Window(const QString &className, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(className);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    setCentralWidget(m_content);
+    m_anchorFilter = new AnchorFilter(this);
+    m_content->installEventFilter(m_anchorFilter);
+    if (auto *app = Application::instance())
+        app->registerWindow(this);
+}
+
+Window::~Window()
+{
+    if (auto *app = Application::instance())
+        app->unregisterWindow(this);
+}
+
+void Window::applyLayout(const LayoutTable &table)
+{
+    for (const ControlSpec &decl : table) {
+        const QString name = QString::fromUtf8(decl.name);
+        const QString parentName = QString::fromUtf8(decl.parent);
+        QWidget *parentWidget = m_content;
+        QRect parentDesign(0, 0, m_content->width(), m_content->height());
+        if (!parentName.isEmpty()) {
+            if (auto *pw = qobject_cast<QWidget *>(controlObject(parentName))) {
+                parentWidget = ControlFactory::childContainer(pw);
+                parentDesign = m_controls.value(parentName).design;
+                // Children follow their parent's size as the parent follows the window's.
+                parentWidget->removeEventFilter(m_anchorFilter);
+                parentWidget->installEventFilter(m_anchorFilter);
+            }
+        }
+        QObject *object = ControlFactory::create(decl, parentWidget, this);
+        if (!object)
+            continue;
+        object->setObjectName(name);
+        Placed placed;
+        placed.object = object;
+        placed.parent = parentName;
+        placed.design = QRect(decl.left, decl.top, decl.width, decl.height);
+        placed.parentSize = parentDesign.size();
+        placed.locks = decl.locks;
+        m_controls.insert(name, placed);
+        m_order.append(name);
+        if (auto *widget = qobject_cast<QWidget *>(object)) {
+            widget->setGeometry(localRect(placed));
+            widget->setVisible(decl.visible);
+        }
+    }
+}
+
+QObject *Window::controlObject(const QString &name) const
+{
+    auto it = m_controls.constFind(name);
+    if (it != m_controls.constEnd())
+        return it->object;
+    // Names are matched ignoring letter case, as everywhere in the program.
+    for (auto i = m_controls.constBegin(); i != m_controls.constEnd(); ++i) {
+        if (i.key().compare(name, Qt::CaseInsensitive) == 0)
+            return i->object;
+    }
+    return nullptr;
+}
+
+QRect Window::designRect(const QString &name) const
+{
+    return m_controls.value(name).design;
+}
+
+void Window::setDesignRect(const QString &name, const QRect &rect)
+{
+    auto it = m_controls.find(name);
+    if (it == m_controls.end())
+        return;
+    it->design = rect;
+    // The rectangle now belongs to the current size of the parent.
+    QWidget *w = qobject_cast<QWidget *>(it->object.data());
+    if (w && w->parentWidget())
+        it->parentSize = w->parentWidget() == m_content ? m_content->size() : it->parentSize;
+    if (w) {
+        QRect local = rect;
+        if (!it->parent.isEmpty())
+            local.translate(-m_controls.value(it->parent).design.topLeft());
+        w->setGeometry(local);
+    }
+}
+
+void Window::setLocks(const QString &name, unsigned locks)
+{
+    auto it = m_controls.find(name);
+    if (it == m_controls.end())
+        return;
+    // Keep the control where it is now and let it follow its new anchoring from here.
+    if (auto *w = qobject_cast<QWidget *>(it->object.data())) {
+        QRect now = w->geometry();
+        if (!it->parent.isEmpty())
+            now.translate(m_controls.value(it->parent).design.topLeft());
+        it->design = now;
+        it->parentSize = w->parentWidget() ? w->parentWidget()->size() : QSize();
+    }
+    it->locks = locks;
+}
+
+unsigned Window::locks(const QString &name) const
+{
+    return m_controls.value(name).locks;
+}
+
+QRect Window::localRect(const Placed &p) const
+{
+    QRect r = p.design;
+    QPoint parentOrigin(0, 0);
+    QSize parentNow = m_content->size();
+    if (!p.parent.isEmpty()) {
+        const Placed parent = m_controls.value(p.parent);
+        parentOrigin = parent.design.topLeft();
+        if (auto *pw = qobject_cast<QWidget *>(parent.object.data()))
+            parentNow = pw->size();
+    }
+    r.translate(-parentOrigin);
+    if (!p.parentSize.isValid() || p.parentSize.isEmpty())
+        return r;
+    const int dw = parentNow.width() - p.parentSize.width();
+    const int dh = parentNow.height() - p.parentSize.height();
+    int x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    if (p.locks & LockRight) {
+        if (p.locks & LockLeft)
+            w += dw;
+        else
+            x += dw;
+    }
+    if (p.locks & LockBottom) {
+        if (p.locks & LockTop)
+            h += dh;
+        else
+            y += dh;
+    }
+    return QRect(x, y, qMax(0, w), qMax(0, h));
+}
+
+void Window::applyAnchoring(QWidget *container)
+{
+    for (const QString &name : std::as_const(m_order)) {
+        const Placed &p = m_controls[name];
+        auto *w = qobject_cast<QWidget *>(p.object.data());
+        if (!w)
+            continue;
+        const bool direct = p.parent.isEmpty() ? container == m_content
+                                               : container == ControlFactory::childContainer(
+                                                     qobject_cast<QWidget *>(controlObject(p.parent)));
+        if (direct)
+            w->setGeometry(localRect(p));
+    }
+}
+
+void Window::setMenuBarModel(MenuBar *bar)
+{
+    m_menuBar = bar;
+    if (m_qtMenuBar)
+        m_qtMenuBar->deleteLater();
+    m_qtMenuBar = bar ? bar->createMenuBar(this) : nullptr;
+    setMenuBar(m_qtMenuBar);
+}
+
+void Window::setFrame(Frame frame)
+{
+    m_frame = frame;
+    switch (frame) {
+    case Document:
+        setWindowFlags(Qt::Window);
+        setWindowModality(Qt::NonModal);
+        break;
+    case MovableModal:
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        setWindowModality(Qt::ApplicationModal);
+        break;
+    case Floating:
+        setWindowFlags(Qt::Tool);
+        break;
+    case Sheet:
+        setWindowFlags(Qt::Sheet | Qt::Dialog);
+        setWindowModality(Qt::WindowModal);
+        break;
+    case PlainBox:
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        break;
+    }
+}
+
+int Window::left() const { return x(); }
+int Window::top() const { return y(); }
+int Window::contentWidth() const { return m_content->width(); }
+int Window::contentHeight() const { return m_content->height(); }
+void Window::setLeft(int l) { move(l, y()); }
+void Window::setTop(int t) { move(x(), t); }
+void Window::setContentWidth(int w) { setContentSize(w, contentHeight()); }
+void Window::setContentHeight(int h) { setContentSize(contentWidth(), h); }
+
+void Window::setContentSize(int w, int h)
+{
+    // Laid out once, so that the menu bar and toolbars report their real heights.
+    if (!testAttribute(Qt::WA_WState_Created) || !layout()->geometry().isValid())
+        layout()->activate();
+    const int extraW = width() - m_content->width();
+    const int extraH = height() - m_content->height();
+    m_content->resize(w, h);
+    resize(w + qMax(0, extraW), h + qMax(0, extraH));
+    layout()->activate();
+    // A second pass settles what the first could not know yet.
+    const int dw = w - m_content->width();
+    const int dh = h - m_content->height();
+    if (dw || dh)
+        resize(width() + dw, height() + dh);
+}
+
+void Window::setMinimumContentSize(int w, int h)
+{
+    const int extraW = qMax(0, width() - m_content->width());
+    const int extraH = qMax(0, height() - m_content->height());
+    m_content->setMinimumSize(w, h);
+    setMinimumSize(w + extraW, h + extraH);
+}
+
+void Window::addMenuHandler(const QString &itemName, MenuHandler handler)
+{
+    m_menuHandlers.insert(itemName.toLower(), std::move(handler));
+}
+
+bool Window::handleMenuCommand(const QString &itemName)
+{
+    auto it = m_menuHandlers.constFind(itemName.toLower());
+    if (it == m_menuHandlers.constEnd())
+        return false;
+    return (*it)();
+}
+
+void Window::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    eventOpen();
+}
+
+bool Window::eventCancelClose(bool)
+{
+    return false;
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    auto *app = Application::instance();
+    const bool quitting = app && app->isQuitting();
+    if (eventCancelClose(quitting)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    eventClose();
+    if (app)
+        app->unregisterWindow(this);
+    deleteLater();
+}
+
+void Window::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    eventResized();
+}
+
+void Window::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    eventMoved();
+}
+
+bool Window::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        if (auto *app = Application::instance()) {
+            app->registerWindow(this); // most recently activated last
+            app->updateMenuItems(m_menuBar);
+        }
+        eventActivate();
+    }
+    return QMainWindow::event(event);
+}
+
+} // namespace platform

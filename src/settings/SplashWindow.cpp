@@ -1,0 +1,60 @@
+#include "settings/SplashWindow.h"
+
+#include "mainwindow/FontViewerWindow.h"
+
+SplashWindow::SplashWindow()
+    : platform::Window(QStringLiteral("SplashWindow"))
+{
+    setWindowTitle(QString());
+    setFrame(MovableModal);
+    setContentSize(428, 168);
+    applyLayout(splashWindowLayout());
+    setFixedSize(size());
+    connect(Timer1(), &platform::Timer::action, this, &SplashWindow::Timer1_Action);
+    AppNameLabel_Open();
+}
+
+SplashWindow *SplashWindow::instance()
+{
+    return platform::SharedInstance<SplashWindow>::get();
+}
+
+SplashWindow *SplashWindow::existing()
+{
+    return platform::SharedInstance<SplashWindow>::existing();
+}
+
+QLabel *SplashWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+platform::Timer *SplashWindow::Timer1() const { return control<platform::Timer>(QStringLiteral("Timer1")); }
+platform::Canvas *SplashWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QLabel *SplashWindow::AppNameLabel() const { return control<QLabel>(QStringLiteral("AppNameLabel")); }
+QLabel *SplashWindow::StaticText11() const { return control<QLabel>(QStringLiteral("StaticText11")); }
+platform::ProgressWheel *SplashWindow::ProgressWheel1() const
+{
+    return control<platform::ProgressWheel>(QStringLiteral("ProgressWheel1"));
+}
+
+void SplashWindow::AppNameLabel_Open()
+{
+    AppNameLabel()->setText(QStringLiteral("Quillory"));
+}
+
+void SplashWindow::Event_Open()
+{
+    // The version check starts here once the program has one.
+}
+
+void SplashWindow::Timer1_Action()
+{
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->setVisible(true);
+    FontViewerWindow::instance()->show();
+    m_closing = true;
+    close();
+}
+
+bool SplashWindow::eventCancelClose(bool appQuitting)
+{
+    // The splash has no close box: only its timer, or a quit, closes it.
+    return !(m_closing || appQuitting);
+}

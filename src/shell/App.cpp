@@ -1,0 +1,270 @@
+#include "shell/App.h"
+
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/BinaryStream.h"
+#include "platform/Desktop.h"
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "settings/SplashWindow.h"
+#include "shell/FileTypes.h"
+#include "shell/Menus.h"
+#include "shell/Module1.h"
+#include "shell/ScriptBridges.h"
+#include "shell/SmartWindow.h"
+
+#include <QDir>
+
+App::App(int &argc, char **argv)
+    : platform::Application(argc, argv)
+{
+}
+
+App *App::instance()
+{
+    return qobject_cast<App *>(platform::Application::instance());
+}
+
+void _EarlyStartup()
+{
+    FileTypes::_Initialize();
+}
+
+void _NewAppInstance(App *app)
+{
+    // The application's menu bar is the shared MainMenu; each window shows it as its own bar.
+    MainMenu::instance();
+    Q_UNUSED(app);
+}
+
+void _ApplicationAddMenuHandlers(App *app)
+{
+    app->addMenuHandler(QStringLiteral("AppleAboutTextStyle"), [app] { return app->_AppleAboutTextStyle_Action(); });
+    app->addMenuHandler(QStringLiteral("HelpTheTyplixHelp"), [app] { return app->_HelpTheTyplixHelp_Action(); });
+    app->addMenuHandler(QStringLiteral("EditPreferences"), [app] { return app->_EditPreferences_Action(); });
+    app->addMenuHandler(QStringLiteral("FileClose"), [app] { return app->_FileClose_Action(); });
+    app->addMenuHandler(QStringLiteral("FileQuit"), [app] { return app->_FileQuit_Action(); });
+    app->addMenuHandler(QStringLiteral("OptionsFontFaceViewer"), [app] { return app->_OptionsFontFaceViewer_Action(); });
+    app->addMenuHandler(QStringLiteral("OptionsFontListViewer"), [app] { return app->_OptionsFontListViewer_Action(); });
+    app->addMenuHandler(QStringLiteral("HelpSupportForum"), [app] { return app->_HelpSupportForum_Action(); });
+    app->addMenuHandler(QStringLiteral("WindowsDisplayWindow"), [app] { return app->_WindowsDisplayWindow_Action(); });
+    app->addMenuHandler(QStringLiteral("SlideshowStartSlideshow"), [app] { return app->_SlideshowStartSlideshow_Action(); });
+    app->addMenuHandler(QStringLiteral("FileGroupManager"), [app] { return app->_FileGroupManager_Action(); });
+    app->addMenuHandler(QStringLiteral("FileImportGroups"), [app] { return app->_FileImportGroups_Action(); });
+}
+
+// Menu commands of the application.
+
+bool App::_AppleAboutTextStyle_Action()
+{
+    // The About window is shown here once it exists in the program.
+    return false;
+}
+
+bool App::_HelpTheTyplixHelp_Action()
+{
+    platform::showUrl(makerServer + QStringLiteral("/docs/QuilloryGuide.pdf"));
+    return false;
+}
+
+bool App::_EditPreferences_Action()
+{
+    return false;
+}
+
+bool App::_FileClose_Action()
+{
+    if (platform::Window *front = frontmostWindow())
+        front->close();
+    return false;
+}
+
+bool App::_FileQuit_Action()
+{
+    return false;
+}
+
+bool App::_OptionsFontFaceViewer_Action()
+{
+    FontViewerWindow *w = FontViewerWindow::instance();
+    w->setVisible(true);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return false;
+}
+
+bool App::_OptionsFontListViewer_Action()
+{
+    return false;
+}
+
+bool App::_HelpSupportForum_Action()
+{
+    platform::showUrl(makerServer + QStringLiteral("/support.html"));
+    return false;
+}
+
+bool App::_WindowsDisplayWindow_Action()
+{
+    return true;
+}
+
+bool App::_SlideshowStartSlideshow_Action()
+{
+    return true;
+}
+
+bool App::_FileGroupManager_Action()
+{
+    return true;
+}
+
+bool App::_FileImportGroups_Action()
+{
+    platform::showUrl(makerServer + QStringLiteral("/quillory-groups-migration/"));
+    return true;
+}
+
+// Events.
+
+void App::Event_Open()
+{
+    Module1::gAppOpening = true;
+    SplashWindow::instance()->show();
+    smartWindowsGlobals::getWindowSpecs();
+    getPrefs();
+    setupDataFolderFolder();
+}
+
+void App::Event_Activate()
+{
+    if (!Module1::gAppOpening && windowCount() == 1) {
+        FontViewerWindow *w = FontViewerWindow::instance();
+        w->setVisible(true);
+        w->show();
+    }
+}
+
+void App::Event_EnableMenuItems(platform::MenuBar *bar)
+{
+    // The application's items, in whichever bar is in front (both bars hold them).
+    bar->setEnabled(QStringLiteral("AppleAboutTextStyle"), true);
+    bar->setEnabled(QStringLiteral("HelpTheTyplixHelp"), true);
+    bar->setEnabled(QStringLiteral("EditPreferences"), true);
+    if (windowCount() > 0)
+        bar->setEnabled(QStringLiteral("FileClose"), true);
+    bar->setEnabled(QStringLiteral("SlideshowStartSlideshow"), true);
+}
+
+void App::Event_Close()
+{
+    if (Module1::fontbooklisted)
+        quitFontBook({});
+}
+
+bool App::Event_HandleAppleEvent(const QString &, const QString &)
+{
+    return false;
+}
+
+// The preference file: seven Pascal strings in the Preferences folder.
+
+namespace {
+
+void assignDefaults()
+{
+    Module1::vSize = QStringLiteral("30");
+    Module1::gListNestedFonts = true;
+    Module1::checkForNewVersion = true;
+    Module1::defaultSampleText = QStringLiteral("Find fonts fast with Quillory.");
+    Module1::gDisplayTextSize = 60;
+    Module1::filterStyles = false;
+}
+
+// Reads one whole Pascal string; false when the file ends before it does.
+bool readWholePString(platform::BinaryInputStream &in, QString &text)
+{
+    if (in.eof())
+        return false;
+    const QByteArray lengthByte = in.read(1);
+    if (lengthByte.size() != 1)
+        return false;
+    const int length = static_cast<unsigned char>(lengthByte.at(0));
+    if (in.position() + length > in.length())
+        return false;
+    text = platform::decodePString(in.read(length));
+    return true;
+}
+
+bool isTrue(const QString &text)
+{
+    return platform::text::equals(text, QStringLiteral("true"));
+}
+
+} // namespace
+
+void App::getPrefs()
+{
+    const platform::FolderItem prefsFolder = platform::preferencesFolder();
+    Module1::openingApp = true;
+    if (!prefsFolder.isValid()) {
+        Module1::openingApp = false;
+        return;
+    }
+    const platform::FolderItem file = prefsFolder.child(QStringLiteral("Quillory Prefs"));
+    assignDefaults();
+    platform::BinaryInputStream in;
+    if (!file.exists() || file.isFolder() || !in.open(file.absolutePath())) {
+        Module1::openingApp = false;
+        return;
+    }
+    // A short or damaged file keeps the defaults for every string it does not hold whole.
+    QString s;
+    if (readWholePString(in, s)) {
+        Module1::vSize = s;
+        if (platform::text::val(Module1::vSize) < 18)
+            Module1::vSize = QStringLiteral("18");
+    }
+    if (readWholePString(in, s))
+        Module1::gListNestedFonts = isTrue(s);
+    if (readWholePString(in, s))
+        Module1::checkForNewVersion = isTrue(s);
+    if (readWholePString(in, s))
+        Module1::defaultSampleText = s;
+    if (readWholePString(in, s))
+        Module1::gDisplayTextSize = static_cast<qint32>(platform::text::val(s));
+    if (readWholePString(in, s))
+        Module1::filterStyles = isTrue(s);
+    if (readWholePString(in, s))
+        Module1::filterChars = isTrue(s);
+    in.close();
+    Module1::openingApp = false;
+}
+
+void App::setupDataFolderFolder()
+{
+    const platform::FolderItem support = platform::applicationSupportFolder();
+    const platform::FolderItem prefs = platform::preferencesFolder();
+    if (!support.isValid())
+        return;
+
+    // Oldest location: the Preferences folder.
+    if (prefs.isValid()) {
+        platform::FolderItem oldest = prefs.child(QStringLiteral("QuilloryData"));
+        if (oldest.exists()) {
+            if (!support.exists())
+                QDir().mkpath(support.absolutePath());
+            oldest.moveTo(support);
+        }
+    }
+    // The preference file stays in the Preferences folder, where it is read and written.
+
+    // Older location: Application Support/QuilloryData.
+    platform::FolderItem older = support.child(QStringLiteral("QuilloryData"));
+    if (older.exists())
+        older.setName(QStringLiteral("Quillory"));
+
+    platform::FolderItem current = support.child(QStringLiteral("Quillory"));
+    if (!current.exists())
+        QDir().mkpath(current.absolutePath());
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Application.h"
+
+// The application object: its events, its twelve menu commands and its start-up duties.
+class App : public platform::Application
+{
+    Q_OBJECT
+public:
+    App(int &argc, char **argv);
+    static App *instance();
+
+    // The maker's web server, where the guide, the support page and the version file live.
+    static inline QString makerServer = QStringLiteral("https://www.quillory.example");
+
+    bool _AppleAboutTextStyle_Action();
+    bool _HelpTheTyplixHelp_Action();
+    bool _EditPreferences_Action();
+    bool _FileClose_Action();
+    bool _FileQuit_Action();
+    bool _OptionsFontFaceViewer_Action();
+    bool _OptionsFontListViewer_Action();
+    bool _HelpSupportForum_Action();
+    bool _WindowsDisplayWindow_Action();
+    bool _SlideshowStartSlideshow_Action();
+    bool _FileGroupManager_Action();
+    bool _FileImportGroups_Action();
+
+    void getPrefs();
+    void setupDataFolderFolder();
+
+    void Event_Open();
+    void Event_Activate();
+    void Event_EnableMenuItems(platform::MenuBar *bar);
+    void Event_Close();
+    bool Event_HandleAppleEvent(const QString &eventClass, const QString &eventID);
+
+protected:
+    void eventOpen() override { Event_Open(); }
+    void eventActivate() override { Event_Activate(); }
+    void eventClose() override { Event_Close(); }
+    void eventEnableMenuItems(platform::MenuBar *bar) override { Event_EnableMenuItems(bar); }
+};
+
+// Start-up steps, called by main in this order.
+void _EarlyStartup();
+void _NewAppInstance(App *app);
+void _ApplicationAddMenuHandlers(App *app);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+
+// The scripts kept with the program, each run by its number with the elements of its argument
+// list as arguments in order (an integer as its decimal text). A script that is missing, fails or
+// does not answer gives the empty text.
+
+// 171: opens the folder of the file at the given absolute path in the file manager.
+void revealInFinder2(const QVariantList &arguments);
+// 172: moves the file at the given absolute path to the Trash.
+void trashItem(const QVariantList &arguments);
+// 173: the information text of the file at the given absolute path: fields that each start with
+// "«"; the 16th segment holds the kind and the 37th the version after their ":".
+QString getFullFileInfo(const QVariantList &arguments);
+// 174: the family names of the font manager collection at the given 0-based position, joined by ",".
+QString GetCollectionFonts2(const QVariantList &arguments);
+// 175: the names of the font manager's collections, joined by ",", in the order 174 counts them.
+QString getFontCollectionNames(const QVariantList &arguments);
+// 176: asks the desktop's font application to quit (nothing to do on Linux).
+QString quitFontBook(const QVariantList &arguments);

@@ -1,0 +1,155 @@
+#include "shell/SmartWindow.h"
+
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "platform/TextStreams.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QString kGeometryFile = QStringLiteral("Quillory_WindowData");
+
+QString geometryFilePath()
+{
+    const platform::FolderItem prefs = platform::preferencesFolder();
+    if (!prefs.isValid())
+        return QString();
+    return prefs.child(kGeometryFile).absolutePath();
+}
+
+std::shared_ptr<windowSpecsClass> findSpecs(const QString &title)
+{
+    for (const auto &saved : std::as_const(smartWindowsGlobals::windowSpecs)) {
+        if (saved && platform::text::equals(saved->theName, title))
+            return saved;
+    }
+    return nullptr;
+}
+
+// A window whose remembered place lies on no screen that exists now is brought back onto
+// the nearest screen, so it never opens out of reach.
+void keepOnScreen(platform::Window *w)
+{
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const QRect frame(w->left(), w->top(), qMax(1, w->width()), qMax(1, w->height()));
+    // The title bar strip must be reachable: at least part of the window's top on a screen.
+    const QRect grip(frame.left(), frame.top(), frame.width(), 30);
+    for (QScreen *screen : screens) {
+        const QRect visible = screen->availableGeometry().intersected(grip);
+        if (visible.width() >= qMin(100, frame.width()) && visible.height() >= 10)
+            return;
+    }
+    QScreen *target = QGuiApplication::screenAt(frame.center());
+    if (!target)
+        target = QGuiApplication::primaryScreen();
+    const QRect area = target->availableGeometry();
+    const int left = qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1));
+    const int top = qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1));
+    w->move(left, top);
+}
+
+} // namespace
+
+namespace smartWindowsGlobals {
+
+void reset()
+{
+    windowSpecs.clear();
+    windowSpecs.append(nullptr);
+}
+
+void getWindowSpecs()
+{
+    const QString path = geometryFilePath();
+    if (path.isEmpty() || !platform::FolderItem(path).exists())
+        return;
+    platform::TextInputStream in;
+    if (!in.open(path))
+        return;
+    using namespace platform::text;
+    do {
+        const QString line = in.readLine();
+        if (line.isEmpty())
+            continue;
+        auto saved = std::make_shared<windowSpecsClass>();
+        saved->theName = nthField(line, QStringLiteral(";"), 1);
+        saved->theLeft = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 2)));
+        saved->theTop = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 3)));
+        saved->theWidth = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 4)));
+        saved->theHeight = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 5)));
+        windowSpecs.append(saved);
+    } while (!in.eof());
+    in.close();
+}
+
+void saveWindowSpecs()
+{
+    const QString path = geometryFilePath();
+    if (path.isEmpty())
+        return;
+    platform::TextOutputStream out;
+    if (!out.open(path))
+        return;
+    for (const auto &saved : std::as_const(windowSpecs)) {
+        if (!saved)
+            continue;
+        const QString line = saved->theName + QLatin1Char(';') + QString::number(saved->theLeft)
+                             + QLatin1Char(';') + QString::number(saved->theTop) + QLatin1Char(';')
+                             + QString::number(saved->theWidth) + QLatin1Char(';')
+                             + QString::number(saved->theHeight);
+        if (!platform::text::nthField(line, QStringLiteral(";"), 1).isEmpty())
+            out.writeLine(line);
+    }
+    out.close();
+}
+
+} // namespace smartWindowsGlobals
+
+void smartWindow::Event_Open()
+{
+    if (!windowTitle().isEmpty())
+        getMySpecs();
+    Open();
+}
+
+void smartWindow::Event_Close()
+{
+    if (!windowTitle().isEmpty() && top() > 50)
+        saveMySpecs();
+    Close();
+}
+
+void smartWindow::getMySpecs()
+{
+    if (auto saved = findSpecs(windowTitle())) {
+        setLeft(saved->theLeft);
+        setTop(saved->theTop);
+        setContentWidth(saved->theWidth);
+        setContentHeight(saved->theHeight);
+        keepOnScreen(this);
+        return;
+    }
+    auto saved = std::make_shared<windowSpecsClass>();
+    saved->theName = windowTitle();
+    saved->theLeft = left();
+    saved->theTop = top();
+    saved->theWidth = contentWidth();
+    saved->theHeight = contentHeight();
+    smartWindowsGlobals::windowSpecs.append(saved);
+}
+
+void smartWindow::saveMySpecs()
+{
+    auto saved = findSpecs(windowTitle());
+    if (!saved)
+        return;
+    saved->theLeft = left();
+    saved->theTop = top();
+    saved->theWidth = contentWidth();
+    saved->theHeight = contentHeight();
+    smartWindowsGlobals::saveWindowSpecs();
+}

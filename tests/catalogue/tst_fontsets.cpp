@@ -1,0 +1,395 @@
+// The main list's installed listings: the first fill, the filters, the status line, the
+// location sets with their pictures, search, and what the list keeps for other names.
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+
+using testsupport::FontMaker::makeFontFile;
+using testsupport::Sandbox;
+
+namespace {
+
+const QString kSample = QStringLiteral("The quick brown fox");
+
+// Families the tests add to the sandbox's system folder, beside the default fixtures.
+const QStringList kExtraSystemFamilies = {
+    QStringLiteral("Arial Bold"),        QStringLiteral("Futura Medium Italic"),
+    QStringLiteral("Gill Sans Light"),   QStringLiteral("Minion Ital"),
+    QStringLiteral("Some Bld"),          QStringLiteral("SEMIBOLD"),
+    QStringLiteral("Helvetica-BoldOblique"), QStringLiteral("Helvetica Neue"),
+    QStringLiteral("Zapf-Dingbats"),     QStringLiteral("Times New Roman"),
+    QStringLiteral("Bodoni 72"),         QStringLiteral("O'Reilly Sans"),
+    QStringLiteral("SANSERIF"),          QStringLiteral("Bld"),
+};
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+
+QStringList listedFamilies()
+{
+    QStringList names;
+    platform::Listbox *list = window()->MainListbox();
+    for (int row = 1; row < list->listCount(); row += 2)
+        names << list->cell(row, 1);
+    return names;
+}
+
+// Families the font kit lists whose file lies in a folder.
+QStringList familiesUnder(const QString &dir)
+{
+    QStringList names;
+    auto &kit = platform::FontKit::instance();
+    for (const QString &family : kit.families()) {
+        if (kit.familyFile(family).startsWith(dir + QLatin1Char('/')))
+            names << family;
+    }
+    return names;
+}
+
+QString statusLine() { return window()->StaticText5()->text(); }
+
+} // namespace
+
+class TestFontSets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstListing();
+    void styleFilter_data();
+    void styleFilter();
+    void charFilter_data();
+    void charFilter();
+    void statusSuffix_data();
+    void statusSuffix();
+    void locationSets_data();
+    void locationSets();
+    void userFilesOutsideTheFontsFolder();
+    void locationPicture_data();
+    void locationPicture();
+    void search_data();
+    void search();
+    void searchFindsNothing();
+    void otherSetNamesListTheWorkingTable();
+
+private:
+    QStringList m_messages;
+    QString m_homeFontFile;
+};
+
+void TestFontSets::initTestCase()
+{
+    for (const QString &family : kExtraSystemFamilies)
+        QVERIFY(!makeFontFile(family, Sandbox::systemFontsDir()).isEmpty());
+    // One more file in a subfolder of the user's Fonts folder.
+    QVERIFY(!makeFontFile(QStringLiteral("User Nested"), Sandbox::userFontsDir() + QStringLiteral("/sub")).isEmpty());
+    platform::FontKit::instance().invalidate();
+    QVERIFY(platform::FontKit::instance().hasFamily(QStringLiteral("Arial Bold")));
+
+    Module1::defaultSampleText = kSample;
+    Module1::vSize = QStringLiteral("24");
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    QVERIFY(ProjectPictures::Home16() && ProjectPictures::SystemSm() && ProjectPictures::ComputerBlue2Sm()
+            && ProjectPictures::FontsFile());
+}
+
+void TestFontSets::init()
+{
+    Module1::filterStyles = false;
+    Module1::filterChars = false;
+    m_messages.clear();
+}
+
+void TestFontSets::cleanup()
+{
+    Module1::filterStyles = false;
+    Module1::filterChars = false;
+}
+
+// Runs first: the window's Open event made the first listing.
+void TestFontSets::firstListing()
+{
+    FontViewerWindow *w = window();
+    auto &kit = platform::FontKit::instance();
+    const QStringList families = kit.families();
+    QVERIFY(families.size() > 20);
+    QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1 (unfiltered)").arg(families.size()));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+
+    platform::Listbox *list = w->MainListbox();
+    QCOMPARE(list->listCount(), 2 * families.size());
+    QCOMPARE(list->listIndex(), 1);
+    QCOMPARE(list->textSize(), double(w->Slider1()->value() + 2));
+    for (int i = 0; i < families.size(); ++i) {
+        QCOMPARE(list->cell(2 * i, 0), families.at(i));
+        QCOMPARE(list->cell(2 * i + 1, 0), kSample);
+        QCOMPARE(list->cell(2 * i + 1, 1), families.at(i));
+        QCOMPARE(list->cell(2 * i + 1, 2), kit.familyFile(families.at(i)));
+        QVERIFY(!list->rowPicture(2 * i + 1));
+    }
+    QVERIFY(w->boldBtn()->isEnabled());
+    QVERIFY(w->ItalicBtn()->isEnabled());
+}
+
+void TestFontSets::styleFilter_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("suffix Bold") << "Alpha Bold" << false;
+    QTest::newRow("suffix Italic") << "Futura Medium Italic" << false;
+    QTest::newRow("suffix Light") << "Gill Sans Light" << false;
+    QTest::newRow("suffix Ital") << "Minion Ital" << false;
+    QTest::newRow("suffix Bld") << "Some Bld" << false;
+    QTest::newRow("suffix in capitals") << "SEMIBOLD" << false;
+    QTest::newRow("name is a suffix") << "Bld" << false;
+    QTest::newRow("-Bold inside") << "Helvetica-BoldOblique" << false;
+    QTest::newRow("-Italic") << "Gamma-Italic" << false;
+    QTest::newRow("word run on") << "Boldface" << true;
+    QTest::newRow("Lightning") << "Lightning" << true;
+    QTest::newRow("plain") << "Helvetica Neue" << true;
+}
+
+void TestFontSets::styleFilter()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, listed);
+    QVERIFY(platform::FontKit::instance().hasFamily(family));
+    QCOMPARE(FontViewerWindow::isStyleVariant(family), !listed);
+
+    Module1::filterStyles = true;
+    window()->listFontsFast(QStringLiteral("All"));
+    QCOMPARE(listedFamilies().contains(family), listed);
+    // The main list keeps its two-row shape.
+    QCOMPARE(window()->MainListbox()->listCount(), 2 * listedFamilies().size());
+}
+
+void TestFontSets::charFilter_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("space") << "Helvetica Neue" << true;
+    QTest::newRow("hyphen") << "Zapf-Dingbats" << true;
+    QTest::newRow("three words") << "Times New Roman" << true;
+    QTest::newRow("digits") << "Bodoni 72" << false;
+    QTest::newRow("apostrophe") << "O'Reilly Sans" << false;
+    QTest::newRow("accented letter") << QString::fromUtf8("\xc3\x89psilon Sans") << false;
+}
+
+void TestFontSets::charFilter()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, listed);
+    QVERIFY(platform::FontKit::instance().hasFamily(family));
+    QCOMPARE(window()->checkChars(family), !listed);
+
+    Module1::filterChars = true;
+    window()->listFontsFast(QStringLiteral("All"));
+    QCOMPARE(listedFamilies().contains(family), listed);
+    // The working table is filtered too.
+    bool inTable = false;
+    for (int i = 0; i < window()->preBox()->listCount(); ++i)
+        inTable = inTable || window()->preBox()->cell(i, 0) == family;
+    QCOMPARE(inTable, listed);
+}
+
+void TestFontSets::statusSuffix_data()
+{
+    QTest::addColumn<bool>("styles");
+    QTest::addColumn<bool>("chars");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("none") << false << false << " (unfiltered)";
+    QTest::newRow("styles") << true << false << " (filtered)";
+    QTest::newRow("chars") << false << true << " (filtered)";
+    QTest::newRow("both") << true << true << " (filtered)";
+}
+
+void TestFontSets::statusSuffix()
+{
+    QFETCH(bool, styles);
+    QFETCH(bool, chars);
+    QFETCH(QString, suffix);
+    Module1::filterStyles = styles;
+    Module1::filterChars = chars;
+    window()->listFontsFast(QStringLiteral("All"));
+    const int shown = listedFamilies().size();
+    QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1").arg(shown) + suffix);
+    for (const QString &family : listedFamilies()) {
+        QVERIFY(!styles || !FontViewerWindow::isStyleVariant(family));
+        QVERIFY(!chars || !window()->checkChars(family));
+    }
+}
+
+void TestFontSets::locationSets_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("fontSet");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("User") << 0 << "Users" << "User Fonts: " << Sandbox::userFontsDir();
+    QTest::newRow("System") << 1 << "System" << "System Fonts: " << Sandbox::systemFontsDir();
+    QTest::newRow("Computer") << 2 << "Library" << "Library Fonts: " << Sandbox::libraryFontsDir();
+}
+
+// Choosing a location lists exactly the families whose files lie there, each name row with
+// its location picture.
+void TestFontSets::locationSets()
+{
+    QFETCH(int, row);
+    QFETCH(QString, fontSet);
+    QFETCH(QString, prefix);
+    QFETCH(QString, folder);
+    FontViewerWindow *w = window();
+    DictGlobals::groupListed = true; // a group listed before
+    w->Listbox4()->setListIndex(row);
+
+    const QStringList expected = familiesUnder(folder);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(DictGlobals::gFontSet, fontSet);
+    QVERIFY(!DictGlobals::groupListed);
+    QCOMPARE(statusLine(), prefix + QString::number(expected.size()) + QStringLiteral(" (unfiltered)"));
+    platform::Listbox *list = w->MainListbox();
+    const platform::PictureRef picture = row == 0 ? ProjectPictures::Home16()
+        : row == 1                                ? ProjectPictures::SystemSm()
+                                                  : ProjectPictures::ComputerBlue2Sm();
+    for (int r = 0; r < list->listCount(); r += 2)
+        QCOMPARE(list->rowPicture(r), picture);
+    QCOMPARE(list->listIndex(), 1);
+
+    // Listing everything deselects the location.
+    w->listFontsFast(QStringLiteral("all"));
+    QCOMPARE(w->Listbox4()->listIndex(), -1);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+}
+
+// A font activated from elsewhere in the user's folders belongs to the "User" set but has
+// the plain font picture: only the user's Fonts folder has the home picture.
+void TestFontSets::userFilesOutsideTheFontsFolder()
+{
+    const QString file = makeFontFile(QStringLiteral("Home Elsewhere"), Sandbox::homeDir() + QStringLiteral("/Downloads"));
+    QVERIFY(!file.isEmpty());
+    auto &kit = platform::FontKit::instance();
+    QCOMPARE(kit.activate(file, true), 0);
+    const QString family = QStringLiteral("Home Elsewhere");
+    QVERIFY(kit.hasFamily(family));
+
+    FontViewerWindow *w = window();
+    w->listFontsFast(QStringLiteral("users"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Users"));
+    const QStringList listed = listedFamilies();
+    QVERIFY(listed.contains(family));
+    QVERIFY(listed.contains(QStringLiteral("User Script")));
+    QVERIFY(listed.contains(QStringLiteral("User Nested")));
+    platform::Listbox *list = w->MainListbox();
+    for (int r = 0; r < list->listCount(); r += 2) {
+        const auto expected = list->cell(r, 0) == family ? ProjectPictures::FontsFile() : ProjectPictures::Home16();
+        QCOMPARE(list->rowPicture(r), expected);
+    }
+    QCOMPARE(kit.deactivate(file), 0);
+}
+
+void TestFontSets::locationPicture_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("user's Fonts folder") << Sandbox::userFontsDir() + "/A.ttf" << "Home16";
+    QTest::newRow("inside the Fonts folder") << Sandbox::userFontsDir() + "/sub/A.ttf" << "Home16";
+    QTest::newRow("elsewhere in home") << Sandbox::homeDir() + "/Shared/Fonts/B.ttf" << "FontsFile";
+    QTest::newRow("system") << Sandbox::systemFontsDir() + "/C.ttf" << "SystemSm";
+    QTest::newRow("library") << Sandbox::libraryFontsDir() + "/D.otf" << "ComputerBlue2Sm";
+    QTest::newRow("elsewhere") << "/opt/fonts/E.ttf" << "FontsFile";
+    QTest::newRow("a prefix of a root") << Sandbox::systemFontsDir() + "-old/F.ttf" << "FontsFile";
+    QTest::newRow("empty") << "" << "FontsFile";
+}
+
+void TestFontSets::locationPicture()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, picture);
+    QCOMPARE(window()->getIcon(path), ProjectPictures::byName(picture));
+}
+
+void TestFontSets::search_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::newRow("lower") << "sans";
+    QTest::newRow("upper") << "SANS";
+    QTest::newRow("mixed") << "sAnS";
+}
+
+void TestFontSets::search()
+{
+    QFETCH(QString, find);
+    FontViewerWindow *w = window();
+    w->listFontsFast(QStringLiteral("All"));
+    w->searchfonts(find);
+    QVERIFY(m_messages.isEmpty());
+    QStringList expected;
+    for (const QString &family : platform::FontKit::instance().families()) {
+        if (family.contains(QLatin1String("sans"), Qt::CaseInsensitive))
+            expected << family;
+    }
+    QVERIFY(expected.contains(QStringLiteral("SANSERIF")));
+    QVERIFY(expected.contains(QStringLiteral("Quillory Fixture Sans")));
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+    QCOMPARE(statusLine(), QStringLiteral("Search Results: %1 (unfiltered)").arg(expected.size()));
+    QCOMPARE(w->MainListbox()->listIndex(), 1);
+
+    // The style toggles re-list the search, not everything.
+    w->boldBtn()->click();
+    QCOMPARE(listedFamilies(), expected);
+    w->boldBtn()->click();
+}
+
+void TestFontSets::searchFindsNothing()
+{
+    FontViewerWindow *w = window();
+    w->Listbox4()->setListIndex(1);
+    const QStringList before = listedFamilies();
+    const QString status = statusLine();
+    w->searchfonts(QStringLiteral("no such family"));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("No fonts found.")});
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(statusLine(), status);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("System"));
+    QCOMPARE(w->preBox()->listCount(), 0);
+}
+
+// A set name outside the installed sets lists the working table under no prefix; the font
+// set then names what the rows are, so a folder listing's "uninstalled" never stays over
+// installed rows (Install would move their files).
+void TestFontSets::otherSetNamesListTheWorkingTable()
+{
+    FontViewerWindow *w = window();
+    w->listFontsFast(QStringLiteral("Library"));
+    const QStringList library = listedFamilies();
+    for (const char *name : {"uninstalled", "Group", "fontbookcollections"}) {
+        DictGlobals::gFontSet = QString::fromLatin1(name);
+        DictGlobals::uninstalledListed = true;
+        w->listFontsFast(DictGlobals::gFontSet);
+        QCOMPARE(listedFamilies(), library);
+        QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+        QVERIFY(!DictGlobals::uninstalledListed);
+        QCOMPARE(statusLine(), QStringLiteral("%1 (unfiltered)").arg(library.size()));
+    }
+}
+
+QUILLORY_TEST_MAIN(TestFontSets)
+#include "tst_fontsets.moc"

@@ -1,0 +1,221 @@
+// The font locations list, the B and I toggles and the sample size slider.
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QSlider>
+#include <QTest>
+#include <QTextEdit>
+
+using testsupport::Sandbox;
+
+namespace {
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+
+QStringList listedRows()
+{
+    QStringList rows;
+    platform::Listbox *list = window()->MainListbox();
+    for (int row = 0; row < list->listCount(); ++row)
+        rows << list->cell(row, 0) + QLatin1Char('|') + list->cell(row, 1) + QLatin1Char('|') + list->cell(row, 2);
+    return rows;
+}
+
+} // namespace
+
+class TestLocations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void locationRows();
+    void noRowListsNothing();
+    void busyProgramListsNothing();
+    void styleToggles_data();
+    void styleToggles();
+    void styleToggleKeepsViewRows_data();
+    void styleToggleKeepsViewRows();
+    void slider();
+};
+
+void TestLocations::initTestCase()
+{
+    // Enough families that the list scrolls.
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Scroll Family %1").arg(QChar(u'A' + i % 26)) + QString(i / 26, u'x'),
+                                                      Sandbox::systemFontsDir())
+                     .isEmpty());
+    platform::FontKit::instance().invalidate();
+    Module1::defaultSampleText = QStringLiteral("Sample");
+    Module1::vSize = QStringLiteral("30");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestLocations::init()
+{
+    window()->listFontsFast(QStringLiteral("All"));
+}
+
+void TestLocations::locationRows()
+{
+    platform::Listbox *locations = window()->Listbox4();
+    QCOMPARE(locations->listCount(), 3);
+    QCOMPARE(locations->cell(0, 0), QStringLiteral("User"));
+    QCOMPARE(locations->cell(1, 0), QStringLiteral("System"));
+    QCOMPARE(locations->cell(2, 0), QStringLiteral("Computer"));
+    QCOMPARE(locations->rowPicture(0), ProjectPictures::Home16());
+    QCOMPARE(locations->rowPicture(1), ProjectPictures::SystemSm());
+    QCOMPARE(locations->rowPicture(2), ProjectPictures::ComputerBlue2Sm());
+    QVERIFY(locations->rowPicture(0));
+
+    // Every cell is painted the list's grey-blue.
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    platform::CellPaint cell;
+    cell.g = &painter;
+    cell.rect = image.rect();
+    QVERIFY(!window()->Listbox4_CellBackgroundPaint(cell));
+    painter.end();
+    QCOMPARE(image.pixelColor(20, 10), QColor(223, 228, 234));
+}
+
+void TestLocations::noRowListsNothing()
+{
+    FontViewerWindow *w = window();
+    w->Listbox4()->setListIndex(2);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    const QStringList before = listedRows();
+    w->Listbox4()->setListIndex(-1);
+    QCOMPARE(listedRows(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+}
+
+void TestLocations::busyProgramListsNothing()
+{
+    FontViewerWindow *w = window();
+    const QStringList before = listedRows();
+    {
+        platform::BusyGuard busy;
+        w->Listbox4()->setListIndex(1);
+    }
+    QCOMPARE(listedRows(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+}
+
+void TestLocations::styleToggles_data()
+{
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("B") << false;
+    QTest::newRow("I") << true;
+}
+
+// B and I re-list what is shown, keep the selected row and the scroll position, and the
+// sample rows are drawn in the style; pressing again draws them plain.
+void TestLocations::styleToggles()
+{
+    QFETCH(bool, italic);
+    FontViewerWindow *w = window();
+    platform::Listbox *list = w->MainListbox();
+    auto *toggle = italic ? w->ItalicBtn() : w->boldBtn();
+    const QStringList before = listedRows();
+    QVERIFY(list->listCount() > 60);
+    list->setListIndex(9);
+    list->setScrollPosition(20);
+    QCOMPARE(list->scrollPosition(), 20);
+
+    for (bool on : {true, false}) {
+        toggle->click();
+        QCOMPARE(italic ? w->tItalic : w->tBold, on);
+        QCOMPARE(listedRows(), before);
+        QCOMPARE(list->listIndex(), 9);
+        QCOMPARE(list->selectedRows(), QList<int>{9});
+        QCOMPARE(list->scrollPosition(), 20);
+        QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+        if (list->cellTextPaint) {
+            QImage image(400, 40, QImage::Format_RGB32);
+            QPainter painter(&image);
+            platform::CellPaint cell;
+            cell.g = &painter;
+            cell.row = 9;
+            cell.rect = image.rect();
+            cell.font = list->font();
+            list->cellTextPaint(cell);
+            QCOMPARE(italic ? cell.font.italic() : cell.font.bold(), on);
+        }
+    }
+}
+
+void TestLocations::styleToggleKeepsViewRows_data()
+{
+    QTest::addColumn<bool>("uninstalled");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("fontSet");
+    QTest::newRow("folder") << true << false << "uninstalled";
+    QTest::newRow("folder after a group") << true << true << "uninstalled";
+    QTest::newRow("group") << false << true << "Group";
+}
+
+// A folder's, group's or collection's rows are not rebuilt from the installed fonts.
+void TestLocations::styleToggleKeepsViewRows()
+{
+    QFETCH(bool, uninstalled);
+    QFETCH(bool, group);
+    QFETCH(QString, fontSet);
+    FontViewerWindow *w = window();
+    DictGlobals::uninstalledListed = uninstalled;
+    DictGlobals::groupListed = group;
+    DictGlobals::gFontSet = fontSet;
+    w->MainListbox()->removeRow(0);
+    w->MainListbox()->removeRow(0);
+    const QStringList before = listedRows();
+    w->boldBtn()->click();
+    QVERIFY(w->tBold);
+    QCOMPARE(listedRows(), before);
+    QCOMPARE(DictGlobals::gFontSet, fontSet);
+    w->boldBtn()->click();
+    QVERIFY(!w->tBold);
+    DictGlobals::uninstalledListed = false;
+    DictGlobals::groupListed = false;
+}
+
+void TestLocations::slider()
+{
+    FontViewerWindow *w = window();
+    QCOMPARE(w->Slider1()->minimum(), 12);
+    QCOMPARE(w->Slider1()->maximum(), 72);
+    QCOMPARE(w->Slider1()->value(), 30); // from the setting, when the window opened
+    const QStringList before = listedRows();
+    const QString status = w->StaticText5()->text();
+
+    w->Slider1()->setValue(36);
+    QCOMPARE(w->MainListbox()->textSize(), 36.0);
+    QCOMPARE(w->EditField3()->text(), QStringLiteral("36"));
+    QCOMPARE(w->styleFld()->font().pixelSize(), 36);
+    QCOMPARE(listedRows(), before);
+    QCOMPARE(w->StaticText5()->text(), status);
+    const int smallRow = w->MainListbox()->rowHeight();
+
+    w->listFontsFast(QStringLiteral("All"));
+    QCOMPARE(w->MainListbox()->textSize(), 38.0);
+    QVERIFY(w->MainListbox()->rowHeight() >= smallRow);
+    w->Slider1()->setValue(12);
+    QVERIFY(w->MainListbox()->rowHeight() < smallRow);
+}
+
+QUILLORY_TEST_MAIN(TestLocations)
+#include "tst_locations.moc"

@@ -1,0 +1,649 @@
+#include "platform/BinaryStream.h"
+#include "platform/FolderItem.h"
+#include "platform/TextStreams.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#if __has_include("support/Sandbox.h")
+#include "support/Sandbox.h"
+#define QUILLORY_HAVE_SANDBOX 1
+#endif
+
+using namespace platform;
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return file.readAll();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                      | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Lines read the way the program's readers loop: one read before the first end test.
+QStringList readLines(const QString &path)
+{
+    QStringList lines;
+    TextInputStream in(path);
+    if (!in.isOpen())
+        return {QStringLiteral("<not open>")};
+    do
+        lines << in.readLine();
+    while (!in.eof());
+    return lines;
+}
+
+QByteArray bigEndian32(quint32 v)
+{
+    QByteArray b(4, '\0');
+    qToBigEndian(v, b.data());
+    return b;
+}
+
+// A small AppleDouble sidecar: Finder info with the given codes and a resource fork of
+// `forkLength` bytes.
+QByteArray appleDouble(const QByteArray &typeAndCreator, quint32 forkLength)
+{
+    QByteArray file;
+    file += bigEndian32(0x00051607);
+    file += bigEndian32(0x00020000);
+    file += QByteArray(16, '\0');
+    file += char(0);
+    file += char(2); // two entries
+    const quint32 finderOffset = 26 + 2 * 12;
+    file += bigEndian32(9) + bigEndian32(finderOffset) + bigEndian32(32);
+    file += bigEndian32(2) + bigEndian32(finderOffset + 32) + bigEndian32(forkLength);
+    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
+    file += QByteArray(forkLength, 'r');
+    return file;
+}
+
+// Makes writes past `bytes` fail with EFBIG for the life of the guard (also for root).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void pascalStringsRoundTrip_data();
+    void pascalStringsRoundTrip();
+    void pascalStringCutAtCharacter_data();
+    void pascalStringCutAtCharacter();
+    void pascalStringsReadSafely_data();
+    void pascalStringsReadSafely();
+    void readOnlyFileLoads();
+
+    void wholeFileWriteKeepsOldFileOnFailure();
+    void wholeFileWriteLeavesNoTemporaryFile();
+    void textLines_data();
+    void textLines();
+    void appendLine_data();
+    void appendLine();
+
+    void itemsInNameOrderHiddenLast();
+    void renameRefusesUnsafeNames_data();
+    void renameRefusesUnsafeNames();
+    void renameAndMoveNeverOverwrite();
+    void moveAcrossDevices();
+
+    void macTypeFromExtendedAttribute();
+    void macTypeFromAppleDoubleSidecar();
+    void standardFolders();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TestFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFiles::pascalStringsRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("strings");
+    QTest::newRow("preferences") << QStringList{"24", "true", "FALSE", "Find fonts fast with Quillory.",
+                                                "60", "false", "true"};
+    QTest::newRow("empty strings") << QStringList{"", "", "x", ""};
+    QTest::newRow("unicode") << QStringList{"Ünïcødé ☃", "日本語", "😀 emoji"};
+    QTest::newRow("255 bytes") << QStringList{QString(255, u'a'), "after"};
+}
+
+void TestFiles::pascalStringsRoundTrip()
+{
+    QFETCH(QStringList, strings);
+    const QString file = path("Quillory Prefs");
+    {
+        BinaryOutputStream out(file);
+        QVERIFY(out.isOpen());
+        for (const QString &s : strings)
+            out.writePString(s);
+        QVERIFY(out.close());
+    }
+    BinaryInputStream in(file);
+    QVERIFY(in.isOpen());
+    for (const QString &s : strings)
+        QCOMPARE(in.readPString(), s);
+    QVERIFY(in.eof());
+    QCOMPARE(in.readPString(), QString());
+}
+
+void TestFiles::pascalStringCutAtCharacter_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // 300 bytes of two-byte characters: byte 255 would split one.
+    QTest::newRow("two-byte") << QString(150, u'é') << QString(127, u'é');
+    // One byte and then three-byte characters: 1 + 3 * 84 = 253 bytes fit.
+    QTest::newRow("three-byte") << QStringLiteral("a") + QString(100, u'€')
+                                << QStringLiteral("a") + QString(84, u'€');
+    QString emoji;
+    for (int i = 0; i < 75; ++i)
+        emoji += QStringLiteral("😀");
+    QString fitting;
+    for (int i = 0; i < 63; ++i)
+        fitting += QStringLiteral("😀");
+    QTest::newRow("four-byte") << emoji << fitting; // 63 * 4 = 252 bytes
+    QTest::newRow("ascii 300") << QString(300, u'x') << QString(255, u'x');
+}
+
+void TestFiles::pascalStringCutAtCharacter()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QVERIFY(text.toUtf8().size() >= 300);
+
+    const QByteArray encoded = encodePString(text);
+    QCOMPARE(int(quint8(encoded.at(0))), int(encoded.size() - 1));
+    QVERIFY(encoded.size() - 1 <= 255);
+
+    const QString file = path("cut");
+    {
+        BinaryOutputStream out(file);
+        out.writePString(text);
+        out.writePString(QStringLiteral("next"));
+    }
+    BinaryInputStream in(file);
+    QCOMPARE(in.readPString(), expected);
+    QCOMPARE(in.readPString(), QStringLiteral("next"));
+}
+
+void TestFiles::pascalStringsReadSafely_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("reads");
+
+    QTest::newRow("empty file") << QByteArray() << QStringList{"", ""};
+    QTest::newRow("length past end") << QByteArray("\x0A" "abc") << QStringList{"abc", ""};
+    QTest::newRow("one string then end") << QByteArray("\x03" "abc") << QStringList{"abc", "", ""};
+    QTest::newRow("length byte alone") << QByteArray("\x05") << QStringList{"", ""};
+    QTest::newRow("zero length") << QByteArray("\x00\x02" "ok", 4) << QStringList{"", "ok", ""};
+    QTest::newRow("utf-8") << QByteArray("\x05" "Caf\xC3\xA9") << QStringList{"Café", ""};
+    QTest::newRow("mac roman") << QByteArray("\x04" "Caf\x8E" "\x03" "\xA5\xDB\xF0")
+                               << QStringList{"Café", "•€\uF8FF", ""};
+}
+
+void TestFiles::pascalStringsReadSafely()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, reads);
+    const QString file = path("prefs");
+    writeBytes(file, bytes);
+
+    BinaryInputStream in(file);
+    QVERIFY(in.isOpen());
+    for (const QString &expected : reads)
+        QCOMPARE(in.readPString(), expected);
+    QVERIFY(in.eof());
+}
+
+void TestFiles::readOnlyFileLoads()
+{
+    const QString file = path("locked");
+    writeBytes(file, QByteArray("\x02" "30"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    BinaryInputStream in(file);
+    QVERIFY(in.isOpen());
+    QCOMPARE(in.readPString(), QStringLiteral("30"));
+
+    BinaryInputStream missing(path("nothing here"));
+    QVERIFY(!missing.isOpen());
+    QVERIFY(missing.eof());
+    QCOMPARE(missing.readPString(), QString());
+}
+
+void TestFiles::wholeFileWriteKeepsOldFileOnFailure()
+{
+    const QString text = path("FavoriteFontFolders");
+    const QString binary = path("Quillory Prefs");
+    writeBytes(text, "old line\n");
+    writeBytes(binary, "\x03old");
+    const QString longLine(4000, u'x');
+    {
+        FileSizeLimit limit(1024);
+        TextOutputStream out(text);
+        QVERIFY(out.isOpen());
+        for (int i = 0; i < 50; ++i)
+            out.writeLine(longLine);
+        QVERIFY(!out.close());
+
+        BinaryOutputStream bin(binary);
+        QVERIFY(bin.isOpen());
+        for (int i = 0; i < 50; ++i)
+            bin.writePString(QString(255, u'y'));
+        QVERIFY(!bin.close());
+    }
+    QCOMPARE(readBytes(text), QByteArray("old line\n"));
+    QCOMPARE(readBytes(binary), QByteArray("\x03old"));
+    QCOMPARE(entries(m_dir->path()), (QStringList{"FavoriteFontFolders", "Quillory Prefs"}));
+
+    // A stream that is cancelled keeps the old file too.
+    {
+        TextOutputStream out(text);
+        out.writeLine(QStringLiteral("new"));
+        out.cancel();
+    }
+    QCOMPARE(readBytes(text), QByteArray("old line\n"));
+
+    // A target whose folder is missing cannot be opened and creates nothing.
+    TextOutputStream nowhere(path("missing/file"));
+    QVERIFY(!nowhere.isOpen());
+    QVERIFY(!nowhere.close());
+    QCOMPARE(entries(m_dir->path()).size(), 2);
+}
+
+void TestFiles::wholeFileWriteLeavesNoTemporaryFile()
+{
+    const QString file = path("QuilloryFavorites");
+    writeBytes(file, "a much longer old content\nsecond\nthird\n");
+    {
+        TextOutputStream out(file);
+        out.writeLine(QStringLiteral("one"));
+        out.writeLine(QStringLiteral("twö"));
+        // Closed by going out of scope.
+    }
+    QCOMPARE(readBytes(file), QByteArray("one\ntw\xC3\xB6\n"));
+    QCOMPARE(entries(m_dir->path()), QStringList{"QuilloryFavorites"});
+
+    const QString prefs = path("Quillory Prefs");
+    BinaryOutputStream out(prefs);
+    out.writePString(QStringLiteral("24"));
+    out.setMacTypeAndCreator(QStringLiteral("typr"), QStringLiteral("tyff"));
+    QVERIFY(out.commit());
+    QCOMPARE(readBytes(prefs), QByteArray("\x02" "24"));
+    QCOMPARE(FolderItem(prefs).macType(), QStringLiteral("typr"));
+    QCOMPARE(FolderItem(prefs).macCreator(), QStringLiteral("tyff"));
+    QCOMPARE(entries(m_dir->path()), (QStringList{"Quillory Prefs", "QuilloryFavorites"}));
+}
+
+void TestFiles::textLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("mixed") << QByteArray("a\rb\nc\r\nd") << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("no final line end") << QByteArray("Fonts#@#/f") << QStringList{"Fonts#@#/f"};
+    QTest::newRow("empty lines kept") << QByteArray("a\n\n\r\n\rb") << QStringList{"a", "", "", "", "b"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("empty file: one empty read") << QByteArray() << QStringList{""};
+    QTest::newRow("only a line end") << QByteArray("\n") << QStringList{""};
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFx\n") << QStringList{"x"};
+    QTest::newRow("utf-8") << QByteArray("Caf\xC3\xA9\n") << QStringList{"Café"};
+    QTest::newRow("mac roman line") << QByteArray("ok\nCaf\x8E\n") << QStringList{"ok", "Café"};
+}
+
+void TestFiles::textLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    const QString file = path("lines");
+    writeBytes(file, bytes);
+    QCOMPARE(readLines(file), lines);
+
+    // Written back, the lines end with LF and read the same.
+    {
+        TextOutputStream out(file);
+        for (const QString &line : lines)
+            out.writeLine(line);
+        QVERIFY(out.close());
+    }
+    QCOMPARE(readLines(file), lines);
+    QVERIFY(!readBytes(file).contains('\r'));
+}
+
+void TestFiles::appendLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("after line end") << QByteArray("Arial\n") << QByteArray("Arial\nTimes\n");
+    QTest::newRow("last line without end") << QByteArray("Arial") << QByteArray("Arial\nTimes\n");
+    QTest::newRow("after CR") << QByteArray("Arial\r") << QByteArray("Arial\rTimes\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("Times\n");
+}
+
+void TestFiles::appendLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString file = path("My Group");
+    writeBytes(file, before);
+    {
+        TextOutputStream out(file, TextOutputStream::Mode::Append);
+        QVERIFY(out.isOpen());
+        out.writeLine(QStringLiteral("Times"));
+        QVERIFY(out.close());
+    }
+    QCOMPARE(readBytes(file), after);
+
+    // A missing file is created.
+    const QString fresh = path("New Group");
+    TextOutputStream out(fresh, TextOutputStream::Mode::Append);
+    out.writeLine(QStringLiteral("Times"));
+    QVERIFY(out.close());
+    QCOMPARE(readBytes(fresh), QByteArray("Times\n"));
+}
+
+void TestFiles::itemsInNameOrderHiddenLast()
+{
+    for (const char *name : {"b.ttf", ".hidden", "A.otf", "c", ".a", "._b.ttf"})
+        writeBytes(path(name), "x");
+    QVERIFY(QDir(m_dir->path()).mkdir("Dir"));
+
+    const FolderItem folder(m_dir->path());
+    QVERIFY(folder.isFolder());
+    QCOMPARE(folder.count(), 7);
+    QStringList names;
+    QList<bool> visible;
+    for (int i = 1; i <= folder.count(); ++i) {
+        names << folder.item(i).name();
+        visible << folder.item(i).isVisible();
+    }
+    QCOMPARE(names, (QStringList{"A.otf", "b.ttf", "c", "Dir", "._b.ttf", ".a", ".hidden"}));
+    QCOMPARE(visible, (QList<bool>{true, true, true, true, false, false, false}));
+    QVERIFY(folder.item(4).isFolder());
+    QCOMPARE(folder.item(1).parent(), folder);
+    QCOMPARE(folder.item(1).absolutePath(), path("A.otf"));
+
+    QVERIFY(!folder.item(0).isValid());
+    QVERIFY(!folder.item(8).exists());
+    QCOMPARE(FolderItem(path("Dir")).count(), 0);
+    QCOMPARE(FolderItem(path("no such folder")).count(), 0);
+}
+
+void TestFiles::renameRefusesUnsafeNames_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::newRow("parent path") << "../x";
+    QTest::newRow("sub path") << "a/b";
+    QTest::newRow("absolute") << "/tmp/x";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("empty") << "";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+}
+
+void TestFiles::renameRefusesUnsafeNames()
+{
+    QFETCH(QString, newName);
+    QVERIFY(QDir(m_dir->path()).mkdir("Groups"));
+    const QString groups = path("Groups");
+    writeBytes(groups + "/Serif", "Times\n");
+
+    QVERIFY(!FolderItem::isSafeChildName(newName));
+    FolderItem item = FolderItem(groups).child("Serif");
+    QVERIFY(!item.setName(newName));
+    QCOMPARE(item.name(), QStringLiteral("Serif"));
+    QCOMPARE(entries(groups), QStringList{"Serif"});
+    QCOMPARE(entries(m_dir->path()), QStringList{"Groups"});
+
+    // A child of that name cannot be formed either.
+    const FolderItem child = FolderItem(groups).child(newName);
+    QVERIFY(!child.isValid());
+    QVERIFY(!child.exists());
+    QVERIFY(!child.createFolder());
+    QVERIFY(!child.remove());
+    QCOMPARE(entries(m_dir->path()), QStringList{"Groups"});
+}
+
+void TestFiles::renameAndMoveNeverOverwrite()
+{
+    const FolderItem root(m_dir->path());
+    FolderItem serif = root.child("Serif");
+    writeBytes(serif.absolutePath(), "Times\n");
+    writeBytes(path("Sans"), "Arial\n");
+
+    // Rename onto an existing name fails and keeps both files.
+    QVERIFY(!serif.setName("Sans"));
+    QCOMPARE(readBytes(path("Serif")), QByteArray("Times\n"));
+    QCOMPARE(readBytes(path("Sans")), QByteArray("Arial\n"));
+
+    // A plain rename works and the item follows the file.
+    QVERIFY(serif.setName("Serif Fonts"));
+    QCOMPARE(serif.name(), QStringLiteral("Serif Fonts"));
+    QVERIFY(serif.exists());
+    QVERIFY(!root.child("Serif").exists());
+
+    // Move into a folder that holds an item of the same name: refused, nothing changes.
+    FolderItem target = root.child("Target");
+    QVERIFY(target.createFolder());
+    QVERIFY(!target.createFolder()); // already there
+    writeBytes(target.child("Sans").absolutePath(), "keep\n");
+    FolderItem sans = root.child("Sans");
+    QVERIFY(!sans.moveTo(target));
+    QCOMPARE(readBytes(path("Sans")), QByteArray("Arial\n"));
+    QCOMPARE(readBytes(path("Target/Sans")), QByteArray("keep\n"));
+
+    // A free name moves.
+    QVERIFY(serif.moveTo(target));
+    QCOMPARE(serif.absolutePath(), path("Target/Serif Fonts"));
+    QCOMPARE(readBytes(path("Target/Serif Fonts")), QByteArray("Times\n"));
+    QVERIFY(!root.child("Serif Fonts").exists());
+
+    // Moving into a file or a missing folder fails.
+    QVERIFY(!sans.moveTo(root.child("nowhere")));
+    QVERIFY(!sans.moveTo(target.child("Sans")));
+    QVERIFY(sans.exists());
+
+    // Delete removes files and empty folders only.
+    QVERIFY(!target.remove());
+    QVERIFY(sans.remove());
+    QVERIFY(!sans.exists());
+    QVERIFY(!sans.remove());
+}
+
+void TestFiles::moveAcrossDevices()
+{
+    QTemporaryDir other(QStringLiteral("/dev/shm/quillory-test-XXXXXX"));
+    if (!other.isValid())
+        QSKIP("no second file system to move to");
+    struct stat a, b;
+    if (::stat(QFile::encodeName(m_dir->path()).constData(), &a) != 0
+        || ::stat(QFile::encodeName(other.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        QSKIP("the temporary folders share one device");
+
+    const FolderItem root(m_dir->path());
+    FolderItem fonts = root.child("Fonts");
+    QVERIFY(fonts.createFolder());
+    writeBytes(path("Fonts/a.ttf"), "font a");
+    QVERIFY(QDir().mkpath(path("Fonts/sub")));
+    writeBytes(path("Fonts/sub/b.ttf"), "font b");
+    FolderItem loose = root.child("c.otf");
+    writeBytes(loose.absolutePath(), "font c");
+    QVERIFY(loose.setMacTypeAndCreator("OTTO", "ATMC"));
+
+    const FolderItem destination(other.path());
+    writeBytes(other.filePath("c.otf"), "already there");
+    QVERIFY(!loose.moveTo(destination));
+    QCOMPARE(readBytes(other.filePath("c.otf")), QByteArray("already there"));
+    QCOMPARE(readBytes(path("c.otf")), QByteArray("font c"));
+    QVERIFY(QFile::remove(other.filePath("c.otf")));
+
+    QVERIFY(loose.moveTo(destination));
+    QCOMPARE(readBytes(other.filePath("c.otf")), QByteArray("font c"));
+    QCOMPARE(loose.macType(), QStringLiteral("OTTO"));
+    QVERIFY(!QFile::exists(path("c.otf")));
+
+    QVERIFY(fonts.moveTo(destination));
+    QCOMPARE(readBytes(other.filePath("Fonts/sub/b.ttf")), QByteArray("font b"));
+    QCOMPARE(readBytes(other.filePath("Fonts/a.ttf")), QByteArray("font a"));
+    QVERIFY(!QFile::exists(path("Fonts")));
+}
+
+void TestFiles::macTypeFromExtendedAttribute()
+{
+    const QString file = path("Old Group");
+    writeBytes(file, "\x05" "Arial");
+    const FolderItem item(file);
+    QCOMPARE(item.macType(), QString());
+    QCOMPARE(item.macCreator(), QString());
+
+    // Finder info as another program writes it: 32 bytes, type then creator.
+    QByteArray info = QByteArray("typrtyff") + QByteArray(24, '\0');
+    info[8] = 0x01; // a Finder flag that must survive a later change
+    if (::setxattr(QFile::encodeName(file).constData(), "user.com.apple.FinderInfo",
+                   info.constData(), info.size(), 0) != 0)
+        QSKIP("the temporary folder's file system has no user extended attributes");
+    QCOMPARE(item.macType(), QStringLiteral("typr"));
+    QCOMPARE(item.macCreator(), QStringLiteral("tyff"));
+
+    QVERIFY(item.setMacTypeAndCreator("TEXT", "ttxt"));
+    QCOMPARE(item.macType(), QStringLiteral("TEXT"));
+    QCOMPARE(item.macCreator(), QStringLiteral("ttxt"));
+    char stored[32] = {};
+    QCOMPARE(::getxattr(QFile::encodeName(file).constData(), "user.com.apple.FinderInfo", stored, 32),
+             ssize_t(32));
+    QCOMPARE(int(stored[8]), 1);
+
+    // Codes that are no four Mac Roman characters are refused.
+    QVERIFY(!item.setMacTypeAndCreator("toolong", "ttxt"));
+    QVERIFY(!item.setMacTypeAndCreator("日本", "ttxt"));
+    QCOMPARE(item.macType(), QStringLiteral("TEXT"));
+    QVERIFY(!FolderItem(path("missing")).setMacTypeAndCreator("TEXT", "ttxt"));
+
+    QVERIFY(!QFile::exists(path("._Old Group")));
+    QCOMPARE(item.resourceForkLength(), qint64(0));
+}
+
+void TestFiles::macTypeFromAppleDoubleSidecar()
+{
+    FolderItem font(path("Chicago"));
+    writeBytes(font.absolutePath(), "hello");
+    writeBytes(path("._Chicago"), appleDouble("FFILDMOV", 100));
+
+    QCOMPARE(font.macType(), QStringLiteral("FFIL"));
+    QCOMPARE(font.macCreator(), QStringLiteral("DMOV"));
+    QCOMPARE(font.resourceForkLength(), qint64(100));
+    QCOMPARE(font.dataLength(), qint64(5));
+
+    // The sidecar goes with a renamed file.
+    QVERIFY(font.setName("Chicago 12"));
+    QCOMPARE(font.macType(), QStringLiteral("FFIL"));
+    QVERIFY(!QFile::exists(path("._Chicago")));
+
+    // The extended attribute comes before the sidecar.
+    if (font.setMacTypeAndCreator("tfil", "DMOV"))
+        QCOMPARE(font.macType(), QStringLiteral("tfil"));
+
+    // Damaged sidecars answer nothing rather than garbage: a resource fork cut short ...
+    const FolderItem plain(path("Plain"));
+    writeBytes(plain.absolutePath(), "x");
+    QByteArray truncated = appleDouble("FFILDMOV", 100);
+    truncated.chop(10);
+    writeBytes(path("._Plain"), truncated);
+    QCOMPARE(plain.macType(), QStringLiteral("FFIL"));
+    QCOMPARE(plain.resourceForkLength(), qint64(0));
+    // ... Finder info cut short, a header alone, no AppleDouble at all.
+    truncated.truncate(26 + 2 * 12 + 10);
+    writeBytes(path("._Plain"), truncated);
+    QCOMPARE(plain.macType(), QString());
+    writeBytes(path("._Plain"), QByteArray("\x00\x05\x16\x07", 4));
+    QCOMPARE(plain.macType(), QString());
+    writeBytes(path("._Plain"), QByteArray(60, 'z'));
+    QCOMPARE(plain.macCreator(), QString());
+
+    // Delete takes the sidecar along.
+    QVERIFY(font.remove());
+    QVERIFY(!QFile::exists(path("._Chicago 12")));
+}
+
+void TestFiles::standardFolders()
+{
+    if (QStandardPaths::isTestModeEnabled())
+        QSKIP("standard paths are in Qt's test mode");
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    QVERIFY(QDir().mkpath(path("config")));
+    QVERIFY(QDir().mkpath(path("data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("data")));
+    const QString prefs = preferencesFolder().absolutePath();
+    const QString support = applicationSupportFolder().absolutePath();
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("XDG_DATA_HOME", savedData);
+    if (savedConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    if (savedData.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+
+    QCOMPARE(prefs, path("config"));
+    QCOMPARE(support, path("data"));
+    QVERIFY(temporaryFolder().isFolder());
+    QVERIFY(!preferencesFolder().child("../escape").isValid());
+}
+
+#ifdef QUILLORY_HAVE_SANDBOX
+QUILLORY_TEST_MAIN(TestFiles)
+#else
+QTEST_MAIN(TestFiles)
+#endif
+#include "tst_files.moc"

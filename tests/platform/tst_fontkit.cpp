@@ -1,0 +1,411 @@
+#include "platform/FontKit.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QtTest>
+
+using platform::FontKit;
+using platform::FontLocation;
+using testsupport::Sandbox;
+namespace FontMaker = testsupport::FontMaker;
+
+Q_DECLARE_METATYPE(platform::FontLocation)
+
+namespace {
+
+// The families a second process sees through fontconfig.
+QStringList familiesInOtherProcess()
+{
+    QProcess fcList;
+    fcList.setProcessEnvironment(Sandbox::processEnvironment());
+    fcList.start(QStringLiteral("fc-list"), {QStringLiteral("--format"), QStringLiteral("%{family}\\n")});
+    if (!fcList.waitForFinished(30000))
+        return {QStringLiteral("<fc-list did not finish>")};
+    return QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList qtFamilies()
+{
+    QStringList names;
+    for (const QString &name : QFontDatabase::families())
+        names << name.section(QStringLiteral(" ["), 0, 0);
+    return names;
+}
+
+// Whether Qt draws the family with a face of its own (no fallback).
+bool qtDraws(const QString &family)
+{
+    QFont font;
+    font.setFamilies({family});
+    return QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+class TestFontKit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void familiesAreTheFixturesSorted();
+    void familyFileIsTheRegularFace();
+    void hasFamilyIgnoresCase_data();
+    void hasFamilyIgnoresCase();
+    void isFontFileReadsTheFamily();
+
+    void location_data();
+    void location();
+    void defaultRootsClassifyTheDistributionFolders();
+
+    void localActivationIsSeenByThisProcessOnly();
+    void activationRefusesWhatIsNoFont_data();
+    void activationRefusesWhatIsNoFont();
+    void activationForAllProgramsInstallsIntoTheUserFolder();
+    void installAfterLocalActivationDrawsFromTheNewPath();
+    void installNeverReplacesAnInstalledFile();
+
+    void indexIsNotRebuiltWhenNothingChanged();
+    void fontInstalledByAnotherProgramIsPickedUp();
+
+    void resolveFamily_data();
+    void resolveFamily();
+    void fontForNeverNamesAMissingFamily();
+};
+
+void TestFontKit::init()
+{
+    Sandbox::restoreFixtureFonts();
+    QCOMPARE(FontKit::instance().families(), Sandbox::fixtureFamilies());
+    QVERIFY(FontKit::instance().activatedFiles().isEmpty());
+}
+
+void TestFontKit::familiesAreTheFixturesSorted()
+{
+    auto &kit = FontKit::instance();
+    const QStringList families = kit.families();
+    QCOMPARE(families, Sandbox::fixtureFamilies());
+    for (auto where : {FontLocation::Users, FontLocation::System, FontLocation::Library}) {
+        QStringList listed;
+        for (const QString &family : families) {
+            if (kit.location(kit.familyFile(family)) == where)
+                listed << family;
+        }
+        QCOMPARE(listed, Sandbox::fixtureFamilies(where));
+    }
+    // Qt itself also lists generic aliases, which are no installed families.
+    QVERIFY(!families.contains(QStringLiteral("Sans Serif")));
+    QVERIFY(!families.contains(QStringLiteral("Monospace")));
+}
+
+void TestFontKit::familyFileIsTheRegularFace()
+{
+    auto &kit = FontKit::instance();
+    const QString family = Sandbox::fixtureFamily();
+    QCOMPARE(kit.familyFiles(family).size(), 2);
+    QCOMPARE(kit.familyFile(family), Sandbox::fixtureFile(family));
+    QCOMPARE(kit.familyFile(family.toUpper()), Sandbox::fixtureFile(family));
+    QCOMPARE(kit.familyFile(QStringLiteral("User Script")), Sandbox::fixtureFile(QStringLiteral("User Script")));
+    QCOMPARE(kit.familyFile(QStringLiteral("No Such Family")), QString());
+    QCOMPARE(kit.familyFile(QString()), QString());
+
+    // A family with no regular face gives its first face.
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/bold-only");
+    const QString bold = FontMaker::makeFontFile(QStringLiteral("Only Bold"), dir, FontMaker::Style::Bold);
+    const QString italic = FontMaker::makeFontFile(QStringLiteral("Only Bold"), dir, FontMaker::Style::BoldItalic);
+    QCOMPARE(kit.activate(bold, true), 0);
+    QCOMPARE(kit.activate(italic, true), 0);
+    QCOMPARE(kit.familyFile(QStringLiteral("Only Bold")), std::min(bold, italic));
+}
+
+void TestFontKit::hasFamilyIgnoresCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("installed");
+    QTest::newRow("exact") << "Alpha Bold" << "Alpha Bold";
+    QTest::newRow("lower") << "quillory fixture sans" << "Quillory Fixture Sans";
+    QTest::newRow("upper non-ascii") << QString::fromUtf8("ÉPSILON SANS") << QString::fromUtf8("Épsilon Sans");
+    QTest::newRow("lower non-ascii") << QString::fromUtf8("épsilon sans") << QString::fromUtf8("Épsilon Sans");
+    QTest::newRow("user folder") << "user script" << "User Script";
+    QTest::newRow("generic alias") << "Sans Serif" << "";
+    QTest::newRow("generic monospace") << "Monospace" << "";
+    QTest::newRow("host font") << "DejaVu Sans" << "";
+    QTest::newRow("prefix only") << "Alpha" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFontKit::hasFamilyIgnoresCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, installed);
+    auto &kit = FontKit::instance();
+    QCOMPARE(kit.hasFamily(name), !installed.isEmpty());
+    QCOMPARE(kit.familyName(name), installed);
+}
+
+void TestFontKit::isFontFileReadsTheFamily()
+{
+    QString family;
+    QVERIFY(FontKit::isFontFile(Sandbox::fixtureFile(QString::fromUtf8("Épsilon Sans")), &family));
+    QCOMPARE(family, QString::fromUtf8("Épsilon Sans"));
+    const QString random = FontMaker::makeRandomFile(Sandbox::tempDir() + QStringLiteral("/random.ttf"));
+    QVERIFY(!FontKit::isFontFile(random, &family));
+    QVERIFY(family.isEmpty());
+    QVERIFY(!FontKit::isFontFile(Sandbox::systemFontsDir()));
+}
+
+void TestFontKit::location_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FontLocation>("expected");
+    const QString system = Sandbox::systemFontsDir();
+    QTest::newRow("user fonts folder") << Sandbox::userFontsDir() + "/a.ttf" << FontLocation::Users;
+    QTest::newRow("user nested") << Sandbox::userFontsDir() + "/sub/dir/a.otf" << FontLocation::Users;
+    QTest::newRow("elsewhere in home") << Sandbox::homeDir() + "/Downloads/b.ttf" << FontLocation::Users;
+    QTest::newRow("system") << system + "/c.ttf" << FontLocation::System;
+    QTest::newRow("system nested") << system + "/truetype/x/c.ttf" << FontLocation::System;
+    QTest::newRow("library") << Sandbox::libraryFontsDir() + "/d.otf" << FontLocation::Library;
+    QTest::newRow("unclean path") << system + "/../library/d.otf" << FontLocation::Library;
+    QTest::newRow("sibling with a common prefix") << system + "2/e.ttf" << FontLocation::Other;
+    QTest::newRow("the root itself") << system << FontLocation::Other;
+    QTest::newRow("temp") << Sandbox::tempDir() + "/f.ttf" << FontLocation::Other;
+    QTest::newRow("host system folder") << "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" << FontLocation::Other;
+    QTest::newRow("relative") << "fonts/system/g.ttf" << FontLocation::Other;
+    QTest::newRow("empty") << "" << FontLocation::Other;
+}
+
+void TestFontKit::location()
+{
+    QFETCH(QString, path);
+    QFETCH(FontLocation, expected);
+    QCOMPARE(FontKit::instance().location(path), expected);
+}
+
+void TestFontKit::defaultRootsClassifyTheDistributionFolders()
+{
+    auto &kit = FontKit::instance();
+    const platform::FontRoots saved = kit.roots();
+    platform::FontRoots roots = platform::FontRoots::defaults();
+    roots.home = QStringLiteral("/home/ann");
+    kit.setRoots(roots);
+    QCOMPARE(kit.location("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), FontLocation::System);
+    QCOMPARE(kit.location("/usr/share/X11/fonts/Type1/a.pfb"), FontLocation::System);
+    QCOMPARE(kit.location("/usr/local/share/fonts/b.otf"), FontLocation::Library);
+    QCOMPARE(kit.location("/home/ann/.local/share/fonts/c.ttf"), FontLocation::Users);
+    QCOMPARE(kit.location("/home/bob/.fonts/c.ttf"), FontLocation::Other);
+    QCOMPARE(kit.location("/opt/fonts/d.ttf"), FontLocation::Other);
+    kit.setRoots(saved);
+}
+
+void TestFontKit::localActivationIsSeenByThisProcessOnly()
+{
+    auto &kit = FontKit::instance();
+    const QString family = QStringLiteral("Omega Activated");
+    const QString file = FontMaker::makeFontFile(family, Sandbox::tempDir() + QStringLiteral("/activate"));
+    QVERIFY(!kit.hasFamily(family));
+
+    QCOMPARE(kit.activate(file, true), 0);
+    QVERIFY(kit.isActivated(file));
+    QVERIFY(kit.families().contains(family));
+    QCOMPARE(kit.familyFile(family), file);
+    QVERIFY(qtFamilies().contains(family));
+    QVERIFY(qtDraws(family));
+    QVERIFY(!familiesInOtherProcess().contains(family));
+    QCOMPARE(kit.activate(file, true), 0); // again: nothing changes
+    QCOMPARE(kit.activatedFiles(), QStringList{file});
+
+    QCOMPARE(kit.deactivate(file, true), 0);
+    QVERIFY(!kit.families().contains(family));
+    QCOMPARE(kit.familyFile(family), QString());
+    QVERIFY(!qtFamilies().contains(family));
+    QVERIFY(kit.deactivate(file, true) != 0);
+    QCOMPARE(kit.families(), Sandbox::fixtureFamilies());
+}
+
+void TestFontKit::activationRefusesWhatIsNoFont_data()
+{
+    QTest::addColumn<QString>("file");
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/bad/");
+    QTest::newRow("random bytes") << FontMaker::makeRandomFile(dir + "random.ttf");
+    QTest::newRow("empty file") << FontMaker::makeEmptyFile(dir + "empty.ttf");
+    QTest::newRow("truncated header") << FontMaker::makeTruncatedFont("Cut Short", dir + "cut.ttf", 600);
+    const int half = int(FontMaker::makeFont(QStringLiteral("Cut In Half")).size() / 2);
+    QTest::newRow("truncated half") << FontMaker::makeTruncatedFont("Cut In Half", dir + "half.ttf", half);
+    QTest::newRow("missing") << dir + "missing.ttf";
+    QTest::newRow("folder") << Sandbox::systemFontsDir();
+    QTest::newRow("no name") << "";
+}
+
+void TestFontKit::activationRefusesWhatIsNoFont()
+{
+    QFETCH(QString, file);
+    auto &kit = FontKit::instance();
+    const QStringList qtBefore = qtFamilies();
+    QVERIFY(kit.activate(file, true) != 0);
+    QVERIFY(kit.activate(file, false) != 0);
+    QCOMPARE(kit.families(), Sandbox::fixtureFamilies());
+    QCOMPARE(qtFamilies(), qtBefore);
+    QVERIFY(kit.activatedFiles().isEmpty());
+    QCOMPARE(QDir(Sandbox::userFontsDir()).entryList(QDir::Files).size(), 1);
+}
+
+void TestFontKit::activationForAllProgramsInstallsIntoTheUserFolder()
+{
+    auto &kit = FontKit::instance();
+    const QString family = QStringLiteral("Sigma Installed");
+    const QString file = FontMaker::makeFontFile(family, Sandbox::tempDir() + QStringLiteral("/install"));
+    QVERIFY(!familiesInOtherProcess().contains(family));
+
+    QString installed;
+    QCOMPARE(kit.activate(file, false, &installed), 0);
+    QCOMPARE(installed, Sandbox::userFontsDir() + QLatin1Char('/') + QFileInfo(file).fileName());
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(QFileInfo::exists(installed));
+    QVERIFY(familiesInOtherProcess().contains(family));
+    QVERIFY(kit.families().contains(family));
+    QCOMPARE(kit.familyFile(family), installed);
+    QCOMPARE(kit.location(kit.familyFile(family)), FontLocation::Users);
+    QVERIFY(qtDraws(family));
+
+    // A file already in the user's folder is only made known again.
+    QCOMPARE(kit.activate(installed, false, &installed), 0);
+    QCOMPARE(kit.familyFile(family), installed);
+}
+
+void TestFontKit::installAfterLocalActivationDrawsFromTheNewPath()
+{
+    auto &kit = FontKit::instance();
+    const QString family = QStringLiteral("Tau Moved");
+    const QString file = FontMaker::makeFontFile(family, Sandbox::tempDir() + QStringLiteral("/moved"));
+    QCOMPARE(kit.activate(file, true), 0);
+    QCOMPARE(kit.familyFile(family), file);
+
+    QString installed;
+    QCOMPARE(kit.activate(file, false, &installed), 0);
+    QCOMPARE(kit.familyFile(family), installed);
+    QCOMPARE(kit.familyFiles(family), QStringList{installed});
+    QVERIFY(kit.activatedFiles().isEmpty());
+    QVERIFY(qtDraws(family));
+
+    // Drawing with the family after fontconfig was read again works from the new file.
+    QImage image(200, 50, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(kit.fontFor(family, 24));
+    painter.drawText(image.rect(), QStringLiteral("Tau"));
+    painter.end();
+    QVERIFY(image != QImage(200, 50, QImage::Format_ARGB32));
+    bool inked = false;
+    for (int y = 0; y < image.height() && !inked; ++y)
+        for (int x = 0; x < image.width() && !inked; ++x)
+            inked = image.pixel(x, y) != qRgb(255, 255, 255);
+    QVERIFY(inked);
+}
+
+void TestFontKit::installNeverReplacesAnInstalledFile()
+{
+    auto &kit = FontKit::instance();
+    const QString installed = Sandbox::fixtureFile(QStringLiteral("User Script"));
+    const QString other = FontMaker::makeFontFile(QStringLiteral("Impostor"), Sandbox::tempDir() + QStringLiteral("/same-name"),
+                                                  FontMaker::Style::Regular, QFileInfo(installed).fileName());
+    const QByteArray before = [&] { QFile f(installed); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    QVERIFY(kit.activate(other, false) != 0);
+    QVERIFY(QFileInfo::exists(other));
+    QFile f(installed);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QVERIFY(!kit.hasFamily(QStringLiteral("Impostor")));
+}
+
+void TestFontKit::indexIsNotRebuiltWhenNothingChanged()
+{
+    auto &kit = FontKit::instance();
+    kit.families();
+    const int builds = kit.rebuildCount();
+    kit.families();
+    kit.familyFile(Sandbox::fixtureFamily());
+    kit.hasFamily(QStringLiteral("Alpha Bold"));
+    kit.families();
+    QCOMPARE(kit.rebuildCount(), builds);
+
+    // An activation lists again, once.
+    const QString file = FontMaker::makeFontFile(QStringLiteral("Upsilon"), Sandbox::tempDir() + QStringLiteral("/once"));
+    QCOMPARE(kit.activate(file, true), 0);
+    kit.families();
+    kit.families();
+    QCOMPARE(kit.rebuildCount(), builds + 1);
+}
+
+void TestFontKit::fontInstalledByAnotherProgramIsPickedUp()
+{
+    auto &kit = FontKit::instance();
+    const QString family = QStringLiteral("Phi From Elsewhere");
+    kit.families();
+    const int builds = kit.rebuildCount();
+    // Another program installs a font and refreshes the cache (as fc-cache would).
+    const QString file = FontMaker::makeFontFile(family, Sandbox::userFontsDir() + QStringLiteral("/other"));
+    QProcess fcCache;
+    fcCache.setProcessEnvironment(Sandbox::processEnvironment());
+    fcCache.start(QStringLiteral("fc-cache"), {Sandbox::userFontsDir()});
+    QVERIFY(fcCache.waitForFinished(30000));
+
+    QVERIFY(kit.families().contains(family));
+    QCOMPARE(kit.rebuildCount(), builds + 1);
+    QCOMPARE(kit.familyFile(family), file);
+    QVERIFY(qtFamilies().contains(family));
+    QVERIFY(qtDraws(family));
+
+    // And removed by another program: gone from the list at the next look.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(!kit.families().contains(family));
+    QCOMPARE(kit.familyFile(family), QString());
+}
+
+void TestFontKit::resolveFamily_data()
+{
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("expected");
+    // The sandbox's fontconfig falls back to its sans-serif, the fixture family.
+    const QString fixture = Sandbox::fixtureFamily();
+    QTest::newRow("Lucida Grande") << "Lucida Grande" << fixture;
+    QTest::newRow("lucida grande") << "lucida grande" << fixture;
+    QTest::newRow("Lucida Grande CY") << "Lucida Grande CY" << fixture;
+    QTest::newRow("Geneva") << "Geneva" << fixture;
+    QTest::newRow("Verdana") << "Verdana" << fixture;
+    QTest::newRow("System") << "System" << fixture;
+    QTest::newRow("installed, other case") << "delta light" << "Delta Light";
+    QTest::newRow("generic alias") << "Sans Serif" << fixture;
+}
+
+void TestFontKit::resolveFamily()
+{
+    QFETCH(QString, requested);
+    QFETCH(QString, expected);
+    auto &kit = FontKit::instance();
+    QCOMPARE(kit.resolveFamily(requested), expected);
+    QCOMPARE(kit.resolveFamily(requested), expected);
+}
+
+void TestFontKit::fontForNeverNamesAMissingFamily()
+{
+    auto &kit = FontKit::instance();
+    const QFont missing = kit.fontFor(QStringLiteral("Geneva"), 12, true, false);
+    QCOMPARE(missing.families(), QStringList{Sandbox::fixtureFamily()});
+    QCOMPARE(missing.pixelSize(), 12);
+    QVERIFY(missing.bold());
+    const QFont present = kit.fontFor(QStringLiteral("zeta 2"), -1, false, true);
+    QCOMPARE(present.families(), QStringList{QStringLiteral("Zeta 2")});
+    QVERIFY(present.italic());
+    QCOMPARE(kit.defaultFamily(), Sandbox::fixtureFamily());
+}
+
+QUILLORY_TEST_MAIN(TestFontKit)
+#include "tst_fontkit.moc"

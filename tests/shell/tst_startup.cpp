@@ -1,0 +1,444 @@
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FolderItem.h"
+#include "platform/MenuBar.h"
+#include "settings/SplashWindow.h"
+#include "shell/App.h"
+#include "shell/Menus.h"
+#include "shell/Module1.h"
+#include "shell/SmartWindow.h"
+#include "support/Sandbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QString prefsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quillory Prefs");
+}
+
+QString geometryPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/Quillory_WindowData");
+}
+
+QString supportPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QByteArray pstrings(const QStringList &strings)
+{
+    QByteArray bytes;
+    for (const QString &s : strings) {
+        const QByteArray utf8 = s.toUtf8();
+        bytes.append(char(utf8.size()));
+        bytes.append(utf8);
+    }
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// Runs start-up as the program does, and waits for the main window.
+FontViewerWindow *startProgram()
+{
+    App::instance()->Event_Open();
+    QTest::qWaitFor([] { return FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(); }, 5000);
+    return FontViewerWindow::existing();
+}
+
+void quitProgram()
+{
+    auto *app = App::instance();
+    if (FontViewerWindow *main = FontViewerWindow::existing()) {
+        // Quit the standard way without ending the test's event loop.
+        QPointer<FontViewerWindow> p = main;
+        app->quitApplication();
+        QTest::qWaitFor([&p] { return !p; });
+    }
+}
+
+} // namespace
+
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void preferences_data();
+    void preferences();
+    void preferencesWithoutFile();
+    void readOnlyPreferencesLoad();
+    void preferenceFileStaysPut();
+
+    void dataFolder_data();
+    void dataFolder();
+
+    void splashHandsOverToMainWindow();
+    void geometryIsRestoredAndSaved();
+    void geometryOffScreenIsBroughtBack();
+    void geometryFileKeepsOtherLines();
+    void menuBars();
+    void applicationMenuCommands();
+    void closingTheOnlyWindowQuits();
+};
+
+void tst_Startup::initTestCase()
+{
+    // What main does before the event loop.
+    _EarlyStartup();
+    _NewAppInstance(App::instance());
+    _ApplicationAddMenuHandlers(App::instance());
+}
+
+void tst_Startup::init()
+{
+    Module1::resetToLoadValues();
+    smartWindowsGlobals::reset();
+    QFile::remove(prefsPath());
+    QFile::remove(geometryPath());
+    QDir(supportPath() + QStringLiteral("/Quillory")).removeRecursively();
+    QDir(supportPath() + QStringLiteral("/QuilloryData")).removeRecursively();
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QuilloryData"))
+        .removeRecursively();
+}
+
+void tst_Startup::cleanup()
+{
+    App::instance()->resetQuitting();
+    if (auto *main = FontViewerWindow::existing())
+        delete main;
+    if (auto *splash = SplashWindow::existing())
+        delete splash;
+}
+
+void tst_Startup::preferences_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("vSize");
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("versionCheck");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("displaySize");
+    QTest::addColumn<bool>("filterStyles");
+    QTest::addColumn<bool>("filterChars");
+
+    const QString def = QStringLiteral("Find fonts fast with Quillory.");
+    QTest::newRow("all seven")
+        << pstrings({"24", "false", "false", "Hello", "48", "true", "true"}) << "24" << false << false
+        << "Hello" << 48 << true << true;
+    QTest::newRow("small size becomes 18")
+        << pstrings({"12", "true", "true", "x", "60", "false", "false"}) << "18" << true << true << "x" << 60
+        << false << false;
+    QTest::newRow("18 unchanged")
+        << pstrings({"18", "true", "true", "x", "60", "false", "false"}) << "18" << true << true << "x" << 60
+        << false << false;
+    QTest::newRow("72 unchanged, flags in capitals")
+        << pstrings({"72", "TRUE", "True", "x", "60", "TRUE", "tRuE"}) << "72" << true << true << "x" << 60
+        << true << true;
+    QTest::newRow("anything but true is false")
+        << pstrings({"30", "yes", "", "x", "60", "1", "truth"}) << "30" << false << false << "x" << 60 << false
+        << false;
+    QTest::newRow("short file keeps defaults for the rest")
+        << pstrings({"40", "false", "false"}) << "40" << false << false << def << 60 << false << false;
+    QByteArray damaged = pstrings({"40", "false"});
+    damaged.append(char(200));
+    damaged.append("only a few bytes");
+    QTest::newRow("length byte past the end") << damaged << "40" << false << true << def << 60 << false << false;
+    QTest::newRow("empty file") << QByteArray() << "30" << true << true << def << 60 << false << false;
+}
+
+void tst_Startup::preferences()
+{
+    QFETCH(QByteArray, file);
+    writeFile(prefsPath(), file);
+    App::instance()->getPrefs();
+    QTEST(Module1::vSize, "vSize");
+    QTEST(Module1::gListNestedFonts, "nested");
+    QTEST(Module1::checkForNewVersion, "versionCheck");
+    QTEST(Module1::defaultSampleText, "sample");
+    QTEST(int(Module1::gDisplayTextSize), "displaySize");
+    QTEST(Module1::filterStyles, "filterStyles");
+    QTEST(Module1::filterChars, "filterChars");
+    QVERIFY(!Module1::openingApp);
+}
+
+void tst_Startup::preferencesWithoutFile()
+{
+    App::instance()->getPrefs();
+    QCOMPARE(Module1::vSize, QStringLiteral("30"));
+    QVERIFY(Module1::gListNestedFonts);
+    QVERIFY(Module1::checkForNewVersion);
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
+    QCOMPARE(Module1::gDisplayTextSize, 60);
+    QVERIFY(!Module1::filterStyles);
+    QVERIFY(!Module1::filterChars);
+}
+
+void tst_Startup::readOnlyPreferencesLoad()
+{
+    writeFile(prefsPath(), pstrings({"36", "false", "true", "Read only", "50", "false", "true"}));
+    QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::ReadUser);
+    App::instance()->getPrefs();
+    QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(Module1::vSize, QStringLiteral("36"));
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Read only"));
+    QVERIFY(Module1::filterChars);
+}
+
+void tst_Startup::preferenceFileStaysPut()
+{
+    const QByteArray bytes = pstrings({"36", "false", "true", "Stay", "50", "false", "false"});
+    writeFile(prefsPath(), bytes);
+    // Two starts in a row read the same settings.
+    for (int start = 0; start < 2; ++start) {
+        Module1::resetToLoadValues();
+        App::instance()->getPrefs();
+        App::instance()->setupDataFolderFolder();
+        QCOMPARE(Module1::defaultSampleText, QStringLiteral("Stay"));
+    }
+    QCOMPARE(readFile(prefsPath()), bytes);
+    QVERIFY(!QFile::exists(supportPath() + QStringLiteral("/Quillory/Quillory Prefs")));
+}
+
+void tst_Startup::dataFolder_data()
+{
+    QTest::addColumn<QString>("oldFolder"); // where an older data folder lies, or empty
+    QTest::newRow("nothing yet") << QString();
+    QTest::newRow("QuilloryData in Application Support") << supportPath() + QStringLiteral("/QuilloryData");
+    QTest::newRow("QuilloryData in Preferences")
+        << QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QuilloryData");
+}
+
+void tst_Startup::dataFolder()
+{
+    QFETCH(QString, oldFolder);
+    if (!oldFolder.isEmpty())
+        writeFile(oldFolder + QStringLiteral("/Groups/Serif faces"), "Quillory Fixture Sans\n");
+    App::instance()->setupDataFolderFolder();
+    const QString current = supportPath() + QStringLiteral("/Quillory");
+    QVERIFY(QFileInfo(current).isDir());
+    if (!oldFolder.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(oldFolder));
+        QCOMPARE(readFile(current + QStringLiteral("/Groups/Serif faces")), QByteArray("Quillory Fixture Sans\n"));
+    }
+}
+
+void tst_Startup::splashHandsOverToMainWindow()
+{
+    writeFile(prefsPath(), pstrings({"30", "true", "true", "Sample here", "60", "false", "false"}));
+    App::instance()->Event_Open();
+    SplashWindow *splash = SplashWindow::existing();
+    QVERIFY(splash);
+    QVERIFY(splash->isVisible());
+    QVERIFY(splash->windowTitle().isEmpty());
+    QCOMPARE(splash->content()->size(), QSize(428, 168));
+    QCOMPARE(splash->AppNameLabel()->text(), QStringLiteral("Quillory"));
+    QCOMPARE(splash->StaticText11()->text(), QStringLiteral("Checking for newer version..."));
+    QVERIFY(splash->Canvas1()->backdrop());
+    QVERIFY(Module1::gAppOpening);
+    // The user cannot close it.
+    splash->close();
+    QVERIFY(SplashWindow::existing());
+    QVERIFY(!FontViewerWindow::existing());
+    // Settings are in place before the main window exists.
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Sample here"));
+    QVERIFY(QFileInfo(supportPath() + QStringLiteral("/Quillory")).isDir());
+
+    QPointer<SplashWindow> gone = splash;
+    FontViewerWindow *main = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((main = FontViewerWindow::existing()) && main->isVisible(), 5000);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(main->windowTitle(), QStringLiteral("Quillory"));
+    QCOMPARE(main->content()->size(), QSize(919, 731));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(qAbs(main->geometry().center().x() - area.center().x()) <= 2);
+    QVERIFY(!Module1::gAppOpening);
+    QVERIFY(Module1::viewerUp);
+    QVERIFY(Module1::gmUp);
+    QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
+}
+
+void tst_Startup::geometryIsRestoredAndSaved()
+{
+    writeFile(geometryPath(), "quillory;120;140;850;600\n");
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QCOMPARE(main->left(), 120);
+    QCOMPARE(main->top(), 140);
+    QCOMPARE(main->content()->size(), QSize(850, 600));
+
+    main->move(200, 220);
+    main->setContentSize(900, 640);
+    QTRY_COMPARE(main->top(), 220);
+    quitProgram();
+    // The entry keeps its own letter case.
+    QCOMPARE(readFile(geometryPath()), QByteArray("quillory;200;220;900;640\n"));
+}
+
+void tst_Startup::geometryOffScreenIsBroughtBack()
+{
+    // Saved on a second screen that is gone now.
+    writeFile(geometryPath(), "Quillory;4000;-3000;800;600\n");
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(area.contains(QPoint(main->left() + 10, main->top() + 10)),
+             qPrintable(QStringLiteral("%1,%2").arg(main->left()).arg(main->top())));
+}
+
+void tst_Startup::geometryFileKeepsOtherLines()
+{
+    writeFile(geometryPath(), "Other;-20;30;100;100\nQuillory;100;40;800;600\n\nQuillory;1;2;3;4\n");
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QCOMPARE(main->top(), 40);
+    // A Top of 50 or less saves nothing.
+    quitProgram();
+    QCOMPARE(readFile(geometryPath()), QByteArray("Other;-20;30;100;100\nQuillory;100;40;800;600\n\nQuillory;1;2;3;4\n"));
+
+    App::instance()->resetQuitting();
+    smartWindowsGlobals::reset();
+    main = startProgram();
+    QVERIFY(main);
+    main->move(100, 51);
+    QTRY_COMPARE(main->top(), 51);
+    quitProgram();
+    QCOMPARE(readFile(geometryPath()), QByteArray("Other;-20;30;100;100\nQuillory;100;51;800;600\nQuillory;1;2;3;4\n"));
+}
+
+void tst_Startup::menuBars()
+{
+    QCOMPARE(MainMenu::instance(), MainMenu::instance());
+    QCOMPARE(DisplayMenu::instance(), DisplayMenu::instance());
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QMenuBar *bar = main->qtMenuBar();
+    QVERIFY(bar);
+    QStringList menus;
+    for (QAction *a : bar->actions())
+        menus << a->text();
+    QCOMPARE(menus, QStringList({"File", "Edit", "Windows", "Slideshow", "Help"}));
+
+    struct Expect { const char *name; const char *text; const char *keys; };
+    const Expect main_[] = {
+        {"FileClose", "Close", "Ctrl+W"}, {"OptionsMakeWYSIWYGList", "Make WYSIWYG List", ""},
+        {"FileSaveText", "Save List As...", ""}, {"FilePrint", "Print List...", "Ctrl+P"},
+        {"FileImportGroups", "Import Groups...", ""}, {"FileGroupManager", "Group Manager", "Ctrl+G"},
+        {"FileQuit", "Quit", "Ctrl+Q"}, {"EditFind", "Find", "Ctrl+F"}, {"EditCut", "Cut", "Ctrl+X"},
+        {"EditCopySelection", "Copy Selection", "Ctrl+C"}, {"EditPaste", "Paste", "Ctrl+V"},
+        {"EditClear", "Clear", ""}, {"EditPreferences", "Preferences...", "Ctrl+,"},
+        {"OptionsFontFaceViewer", "Main Window", "Ctrl+M"}, {"WindowsDisplayWindow", "Display Window", "Ctrl+D"},
+        {"SlideshowStartSlideshow", "Start/Stop/Resume Slideshow", "Ctrl+B"},
+        {"HelpTheTyplixHelp", "User's Guide", ""}, {"HelpSupportForum", "Support Form", ""},
+        {"AppleAboutTextStyle", "About Quillory...", ""}};
+    for (const Expect &e : main_) {
+        QAction *a = platform::MenuBar::action(bar, QString::fromLatin1(e.name));
+        QVERIFY2(a, e.name);
+        QCOMPARE(a->text(), QString::fromUtf8(e.text));
+        QCOMPARE(a->shortcut(), QKeySequence(QString::fromLatin1(e.keys)));
+    }
+    QCOMPARE(platform::MenuBar::action(bar, "FileQuit")->menuRole(), QAction::QuitRole);
+    QCOMPARE(platform::MenuBar::action(bar, "EditPreferences")->menuRole(), QAction::PreferencesRole);
+    QCOMPARE(platform::MenuBar::action(bar, "AppleAboutTextStyle")->menuRole(), QAction::AboutRole);
+    // The File menu: four separators where the bar has them.
+    QMenu *file = bar->actions().first()->menu();
+    int separators = 0;
+    for (QAction *a : file->actions())
+        separators += a->isSeparator();
+    QCOMPARE(separators, 4);
+
+    // Items are decided when the menus are prepared.
+    App::instance()->updateMenuItems(MainMenu::instance());
+    QVERIFY(MainMenu::instance()->isEnabled("FileClose"));
+    QVERIFY(MainMenu::instance()->isEnabled("EditPreferences"));
+    QVERIFY(MainMenu::instance()->isEnabled("SlideshowStartSlideshow"));
+    QVERIFY(!MainMenu::instance()->isEnabled("FileSaveText"));
+    QVERIFY(!MainMenu::instance()->isEnabled("FilePrint"));
+    QVERIFY(!MainMenu::instance()->isEnabled("EditCut"));
+    QVERIFY(MainMenu::instance()->isEnabled("EditFind"));
+
+    // The display bar differs where it should.
+    const platform::MenuItem *find = DisplayMenu::instance()->item("OptionsFontFaceViewer");
+    QCOMPARE(find->keyboardShortcut, QStringLiteral("Cmd+F"));
+    QVERIFY(!DisplayMenu::instance()->item("EditFind"));
+    QVERIFY(!DisplayMenu::instance()->item("EditCopySelection"));
+    QCOMPARE(DisplayMenu::instance()->item("HelpSupportForum")->text, QStringLiteral("Support Forum"));
+    QCOMPARE(DisplayMenu::instance()->item("OptionsMakeWYSIWYGList")->keyboardShortcut, QStringLiteral("Cmd+1"));
+}
+
+void tst_Startup::applicationMenuCommands()
+{
+    QStringList opened;
+    platform::hooks::browser = [&](const QString &url) { opened << url; };
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QVERIFY(App::instance()->dispatchMenuCommand("HelpTheTyplixHelp") == false);
+    App::instance()->dispatchMenuCommand("HelpSupportForum");
+    QVERIFY(App::instance()->dispatchMenuCommand("FileImportGroups"));
+    QCOMPARE(opened.size(), 3);
+    QVERIFY(opened[0].endsWith("/docs/QuilloryGuide.pdf"));
+    QVERIFY(opened[1].endsWith("/support.html"));
+    QVERIFY(opened[2].endsWith("quillory-groups-migration/"));
+    platform::hooks::browser = nullptr;
+
+    // Every Apple event is answered false.
+    QVERIFY(!App::instance()->Event_HandleAppleEvent("aevt", "odoc"));
+
+    // "Close" on the main window hides it while another window is up; "Main Window" brings it back.
+    platform::Window other(QStringLiteral("Other"));
+    other.show();
+    main->activateWindow();
+    main->close();
+    QVERIFY(!main->isVisible());
+    QVERIFY(FontViewerWindow::existing());
+    App::instance()->dispatchMenuCommand("OptionsFontFaceViewer");
+    QVERIFY(main->isVisible());
+    // Activation with the main window the only window left shows it again.
+    other.close();
+    main->hide();
+    App::instance()->Event_Activate();
+    QVERIFY(main->isVisible());
+}
+
+void tst_Startup::closingTheOnlyWindowQuits()
+{
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
+    main->close();
+    QTRY_COMPARE(quitting.count(), 1);
+    // The quit went the standard way: geometry saved, main window closed.
+    QTRY_VERIFY(!FontViewerWindow::existing());
+}
+
+QUILLORY_TEST_MAIN_APP(tst_Startup, App)
+#include "tst_startup.moc"

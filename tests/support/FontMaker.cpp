@@ -1,0 +1,363 @@
+#include "support/FontMaker.h"
+
+#include "platform/MacRoman.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QtEndian>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace testsupport::FontMaker {
+
+namespace {
+
+struct Table
+{
+    QByteArray tag;
+    QByteArray data;
+};
+
+struct NameRecord
+{
+    quint16 platform = 0;
+    quint16 encoding = 0;
+    quint16 language = 0;
+    quint16 nameId = 0;
+    QByteArray bytes;
+};
+
+quint16 readU16(const QByteArray &data, int offset)
+{
+    return qFromBigEndian<quint16>(reinterpret_cast<const uchar *>(data.constData()) + offset);
+}
+
+quint32 readU32(const QByteArray &data, int offset)
+{
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(data.constData()) + offset);
+}
+
+void writeU16(QByteArray &data, int offset, quint16 value)
+{
+    qToBigEndian<quint16>(value, reinterpret_cast<uchar *>(data.data()) + offset);
+}
+
+void writeU32(QByteArray &data, int offset, quint32 value)
+{
+    qToBigEndian<quint32>(value, reinterpret_cast<uchar *>(data.data()) + offset);
+}
+
+void appendU16(QByteArray &data, quint16 value)
+{
+    data.append(char(value >> 8));
+    data.append(char(value & 0xff));
+}
+
+void appendU32(QByteArray &data, quint32 value)
+{
+    appendU16(data, quint16(value >> 16));
+    appendU16(data, quint16(value & 0xffff));
+}
+
+quint32 checksum(const QByteArray &data)
+{
+    quint32 sum = 0;
+    const int whole = data.size() / 4 * 4;
+    for (int i = 0; i < whole; i += 4)
+        sum += readU32(data, i);
+    if (whole < data.size()) {
+        QByteArray tail = data.mid(whole);
+        tail.append(QByteArray(4 - tail.size(), '\0'));
+        sum += readU32(tail, 0);
+    }
+    return sum;
+}
+
+bool parseFont(const QByteArray &font, std::vector<Table> &tables, quint32 &version)
+{
+    if (font.size() < 12)
+        return false;
+    version = readU32(font, 0);
+    const int count = readU16(font, 4);
+    if (font.size() < 12 + 16 * count)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const int record = 12 + 16 * i;
+        const quint32 offset = readU32(font, record + 8);
+        const quint32 length = readU32(font, record + 12);
+        if (qint64(offset) + length > font.size())
+            return false;
+        tables.push_back({font.mid(record, 4), font.mid(int(offset), int(length))});
+    }
+    return true;
+}
+
+QByteArray utf16be(const QString &text)
+{
+    QByteArray bytes;
+    for (QChar c : text)
+        appendU16(bytes, c.unicode());
+    return bytes;
+}
+
+// A PostScript name keeps printable ASCII without spaces and the characters it reserves.
+QString postScriptName(const QString &family, const QString &style)
+{
+    QString base;
+    for (QChar c : family) {
+        const ushort u = c.unicode();
+        if (u > 32 && u < 127 && !QStringLiteral("[](){}<>/%").contains(c))
+            base.append(c);
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Fixture");
+    QString name = base + QLatin1Char('-') + QString(style).remove(QLatin1Char(' '));
+    return name.left(63);
+}
+
+QByteArray buildNameTable(const QByteArray &baseName, const QString &family, Style style)
+{
+    std::vector<NameRecord> records;
+    // Keep the base's other Windows records (copyright, version).
+    if (baseName.size() >= 6) {
+        const int count = readU16(baseName, 2);
+        const int storage = readU16(baseName, 4);
+        for (int i = 0; i < count && 6 + 12 * (i + 1) <= baseName.size(); ++i) {
+            const int r = 6 + 12 * i;
+            NameRecord rec{readU16(baseName, r), readU16(baseName, r + 2), readU16(baseName, r + 4),
+                           readU16(baseName, r + 6), {}};
+            const int length = readU16(baseName, r + 8);
+            const int offset = readU16(baseName, r + 10);
+            if (rec.platform != 3 || storage + offset + length > baseName.size())
+                continue;
+            if (rec.nameId == 1 || rec.nameId == 2 || rec.nameId == 3 || rec.nameId == 4
+                || rec.nameId == 6 || rec.nameId == 16 || rec.nameId == 17)
+                continue;
+            rec.bytes = baseName.mid(storage + offset, length);
+            records.push_back(rec);
+        }
+    }
+
+    const QString styleText = styleName(style);
+    const QString ps = postScriptName(family, styleText);
+    const QString full = style == Style::Regular ? family : family + QLatin1Char(' ') + styleText;
+    const QList<QPair<quint16, QString>> names = {
+        {1, family},
+        {2, styleText},
+        {3, QStringLiteral("Quillory fixture: ") + ps},
+        {4, full},
+        {6, ps},
+        {16, family},
+        {17, styleText},
+    };
+    bool macRoman = true;
+    for (const auto &name : names) {
+        bool ok = false;
+        platform::unicodeToMacRoman(name.second, &ok);
+        macRoman = macRoman && ok;
+    }
+    for (const auto &name : names) {
+        records.push_back({3, 1, 0x409, name.first, utf16be(name.second)});
+        if (macRoman)
+            records.push_back({1, 0, 0, name.first, platform::unicodeToMacRoman(name.second)});
+    }
+    std::sort(records.begin(), records.end(), [](const NameRecord &a, const NameRecord &b) {
+        return std::tie(a.platform, a.encoding, a.language, a.nameId)
+            < std::tie(b.platform, b.encoding, b.language, b.nameId);
+    });
+
+    QByteArray table;
+    QByteArray strings;
+    appendU16(table, 0);
+    appendU16(table, quint16(records.size()));
+    appendU16(table, quint16(6 + 12 * records.size()));
+    for (const NameRecord &rec : records) {
+        appendU16(table, rec.platform);
+        appendU16(table, rec.encoding);
+        appendU16(table, rec.language);
+        appendU16(table, rec.nameId);
+        appendU16(table, quint16(rec.bytes.size()));
+        appendU16(table, quint16(strings.size()));
+        strings.append(rec.bytes);
+    }
+    table.append(strings);
+    return table;
+}
+
+const QByteArray &baseFont(Style style)
+{
+    static QHash<int, QByteArray> cache;
+    const Style base = (style == Style::Bold || style == Style::BoldItalic) ? Style::Bold : Style::Regular;
+    auto it = cache.find(int(base));
+    if (it == cache.end()) {
+        QFile file(baseFontFile(base));
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        it = cache.insert(int(base), bytes);
+    }
+    return *it;
+}
+
+} // namespace
+
+QString styleName(Style style)
+{
+    switch (style) {
+    case Style::Regular: return QStringLiteral("Regular");
+    case Style::Bold: return QStringLiteral("Bold");
+    case Style::Italic: return QStringLiteral("Italic");
+    case Style::BoldItalic: return QStringLiteral("Bold Italic");
+    }
+    return QStringLiteral("Regular");
+}
+
+Style styleFromName(const QString &name)
+{
+    const QString s = QString(name).remove(QLatin1Char(' ')).toLower();
+    if (s == QLatin1String("bold"))
+        return Style::Bold;
+    if (s == QLatin1String("italic"))
+        return Style::Italic;
+    if (s == QLatin1String("bolditalic"))
+        return Style::BoldItalic;
+    return Style::Regular;
+}
+
+QString fixtureFontsDir()
+{
+    return QStringLiteral(QUILLORY_TEST_FIXTURES "/fonts");
+}
+
+QString baseFontFile(Style style)
+{
+    const bool bold = style == Style::Bold || style == Style::BoldItalic;
+    return fixtureFontsDir()
+        + (bold ? QStringLiteral("/QuilloryFixtureSans-Bold.ttf") : QStringLiteral("/QuilloryFixtureSans-Regular.ttf"));
+}
+
+QByteArray makeFont(const QString &family, Style style)
+{
+    std::vector<Table> tables;
+    quint32 version = 0;
+    if (!parseFont(baseFont(style), tables, version))
+        return {};
+
+    const bool italic = style == Style::Italic || style == Style::BoldItalic;
+    const bool bold = style == Style::Bold || style == Style::BoldItalic;
+    for (Table &table : tables) {
+        if (table.tag == "name") {
+            table.data = buildNameTable(table.data, family, style);
+        } else if (table.tag == "OS/2" && table.data.size() >= 64) {
+            quint16 selection = readU16(table.data, 62) & ~quint16(0x0001 | 0x0020 | 0x0040);
+            if (italic)
+                selection |= 0x0001;
+            if (bold)
+                selection |= 0x0020;
+            if (!italic && !bold)
+                selection |= 0x0040;
+            writeU16(table.data, 62, selection);
+        } else if (table.tag == "head" && table.data.size() >= 54) {
+            writeU16(table.data, 44, quint16((bold ? 1 : 0) | (italic ? 2 : 0)));
+            writeU32(table.data, 8, 0); // checkSumAdjustment, set below
+        } else if (table.tag == "post" && table.data.size() >= 8 && italic) {
+            writeU32(table.data, 4, 0xFFF40000u); // italic angle -12 degrees
+        }
+    }
+
+    const int count = int(tables.size());
+    int power = 1, selector = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++selector;
+    }
+    QByteArray font;
+    appendU32(font, version);
+    appendU16(font, quint16(count));
+    appendU16(font, quint16(power * 16));
+    appendU16(font, quint16(selector));
+    appendU16(font, quint16(count * 16 - power * 16));
+    quint32 offset = quint32(12 + 16 * count);
+    int headOffset = -1;
+    for (const Table &table : tables) {
+        font.append(table.tag);
+        appendU32(font, checksum(table.data));
+        appendU32(font, offset);
+        appendU32(font, quint32(table.data.size()));
+        if (table.tag == "head")
+            headOffset = int(offset);
+        offset += quint32((table.data.size() + 3) / 4 * 4);
+    }
+    for (const Table &table : tables) {
+        font.append(table.data);
+        font.append(QByteArray((4 - table.data.size() % 4) % 4, '\0'));
+    }
+    if (headOffset >= 0)
+        writeU32(font, headOffset + 8, 0xB1B0AFBAu - checksum(font));
+    return font;
+}
+
+QString defaultFileName(const QString &family, Style style)
+{
+    QString base;
+    for (QChar c : family) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            base.append(c);
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("Fixture");
+    return base + QLatin1Char('-') + QString(styleName(style)).remove(QLatin1Char(' ')) + QStringLiteral(".ttf");
+}
+
+QString makeFontFile(const QString &family, const QString &dir, Style style, const QString &fileName)
+{
+    const QByteArray font = makeFont(family, style);
+    if (font.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    const QString path = QDir(dir).absoluteFilePath(fileName.isEmpty() ? defaultFileName(family, style) : fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(font) != font.size())
+        return {};
+    return path;
+}
+
+QString makeFontFile(const QString &family, const QString &dir, const QString &style)
+{
+    return makeFontFile(family, dir, styleFromName(style));
+}
+
+namespace {
+QString writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    return QFileInfo(path).absoluteFilePath();
+}
+} // namespace
+
+QString makeRandomFile(const QString &path, int size)
+{
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes)
+        b = char(QRandomGenerator::global()->bounded(256));
+    return writeBytes(path, bytes);
+}
+
+QString makeEmptyFile(const QString &path)
+{
+    return writeBytes(path, {});
+}
+
+QString makeTruncatedFont(const QString &family, const QString &path, int keep)
+{
+    return writeBytes(path, makeFont(family).left(keep));
+}
+
+} // namespace testsupport::FontMaker
