@@ -153,7 +153,7 @@ const LayoutTable &fontViewerWindowLayout()
         // Five lines of text: shown in a read-only text area, since a one-line field cannot.
         {.name = "displayfld", .klass = "TextArea", .left = 196, .top = 546, .width = 724, .height = 151,
          .locks = L | R | B, .text = FontViewerWindow::kCharacterText, .fontName = "System", .fontSize = 20,
-         .values = "readonly=true;styled=false"},
+         .values = "readonly=true;styled=false;align=center"},
         {.name = "DisclosureTriangle1", .klass = "DisclosureTriangle", .left = 209, .top = 516, .width = 18,
          .height = 24, .locks = L | B, .helpTag = "Show/Hide character display", .values = "value=false;focus=false"},
         {.name = "Separator1", .klass = "Separator", .left = 196, .top = 0, .width = 1, .height = 698,

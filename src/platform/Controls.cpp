@@ -126,12 +126,12 @@ static Qt::Alignment alignmentFrom(const QString &value)
     return Qt::AlignLeft | Qt::AlignVCenter;
 }
 
-void ControlFactory::applyCommon(QWidget *widget, const ControlSpec &spec)
+void ControlFactory::applyCommon(QWidget *widget, const ControlSpec &decl)
 {
-    widget->setEnabled(spec.enabled);
-    if (*spec.helpTag)
-        widget->setToolTip(QString::fromUtf8(spec.helpTag));
-    widget->setFont(layoutFont(QString::fromUtf8(spec.fontName), spec.fontSize, spec.bold, spec.italic));
+    widget->setEnabled(decl.enabled);
+    if (*decl.helpTag)
+        widget->setToolTip(QString::fromUtf8(decl.helpTag));
+    widget->setFont(layoutFont(QString::fromUtf8(decl.fontName), decl.fontSize, decl.bold, decl.italic));
 }
 
 QWidget *ControlFactory::childContainer(QWidget *control)
@@ -145,10 +145,10 @@ static QHash<QString, std::function<QObject *(const ControlSpec &, QWidget *)>> 
     return classes;
 }
 
-static QObject *createRegistered(const ControlSpec &spec, QWidget *parent)
+static QObject *createRegistered(const ControlSpec &decl, QWidget *parent)
 {
-    const auto it = registeredClasses().constFind(QString::fromUtf8(spec.klass));
-    return it == registeredClasses().constEnd() ? nullptr : (*it)(spec, parent);
+    const auto it = registeredClasses().constFind(QString::fromUtf8(decl.klass));
+    return it == registeredClasses().constEnd() ? nullptr : (*it)(decl, parent);
 }
 
 static int intValue(const QHash<QString, QString> &values, const char *key, int fallback)
@@ -165,7 +165,7 @@ static bool boolValue(const QHash<QString, QString> &values, const char *key, bo
 }
 
 // Qt::Vertical when the key says so, else by the rectangle's shape.
-static Qt::Orientation orientationOf(const QHash<QString, QString> &values, const ControlSpec &spec)
+static Qt::Orientation orientationOf(const QHash<QString, QString> &values, const ControlSpec &decl)
 {
     const QString orientation = values.value(QStringLiteral("orientation")).toLower();
     if (orientation == QLatin1String("vertical"))
@@ -174,7 +174,7 @@ static Qt::Orientation orientationOf(const QHash<QString, QString> &values, cons
         return Qt::Horizontal;
     if (values.contains(QStringLiteral("vertical")))
         return valueIsTrue(values.value(QStringLiteral("vertical"))) ? Qt::Vertical : Qt::Horizontal;
-    return spec.height > spec.width ? Qt::Vertical : Qt::Horizontal;
+    return decl.height > decl.width ? Qt::Vertical : Qt::Horizontal;
 }
 
 static QStringList rowsOf(const QHash<QString, QString> &values, const char *key = "rows")
@@ -193,10 +193,10 @@ static QString multiLineText(const char *text)
     return t;
 }
 
-static QObject *createListbox(const ControlSpec &spec, const QHash<QString, QString> &values, QWidget *parent)
+static QObject *createListbox(const ControlSpec &decl, const QHash<QString, QString> &values, QWidget *parent)
 {
     auto *list = new Listbox(parent);
-    ControlFactory::applyCommon(list, spec);
+    ControlFactory::applyCommon(list, decl);
     list->setColumnCount(intValue(values, "columns", 1));
     list->setColumnWidths(values.value(QStringLiteral("widths")));
     list->setSelectionType(values.value(QStringLiteral("selection")).compare(QLatin1String("multiple"),
@@ -205,8 +205,8 @@ static QObject *createListbox(const ControlSpec &spec, const QHash<QString, QStr
     list->setEnableDrag(boolValue(values, "drag", false));
     list->setAcceptTextDrop(boolValue(values, "drop", false));
     list->setDragReorder(boolValue(values, "reorder", false));
-    if (spec.fontSize > 0)
-        list->setTextSize(spec.fontSize);
+    if (decl.fontSize > 0)
+        list->setTextSize(decl.fontSize);
     list->setDefaultRowHeight(intValue(values, "rowheight", 0));
     list->setHasHeading(boolValue(values, "heading", false));
     const QStringList headings = rowsOf(values, "headings");
@@ -218,17 +218,17 @@ static QObject *createListbox(const ControlSpec &spec, const QHash<QString, QStr
     return list;
 }
 
-static QObject *createControl(const QString &klass, const ControlSpec &spec,
+static QObject *createControl(const QString &klass, const ControlSpec &decl,
                               const QHash<QString, QString> &values, QWidget *parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(decl.text);
     const auto is = [&klass](const char *name) { return klass == QLatin1String(name); };
 
     if (is("Listbox"))
-        return createListbox(spec, values, parent);
+        return createListbox(decl, values, parent);
     if (is("TextField")) {
         auto *field = new QLineEdit(text, parent);
-        ControlFactory::applyCommon(field, spec);
+        ControlFactory::applyCommon(field, decl);
         field->setReadOnly(boolValue(values, "readonly", false));
         field->setAlignment(alignmentFrom(values.value(QStringLiteral("align"))));
         field->setFrame(boolValue(values, "border", true));
@@ -245,7 +245,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("TextArea")) {
         auto *area = new QTextEdit(parent);
-        ControlFactory::applyCommon(area, spec);
+        ControlFactory::applyCommon(area, decl);
         area->setAcceptRichText(boolValue(values, "styled", true));
         area->setReadOnly(boolValue(values, "readonly", false));
         if (!boolValue(values, "multiline", true))
@@ -257,12 +257,12 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
             option.setAlignment(alignmentFrom(values.value(QStringLiteral("align"))) & Qt::AlignHorizontal_Mask);
             area->document()->setDefaultTextOption(option);
         }
-        area->setPlainText(multiLineText(spec.text));
+        area->setPlainText(multiLineText(decl.text));
         return area;
     }
     if (is("PushButton")) {
         auto *button = new QPushButton(text, parent);
-        ControlFactory::applyCommon(button, spec);
+        ControlFactory::applyCommon(button, decl);
         button->setAutoDefault(false);
         button->setDefault(boolValue(values, "default", false));
         if (boolValue(values, "cancel", false)) {
@@ -276,7 +276,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("BevelButton")) {
         auto *button = new QToolButton(parent);
-        ControlFactory::applyCommon(button, spec);
+        ControlFactory::applyCommon(button, decl);
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setCheckable(boolValue(values, "toggle", false));
@@ -288,20 +288,20 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     if (is("CheckBox") || is("RadioButton")) {
         QAbstractButton *button = is("CheckBox") ? static_cast<QAbstractButton *>(new QCheckBox(text, parent))
                                                  : new QRadioButton(text, parent);
-        ControlFactory::applyCommon(button, spec);
+        ControlFactory::applyCommon(button, decl);
         button->setChecked(boolValue(values, "value", false));
         return button;
     }
     if (is("PopupMenu")) {
         auto *popup = new QComboBox(parent);
-        ControlFactory::applyCommon(popup, spec);
+        ControlFactory::applyCommon(popup, decl);
         popup->addItems(rowsOf(values));
         popup->setCurrentIndex(popup->count() ? qBound(-1, intValue(values, "index", 0), popup->count() - 1) : -1);
         return popup;
     }
     if (is("Slider")) {
-        auto *slider = new QSlider(orientationOf(values, spec), parent);
-        ControlFactory::applyCommon(slider, spec);
+        auto *slider = new QSlider(orientationOf(values, decl), parent);
+        ControlFactory::applyCommon(slider, decl);
         slider->setRange(intValue(values, "minimum", 0), intValue(values, "maximum", 100));
         slider->setValue(intValue(values, "value", slider->minimum()));
         slider->setSingleStep(intValue(values, "linestep", 1));
@@ -312,7 +312,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("DisclosureTriangle")) {
         auto *triangle = new DisclosureTriangle(parent);
-        ControlFactory::applyCommon(triangle, spec);
+        ControlFactory::applyCommon(triangle, decl);
         triangle->setValue(boolValue(values, "value", false));
         if (!boolValue(values, "focus", true))
             triangle->setFocusPolicy(Qt::NoFocus);
@@ -320,15 +320,15 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("UpDownArrows")) {
         auto *arrows = new UpDownArrows(parent);
-        ControlFactory::applyCommon(arrows, spec);
+        ControlFactory::applyCommon(arrows, decl);
         return arrows;
     }
     if (is("Separator")) {
         auto *rule = new QFrame(parent);
-        ControlFactory::applyCommon(rule, spec);
-        const Qt::Orientation orientation = orientationOf(values, spec);
+        ControlFactory::applyCommon(rule, decl);
+        const Qt::Orientation orientation = orientationOf(values, decl);
         rule->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
-        const int thickness = orientation == Qt::Vertical ? spec.width : spec.height;
+        const int thickness = orientation == Qt::Vertical ? decl.width : decl.height;
         rule->setFrameShadow(thickness >= 2 ? QFrame::Sunken : QFrame::Plain);
         if (thickness < 2) {
             QPalette pal = rule->palette();
@@ -339,7 +339,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("Rectangle") || is("RoundRectangle")) {
         auto *box = new RectangleControl(parent, is("RoundRectangle"));
-        ControlFactory::applyCommon(box, spec);
+        ControlFactory::applyCommon(box, decl);
         box->setFillColor(parseLayoutColor(values.value(QStringLiteral("fillcolor"))));
         if (values.contains(QStringLiteral("bordercolor")))
             box->setBorderColor(parseLayoutColor(values.value(QStringLiteral("bordercolor"))));
@@ -351,7 +351,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("ProgressBar")) {
         auto *bar = new QProgressBar(parent);
-        ControlFactory::applyCommon(bar, spec);
+        ControlFactory::applyCommon(bar, decl);
         bar->setTextVisible(false);
         bar->setRange(0, qMax(0, intValue(values, "maximum", 100)));
         bar->setValue(intValue(values, "value", 0));
@@ -359,12 +359,12 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     }
     if (is("GroupBox")) {
         auto *group = new QGroupBox(text, parent);
-        ControlFactory::applyCommon(group, spec);
+        ControlFactory::applyCommon(group, decl);
         return group;
     }
     if (is("PagePanel")) {
         auto *panel = new QStackedWidget(parent);
-        ControlFactory::applyCommon(panel, spec);
+        ControlFactory::applyCommon(panel, decl);
         const int pages = qMax(1, intValue(values, "pages", 1));
         for (int i = 0; i < pages; ++i) {
             auto *page = new QWidget(panel);
@@ -377,11 +377,11 @@ static QObject *createControl(const QString &klass, const ControlSpec &spec,
     return nullptr;
 }
 
-static QObject *createAny(const ControlSpec &spec, QWidget *parent)
+static QObject *createAny(const ControlSpec &decl, QWidget *parent)
 {
-    const QString klass = QString::fromUtf8(spec.klass);
-    const auto values = parseClassValues(spec.values);
-    const QString text = QString::fromUtf8(spec.text);
+    const QString klass = QString::fromUtf8(decl.klass);
+    const auto values = parseClassValues(decl.values);
+    const QString text = QString::fromUtf8(decl.text);
 
     if (klass == QLatin1String("Timer")) {
         auto *timer = new Timer(parent);
@@ -391,7 +391,7 @@ static QObject *createAny(const ControlSpec &spec, QWidget *parent)
     }
     if (klass == QLatin1String("Label")) {
         auto *label = new QLabel(text, parent);
-        ControlFactory::applyCommon(label, spec);
+        ControlFactory::applyCommon(label, decl);
         label->setAlignment(alignmentFrom(values.value(QStringLiteral("align"))));
         if (values.contains(QStringLiteral("color"))) {
             QPalette pal = label->palette();
@@ -403,34 +403,34 @@ static QObject *createAny(const ControlSpec &spec, QWidget *parent)
     }
     if (klass == QLatin1String("Canvas")) {
         auto *canvas = new Canvas(parent);
-        ControlFactory::applyCommon(canvas, spec);
-        if (*spec.backdrop)
-            canvas->setBackdrop(ProjectPictures::byName(QString::fromUtf8(spec.backdrop)));
+        ControlFactory::applyCommon(canvas, decl);
+        if (*decl.backdrop)
+            canvas->setBackdrop(ProjectPictures::byName(QString::fromUtf8(decl.backdrop)));
         return canvas;
     }
     if (klass == QLatin1String("ProgressWheel")) {
         auto *wheel = new ProgressWheel(parent);
-        ControlFactory::applyCommon(wheel, spec);
+        ControlFactory::applyCommon(wheel, decl);
         return wheel;
     }
     if (klass == QLatin1String("Line")) {
         auto *line = new LineControl(parent);
-        ControlFactory::applyCommon(line, spec);
+        ControlFactory::applyCommon(line, decl);
         return line;
     }
-    if (QObject *object = createControl(klass, spec, values, parent))
+    if (QObject *object = createControl(klass, decl, values, parent))
         return object;
-    return createRegistered(spec, parent);
+    return createRegistered(decl, parent);
 }
 
-QObject *ControlFactory::create(const ControlSpec &spec, QWidget *parent, Window *)
+QObject *ControlFactory::create(const ControlSpec &decl, QWidget *parent, Window *)
 {
-    QObject *object = createAny(spec, parent);
+    QObject *object = createAny(decl, parent);
     // A child of a paged panel lives on its page.
     auto *widget = qobject_cast<QWidget *>(object);
     auto *pages = qobject_cast<QStackedWidget *>(parent);
     if (widget && pages) {
-        const auto values = parseClassValues(spec.values);
+        const auto values = parseClassValues(decl.values);
         bool ok = false;
         const int page = values.value(QStringLiteral("page")).toInt(&ok);
         if (ok && page >= 0 && page < pages->count())

@@ -48,11 +48,11 @@ QFont layoutFont(const QString &name, double size, bool bold, bool italic);
 class ControlFactory
 {
 public:
-    static QObject *create(const ControlSpec &spec, QWidget *parent, Window *window);
+    static QObject *create(const ControlSpec &decl, QWidget *parent, Window *window);
     // The widget that holds a control's children (the control itself for most classes).
     static QWidget *childContainer(QWidget *control);
     // Applies the entry's common values: enabled, help tag, font, text.
-    static void applyCommon(QWidget *widget, const ControlSpec &spec);
+    static void applyCommon(QWidget *widget, const ControlSpec &decl);
     // Lets program code add control classes of its own, created by name like the built-in ones.
     static void registerClass(const QString &klass, std::function<QObject *(const ControlSpec &, QWidget *)> create);
 };

@@ -16,14 +16,14 @@ struct Made {
     QObject *object = nullptr;
 };
 
-Made make(const ControlSpec &spec)
+Made make(const ControlSpec &decl)
 {
     Made made;
     made.parent = std::make_unique<QWidget>();
     made.parent->resize(600, 400);
-    made.object = ControlFactory::create(spec, made.parent.get(), nullptr);
+    made.object = ControlFactory::create(decl, made.parent.get(), nullptr);
     if (auto *widget = qobject_cast<QWidget *>(made.object))
-        widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+        widget->setGeometry(decl.left, decl.top, decl.width, decl.height);
     made.parent->show();
     return made;
 }
@@ -170,18 +170,18 @@ void tst_Controls::classValues()
     QFETCH(QByteArray, type);
     QFETCH(QVariantMap, properties);
 
-    ControlSpec spec;
-    spec.name = "control";
-    spec.klass = klass.constData();
-    spec.values = values.constData();
-    spec.text = text.constData();
-    spec.left = 10;
-    spec.top = 10;
-    spec.width = size.width();
-    spec.height = size.height();
-    spec.helpTag = "a help tag";
-    spec.enabled = false;
-    Made made = make(spec);
+    ControlSpec decl;
+    decl.name = "control";
+    decl.klass = klass.constData();
+    decl.values = values.constData();
+    decl.text = text.constData();
+    decl.left = 10;
+    decl.top = 10;
+    decl.width = size.width();
+    decl.height = size.height();
+    decl.helpTag = "a help tag";
+    decl.enabled = false;
+    Made made = make(decl);
     QVERIFY(made.object);
     QCOMPARE(QByteArray(made.object->metaObject()->className()), type);
     auto *widget = qobject_cast<QWidget *>(made.object);
@@ -199,14 +199,14 @@ void tst_Controls::classValues()
 
 void tst_Controls::listboxValues()
 {
-    ControlSpec spec;
-    spec.klass = "Listbox";
-    spec.width = 300;
-    spec.height = 200;
-    spec.fontSize = 12;
-    spec.values = "columns=2;widths=100%,0%;selection=multiple;drag=true;rowheight=22;"
+    ControlSpec decl;
+    decl.klass = "Listbox";
+    decl.width = 300;
+    decl.height = 200;
+    decl.fontSize = 12;
+    decl.values = "columns=2;widths=100%,0%;selection=multiple;drag=true;rowheight=22;"
                   "rows=User|System|Computer;border=false;hierarchical";
-    Made made = make(spec);
+    Made made = make(decl);
     auto *list = qobject_cast<Listbox *>(made.object);
     QVERIFY(list);
     QCOMPARE(list->columnCount(), 2);
@@ -249,12 +249,12 @@ void tst_Controls::listboxValues()
 
 void tst_Controls::rectangles()
 {
-    ControlSpec spec;
-    spec.klass = "Rectangle";
-    spec.width = 40;
-    spec.height = 30;
-    spec.values = "fillcolor=220,220,220;borderwidth=1;bordercolor=#000000;topleftcolor=232,232,232";
-    Made made = make(spec);
+    ControlSpec decl;
+    decl.klass = "Rectangle";
+    decl.width = 40;
+    decl.height = 30;
+    decl.values = "fillcolor=220,220,220;borderwidth=1;bordercolor=#000000;topleftcolor=232,232,232";
+    Made made = make(decl);
     auto *box = qobject_cast<RectangleControl *>(made.object);
     QVERIFY(box);
     QVERIFY(!box->isRounded());
