@@ -1,0 +1,344 @@
+// Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
+//
+//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR]
+//
+// Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
+// a private home with a fontconfig configuration whose fonts are the bench's collection.
+#include "BenchFonts.h"
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "shell/App.h"
+#include "shell/Module1.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double worst(const std::vector<double> &v)
+{
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+double residentMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void report(const char *key, double value)
+{
+    std::printf("RESULT %s %.3f\n", key, value);
+    std::fflush(stdout);
+}
+
+template<typename F>
+double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The program's own start, as main does it.
+void startLikeMain(App &app)
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    App::setFont(kit.fontFor(kit.defaultFamily()));
+    _NewAppInstance(&app);
+    _ApplicationAddMenuHandlers(&app);
+}
+
+// Child: the in-process measurements for one collection.
+int measure(int argc, char **argv, int runs, bool memoryOnly)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startLikeMain(app);
+    platform::hooks::messageBox = [](const QString &) {};
+    app.getPrefs();
+    app.setupDataFolderFolder();
+
+    FontViewerWindow *w = nullptr;
+    report("window", timeMs([&] { w = FontViewerWindow::instance(); }));
+    w->show();
+    QCoreApplication::processEvents();
+    platform::Listbox *list = w->MainListbox();
+    report("families", list->listCount() / 2);
+
+    if (memoryOnly) {
+        w->listFontsFast(QStringLiteral("All"));
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        report("rss", residentMegabytes());
+        return 0;
+    }
+
+    auto listing = [&](bool styles, bool chars) {
+        Module1::filterStyles = styles;
+        Module1::filterChars = chars;
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r)
+            times.push_back(timeMs([&] { w->listFontsFast(QStringLiteral("All")); }));
+        Module1::filterStyles = false;
+        Module1::filterChars = false;
+        return median(times);
+    };
+    report("list", listing(false, false));
+    report("list_styles", listing(true, false));
+    report("list_chars", listing(false, true));
+
+    std::vector<double> search;
+    for (int r = 0; r < runs; ++r) {
+        search.push_back(timeMs([&] {
+            w->listFontsFast(QStringLiteral("All"));
+            w->searchfonts(QStringLiteral("serif"));
+        }));
+    }
+    report("search", median(search));
+    report("search_found", list->listCount() / 2);
+
+    std::vector<double> firstPaint;
+    for (int r = 0; r < runs; ++r) {
+        w->listFontsFast(QStringLiteral("All"));
+        firstPaint.push_back(timeMs([&] { list->viewport()->repaint(); }));
+    }
+    report("first_paint", median(firstPaint));
+
+    std::vector<double> jumps;
+    const int pairs = list->listCount() / 2;
+    for (int k = 0; k < 20 && pairs > 0; ++k) {
+        const int row = ((k * 7919) % pairs) * 2 + 1; // spread over the list
+        jumps.push_back(timeMs([&] {
+            list->setListIndex(row);
+            list->scrollTo(list->model()->index(row, 0));
+            list->viewport()->repaint();
+        }));
+    }
+    report("jump_median", median(jumps));
+    report("jump_worst", worst(jumps));
+
+    w->listFontsFast(QStringLiteral("All"));
+    list->viewport()->repaint();
+    QCoreApplication::processEvents();
+    report("rss", residentMegabytes());
+    return 0;
+}
+
+// Child: the program's own start; prints once the main list first paints with its rows.
+class FirstPaintWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            FontViewerWindow *w = FontViewerWindow::existing();
+            if (w && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
+                std::printf("PAINTED\n");
+                std::fflush(stdout);
+                QTimer::singleShot(0, [] { std::_Exit(0); });
+            }
+        }
+        return false;
+    }
+};
+
+int start(int argc, char **argv)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startLikeMain(app);
+    FirstPaintWatcher watcher;
+    app.installEventFilter(&watcher);
+    app.scheduleOpen();
+    return app.exec();
+}
+
+struct Parent {
+    QString self;
+    QString dataDir;
+    int runs = 5;
+
+    std::map<QString, double> runChild(const QStringList &args, const bench::World &world)
+    {
+        QProcess p;
+        p.setProcessEnvironment(world.environment);
+        p.start(self, args);
+        p.waitForFinished(30 * 60 * 1000);
+        std::map<QString, double> results;
+        const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+        for (const QByteArray &line : lines) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "RESULT")
+                results[QString::fromUtf8(parts[1])] = parts[2].toDouble();
+        }
+        if (p.exitCode() != 0)
+            std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
+                         p.readAllStandardError().constData());
+        return results;
+    }
+
+    double fcList(const bench::World &world, int *count)
+    {
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            QProcess p;
+            p.setProcessEnvironment(world.environment);
+            QElapsedTimer t;
+            t.start();
+            p.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family"), QStringLiteral("file")});
+            p.waitForFinished(-1);
+            times.push_back(t.nsecsElapsed() / 1e6);
+            *count = p.readAllStandardOutput().count('\n');
+        }
+        return median(times);
+    }
+
+    double startToPaint(const bench::World &world)
+    {
+        std::vector<double> times;
+        for (int r = 0; r < std::max(1, runs / 2); ++r) {
+            QProcess p;
+            p.setProcessEnvironment(world.environment);
+            QElapsedTimer t;
+            t.start();
+            p.start(self, {QStringLiteral("--start")});
+            p.waitForReadyRead(60000);
+            times.push_back(t.nsecsElapsed() / 1e6);
+            p.waitForFinished(10000);
+            // Each start writes its geometry and data folder: start the next one clean.
+            QDir(world.home + QStringLiteral("/.config")).removeRecursively();
+            QDir().mkpath(world.home + QStringLiteral("/.config"));
+        }
+        return median(times);
+    }
+};
+
+struct Row {
+    QString what;
+    double figure;
+    QString baselineName;
+    double baseline;
+    QString target;
+};
+
+void printTable(const std::vector<Row> &rows)
+{
+    std::printf("\n%-52s %12s  %-26s %12s %8s  %s\n", "measurement", "figure", "baseline", "baseline", "ratio",
+                "target");
+    for (const Row &r : rows) {
+        const QString ratio = r.baseline > 0 ? QString::number(r.figure / r.baseline, 'f', 2) : QStringLiteral("-");
+        std::printf("%-52s %12.2f  %-26s %12s %8s  %s\n", qPrintable(r.what), r.figure, qPrintable(r.baselineName),
+                    r.baseline > 0 ? qPrintable(QString::number(r.baseline, 'f', 2)) : "-", qPrintable(ratio),
+                    qPrintable(r.target));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Children: one measurement each, in the world the parent made for them.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--measure")
+            return measure(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, false);
+        if (arg == "--memory")
+            return measure(argc, argv, 1, true);
+        if (arg == "--start")
+            return start(argc, argv);
+    }
+
+    QCoreApplication core(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption sizesOption(QStringLiteral("sizes"), QStringLiteral("Family counts."), QStringLiteral("list"),
+                                   QStringLiteral("1000,5000,20000"));
+    QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per median."), QStringLiteral("n"),
+                                  QStringLiteral("5"));
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Where generated fonts are kept."),
+                                  QStringLiteral("dir"),
+                                  QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                      + QStringLiteral("/quillory-bench"));
+    parser.addOptions({sizesOption, runsOption, dataOption});
+    parser.process(core);
+
+    Parent parent;
+    parent.self = QCoreApplication::applicationFilePath();
+    parent.dataDir = parser.value(dataOption);
+    parent.runs = qMax(1, parser.value(runsOption).toInt());
+    QDir().mkpath(parent.dataDir);
+
+    std::vector<int> sizes;
+    for (const QString &s : parser.value(sizesOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        sizes.push_back(s.toInt());
+
+    std::vector<Row> rows;
+    QTemporaryDir emptyRoot;
+    const bench::World emptyWorld = bench::makeWorld(parent.dataDir, 0, emptyRoot.path());
+    const double emptyRss = parent.runChild({QStringLiteral("--memory")}, emptyWorld)["rss"];
+
+    for (int n : sizes) {
+        std::fprintf(stderr, "preparing %d families...\n", n);
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+        int fcLines = 0;
+        parent.fcList(world, &fcLines); // warms fontconfig's cache of the collection
+        const double fc = parent.fcList(world, &fcLines);
+        std::fprintf(stderr, "measuring %d families...\n", n);
+        auto r = parent.runChild({QStringLiteral("--measure"), QString::number(parent.runs)}, world);
+        const QString at = QStringLiteral(" (%1)").arg(n);
+        rows.push_back({QStringLiteral("fc-list : family file") + at, fc, QStringLiteral("-"), 0,
+                        QStringLiteral("%1 lines").arg(fcLines)});
+        rows.push_back({QStringLiteral("listFontsFast(\"All\"), ms") + at, r["list"], QStringLiteral("fc-list"), fc,
+                        n == 5000 ? QStringLiteral("<= 3x fc-list") : n == 20000 ? QStringLiteral("<= 300 ms") : QString()});
+        rows.push_back({QStringLiteral("  with the style filter, ms") + at, r["list_styles"], QStringLiteral("unfiltered"),
+                        r["list"], QStringLiteral("<= 1.2x")});
+        rows.push_back({QStringLiteral("  with the character filter, ms") + at, r["list_chars"],
+                        QStringLiteral("unfiltered"), r["list"], QStringLiteral("<= 1.2x")});
+        rows.push_back({QStringLiteral("search \"serif\" (%1 found), ms").arg(r["search_found"]) + at, r["search"],
+                        QStringLiteral("listing"), r["list"], QString()});
+        rows.push_back({QStringLiteral("first paint after a listing, ms") + at, r["first_paint"], QStringLiteral("-"), 0,
+                        n == 20000 ? QStringLiteral("<= 250 ms") : QString()});
+        rows.push_back({QStringLiteral("jump and repaint, median ms") + at, r["jump_median"], QStringLiteral("-"), 0,
+                        QString()});
+        rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
+                        n == 20000 ? QStringLiteral("<= 150 ms") : QString()});
+        rows.push_back({QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
+                        QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 1500 ms") : QString()});
+        rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
+                        emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});
+    }
+    printTable(rows);
+    return 0;
+}
