@@ -159,8 +159,20 @@ int measure(int argc, char **argv, int runs, bool memoryOnly)
 class FirstPaintWatcher : public QObject
 {
 public:
+    QElapsedTimer clock;
+    bool splashShown = false;
+    bool mainShown = false;
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Where the start spends its time, on standard error.
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("SplashWindow") && !splashShown) {
+            splashShown = true;
+            std::fprintf(stderr, "PHASE splash shown %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        }
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("FontViewerWindow") && !mainShown) {
+            mainShown = true;
+            std::fprintf(stderr, "PHASE main window shown %.1f ms\n", clock.nsecsElapsed() / 1e6);
+        }
         if (event->type() == QEvent::Paint) {
             FontViewerWindow *w = FontViewerWindow::existing();
             if (w && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
@@ -175,10 +187,13 @@ public:
 
 int start(int argc, char **argv)
 {
+    FirstPaintWatcher watcher;
+    watcher.clock.start();
     _EarlyStartup();
     App app(argc, argv);
+    std::fprintf(stderr, "PHASE application %.1f ms\n", watcher.clock.nsecsElapsed() / 1e6);
     startLikeMain(app);
-    FirstPaintWatcher watcher;
+    std::fprintf(stderr, "PHASE interface font %.1f ms\n", watcher.clock.nsecsElapsed() / 1e6);
     app.installEventFilter(&watcher);
     app.scheduleOpen();
     return app.exec();

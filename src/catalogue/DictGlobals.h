@@ -21,13 +21,19 @@ namespace DictGlobals {
 inline QString gFontSet;
 inline bool groupListed = false;
 inline bool uninstalledListed = false;
-// Installed-font snapshots: family name -> its file path.
+// Installed-font snapshots: family name -> the file of its plain instance. fontDict1 is taken
+// before a folder of uninstalled fonts is activated, fontDict2 after.
 inline QHash<QString, QString> fontDict1;
 inline QHash<QString, QString> fontDict2;
-// Family names as the font kit iterates them; slot 0 is empty.
+// Family names as the snapshots met them; slot 0 is empty. Only grows during the run.
 inline QStringList fontFamilies{QString()};
-// Fonts activated from the folder listed last, from index 1 (slot 0 is empty).
+// Fonts activated from the folder whose first listing ran last, from index 1 (slot 0 is empty).
 inline QList<std::shared_ptr<activeFonts>> aFonts{nullptr};
+
+// Take the installed-font snapshot into fontDict1 and fontDict2. Families whose names begin
+// with "." or "#", and families without a file, are left out.
+void makeFontsDictionary1();
+void makeFontsDictionary2();
 
 void resetToLoadValues();
 

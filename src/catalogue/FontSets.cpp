@@ -145,11 +145,16 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     } else if (text::equals(fontSet, QStringLiteral("Search"))) {
         DictGlobals::gFontSet = QStringLiteral("Search");
         prefix = QStringLiteral("Search Results: ");
+    } else if (text::equals(fontSet, QStringLiteral("uninstalled"))) {
+        // The folder listed last, again from the cache (nothing is activated again).
+        relistUninstalled();
+        return;
     } else {
-        // Any other name lists the working table again. The font set then names what the
-        // rows really are: a folder, group or collection name kept over installed rows would
-        // let Install and the selection handler treat installed fonts as that view's.
-        DictGlobals::gFontSet = preBoxSet;
+        // Any other name (a group's or a collection's) shows the real set the working table
+        // holds, under its own name: a view's name kept over installed rows would let Install
+        // and the selection handler treat installed fonts as that view's.
+        listFontsFast(preBoxSet.isEmpty() ? QStringLiteral("All") : preBoxSet);
+        return;
     }
 
     // The pairs of the set, style variants and failing names left out while the filters are

@@ -1,8 +1,342 @@
+// The main list's behaviour towards the user: the selection kept on sample rows and what
+// follows the selected family, the arrow keys, double click, drag, the contextual
+// "Add to group:" menu and the group information line.
+
 #include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/AutoButton.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/DisclosureTriangle.h"
+#include "platform/FontKit.h"
+#include "platform/Text.h"
+#include "platform/TextStreams.h"
+#include "shell/Module1.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+namespace text = platform::text;
+
+namespace {
+
+// Enables or disables a toolbar item found by its name (letter case ignored); a toolbar that
+// does not have the item yet is left alone.
+void setToolItemEnabled(QToolBar *toolbar, const QString &name, bool enabled)
+{
+    if (!toolbar)
+        return;
+    const auto actions = toolbar->findChildren<QAction *>();
+    for (QAction *action : actions) {
+        if (text::equals(action->objectName(), name)) {
+            action->setEnabled(enabled);
+            return;
+        }
+    }
+    for (QAction *action : toolbar->actions()) {
+        if (text::equals(action->objectName(), name)) {
+            action->setEnabled(enabled);
+            return;
+        }
+    }
+    const auto buttons = toolbar->findChildren<QToolButton *>();
+    for (QToolButton *button : buttons) {
+        if (text::equals(button->objectName(), name)) {
+            button->setEnabled(enabled);
+            return;
+        }
+    }
+}
+
+// The command key: Ctrl (Qt gives the Mac's Command key as Ctrl).
+bool commandKeyDown()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+bool isContextualClick(const QMouseEvent *event)
+{
+    if (!event)
+        return false;
+    if (event->button() == Qt::RightButton)
+        return true;
+#ifdef Q_OS_MACOS
+    // Control-click (Qt's Meta on a Mac).
+    return event->button() == Qt::LeftButton && (event->modifiers() & Qt::MetaModifier);
+#else
+    return false;
+#endif
+}
+
+// A text area's whole text in one font.
+void setStyledText(QTextEdit *field, const QString &content, const QFont &font)
+{
+    field->setFont(font);
+    field->setPlainText(content);
+    QTextCharFormat format;
+    format.setFont(font);
+    QTextCursor all(field->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(format);
+    field->setCurrentCharFormat(format);
+}
+
+} // namespace
 
 void FontViewerWindow::connectInteractionEvents()
 {
     platform::Listbox *list = MainListbox();
     list->cellBackgroundPaint = [this](platform::CellPaint &cell) { return MainListbox_CellBackgroundPaint(cell); };
     list->cellTextPaint = [this](platform::CellPaint &cell) { return MainListbox_CellTextPaint(cell); };
+    list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return MainListbox_KeyDown(key); };
+    list->mouseDown = [this](int x, int y, QMouseEvent *event) { return MainListbox_MouseDown(x, y, event); };
+    list->mouseUp = [this](int x, int y) { MainListbox_MouseUp(x, y); };
+    list->dragRow = [this] { return MainListbox_DragRow(); };
+    connect(list, &platform::Listbox::change, this, &FontViewerWindow::MainListbox_Change);
+    connect(list, &platform::Listbox::doubleClick, this, &FontViewerWindow::MainListbox_DoubleClick);
+    // Remembered rows belong to the listing they were made in: every refill forgets them, so
+    // a later Command-click or drag never brings back rows of an earlier listing.
+    connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { arraybox()->deleteAllRows(); });
+
+    connect(EditField2(), &QLineEdit::textChanged, this, &FontViewerWindow::EditField2_TextChange);
+    connect(PushButton1(), &QPushButton::clicked, this, &FontViewerWindow::PushButton1_Action);
+    connect(Canvas8(), &AutoButton::action, this, &FontViewerWindow::Canvas8_Action);
+    connect(DisclosureTriangle1(), &platform::DisclosureTriangle::action, this,
+            &FontViewerWindow::DisclosureTriangle1_Action);
+    connect(Timer1(), &platform::Timer::action, this, &FontViewerWindow::Timer1_Action);
+    EditField3_Open();
+}
+
+void FontViewerWindow::MainListbox_Change()
+{
+    platform::Listbox *list = MainListbox();
+    const int current = list->listIndex();
+
+    if (current < 0) {
+        setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
+        boldBtn()->setEnabled(false);
+        ItalicBtn()->setEnabled(false);
+    } else {
+        if (!selectingMultiple) {
+            platform::Listbox *remembered = arraybox();
+            if (!commandKeyDown())
+                remembered->deleteAllRows();
+            remembered->addRow(text::str(current));
+        }
+        SelectMultiple();
+
+        if (text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled"))) {
+            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), true);
+        } else if (text::equals(DictGlobals::gFontSet, QStringLiteral("fontbookcollections"))) {
+            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
+            setToolItemEnabled(Toolbar11(), QStringLiteral("editorBtn"), false);
+        } else {
+            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
+        }
+        boldBtn()->setEnabled(true);
+        ItalicBtn()->setEnabled(true);
+
+        if (!listingFonts && current % 2 == 0) {
+            // A name row hands the selection to its sample row; the change that raises does
+            // the rest.
+            if (current + 1 < list->listCount()) {
+                list->setListIndex(current + 1);
+                return;
+            }
+        } else if (!listingFonts) {
+            const QString family = list->cell(current, 1);
+            if (!Module1::fontbooklisted)
+                GroupText()->setText(getMyGroup(family));
+            setStyledText(styleFld(), list->cell(current, 0),
+                          platform::FontKit::instance().fontFor(family, Slider1()->value()));
+            if (Module1::charwindowUp && displayWindowFollowHook)
+                displayWindowFollowHook(family);
+        }
+    }
+
+    if (Module1::charSheetOpen && current > 0 && charSheetFollowHook)
+        charSheetFollowHook(list->cell(current - 1, 0));
+
+    DeselectNameRows();
+    listRow = list->listIndex();
+    if (listRow > 0) {
+        QTextEdit *display = displayfld();
+        const QString family = list->cell(listRow - 1, 0);
+        display->setFont(platform::FontKit::instance().fontFor(family, display->font().pixelSize()));
+    }
+}
+
+void FontViewerWindow::SelectMultiple()
+{
+    // A run started from inside another (through the change event) leaves the work to it.
+    if (selectingMultiple)
+        return;
+    selectingMultiple = true;
+    platform::Listbox *list = MainListbox();
+    platform::Listbox *remembered = arraybox();
+    for (int i = 0; i < remembered->listCount(); ++i) {
+        const int row = text::valInt(remembered->cell(i, 0));
+        // Name rows never stay selected; selecting one again would only be undone.
+        if (row >= 0 && row < list->listCount() && row % 2 == 1)
+            list->setSelected(row, true);
+    }
+    selectingMultiple = false;
+}
+
+void FontViewerWindow::DeselectNameRows()
+{
+    platform::Listbox *list = MainListbox();
+    const QList<int> selected = list->selectedRows();
+    for (int row : selected) {
+        if (row % 2 == 0)
+            list->setSelected(row, false);
+    }
+}
+
+bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
+{
+    platform::Listbox *list = MainListbox();
+    // One row value decides both the bound and the move, so the selection stays in the list.
+    const int from = list->listIndex();
+    if (key == QLatin1String("down")) {
+        if (from + 2 <= list->listCount() - 1)
+            list->setListIndex(from + 2);
+    } else if (key == QLatin1String("up")) {
+        if (from - 2 >= 0)
+            list->setListIndex(from - 2);
+    }
+    return true;
+}
+
+bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
+{
+    platform::Listbox *list = MainListbox();
+    const int row = list->rowFromXY(x, y);
+    if (!isContextualClick(event))
+        return false;
+
+    list->setListIndex(row);
+    if (text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled")) || row < 0 || row % 2 == 0)
+        return true;
+    if (!platform::applicationSupportFolder().isValid())
+        return true;
+
+    QStringList items{QStringLiteral("Add to group:"), QStringLiteral("-")};
+    items += contextMenuGroupNames();
+
+    QString chosen;
+    if (contextMenuHook) {
+        chosen = contextMenuHook(items);
+    } else {
+        QMenu menu(this);
+        for (const QString &item : std::as_const(items)) {
+            if (item == QLatin1String("-"))
+                menu.addSeparator();
+            else
+                menu.addAction(item);
+        }
+        if (QAction *action = menu.exec(QCursor::pos()))
+            chosen = action->text();
+    }
+    // The family of the row the click selected (a name row would have been forwarded).
+    const int current = list->listIndex();
+    if (!chosen.isEmpty() && chosen != QLatin1String("Add to group:") && chosen != QLatin1String("-")
+        && current >= 0 && addToGroupHook)
+        addToGroupHook(chosen, list->cell(current, 1));
+    return false;
+}
+
+void FontViewerWindow::MainListbox_MouseUp(int, int)
+{
+    DeselectNameRows();
+}
+
+void FontViewerWindow::MainListbox_DoubleClick()
+{
+    platform::Listbox *list = MainListbox();
+    const int current = list->listIndex();
+    if (current < 0)
+        return;
+    if (DictGlobals::uninstalledListed) {
+        const QString path = list->cell(current, 2);
+        if (path.isEmpty())
+            return;
+        const platform::FolderItem file(path);
+        if (file.exists() && !file.isFolder())
+            file.openWithDefaultApp();
+        return;
+    }
+    if (displayWindowShowHook)
+        displayWindowShowHook(list->cell(current, 1));
+}
+
+QString FontViewerWindow::MainListbox_DragRow()
+{
+    if (DictGlobals::uninstalledListed)
+        return {};
+    platform::Listbox *list = MainListbox();
+    QString dragText;
+    for (int row : list->selectedRows())
+        dragText += list->cell(row, 1) + QLatin1Char('\r');
+    return dragText.trimmed();
+}
+
+platform::FolderItem FontViewerWindow::groupsFolder()
+{
+    const platform::FolderItem support = platform::applicationSupportFolder();
+    if (!support.isValid())
+        return {};
+    return support.child(QStringLiteral("Quillory")).child(QStringLiteral("Groups"));
+}
+
+QStringList FontViewerWindow::contextMenuGroupNames()
+{
+    QStringList names;
+    const platform::FolderItem groups = groupsFolder();
+    if (!groups.isValid() || !groups.exists() || !groups.isFolder())
+        return names;
+    const int count = groups.count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem entry = groups.item(i);
+        if (entry.isValid() && entry.isVisible() && !entry.isFolder() && !entry.name().startsWith(QLatin1Char('.')))
+            names << entry.name();
+    }
+    return names;
+}
+
+QString FontViewerWindow::getMyGroup(const QString &family)
+{
+    QStringList holders;
+    const platform::FolderItem groups = groupsFolder();
+    if (groups.isValid() && groups.exists() && groups.isFolder()) {
+        const int count = groups.count();
+        for (int i = 1; i <= count; ++i) {
+            const platform::FolderItem entry = groups.item(i);
+            // Group files only: sub-folders and hidden files are none.
+            if (!entry.isValid() || entry.isFolder() || !entry.isVisible())
+                continue;
+            platform::TextInputStream in(entry.absolutePath());
+            if (!in.isOpen())
+                continue;
+            while (!in.eof()) {
+                const QString line = in.readLine();
+                if (line.isEmpty())
+                    break;
+                if (text::equals(line, family)) {
+                    holders << entry.name();
+                    break;
+                }
+            }
+            in.close();
+        }
+    }
+    if (holders.isEmpty())
+        return QStringLiteral("Groups: none");
+    return QStringLiteral("Groups: ") + holders.join(QStringLiteral(", "));
 }

@@ -79,7 +79,7 @@ void FontViewerWindow::CreateControls()
         }
         applyLayout(run);
         run.clear();
-        auto *toolbar = new QToolBar(this);
+        auto *toolbar = new EditorBtn(this);
         toolbar->setObjectName(QString::fromUtf8(decl.name));
         toolbar->setMovable(false);
         toolbar->setFloatable(false);
@@ -253,9 +253,9 @@ AutoButton *FontViewerWindow::Canvas10() const { return control<AutoButton>(QStr
 QFrame *FontViewerWindow::Separator4() const { return control<QFrame>(QStringLiteral("Separator4")); }
 platform::Listbox *FontViewerWindow::preBox() const { return control<platform::Listbox>(QStringLiteral("preBox")); }
 QLabel *FontViewerWindow::GroupText() const { return control<QLabel>(QStringLiteral("GroupText")); }
-QToolBar *FontViewerWindow::Toolbar11() const
+EditorBtn *FontViewerWindow::Toolbar11() const
 {
-    return findChild<QToolBar *>(QStringLiteral("Toolbar11"), Qt::FindDirectChildrenOnly);
+    return findChild<EditorBtn *>(QStringLiteral("Toolbar11"), Qt::FindDirectChildrenOnly);
 }
 QLineEdit *FontViewerWindow::EditField1() const { return control<QLineEdit>(QStringLiteral("EditField1")); }
 platform::Timer *FontViewerWindow::Timer1() const { return control<platform::Timer>(QStringLiteral("Timer1")); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/EditorBtn.h"
 #include "platform/FolderItem.h"
 #include "platform/Layout.h"
 #include "platform/Listbox.h"
@@ -105,7 +106,7 @@ public:
     QFrame *Separator4() const;
     platform::Listbox *preBox() const;
     QLabel *GroupText() const;
-    QToolBar *Toolbar11() const;
+    EditorBtn *Toolbar11() const;
     QLineEdit *EditField1() const;
     platform::Timer *Timer1() const;
     AutoButton *Canvas8() const;
@@ -145,16 +146,132 @@ public:
     void connectInteractionEvents();
     bool MainListbox_CellTextPaint(platform::CellPaint &cell);
     bool MainListbox_CellBackgroundPaint(platform::CellPaint &cell);
+    // Every change of the main list's selection: keeps the selection on sample rows and
+    // updates what follows the selected family.
+    void MainListbox_Change();
+    // The arrow keys move one family; every key is taken.
+    bool MainListbox_KeyDown(const QString &key);
+    // A contextual click selects the row and offers "Add to group:".
+    bool MainListbox_MouseDown(int x, int y, QMouseEvent *event);
+    void MainListbox_MouseUp(int x, int y);
+    void MainListbox_DoubleClick();
+    // The font drag text of the selected rows (empty: no drag).
+    QString MainListbox_DragRow();
+    // Selects again the rows of the remembered selection (arraybox).
+    void SelectMultiple();
+    void DeselectNameRows();
+    // "Groups: " and the groups whose files hold the family, or "Groups: none".
+    QString getMyGroup(const QString &family);
+    // The Groups folder in the application data folder (it may not exist).
+    static platform::FolderItem groupsFolder();
+    // The names of the contextual menu's groups: the visible files of the Groups folder.
+    static QStringList contextMenuGroupNames();
+
+    // Sample phrase row and its accessories.
+    void EditField2_TextChange();
+    void PushButton1_Action();
+    void EditField3_Open();
+    void Canvas8_Action();
+    void DisclosureTriangle1_Action();
+
+    // One slideshow step.
+    void Timer1_Action();
+
+    // Operations of neighbours the list calls; each does nothing while unset. The font
+    // groups set the first two, the display window, character sheet and information window
+    // the rest.
+    std::function<void(const QString &group, const QString &family)> addToGroupHook;
+    std::function<void(const QString &group)> listTheGroupHook;
+    // Display window: title, font and scroll to the top for the family (it is open).
+    std::function<void(const QString &family)> displayWindowFollowHook;
+    // Display window: font and title for the family, then shown in front (created if need be).
+    std::function<void(const QString &family)> displayWindowShowHook;
+    // Display window: its title only.
+    std::function<void(const QString &family)> displayWindowTitleHook;
+    // The slideshow's start/stop button shows the stopped picture again.
+    std::function<void()> slideshowStoppedHook;
+    // Character sheet: label and text font for the family (it is open).
+    std::function<void(const QString &family)> charSheetFollowHook;
+    // Information window: filled for the file, made visible and shown.
+    std::function<void(const platform::FolderItem &file)> fileInfoHook;
+    // The contextual menu: given its items, answers the chosen one ("" for none). Unset, a
+    // real menu opens at the mouse; tests choose here.
+    std::function<QString(const QStringList &items)> contextMenuHook;
     // --- end of interaction
 
     // --- Toolbar, menu wiring, Edit actions and the search dialog (src/mainwindow/).
     void connectToolbarAndMenus();
+    // A click on a toolbar item, told by the item's name.
+    void Toolbar11_Action(EditorBtn *toolbar, QAction *item);
+    // Pushes "Installed", disables "Install" and gives "Go To" its "Jump To" menu.
+    void Toolbar11_Open(EditorBtn *toolbar);
+    // "Jump To" a letter: selects the sample row of the first family whose name begins with it.
+    void Toolbar11_DropDownMenuAction(EditorBtn *toolbar, QAction *item, QAction *entry);
+    // The family the "Characters" item shows: that of the selected sample row, else empty.
+    QString characterSheetFamily() const;
+    // Binds "Copy Selection" and "Find" to the window.
+    void connectEditActions();
+    // Edit > "Copy Selection": the selected family's sample as styled text; a focused text
+    // field with a selection copies its own selection instead.
+    bool _EditCopySelection_Action();
+    // Edit > "Find": shows the search dialog.
+    bool _EditFind_Action();
+    void Event_EnableMenuItems(platform::MenuBar *bar);
+    void eventEnableMenuItems(platform::MenuBar *bar) override { Event_EnableMenuItems(bar); }
+    // The item of the window's menu bar with that name, looked up anew (nullptr when none).
+    QAction *menuItem(const QString &name) const;
     // --- end of toolbar and menus
 
     // --- Folders of uninstalled fonts, Install, favourite folders, font file operations
     // (src/catalogue/Uninstalled*.cpp, FavoriteFolders.cpp, FontFileOperations.cpp, and
     // src/mainwindow/InstallFonts.cpp).
     void connectFolderEvents();
+    // Lists the families a folder of uninstalled fonts adds to the installed ones: the first
+    // time in the run by activating its fonts for this program and comparing snapshots, later
+    // from the activated-font cache. Sets the font set "uninstalled" before selecting row 1.
+    void listUninstalledFonts2(const platform::FolderItem &folder);
+    // Activates the fonts of a folder (sub-folders while nested folders are listed) or of one
+    // file for this program only.
+    void activateUninstalled(const platform::FolderItem &item);
+    // Shows the folder of uninstalled fonts listed last again, from the cache; the installed
+    // set of the working table when none was listed.
+    void relistUninstalled();
+    // The key of a folder in the activated-font cache: its absolute path, symbolic links
+    // resolved.
+    static QString folderKey(const platform::FolderItem &folder);
+    // Visits the files of a folder (each real folder once, so a symbolic link to an ancestor
+    // ends), or the item itself when it is a file. Sub-folders only when `nested`.
+    static void walkFolder(const platform::FolderItem &item, bool nested,
+                           const std::function<void(const platform::FolderItem &)> &visitFile);
+    // The cache key of the folder the main list shows ("" when it shows no folder).
+    QString uninstalledFolderShown;
+    // Toolbar "Folder": chooses a folder of fonts and lists it.
+    void toolbarFolder_Action();
+    // Toolbar "Install": installs the selected fonts of the folder view for all programs.
+    void installSelectedFonts();
+
+    // Favourite folders, kept in "FavoriteFontFolders" in the data folder.
+    static QString favFoldersFile();
+    void favsBox_Open();
+    void favsBox_Close();
+    void favsBox_Change();
+    bool favsBox_CellBackgroundPaint(platform::CellPaint &cell);
+    void deleteFavBtn_open();
+    void deleteFavBtn_Action();
+    void addgroupbutton1_Action();
+    void getFavFolders();
+    // Answers whether the file was written.
+    bool saveFavFolders();
+
+    // Font file operations.
+    void trashFonts();
+    void activateFontGlobal(const QString &prefix, const platform::FolderItem &folder);
+    void deactivateFonts(const platform::FolderItem &item);
+    void sizeChars();
+    void ListOFonts();
+    // Asks before fonts go to the Trash; answers whether "Trash" was pressed. Tests put a hook
+    // in place of the dialog.
+    std::function<bool()> trashConfirmHook;
     // --- end of folders
 
     // --- Listings of the main list and the handlers of the controls that start them.

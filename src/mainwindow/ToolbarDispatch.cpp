@@ -1,5 +1,135 @@
+// The main window's toolbar: its events, the dispatch of a click by item name and the
+// "Jump To" menu of "Go To"; and the binding of the window's own menu commands.
+
 #include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/NewSearchWindow.h"
+#include "platform/Application.h"
+#include "platform/MenuBar.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The "Jump To" search lets pending events run this often.
+constexpr int kRowsPerBreath = 256;
+
+bool programBusy()
+{
+    auto *app = platform::Application::instance();
+    return app && app->isBusy();
+}
+
+} // namespace
 
 void FontViewerWindow::connectToolbarAndMenus()
 {
+    EditorBtn *toolbar = Toolbar11();
+    connect(toolbar, &EditorBtn::action, this, [this](QAction *item) { Toolbar11_Action(Toolbar11(), item); });
+    connect(toolbar, &EditorBtn::opened, this, [this] { Toolbar11_Open(Toolbar11()); });
+    connect(toolbar, &EditorBtn::dropDownMenuAction, this,
+            [this](QAction *item, QAction *entry) { Toolbar11_DropDownMenuAction(Toolbar11(), item, entry); });
+
+    connectEditActions();
+
+    // The toolbar's Open event: it is the only control here with one.
+    toolbar->open();
+}
+
+void FontViewerWindow::Toolbar11_Open(EditorBtn *toolbar)
+{
+    toolbar->setItemPushed(QStringLiteral("ToolItem1"), true);
+    toolbar->setItemEnabled(QStringLiteral("ToolItem5"), false);
+    auto *jumpTo = new QMenu(QStringLiteral("Jump To"), toolbar);
+    jumpTo->setObjectName(QStringLiteral("Jump To"));
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        jumpTo->addAction(QString(QLatin1Char(letter)));
+    toolbar->setDropDownMenu(toolbar->ToolItem8, jumpTo);
+}
+
+void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
+{
+    if (!item)
+        return;
+    const QString name = item->objectName();
+    auto is = [&name](const char *itemName) {
+        return name.compare(QLatin1String(itemName), Qt::CaseInsensitive) == 0;
+    };
+
+    if (is("ToolItem1")) {
+        // "Installed". A listing started while another one walks would interleave with it.
+        if (programBusy())
+            return;
+        DictGlobals::uninstalledListed = false;
+        groupsListbox()->setListIndex(-1);
+        Listbox4()->setListIndex(-1);
+        listFontsFast(QStringLiteral("All"));
+    } else if (is("ToolItem2")) {
+        // "Display": the display window's own code answers it.
+    } else if (is("ToolItem3")) {
+        // "Search".
+        newSearchWindow *dialog = newSearchWindow::instance();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    } else if (is("ToolItem4")) {
+        // "Text": the favourite phrases window's own code answers it.
+    } else if (is("ToolItem5")) {
+        // "Install".
+        if (programBusy())
+            return;
+        installSelectedFonts();
+    } else if (is("ToolItem6")) {
+        // "Folder".
+        if (programBusy())
+            return;
+        toolbarFolder_Action();
+    } else if (is("EditorBtn")) {
+        // "Group Editor": the panel toggle answers it.
+    } else if (is("ToolItem15")) {
+        // "Sites": the font links window's own code answers it.
+    } else if (is("ToolItem18")) {
+        // "Keys": the character maps window's own code answers it.
+    } else if (is("ToolItem13")) {
+        // "Characters": only for a selected sample row; with none there is no family.
+        const QString family = characterSheetFamily();
+        if (family.isEmpty())
+            return;
+    } else if (is("FontName")) {
+        // "Identify Font": the font identification window's own code answers it.
+    }
+}
+
+QString FontViewerWindow::characterSheetFamily() const
+{
+    // The family is cell 0 of the name row just above the selected sample row (odd index).
+    const platform::Listbox *list = MainListbox();
+    const int selected = list->listIndex();
+    if (selected < 1 || selected % 2 == 0 || selected >= list->listCount())
+        return QString();
+    return list->cell(selected - 1, 0);
+}
+
+void FontViewerWindow::Toolbar11_DropDownMenuAction(EditorBtn *, QAction *, QAction *entry)
+{
+    platform::Listbox *list = MainListbox();
+    const QString letter = entry ? entry->text() : QString();
+    for (int index = 0; index <= list->listCount() - 1; ++index) {
+        if (index % 2 == 0) {
+            const QString name = list->cell(index, 0);
+            // A name row with no sample row after it (the very last row) is never chosen.
+            if (!name.isEmpty() && !letter.isEmpty()
+                && name.left(1).compare(letter, Qt::CaseInsensitive) == 0 && index + 1 < list->listCount()) {
+                list->setListIndex(index + 1);
+                break;
+            }
+        }
+        // The row count is read anew on every pass: a listing that ran meanwhile may have
+        // changed it.
+        if ((index + 1) % kRowsPerBreath == 0)
+            platform::Application::letEventsRun();
+    }
+    list->viewport()->update();
 }

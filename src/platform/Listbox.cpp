@@ -310,6 +310,10 @@ void Listbox::removeRow(int row)
         m_model->m_rows.erase(m_model->m_rows.begin() + row);
     } else {
         ++m_quiet;
+        // The view would make the next row current, and a single-selection view would select
+        // it too: a removed row leaves nothing selected in its place.
+        if (selectionModel()->currentIndex().row() == row)
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
         m_model->beginRemoveRows(QModelIndex(), row, row);
         m_model->m_rows.erase(m_model->m_rows.begin() + row);
         --m_model->m_announced;

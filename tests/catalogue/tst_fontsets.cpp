@@ -86,7 +86,7 @@ private slots:
     void search_data();
     void search();
     void searchFindsNothing();
-    void otherSetNamesListTheWorkingTable();
+    void otherSetNamesListTheRealView();
 
 private:
     QStringList m_messages;
@@ -375,7 +375,7 @@ void TestFontSets::searchFindsNothing()
 // A set name outside the installed sets lists the working table under no prefix; the font
 // set then names what the rows are, so a folder listing's "uninstalled" never stays over
 // installed rows (Install would move their files).
-void TestFontSets::otherSetNamesListTheWorkingTable()
+void TestFontSets::otherSetNamesListTheRealView()
 {
     FontViewerWindow *w = window();
     w->listFontsFast(QStringLiteral("Library"));
@@ -387,7 +387,7 @@ void TestFontSets::otherSetNamesListTheWorkingTable()
         QCOMPARE(listedFamilies(), library);
         QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
         QVERIFY(!DictGlobals::uninstalledListed);
-        QCOMPARE(statusLine(), QStringLiteral("%1 (unfiltered)").arg(library.size()));
+        QCOMPARE(statusLine(), QStringLiteral("Library Fonts: %1 (unfiltered)").arg(library.size()));
     }
 }
 

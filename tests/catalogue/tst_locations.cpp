@@ -182,6 +182,7 @@ void TestLocations::styleToggleKeepsViewRows()
     DictGlobals::gFontSet = fontSet;
     w->MainListbox()->removeRow(0);
     w->MainListbox()->removeRow(0);
+    w->MainListbox()->setListIndex(1);
     const QStringList before = listedRows();
     w->boldBtn()->click();
     QVERIFY(w->tBold);

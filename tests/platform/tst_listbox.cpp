@@ -43,6 +43,7 @@ class tst_Listbox : public QObject
     Q_OBJECT
 private slots:
     void rowsCellsAndPictures();
+    void removeAndInsertKeepSelection_data();
     void removeAndInsertKeepSelection();
     void setListIndexSelectsOneRowAndReportsOnce();
     void changeHandlerMayMoveTheSelection();
@@ -111,10 +112,19 @@ void tst_Listbox::rowsCellsAndPictures()
     QCOMPARE(list.listModel()->rowCount(), 0);
 }
 
+void tst_Listbox::removeAndInsertKeepSelection_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("single") << int(Listbox::Single);
+    QTest::newRow("multiple") << int(Listbox::Multiple);
+}
+
 void tst_Listbox::removeAndInsertKeepSelection()
 {
+    QFETCH(int, type);
     Listbox list;
-    list.setSelectionType(Listbox::Multiple);
+    list.show();
+    list.setSelectionType(Listbox::SelectionType(type));
     list.addRows({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     list.setListIndex(2);
     QSignalSpy change(&list, &Listbox::change);

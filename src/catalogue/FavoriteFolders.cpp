@@ -1,0 +1,157 @@
+// Favourite folders: folders of uninstalled fonts the user keeps in the sidebar, saved in the
+// file "FavoriteFontFolders" of the data folder (one "name#@#path" line per folder).
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/AutoButton.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "platform/TextStreams.h"
+#include "shell/ProjectPictures.h"
+
+#include <QDir>
+#include <QPainter>
+
+namespace text = platform::text;
+
+namespace {
+
+const QString kSeparator = QStringLiteral("#@#");
+
+void addFavourite(platform::Listbox *list, const QString &name, const QString &path)
+{
+    list->addRow(name);
+    list->setCell(list->lastIndex(), 1, path);
+    list->setRowPicture(list->lastIndex(), ProjectPictures::blueStar());
+}
+
+} // namespace
+
+QString FontViewerWindow::favFoldersFile()
+{
+    return platform::applicationSupportFolder()
+        .child(QStringLiteral("Quillory"))
+        .child(QStringLiteral("FavoriteFontFolders"))
+        .absolutePath();
+}
+
+void FontViewerWindow::favsBox_Open()
+{
+    getFavFolders();
+}
+
+void FontViewerWindow::favsBox_Close()
+{
+    saveFavFolders();
+}
+
+void FontViewerWindow::getFavFolders()
+{
+    const platform::FolderItem file(favFoldersFile());
+    if (!file.exists())
+        return;
+    platform::TextInputStream in;
+    if (!in.open(file.absolutePath()))
+        return;
+    platform::Listbox *list = favsBox();
+    do {
+        const QString line = in.readLine();
+        if (!line.isEmpty()) {
+            // The name before the first "#@#", the path up to the second; no "#@#": all name.
+            const QStringList parts = line.split(kSeparator);
+            addFavourite(list, parts.value(0), parts.value(1));
+        }
+        platform::Application::letEventsRun();
+    } while (!in.eof());
+    in.close();
+}
+
+bool FontViewerWindow::saveFavFolders()
+{
+    const platform::FolderItem file(favFoldersFile());
+    if (!file.isValid())
+        return false;
+    QDir().mkpath(file.parent().absolutePath());
+    platform::TextOutputStream out;
+    // Written whole beside the file and renamed over it: a failed save keeps the old list.
+    if (!out.open(file.absolutePath()))
+        return false;
+    platform::Listbox *list = favsBox();
+    for (int row = 0; row < list->listCount(); ++row)
+        out.writeLine(list->cell(row, 0) + kSeparator + list->cell(row, 1));
+    return out.close();
+}
+
+void FontViewerWindow::favsBox_Change()
+{
+    platform::Listbox *list = favsBox();
+    const int row = list->listIndex();
+    if (row < 0) {
+        deleteFavBtn()->disableMe();
+        return;
+    }
+    deleteFavBtn()->enableMe();
+    const platform::FolderItem folder(list->cell(row, 1));
+    if (!folder.isValid())
+        return;
+    if (auto *app = platform::Application::instance(); app && app->isBusy())
+        return;
+    if (folder.isFolder()) {
+        listUninstalledFonts2(folder);
+        DictGlobals::uninstalledListed = true;
+        DictGlobals::gFontSet = QStringLiteral("uninstalled");
+    } else {
+        platform::msgBox(QStringLiteral("Font folder '") + folder.name() + QStringLiteral("' not found."), this);
+    }
+}
+
+bool FontViewerWindow::favsBox_CellBackgroundPaint(platform::CellPaint &cell)
+{
+    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
+    return false;
+}
+
+void FontViewerWindow::deleteFavBtn_open()
+{
+    deleteFavBtn()->disableMe();
+}
+
+void FontViewerWindow::addgroupbutton1_Action()
+{
+    const QString chosen = platform::selectFolder(QStringLiteral("Select a folder of uninstalled fonts"),
+                                                  QStringLiteral("Select"), this);
+    if (chosen.isEmpty())
+        return;
+    const platform::FolderItem folder(chosen);
+    addFavourite(favsBox(), folder.name(), folder.absolutePath());
+    // Kept at once: a program that ends without quitting keeps the new favourite.
+    saveFavFolders();
+}
+
+void FontViewerWindow::deleteFavBtn_Action()
+{
+    platform::Listbox *list = favsBox();
+    const int row = list->listIndex();
+    if (row < 0)
+        return;
+    const platform::FolderItem removed(list->cell(row, 1));
+    // The selection is cleared first, so that no other favourite becomes selected (and listed)
+    // when its row moves into the removed row's place.
+    list->setListIndex(-1);
+    list->removeRow(row);
+    if (list->listIndex() < 0)
+        deleteFavBtn()->disableMe();
+    saveFavFolders();
+
+    // The main list is emptied only when it shows the folder that left the favourites.
+    const bool showsIt = DictGlobals::uninstalledListed
+        && text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled")) && removed.isValid()
+        && !uninstalledFolderShown.isEmpty() && folderKey(removed) == uninstalledFolderShown;
+    if (showsIt) {
+        MainListbox()->deleteAllRows();
+        StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
+    }
+}

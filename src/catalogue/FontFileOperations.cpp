@@ -1,0 +1,216 @@
+// Operations on font files that the window offers but no control calls yet: trash the selected
+// fonts, install one font of a folder for all programs, deactivate the fonts of a file or a
+// folder, fit the character display's text size, and list the fonts outside any Fonts folder.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/DictGlobals.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FolderItem.h"
+#include "platform/FontKit.h"
+#include "platform/Text.h"
+#include "shell/ScriptBridges.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <climits>
+
+using platform::FontKit;
+namespace text = platform::text;
+
+namespace {
+
+// The character display's text size stays within these pixel sizes, so fitting always ends.
+constexpr int kSmallestDisplaySize = 1;
+constexpr int kLargestDisplaySize = 512;
+
+bool askToTrash(QWidget *parent)
+{
+    QMessageBox box(parent);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("Do you want move the selected font(s) to the trash?"));
+    box.setInformativeText(QStringLiteral("This action cannot be undone."));
+    QPushButton *trash = box.addButton(QStringLiteral("Trash"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(trash);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == trash;
+}
+
+void dropRecord(const QString &family)
+{
+    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i) {
+        const auto &record = DictGlobals::aFonts.at(i);
+        if (record && text::equals(record->fontName, family)) {
+            DictGlobals::aFonts.removeAt(i);
+            return;
+        }
+    }
+}
+
+int pixelSizeOf(const QFont &font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF());
+}
+
+} // namespace
+
+void FontViewerWindow::trashFonts()
+{
+    const bool confirmed = trashConfirmHook ? trashConfirmHook() : askToTrash(this);
+    if (!confirmed)
+        return;
+
+    platform::Listbox *list = MainListbox();
+    for (int i = 0; i < list->listCount(); i += 2) {
+        if (list->isSelected(i))
+            list->setSelected(i, false);
+    }
+
+    FontKit &kit = FontKit::instance();
+    const bool folderView = text::equals(DictGlobals::gFontSet, QStringLiteral("Uninstalled"));
+    for (int r = list->listCount() - 1; r >= 0; --r) {
+        if (r >= list->listCount() || r % 2 == 0 || !list->isSelected(r))
+            continue;
+        const QString family = list->cell(r, 1);
+        const QString path = list->cell(r, 2);
+        if (!folderView && kit.location(path) != platform::FontLocation::Users) {
+            platform::msgBox(QStringLiteral("'") + family
+                                 + QStringLiteral("' cannot be trashed because it is not in your User Fonts folder."),
+                             this);
+            continue;
+        }
+        const platform::FolderItem file(path);
+        const QString couldNot = QStringLiteral("'") + family + QStringLiteral("' could not be trashed.");
+        if (!file.exists() || file.isFolder() || file.name().contains(QStringLiteral("Quillory"), Qt::CaseInsensitive)) {
+            platform::msgBox(couldNot, this);
+            continue;
+        }
+        trashItem({file.absolutePath()});
+        // The move to the Trash is tested: a file still in its place keeps its rows and record.
+        if (QFileInfo::exists(file.absolutePath()) || QFileInfo(file.absolutePath()).isSymLink()) {
+            platform::msgBox(couldNot, this);
+            continue;
+        }
+        if (folderView) {
+            dropRecord(family);
+            platform::Listbox *cache = activatedFontList();
+            for (int row = cache->listCount() - 1; row >= 0; --row) {
+                if (cache->cell(row, 2) == path)
+                    cache->removeRow(row);
+            }
+        }
+        if (kit.isActivated(path))
+            kit.deactivate(path);
+        else if (kit.isInUserFontsFolder(path))
+            kit.refreshFolder(QFileInfo(path).absolutePath());
+        list->removeRow(r - 1);
+        list->removeRow(r - 1);
+        platform::Application::letEventsRun();
+    }
+
+    const QString status = StaticText5()->text();
+    StaticText5()->setText(status.section(QLatin1Char(':'), 0, 0) + QStringLiteral(": ")
+                           + text::str(list->listCount() / 2) + QStringLiteral(" fonts"));
+}
+
+void FontViewerWindow::activateFontGlobal(const QString &prefix, const platform::FolderItem &folder)
+{
+    FontKit &kit = FontKit::instance();
+    QDir().mkpath(kit.userFontsFolder());
+    if (!folder.isValid())
+        return;
+    if (!folder.exists())
+        folder.createFolder();
+
+    platform::FolderItem font;
+    const int count = folder.count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem item = folder.item(i);
+        if (text::equals(item.displayName().left(prefix.size()), prefix))
+            font = item;
+    }
+    if (!font.isValid() || !font.exists()) {
+        QApplication::beep();
+        platform::msgBox(QStringLiteral("Unable to install font."), this);
+        return;
+    }
+
+    // Activation for all programs moves the file into the user's Fonts folder itself.
+    QString newPath;
+    const int result = kit.activate(font.absolutePath(), /*onlyLocal*/ false, &newPath);
+    if (result == FontKit::AlreadyInstalled) {
+        platform::msgBox(QStringLiteral("A font file named '") + font.name()
+                             + QStringLiteral("' is already in your Fonts folder. '") + font.name()
+                             + QStringLiteral("' was not installed."),
+                         this);
+        return;
+    }
+    // The success text only when the file really lies in the user's Fonts folder.
+    if (result != FontKit::Success || newPath.isEmpty() || !QFileInfo::exists(newPath)) {
+        platform::msgBox(QStringLiteral("Unable to install font."), this);
+        return;
+    }
+    platform::msgBox(QStringLiteral("Font '") + font.name() + QStringLiteral("' installed."), this);
+}
+
+void FontViewerWindow::deactivateFonts(const platform::FolderItem &item)
+{
+    FontKit &kit = FontKit::instance();
+    walkFolder(item, /*nested*/ true,
+               [&kit](const platform::FolderItem &file) { kit.deactivate(file.absolutePath(), /*onlyLocal*/ true); });
+}
+
+void FontViewerWindow::sizeChars()
+{
+    QTextEdit *display = displayfld();
+    const QString shown = display->toPlainText();
+    const int target = display->height() - 40;
+    const int width = qMax(1, display->width());
+    auto measure = [&](int size) {
+        QFont font = display->font();
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        return metrics.boundingRect(QRect(0, 0, width, INT_MAX / 2), Qt::TextWordWrap, shown).height();
+    };
+    auto setSize = [display](int size) {
+        QFont font = display->font();
+        font.setPixelSize(size);
+        display->setFont(font);
+    };
+
+    int size = pixelSizeOf(display->font());
+    int measured = measure(18);
+    if (measured > target) {
+        while (measured > target && size > kSmallestDisplaySize) {
+            --size;
+            setSize(size);
+            measured = measure(size);
+        }
+    }
+    if (measured < target) {
+        while (measured < target && size < kLargestDisplaySize) {
+            ++size;
+            setSize(size);
+            measured = measure(size);
+        }
+    }
+    display->update();
+}
+
+void FontViewerWindow::ListOFonts()
+{
+    preListFonts();
+    platform::Listbox *table = preBox();
+    for (int row = table->listCount() - 1; row >= 0; --row) {
+        if (table->cell(row, 1).contains(QStringLiteral("/Fonts/"), Qt::CaseInsensitive))
+            table->removeRow(row);
+    }
+}

@@ -1,0 +1,53 @@
+// One step of the slideshow on the main window's Timer1: the selection moves one family down
+// or up the main list, and the run stops at either end or on the cancel key.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Text.h"
+#include "shell/Module1.h"
+
+namespace {
+
+constexpr int kTimerOff = 0;
+constexpr int kTimerRepeating = 2;
+
+} // namespace
+
+void FontViewerWindow::Timer1_Action()
+{
+    if (bail)
+        return;
+    platform::Timer *timer = Timer1();
+    auto *app = platform::Application::instance();
+    if (app && app->userCancelled()) {
+        // The run pauses here; the start/stop button still shows it running.
+        timer->setMode(kTimerOff);
+        return;
+    }
+
+    platform::Listbox *list = MainListbox();
+    const int current = list->listIndex();
+    bool stepped = false;
+    if (platform::text::equals(Module1::gDirection, QStringLiteral("forward"))) {
+        if (current + 2 <= list->listCount() - 1) {
+            list->setListIndex(current + 2);
+            if (displayWindowTitleHook)
+                displayWindowTitleHook(list->cell(list->listIndex(), 1));
+            stepped = true;
+        }
+    } else if (current - 2 >= 0) {
+        list->setListIndex(current - 2);
+        stepped = true;
+    }
+
+    if (!stepped) {
+        // An end of the list: the run is over.
+        if (slideshowStoppedHook)
+            slideshowStoppedHook();
+        timer->setMode(kTimerOff);
+        return;
+    }
+    timer->setMode(kTimerRepeating);
+}

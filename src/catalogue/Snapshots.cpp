@@ -1,0 +1,48 @@
+// Installed-font snapshots: every family the font kit offers this process, with the file of
+// its plain instance, taken before and after a folder of uninstalled fonts is activated.
+
+#include "catalogue/DictGlobals.h"
+
+#include "platform/Application.h"
+#include "platform/FontKit.h"
+
+namespace {
+
+// The snapshot walk lets pending events run this often.
+constexpr int kFamiliesPerBreath = 64;
+
+QHash<QString, QString> takeSnapshot()
+{
+    QHash<QString, QString> snapshot;
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QStringList families = kit.families();
+    int step = 0;
+    for (const QString &name : families) {
+        DictGlobals::fontFamilies.append(name);
+        if (!name.startsWith(QLatin1Char('.')) && !name.startsWith(QLatin1Char('#'))) {
+            const QString file = kit.familyFile(name);
+            if (!file.isEmpty())
+                snapshot.insert(name, file);
+        }
+        if (++step % kFamiliesPerBreath == 0)
+            platform::Application::letEventsRun();
+    }
+    platform::Application::letEventsRun();
+    return snapshot;
+}
+
+} // namespace
+
+namespace DictGlobals {
+
+void makeFontsDictionary1()
+{
+    fontDict1 = takeSnapshot();
+}
+
+void makeFontsDictionary2()
+{
+    fontDict2 = takeSnapshot();
+}
+
+} // namespace DictGlobals

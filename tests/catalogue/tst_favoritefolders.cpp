@@ -1,0 +1,267 @@
+// Favourite folders: the "FavoriteFontFolders" file, saved after every change, and the list's
+// choose, add and remove.
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using testsupport::Sandbox;
+namespace FontMaker = testsupport::FontMaker;
+
+namespace {
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *favourites() { return window()->favsBox(); }
+platform::Listbox *mainList() { return window()->MainListbox(); }
+
+using Rows = QList<QStringList>;
+
+Rows favouriteRows()
+{
+    Rows rows;
+    for (int row = 0; row < favourites()->listCount(); ++row)
+        rows << QStringList{favourites()->cell(row, 0), favourites()->cell(row, 1)};
+    return rows;
+}
+
+QByteArray fileText()
+{
+    QFile file(FontViewerWindow::favFoldersFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+void writeFile(const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(FontViewerWindow::favFoldersFile()).absolutePath());
+    QFile file(FontViewerWindow::favFoldersFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+// The list as a new start of the program finds it.
+void loadAgain()
+{
+    favourites()->deleteAllRows();
+    window()->getFavFolders();
+}
+
+QStringList listedFamilies()
+{
+    QStringList names;
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        names << mainList()->cell(row, 1);
+    return names;
+}
+
+} // namespace
+
+class TestFavoriteFolders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void fileFormat_data();
+    void fileFormat();
+    void addIsSavedAtOnce();
+    void cancelAddsNothing();
+    void chooseListsTheFolder();
+    void goneFolder();
+    void removeEmptiesOnlyTheShownFolder_data();
+    void removeEmptiesOnlyTheShownFolder();
+
+private:
+    QString makeFontFolder(const QString &name, const QString &family);
+
+    QStringList m_messages;
+    QString m_chosen;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFavoriteFolders::initTestCase()
+{
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    platform::hooks::folderChooser = [this](const QString &prompt, const QString &caption) {
+        return prompt == QStringLiteral("Select a folder of uninstalled fonts") && caption == QStringLiteral("Select")
+            ? m_chosen
+            : QStringLiteral("<wrong chooser>");
+    };
+    QVERIFY(ProjectPictures::blueStar());
+    // No file yet: the list opened empty.
+    QCOMPARE(favourites()->listCount(), 0);
+    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+}
+
+void TestFavoriteFolders::init()
+{
+    Sandbox::restoreFixtureFonts();
+    window()->uninstalledFolders.clear();
+    window()->activatedFontList()->deleteAllRows();
+    window()->listFontsFast(QStringLiteral("All"));
+    favourites()->deleteAllRows();
+    m_messages.clear();
+    m_chosen.clear();
+    m_dir = std::make_unique<QTemporaryDir>(Sandbox::tempDir() + QStringLiteral("/favXXXXXX"));
+    QVERIFY(m_dir->isValid());
+}
+
+QString TestFavoriteFolders::makeFontFolder(const QString &name, const QString &family)
+{
+    const QString folder = m_dir->filePath(name);
+    FontMaker::makeFontFile(family, folder);
+    return folder;
+}
+
+void TestFavoriteFolders::fileFormat_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("one folder") << QByteArray("Fonts#@#/home/me/Fonts\n")
+                                << Rows{{"Fonts", "/home/me/Fonts"}} << QByteArray("Fonts#@#/home/me/Fonts\n");
+    QTest::newRow("order kept, twice the same")
+        << QByteArray("B#@#/b\nA#@#/a\nB#@#/b\n") << Rows{{"B", "/b"}, {"A", "/a"}, {"B", "/b"}}
+        << QByteArray("B#@#/b\nA#@#/a\nB#@#/b\n");
+    QTest::newRow("empty lines skipped") << QByteArray("\nA#@#/a\n\n\nB#@#/b") << Rows{{"A", "/a"}, {"B", "/b"}}
+                                         << QByteArray("A#@#/a\nB#@#/b\n");
+    QTest::newRow("no separator: all name") << QByteArray("Just A Name\n") << Rows{{"Just A Name", ""}}
+                                            << QByteArray("Just A Name#@#\n");
+    QTest::newRow("after a second separator ignored")
+        << QByteArray("A#@#/a#@#more\n") << Rows{{"A", "/a"}} << QByteArray("A#@#/a\n");
+    QTest::newRow("CR LF and CR line ends") << QByteArray("A#@#/a\r\nB#@#/b\rC#@#/c\r\n")
+                                            << Rows{{"A", "/a"}, {"B", "/b"}, {"C", "/c"}}
+                                            << QByteArray("A#@#/a\nB#@#/b\nC#@#/c\n");
+    QTest::newRow("spaces and accents") << QByteArray("Mes Polices \xc3\xa9t\xc3\xa9#@#/home/me/Mes Polices \xc3\xa9t\xc3\xa9\n")
+                                        << Rows{{QString::fromUtf8("Mes Polices \xc3\xa9t\xc3\xa9"),
+                                                 QString::fromUtf8("/home/me/Mes Polices \xc3\xa9t\xc3\xa9")}}
+                                        << QByteArray("Mes Polices \xc3\xa9t\xc3\xa9#@#/home/me/Mes Polices \xc3\xa9t\xc3\xa9\n");
+    QTest::newRow("empty file") << QByteArray() << Rows{} << QByteArray();
+}
+
+void TestFavoriteFolders::fileFormat()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Rows, rows);
+    QFETCH(QByteArray, saved);
+    writeFile(file);
+    loadAgain();
+    QCOMPARE(favouriteRows(), rows);
+    for (int row = 0; row < favourites()->listCount(); ++row)
+        QCOMPARE(favourites()->rowPicture(row), ProjectPictures::blueStar());
+    QVERIFY(window()->saveFavFolders());
+    QCOMPARE(fileText(), saved);
+    loadAgain();
+    QCOMPARE(favouriteRows(), rows);
+}
+
+void TestFavoriteFolders::addIsSavedAtOnce()
+{
+    writeFile("Old#@#/old\n");
+    loadAgain();
+    m_chosen = makeFontFolder(QStringLiteral("My Fonts"), QStringLiteral("Favourite One"));
+    window()->addgroupbutton1_Action();
+    // On disk now, with no quit: a program that is killed keeps it.
+    QCOMPARE(fileText(), QByteArray("Old#@#/old\nMy Fonts#@#") + m_chosen.toUtf8() + "\n");
+    loadAgain();
+    QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}, {"My Fonts", m_chosen}}));
+    // Appended, not selected, nothing listed.
+    QCOMPARE(favourites()->listIndex(), -1);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+}
+
+void TestFavoriteFolders::cancelAddsNothing()
+{
+    writeFile("Old#@#/old\n");
+    loadAgain();
+    m_chosen.clear();
+    window()->addgroupbutton1_Action();
+    QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}}));
+    QCOMPARE(fileText(), QByteArray("Old#@#/old\n"));
+}
+
+void TestFavoriteFolders::chooseListsTheFolder()
+{
+    const QString folder = makeFontFolder(QStringLiteral("Chosen"), QStringLiteral("Chosen Family"));
+    writeFile("Chosen#@#" + folder.toUtf8() + "\n");
+    loadAgain();
+    favourites()->setListIndex(0);
+    QVERIFY(window()->deleteFavBtn()->isEnabled());
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Chosen Family")});
+    QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Chosen: 1"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QVERIFY(DictGlobals::uninstalledListed);
+    favourites()->setListIndex(-1);
+    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+}
+
+void TestFavoriteFolders::goneFolder()
+{
+    writeFile("Was Here#@#" + m_dir->filePath(QStringLiteral("Moved Away")).toUtf8() + "\n");
+    loadAgain();
+    const QStringList before = listedFamilies();
+    favourites()->setListIndex(0);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Font folder 'Moved Away' not found.")});
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(favourites()->listCount(), 1);
+}
+
+void TestFavoriteFolders::removeEmptiesOnlyTheShownFolder_data()
+{
+    QTest::addColumn<QString>("shown"); // "removed", "other folder" or "installed"
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("shows the removed folder") << "removed" << true;
+    QTest::newRow("shows another folder") << "other folder" << false;
+    QTest::newRow("shows installed fonts") << "installed" << false;
+}
+
+void TestFavoriteFolders::removeEmptiesOnlyTheShownFolder()
+{
+    QFETCH(QString, shown);
+    QFETCH(bool, emptied);
+    const QString removed = makeFontFolder(QStringLiteral("Leaving"), QStringLiteral("Leaving Family"));
+    const QString kept = makeFontFolder(QStringLiteral("Staying"), QStringLiteral("Staying Family"));
+    writeFile("Leaving#@#" + removed.toUtf8() + "\nStaying#@#" + kept.toUtf8() + "\n");
+    loadAgain();
+
+    favourites()->setListIndex(0);
+    // The removed folder is the selected favourite; the main list shows it or something else.
+    if (shown == QStringLiteral("installed"))
+        window()->listFontsFast(QStringLiteral("All"));
+    else if (shown == QStringLiteral("other folder"))
+        window()->listUninstalledFonts2(platform::FolderItem(kept));
+    const QStringList showing = listedFamilies();
+    const QString statusShowing = window()->StaticText5()->text();
+
+    window()->deleteFavBtn_Action();
+
+    QCOMPARE(favouriteRows(), (Rows{{"Staying", kept}}));
+    QCOMPARE(fileText(), QByteArray("Staying#@#") + kept.toUtf8() + "\n");
+    QCOMPARE(favourites()->listIndex(), -1);
+    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+    if (emptied) {
+        QCOMPARE(mainList()->listCount(), 0);
+        QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Leaving: 0"));
+    } else {
+        QVERIFY(!showing.isEmpty());
+        QCOMPARE(listedFamilies(), showing);
+        QCOMPARE(window()->StaticText5()->text(), statusShowing);
+    }
+}
+
+QUILLORY_TEST_MAIN(TestFavoriteFolders)
+#include "tst_favoritefolders.moc"

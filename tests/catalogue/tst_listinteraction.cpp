@@ -1,0 +1,572 @@
+// The main list's behaviour towards the user: selection on sample rows and what follows it,
+// the arrow keys, Ctrl-click and drag, the contextual "Add to group:" menu, double click and
+// the painting of the two kinds of rows.
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/FolderItem.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QSlider>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+using testsupport::Sandbox;
+
+namespace {
+
+const QString kSample = QStringLiteral("Sample text");
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *list() { return window()->MainListbox(); }
+
+QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The toolbar item of that name; made when the toolbar does not have it yet.
+QAction *toolItem(const QString &name)
+{
+    QToolBar *bar = window()->Toolbar11();
+    for (QAction *a : bar->findChildren<QAction *>()) {
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return a;
+    }
+    QAction *a = bar->addAction(name);
+    a->setObjectName(name);
+    return a;
+}
+
+QPoint rowPoint(int row)
+{
+    list()->scrollTo(list()->model()->index(row, 0));
+    return list()->visualRect(list()->model()->index(row, 0)).center();
+}
+
+void click(int row, Qt::KeyboardModifiers mods = {}, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(list()->viewport(), button, mods, rowPoint(row));
+}
+
+// Lets go of the modifier keys a test held.
+void releaseModifiers()
+{
+    QTest::keyRelease(list(), Qt::Key_Control);
+    QTest::keyRelease(list(), Qt::Key_Shift);
+}
+
+} // namespace
+
+class TestListInteraction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clickOnNameRowSelectsSampleRow();
+    void selectionFollowers();
+    void toolbarStates_data();
+    void toolbarStates();
+    void noCurrentRow();
+    void groupLine_data();
+    void groupLine();
+    void fontBookViewKeepsGroupLine();
+    void arrowKeys_data();
+    void arrowKeys();
+    void arrowKeysOnEmptyList();
+    void ctrlClickAndDrag();
+    void plainClickForgetsRememberedRows();
+    void refillForgetsRememberedRows();
+    void noDragInFolderView();
+    void contextMenu();
+    void contextMenuWithoutGroups();
+    void contextClickWithoutMenu_data();
+    void contextClickWithoutMenu();
+    void doubleClick();
+    void paintBand_data();
+    void paintBand();
+    void paintText_data();
+    void paintText();
+
+private:
+    QStringList m_families;
+};
+
+void TestListInteraction::initTestCase()
+{
+    Module1::defaultSampleText = kSample;
+    Module1::vSize = QStringLiteral("24");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    m_families = platform::FontKit::instance().families();
+    QVERIFY(m_families.size() >= 6);
+}
+
+void TestListInteraction::init()
+{
+    QDir(groupsDir()).removeRecursively();
+    releaseModifiers();
+    DictGlobals::uninstalledListed = false;
+    Module1::fontbooklisted = false;
+    Module1::charwindowUp = false;
+    Module1::charSheetOpen = false;
+    window()->listingFonts = false;
+    window()->Slider1()->setValue(24);
+    window()->listFontsFast(QStringLiteral("All"));
+    QCOMPARE(list()->listIndex(), 1);
+}
+
+void TestListInteraction::cleanup()
+{
+    FontViewerWindow *w = window();
+    w->contextMenuHook = nullptr;
+    w->addToGroupHook = nullptr;
+    w->displayWindowFollowHook = nullptr;
+    w->displayWindowShowHook = nullptr;
+    w->charSheetFollowHook = nullptr;
+    releaseModifiers();
+}
+
+void TestListInteraction::clickOnNameRowSelectsSampleRow()
+{
+    click(4);
+    QCOMPARE(list()->selectedRows(), QList<int>{5});
+    QCOMPARE(list()->listIndex(), 5);
+    QCOMPARE(window()->listRow, 5);
+    // A sample row clicked is kept.
+    click(7);
+    QCOMPARE(list()->selectedRows(), QList<int>{7});
+}
+
+// The group line, the copy field and the character display follow the selected family; the
+// display window and character sheet only while they are open.
+void TestListInteraction::selectionFollowers()
+{
+    FontViewerWindow *w = window();
+    QStringList display, sheet;
+    w->displayWindowFollowHook = [&](const QString &f) { display << f; };
+    w->charSheetFollowHook = [&](const QString &f) { sheet << f; };
+    writeFile(groupsDir() + QStringLiteral("/Favourites"), (m_families.at(2) + QStringLiteral("\n")).toUtf8());
+
+    click(4);
+    const QString family = m_families.at(2);
+    QCOMPARE(w->GroupText()->text(), QStringLiteral("Groups: Favourites"));
+    QCOMPARE(w->styleFld()->toPlainText(), kSample);
+    QTextCursor first(w->styleFld()->document());
+    first.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(first.charFormat().font().family(), family);
+    QCOMPARE(first.charFormat().font().pixelSize(), 24);
+    QCOMPARE(w->displayfld()->font().family(), family);
+    QCOMPARE(w->displayfld()->font().pixelSize(), 20);
+    QVERIFY(display.isEmpty());
+    QVERIFY(sheet.isEmpty());
+
+    Module1::charwindowUp = true;
+    Module1::charSheetOpen = true;
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(list()->listIndex(), 7);
+    QCOMPARE(display, QStringList{m_families.at(3)});
+    QCOMPARE(sheet, QStringList{m_families.at(3)});
+    QCOMPARE(w->GroupText()->text(), QStringLiteral("Groups: none"));
+    QCOMPARE(w->displayfld()->font().family(), m_families.at(3));
+}
+
+void TestListInteraction::toolbarStates_data()
+{
+    QTest::addColumn<QString>("fontSet");
+    QTest::addColumn<bool>("installEnabled");
+    QTest::addColumn<bool>("editorEnabled");
+    QTest::newRow("folder of uninstalled fonts") << "Uninstalled" << true << true;
+    QTest::newRow("collection") << "fontbookcollections" << false << false;
+    QTest::newRow("installed") << "All" << false << true;
+    QTest::newRow("group") << "Group" << false << true;
+}
+
+void TestListInteraction::toolbarStates()
+{
+    QFETCH(QString, fontSet);
+    QFETCH(bool, installEnabled);
+    QFETCH(bool, editorEnabled);
+    QAction *install = toolItem(QStringLiteral("ToolItem5"));
+    QAction *editor = toolItem(QStringLiteral("editorBtn"));
+    install->setEnabled(!installEnabled);
+    editor->setEnabled(true);
+    window()->boldBtn()->setEnabled(false);
+
+    DictGlobals::gFontSet = fontSet;
+    click(3);
+    QCOMPARE(install->isEnabled(), installEnabled);
+    // The selection never enables the group editor item.
+    QCOMPARE(editor->isEnabled(), editorEnabled);
+    QVERIFY(window()->boldBtn()->isEnabled());
+    QVERIFY(window()->ItalicBtn()->isEnabled());
+    DictGlobals::gFontSet = QStringLiteral("All");
+}
+
+// No current row: Install, B and I are disabled; the group line and copy field keep what
+// they showed.
+void TestListInteraction::noCurrentRow()
+{
+    FontViewerWindow *w = window();
+    QAction *install = toolItem(QStringLiteral("ToolItem5"));
+    DictGlobals::gFontSet = QStringLiteral("uninstalled");
+    click(3);
+    QVERIFY(install->isEnabled());
+    const QString groupLine = w->GroupText()->text();
+    list()->setListIndex(-1);
+    QVERIFY(!install->isEnabled());
+    QVERIFY(!w->boldBtn()->isEnabled());
+    QVERIFY(!w->ItalicBtn()->isEnabled());
+    QCOMPARE(w->listRow, -1);
+    QCOMPARE(w->GroupText()->text(), groupLine);
+    QCOMPARE(w->styleFld()->toPlainText(), kSample);
+    DictGlobals::gFontSet = QStringLiteral("All");
+}
+
+void TestListInteraction::groupLine_data()
+{
+    QTest::addColumn<QStringList>("files"); // name=contents (\n for line ends)
+    QTest::addColumn<QString>("expected");
+    const QString f = QStringLiteral("Alpha Bold");
+    QTest::newRow("no Groups folder") << QStringList() << "Groups: none";
+    QTest::newRow("one group") << QStringList{"Bold Ones=Beta Italic\nAlpha Bold\n"} << "Groups: Bold Ones";
+    QTest::newRow("letter case ignored, two groups in folder order")
+        << QStringList{"B group=alpha bold", "A group=x\nALPHA BOLD\r\n"} << "Groups: A group, B group";
+    QTest::newRow("stops at the first empty line") << QStringList{"Gap=Beta Italic\n\nAlpha Bold\n"} << "Groups: none";
+    QTest::newRow("whole line only") << QStringList{"Near=Alpha Bold Extra\n Alpha Bold\n"} << "Groups: none";
+    QTest::newRow("hidden files and folders are no groups")
+        << QStringList{".hidden=Alpha Bold\n", "Folder/inner=Alpha Bold\n", "Real=Alpha Bold"} << "Groups: Real";
+}
+
+void TestListInteraction::groupLine()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    for (const QString &file : files) {
+        const qsizetype eq = file.indexOf(QLatin1Char('='));
+        writeFile(groupsDir() + QLatin1Char('/') + file.left(eq), file.mid(eq + 1).toUtf8());
+    }
+    QCOMPARE(window()->getMyGroup(QStringLiteral("Alpha Bold")), expected);
+    // The selection writes the same line.
+    const int row = 2 * int(m_families.indexOf(QStringLiteral("Alpha Bold"))) + 1;
+    QVERIFY(row > 0);
+    list()->setListIndex(-1);
+    list()->setListIndex(row);
+    QCOMPARE(window()->GroupText()->text(), expected);
+}
+
+void TestListInteraction::fontBookViewKeepsGroupLine()
+{
+    window()->GroupText()->setText(QStringLiteral("kept"));
+    Module1::fontbooklisted = true;
+    click(5);
+    QCOMPARE(window()->GroupText()->text(), QStringLiteral("kept"));
+    QCOMPARE(window()->styleFld()->toPlainText(), kSample);
+}
+
+void TestListInteraction::arrowKeys_data()
+{
+    QTest::addColumn<int>("start"); // -2: the last sample row
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("down from row 1") << 1 << int(Qt::Key_Down) << 3;
+    QTest::newRow("up from row 1") << 1 << int(Qt::Key_Up) << 1;
+    QTest::newRow("up from row 5") << 5 << int(Qt::Key_Up) << 3;
+    QTest::newRow("down on the last family") << -2 << int(Qt::Key_Down) << -2;
+    QTest::newRow("up from the last family") << -2 << int(Qt::Key_Up) << -4;
+    QTest::newRow("down with no selection") << -1 << int(Qt::Key_Down) << 1;
+    QTest::newRow("up with no selection") << -1 << int(Qt::Key_Up) << -1;
+}
+
+void TestListInteraction::arrowKeys()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    const int count = list()->listCount();
+    auto resolve = [count](int row) { return row < -1 ? count + row + 1 : row; };
+    list()->setListIndex(resolve(start));
+    QCOMPARE(list()->listIndex(), resolve(start));
+    QTest::keyClick(list(), Qt::Key(key));
+    QCOMPARE(list()->listIndex(), resolve(expected));
+    if (resolve(expected) >= 0)
+        QCOMPARE(list()->selectedRows(), QList<int>{resolve(expected)});
+}
+
+void TestListInteraction::arrowKeysOnEmptyList()
+{
+    list()->deleteAllRows();
+    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("down")));
+    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("up")));
+    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("x")));
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClick(list(), Qt::Key_Up);
+    QCOMPARE(list()->listIndex(), -1);
+    QCOMPARE(list()->listCount(), 0);
+}
+
+// Ctrl-click adds families; a Ctrl-click on a name row adds its family too; the drag carries
+// every selected family in list order, each followed by a carriage return, trimmed.
+void TestListInteraction::ctrlClickAndDrag()
+{
+    click(1);
+    click(5, Qt::ControlModifier);
+    click(8, Qt::ControlModifier); // a name row: its sample row joins the selection
+    QCOMPARE(list()->selectedRows(), (QList<int>{1, 5, 9}));
+    QCOMPARE(window()->listRow, 9);
+
+    std::unique_ptr<QMimeData> data(list()->createDragData());
+    QVERIFY(data);
+    const QString expected =
+        m_families.at(0) + QLatin1Char('\r') + m_families.at(2) + QLatin1Char('\r') + m_families.at(4);
+    QCOMPARE(platform::Listbox::dragText(data.get()), expected);
+    QCOMPARE(window()->MainListbox_DragRow(), expected);
+}
+
+void TestListInteraction::plainClickForgetsRememberedRows()
+{
+    click(1);
+    click(3, Qt::ControlModifier);
+    click(5, Qt::ControlModifier);
+    releaseModifiers();
+    click(7);
+    QCOMPARE(list()->selectedRows(), QList<int>{7});
+    QCOMPARE(window()->arraybox()->listCount(), 1);
+    click(9, Qt::ControlModifier);
+    QCOMPARE(list()->selectedRows(), (QList<int>{7, 9}));
+}
+
+// Rows remembered in one listing are not selected again in the next one, even when the
+// next selection is made with Ctrl held.
+void TestListInteraction::refillForgetsRememberedRows()
+{
+    click(1);
+    click(3, Qt::ControlModifier);
+    click(5, Qt::ControlModifier);
+    QCOMPARE(list()->selectedRows(), (QList<int>{1, 3, 5}));
+    // Ctrl is still held while another set is listed.
+    QVERIFY(QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    window()->listFontsFast(QStringLiteral("System"));
+    QCOMPARE(list()->selectedRows(), QList<int>{1});
+    click(7, Qt::ControlModifier);
+    QCOMPARE(list()->selectedRows(), (QList<int>{1, 7}));
+    std::unique_ptr<QMimeData> data(list()->createDragData());
+    QCOMPARE(platform::Listbox::dragText(data.get()), list()->cell(1, 1) + QLatin1Char('\r') + list()->cell(7, 1));
+}
+
+void TestListInteraction::noDragInFolderView()
+{
+    click(3);
+    DictGlobals::uninstalledListed = true;
+    QCOMPARE(window()->MainListbox_DragRow(), QString());
+    std::unique_ptr<QMimeData> data(list()->createDragData());
+    QVERIFY(!data);
+}
+
+// The menu lists the visible group files in the folder's order; the chosen group and the
+// family go to the group store.
+void TestListInteraction::contextMenu()
+{
+    writeFile(groupsDir() + QStringLiteral("/Beta"), "");
+    writeFile(groupsDir() + QStringLiteral("/alpha"), "");
+    writeFile(groupsDir() + QStringLiteral("/.hidden"), "");
+    QDir().mkpath(groupsDir() + QStringLiteral("/Sub folder"));
+
+    QStringList shown;
+    QList<QStringList> added;
+    window()->contextMenuHook = [&](const QStringList &items) {
+        shown = items;
+        return QStringLiteral("Beta");
+    };
+    window()->addToGroupHook = [&](const QString &g, const QString &f) { added.append({g, f}); };
+
+    click(7, {}, Qt::RightButton);
+    QCOMPARE(list()->selectedRows(), QList<int>{7});
+    QCOMPARE(shown.size(), 4);
+    QCOMPARE(shown.mid(0, 2), (QStringList{"Add to group:", "-"}));
+    // The folder's own order, as its file items give it.
+    const platform::FolderItem folder(groupsDir());
+    QStringList order;
+    for (int i = 1; i <= folder.count(); ++i) {
+        if (folder.item(i).name() == QLatin1String("Beta") || folder.item(i).name() == QLatin1String("alpha"))
+            order << folder.item(i).name();
+    }
+    QCOMPARE(shown.mid(2), order);
+    QCOMPARE(added, (QList<QStringList>{{QStringLiteral("Beta"), m_families.at(3)}}));
+
+    // Choosing the title or nothing adds nothing.
+    for (const QString &choice : {QStringLiteral("Add to group:"), QString()}) {
+        window()->contextMenuHook = [choice](const QStringList &) { return choice; };
+        click(5, {}, Qt::RightButton);
+        QCOMPARE(list()->listIndex(), 5);
+    }
+    QCOMPARE(added.size(), 1);
+}
+
+void TestListInteraction::contextMenuWithoutGroups()
+{
+    QStringList shown;
+    window()->contextMenuHook = [&](const QStringList &items) {
+        shown = items;
+        return QString();
+    };
+    click(3, {}, Qt::RightButton);
+    QCOMPARE(shown, (QStringList{"Add to group:", "-"}));
+    QVERIFY(!QDir(groupsDir()).exists()); // not created here
+}
+
+void TestListInteraction::contextClickWithoutMenu_data()
+{
+    QTest::addColumn<QString>("fontSet");
+    QTest::addColumn<int>("row"); // -1: below the last row
+    QTest::addColumn<QList<int>>("selected");
+    QTest::newRow("name row") << "All" << 4 << QList<int>{5};
+    QTest::newRow("folder view") << "uninstalled" << 3 << QList<int>{3};
+    QTest::newRow("below the last row") << "Library" << -1 << QList<int>{};
+}
+
+void TestListInteraction::contextClickWithoutMenu()
+{
+    QFETCH(QString, fontSet);
+    QFETCH(int, row);
+    QFETCH(QList<int>, selected);
+    writeFile(groupsDir() + QStringLiteral("/Some group"), "");
+    int menus = 0;
+    window()->contextMenuHook = [&](const QStringList &) {
+        ++menus;
+        return QStringLiteral("Some group");
+    };
+    window()->addToGroupHook = [&](const QString &, const QString &) { QFAIL("no family may be added"); };
+    if (fontSet == QLatin1String("Library"))
+        window()->listFontsFast(fontSet);
+    else
+        DictGlobals::gFontSet = fontSet;
+
+    if (row >= 0) {
+        click(row, {}, Qt::RightButton);
+    } else {
+        QCOMPARE(list()->listCount(), 2);
+        QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, QPoint(50, list()->viewport()->height() - 5));
+    }
+    QCOMPARE(menus, 0);
+    QCOMPARE(list()->selectedRows(), selected);
+    DictGlobals::gFontSet = QStringLiteral("All");
+}
+
+void TestListInteraction::doubleClick()
+{
+    QStringList shown;
+    window()->displayWindowShowHook = [&](const QString &family) { shown << family; };
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(5));
+    QCOMPARE(shown, QStringList{m_families.at(2)});
+    list()->setListIndex(-1);
+    window()->MainListbox_DoubleClick();
+    QCOMPARE(shown.size(), 1);
+}
+
+void TestListInteraction::paintBand_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("top");
+    QTest::newRow("24") << 24 << 7;
+    QTest::newRow("12") << 12 << 1;
+    QTest::newRow("72") << 72 << 31;
+}
+
+// Name rows: an 18-pixel light blue band at half the sample size less 5; sample rows white.
+void TestListInteraction::paintBand()
+{
+    QFETCH(int, slider);
+    QFETCH(int, top);
+    window()->Slider1()->setValue(slider);
+    const QColor band(217, 233, 255);
+    QImage image(200, 100, QImage::Format_RGB32);
+    auto paint = [&](int row) {
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        platform::CellPaint cell;
+        cell.g = &painter;
+        cell.row = row;
+        cell.rect = image.rect();
+        QVERIFY(!window()->MainListbox_CellBackgroundPaint(cell));
+    };
+    paint(0);
+    QCOMPARE(image.pixelColor(100, top), band);
+    QCOMPARE(image.pixelColor(0, top + 17), band);
+    QCOMPARE(image.pixelColor(199, top + 17), band);
+    QCOMPARE(image.pixelColor(100, top + 18), QColor(Qt::black));
+    if (top > 0)
+        QCOMPARE(image.pixelColor(100, top - 1), QColor(Qt::black));
+    paint(1);
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(199, 99), QColor(Qt::white));
+}
+
+void TestListInteraction::paintText_data()
+{
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("plain 24") << 24 << false << false;
+    QTest::newRow("bold 40") << 40 << true << false;
+    QTest::newRow("bold italic 12") << 12 << true << true;
+}
+
+// Sample rows in their own family at the slider's size and the toggles' style; name rows
+// at 12 in the interface font, plain.
+void TestListInteraction::paintText()
+{
+    QFETCH(int, slider);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    FontViewerWindow *w = window();
+    w->Slider1()->setValue(slider);
+    w->tBold = bold;
+    w->tItalic = italic;
+    auto paint = [&](int row) {
+        platform::CellPaint cell;
+        cell.row = row;
+        cell.font = list()->textFont();
+        cell.font.setBold(true);
+        cell.font.setItalic(true);
+        const bool drewAll = w->MainListbox_CellTextPaint(cell);
+        [&] { QVERIFY(!drewAll); }();
+        return cell.font;
+    };
+    const QFont sample = paint(5);
+    QCOMPARE(sample.family(), m_families.at(2));
+    QCOMPARE(sample.pixelSize(), slider);
+    QCOMPARE(sample.bold(), bold);
+    QCOMPARE(sample.italic(), italic);
+    const QFont name = paint(4);
+    QCOMPARE(name.pixelSize(), 12);
+    QVERIFY(!name.bold());
+    QVERIFY(!name.italic());
+    QCOMPARE(name.family(), platform::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
+    w->tBold = false;
+    w->tItalic = false;
+}
+
+QUILLORY_TEST_MAIN(TestListInteraction)
+#include "tst_listinteraction.moc"

@@ -1,0 +1,243 @@
+// The row under the main list: the sample phrase with "Apply", the size field, the info
+// button and the disclosure triangle that shows or hides the character display.
+
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/DisclosureTriangle.h"
+#include "platform/FolderItem.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
+
+using testsupport::Sandbox;
+
+namespace {
+
+const QString kSample = QStringLiteral("Sample text");
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *list() { return window()->MainListbox(); }
+
+QFont firstCharFont(QTextEdit *field)
+{
+    QTextCursor c(field->document());
+    c.movePosition(QTextCursor::NextCharacter);
+    return c.charFormat().font();
+}
+
+} // namespace
+
+class TestSamplePhrase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void applyEnabledByField();
+    void applyWritesSampleRows();
+    void applyRefillsChosenGroupOnly_data();
+    void applyRefillsChosenGroupOnly();
+    void applyWhileOpeningApp();
+    void applyOnEmptyList();
+    void sizeField();
+    void infoButton_data();
+    void infoButton();
+    void disclosureTriangle();
+
+private:
+    QStringList m_families;
+};
+
+void TestSamplePhrase::initTestCase()
+{
+    Module1::defaultSampleText = kSample;
+    Module1::vSize = QStringLiteral("24");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    m_families = platform::FontKit::instance().families();
+}
+
+void TestSamplePhrase::init()
+{
+    Module1::openingApp = false;
+    window()->EditField2()->setText(kSample);
+    window()->listFontsFast(QStringLiteral("All"));
+}
+
+void TestSamplePhrase::cleanup()
+{
+    window()->listTheGroupHook = nullptr;
+    window()->fileInfoHook = nullptr;
+    window()->PopupMenu1()->clear();
+}
+
+void TestSamplePhrase::applyEnabledByField()
+{
+    QLineEdit *field = window()->EditField2();
+    QPushButton *apply = window()->PushButton1();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text(), QString());
+    QVERIFY(!apply->isEnabled());
+    QTest::keyClicks(field, QStringLiteral("P"));
+    QVERIFY(apply->isEnabled());
+}
+
+void TestSamplePhrase::applyWritesSampleRows()
+{
+    FontViewerWindow *w = window();
+    list()->setListIndex(5);
+    const QFont copyFont = firstCharFont(w->styleFld());
+    QCOMPARE(copyFont.family(), m_families.at(2));
+
+    w->EditField2()->setText(QStringLiteral("Pack my box"));
+    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+    QCOMPARE(list()->listCount(), 2 * m_families.size());
+    for (int i = 0; i < m_families.size(); ++i) {
+        QCOMPARE(list()->cell(2 * i, 0), m_families.at(i));
+        QCOMPARE(list()->cell(2 * i + 1, 0), QStringLiteral("Pack my box"));
+        QCOMPARE(list()->cell(2 * i + 1, 1), m_families.at(i));
+    }
+    // The copy field gets the phrase in the font and size it had.
+    QCOMPARE(w->styleFld()->toPlainText(), QStringLiteral("Pack my box"));
+    QCOMPARE(firstCharFont(w->styleFld()).family(), copyFont.family());
+    QCOMPARE(firstCharFont(w->styleFld()).pixelSize(), copyFont.pixelSize());
+    QCOMPARE(list()->listIndex(), 5);
+}
+
+void TestSamplePhrase::applyRefillsChosenGroupOnly_data()
+{
+    QTest::addColumn<int>("popupIndex");
+    QTest::addColumn<QStringList>("refilled");
+    QTest::newRow("a group chosen") << 2 << QStringList{"Second"};
+    QTest::newRow("no group chosen") << 0 << QStringList();
+}
+
+void TestSamplePhrase::applyRefillsChosenGroupOnly()
+{
+    QFETCH(int, popupIndex);
+    QFETCH(QStringList, refilled);
+    QStringList calls;
+    window()->listTheGroupHook = [&](const QString &group) { calls << group; };
+    QComboBox *popup = window()->PopupMenu1();
+    popup->addItems({QStringLiteral("Select Group:"), QStringLiteral("First"), QStringLiteral("Second")});
+    popup->setCurrentIndex(popupIndex);
+    Module1::gmUp = true;
+    window()->PushButton1_Action();
+    QCOMPARE(calls, refilled);
+}
+
+void TestSamplePhrase::applyWhileOpeningApp()
+{
+    Module1::openingApp = true;
+    window()->EditField2()->setText(QStringLiteral("Early"));
+    window()->PushButton1_Action();
+    QCOMPARE(list()->cell(1, 0), kSample);
+    QCOMPARE(window()->styleFld()->toPlainText(), QStringLiteral("Early"));
+}
+
+void TestSamplePhrase::applyOnEmptyList()
+{
+    int calls = 0;
+    window()->listTheGroupHook = [&](const QString &) { ++calls; };
+    window()->PopupMenu1()->addItems({QStringLiteral("Select Group:"), QStringLiteral("First")});
+    window()->PopupMenu1()->setCurrentIndex(1);
+    list()->deleteAllRows();
+    window()->EditField2()->setText(QStringLiteral("Alone"));
+    window()->PushButton1_Action();
+    QCOMPARE(list()->listCount(), 0);
+    QCOMPARE(calls, 0);
+    QCOMPARE(window()->styleFld()->toPlainText(), QStringLiteral("Alone"));
+}
+
+void TestSamplePhrase::sizeField()
+{
+    Module1::vSize = QStringLiteral("18");
+    window()->EditField3_Open();
+    QCOMPARE(window()->EditField3()->text(), QStringLiteral("18"));
+    Module1::vSize = QStringLiteral("24");
+}
+
+void TestSamplePhrase::infoButton_data()
+{
+    QTest::addColumn<QString>("path"); // "*": the family's own file
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("installed family") << "*" << true;
+    QTest::newRow("no path (collection view)") << "" << false;
+    QTest::newRow("file gone") << "/nonexistent/font.ttf" << false;
+}
+
+void TestSamplePhrase::infoButton()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, opens);
+    QStringList shown;
+    window()->fileInfoHook = [&](const platform::FolderItem &file) { shown << file.absolutePath(); };
+    list()->setListIndex(3);
+    const QString own = list()->cell(3, 2);
+    QVERIFY(!own.isEmpty());
+    if (path != QLatin1String("*"))
+        list()->setCell(3, 2, path);
+    QTest::mouseClick(window()->Canvas8(), Qt::LeftButton);
+    QCOMPARE(shown, opens ? QStringList{own} : QStringList());
+
+    // No current row: nothing.
+    list()->setListIndex(-1);
+    window()->Canvas8_Action();
+    QCOMPARE(shown.size(), opens ? 1 : 0);
+}
+
+// Two clicks in a 731-pixel-high window: the list grows by the display's 150 pixels and the
+// controls follow its lower edge, then everything comes back.
+void TestSamplePhrase::disclosureTriangle()
+{
+    FontViewerWindow *w = window();
+    w->setContentSize(FontViewerWindow::kDesignWidth, FontViewerWindow::kDesignHeight);
+    QCOMPARE(w->contentHeight(), 731);
+    QCOMPARE(list()->geometry().top(), 25);
+    auto top = [w](QWidget *c) { return c->mapTo(w->content(), QPoint(0, 0)).y(); };
+    const std::pair<QWidget *, int> controls[] = {
+        {w->DisclosureTriangle1(), 6}, {w->EditField2(), 10}, {w->PushButton1(), 9},
+        {w->Canvas8(), 5},             {w->boldBtn(), 6},     {w->ItalicBtn(), 6},
+        {w->Slider1(), 10},            {w->EditField3(), 10}, {w->italicLabel(), 8},
+    };
+    QList<int> lefts;
+    for (const auto &c : controls)
+        lefts << c.first->mapTo(w->content(), QPoint(0, 0)).x();
+
+    QTest::mouseClick(w->DisclosureTriangle1(), Qt::LeftButton);
+    QVERIFY(w->DisclosureTriangle1()->value());
+    QCOMPARE(list()->height(), 636);
+    QVERIFY(w->displayfld()->isHidden());
+    for (const auto &[c, offset] : controls)
+        QCOMPARE(top(c), 661 + offset);
+
+    QTest::mouseClick(w->DisclosureTriangle1(), Qt::LeftButton);
+    QVERIFY(!w->DisclosureTriangle1()->value());
+    QCOMPARE(list()->height(), 486);
+    QVERIFY(!w->displayfld()->isHidden());
+    for (int i = 0; i < int(std::size(controls)); ++i) {
+        QCOMPARE(top(controls[i].first), 511 + controls[i].second);
+        QCOMPARE(controls[i].first->mapTo(w->content(), QPoint(0, 0)).x(), lefts.at(i));
+    }
+
+    // The controls keep following the window's lower edge afterwards.
+    w->setContentSize(FontViewerWindow::kDesignWidth, 800);
+    QCOMPARE(list()->height(), 486 + 69);
+    QCOMPARE(top(w->EditField2()), 511 + 69 + 10);
+    w->setContentSize(FontViewerWindow::kDesignWidth, FontViewerWindow::kDesignHeight);
+}
+
+QUILLORY_TEST_MAIN(TestSamplePhrase)
+#include "tst_samplephrase.moc"

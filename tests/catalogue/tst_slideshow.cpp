@@ -1,0 +1,189 @@
+// The slideshow step on the main window's Timer1: one family forwards or backwards per tick,
+// a stop at either end of the list and on the cancel key, nothing after a stop.
+
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QTest>
+
+namespace {
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *list() { return window()->MainListbox(); }
+
+} // namespace
+
+class TestSlideshow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void step_data();
+    void step();
+    void emptyListEndsTheRun();
+    void tickAfterStopDoesNothing();
+    void cancelKeyStopsTheTimer();
+    void runsToTheEnd_data();
+    void runsToTheEnd();
+
+private:
+    int m_stops = 0;
+    QStringList m_titles;
+};
+
+void TestSlideshow::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("Sample");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
+    QVERIFY(list()->listCount() >= 8);
+}
+
+void TestSlideshow::init()
+{
+    FontViewerWindow *w = window();
+    w->listFontsFast(QStringLiteral("All"));
+    w->bail = false;
+    w->Timer1()->setPeriod(1000);
+    w->Timer1()->setMode(2);
+    m_stops = 0;
+    m_titles.clear();
+    w->slideshowStoppedHook = [this] { ++m_stops; };
+    w->displayWindowTitleHook = [this](const QString &family) { m_titles << family; };
+    platform::Application::instance()->userCancelled(); // forget an earlier cancel key
+}
+
+void TestSlideshow::cleanup()
+{
+    FontViewerWindow *w = window();
+    w->Timer1()->setMode(0);
+    w->slideshowStoppedHook = nullptr;
+    w->displayWindowTitleHook = nullptr;
+    Module1::gDirection = QStringLiteral("forward");
+    QTest::keyRelease(list(), Qt::Key_Control);
+}
+
+void TestSlideshow::step_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<int>("start"); // -2: the last sample row
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("ended");
+    QTest::newRow("forward") << "forward" << 1 << 3 << false;
+    QTest::newRow("forward in capitals") << "FORWARD" << 3 << 5 << false;
+    QTest::newRow("reverse") << "reverse" << 5 << 3 << false;
+    QTest::newRow("any other text steps backwards") << "sideways" << 3 << 1 << false;
+    QTest::newRow("forward with no row") << "forward" << -1 << 1 << false;
+    QTest::newRow("forward from the last font") << "forward" << -2 << -2 << true;
+    QTest::newRow("reverse from the first font") << "reverse" << 1 << 1 << true;
+    QTest::newRow("reverse with no row") << "reverse" << -1 << -1 << true;
+}
+
+void TestSlideshow::step()
+{
+    QFETCH(QString, direction);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    QFETCH(bool, ended);
+    const int count = list()->listCount();
+    auto resolve = [count](int row) { return row < -1 ? count + row + 1 : row; };
+    Module1::gDirection = direction;
+    list()->setListIndex(resolve(start));
+
+    window()->Timer1_Action();
+    QCOMPARE(list()->listIndex(), resolve(expected));
+    QCOMPARE(window()->Timer1()->mode(), ended ? 0 : 2);
+    QCOMPARE(m_stops, ended ? 1 : 0);
+    QVERIFY(!window()->bail);
+    if (!ended) {
+        QCOMPARE(list()->selectedRows(), QList<int>{resolve(expected)});
+        // The selection handler ran for the new family.
+        QCOMPARE(window()->listRow, resolve(expected));
+    }
+    // Only a forward step retitles the display window itself.
+    const bool forward = direction.compare(QLatin1String("forward"), Qt::CaseInsensitive) == 0;
+    QCOMPARE(m_titles, (!ended && forward) ? QStringList{list()->cell(resolve(expected), 1)} : QStringList());
+}
+
+void TestSlideshow::emptyListEndsTheRun()
+{
+    list()->deleteAllRows();
+    window()->Timer1_Action();
+    QCOMPARE(window()->Timer1()->mode(), 0);
+    QCOMPARE(m_stops, 1);
+    QCOMPARE(list()->listIndex(), -1);
+}
+
+void TestSlideshow::tickAfterStopDoesNothing()
+{
+    window()->bail = true;
+    window()->Timer1()->setMode(0);
+    list()->setListIndex(3);
+    window()->Timer1_Action();
+    QCOMPARE(list()->listIndex(), 3);
+    QCOMPARE(window()->Timer1()->mode(), 0);
+    QCOMPARE(m_stops, 0);
+}
+
+// The cancel key stops the timer and nothing else: the button keeps its running picture.
+void TestSlideshow::cancelKeyStopsTheTimer()
+{
+    list()->setListIndex(3);
+    QTest::keyClick(list(), Qt::Key_Escape);
+    window()->Timer1_Action();
+    QCOMPARE(window()->Timer1()->mode(), 0);
+    QCOMPARE(list()->listIndex(), 3);
+    QCOMPARE(m_stops, 0);
+    QVERIFY(!window()->bail);
+    // The key was read: the next tick steps again.
+    window()->Timer1_Action();
+    QCOMPARE(list()->listIndex(), 5);
+    QCOMPARE(window()->Timer1()->mode(), 2);
+
+    // Ctrl+. is the cancel key too.
+    QTest::keyClick(list(), Qt::Key_Period, Qt::ControlModifier);
+    window()->Timer1_Action();
+    QCOMPARE(window()->Timer1()->mode(), 0);
+    QCOMPARE(list()->listIndex(), 5);
+}
+
+void TestSlideshow::runsToTheEnd_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::newRow("forward") << "forward";
+    QTest::newRow("reverse") << "reverse";
+}
+
+// The real timer steps through every family, one per tick, and stops at the end.
+void TestSlideshow::runsToTheEnd()
+{
+    QFETCH(QString, direction);
+    Module1::gDirection = direction;
+    const bool forward = direction == QLatin1String("forward");
+    const int last = list()->listCount() - 1;
+    list()->setListIndex(forward ? 1 : last);
+    QList<int> visited;
+    connect(list(), &platform::Listbox::change, this, [&] { visited << list()->listIndex(); });
+    window()->Timer1()->setPeriod(5);
+    window()->Timer1()->setMode(2);
+    QTRY_COMPARE_WITH_TIMEOUT(window()->Timer1()->mode(), 0, 10000);
+    disconnect(list(), &platform::Listbox::change, this, nullptr);
+    QCOMPARE(m_stops, 1);
+    QCOMPARE(list()->listIndex(), forward ? last : 1);
+    QList<int> expected;
+    for (int row = 3; row <= last; row += 2)
+        expected << (forward ? row : last + 1 - row);
+    QCOMPARE(visited, expected);
+}
+
+QUILLORY_TEST_MAIN(TestSlideshow)
+#include "tst_slideshow.moc"

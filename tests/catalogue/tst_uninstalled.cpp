@@ -1,0 +1,392 @@
+// Folders of uninstalled fonts: the first listing activates the folder's fonts for this
+// program only and lists the families they add; later listings come from the activated-font
+// cache, which is keyed by the folder's path.
+
+#include "catalogue/ActivationSheet.h"
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QToolBar>
+#include <QFile>
+#include <QFontInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::Sandbox;
+namespace FontMaker = testsupport::FontMaker;
+
+namespace {
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *mainList() { return window()->MainListbox(); }
+QString statusLine() { return window()->StaticText5()->text(); }
+
+QStringList listedFamilies()
+{
+    QStringList names;
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        names << mainList()->cell(row, 1);
+    return names;
+}
+
+QStringList listedPaths()
+{
+    QStringList paths;
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        paths << mainList()->cell(row, 2);
+    return paths;
+}
+
+// The families another program sees.
+QStringList familiesOfFcList()
+{
+    QProcess fcList;
+    fcList.setProcessEnvironment(Sandbox::processEnvironment());
+    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
+    if (!fcList.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString makeFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    return QDir(path).absolutePath();
+}
+
+} // namespace
+
+class TestUninstalled : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void folderListing();
+    void cancelChangesNothing();
+    void nestedFolders_data();
+    void nestedFolders();
+    void laterListingFromCache();
+    void sameNamedFolders();
+    void symlinkLoopEnds();
+    void badFilesDoNotStopTheWalk();
+    void nothingNew_data();
+    void nothingNew();
+    void relistShowsTheFolder();
+
+private:
+    // Lists a folder as the toolbar's "Folder" does, with the chooser answering `path`.
+    void chooseFolder(const QString &path);
+
+    QStringList m_messages;
+    QString m_chosen;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestUninstalled::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("Sample");
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    platform::hooks::folderChooser = [this](const QString &, const QString &) { return m_chosen; };
+    QVERIFY(ProjectPictures::ffIcon16x18());
+    window();
+}
+
+void TestUninstalled::init()
+{
+    Sandbox::restoreFixtureFonts();
+    // A fresh cache: the folders of earlier tests are no longer active.
+    window()->uninstalledFolders.clear();
+    window()->activatedFontList()->deleteAllRows();
+    window()->listFontsFast(QStringLiteral("All"));
+    Module1::gListNestedFonts = false;
+    m_messages.clear();
+    m_chosen.clear();
+    m_dir = std::make_unique<QTemporaryDir>(Sandbox::tempDir() + QStringLiteral("/folderXXXXXX"));
+    QVERIFY(m_dir->isValid());
+}
+
+void TestUninstalled::cleanup()
+{
+    Module1::gListNestedFonts = false;
+}
+
+void TestUninstalled::chooseFolder(const QString &path)
+{
+    m_chosen = path;
+    window()->toolbarFolder_Action();
+}
+
+void TestUninstalled::folderListing()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Downloaded Fonts")));
+    FontMaker::makeFontFile(QStringLiteral("Zebra Grotesk"), folder);
+    FontMaker::makeFontFile(QStringLiteral("Apple Mono"), folder);
+    FontMaker::makeFontFile(QStringLiteral("mango Serif"), folder);
+    QFile readme(folder + QStringLiteral("/readme.txt"));
+    QVERIFY(readme.open(QIODevice::WriteOnly));
+    readme.write("Three fonts for testing.\n");
+    readme.close();
+
+    // The sheet while the activation works: looked at from inside the listing's loop.
+    bool sheetShown = false;
+    bool sheetBusy = false;
+    platform::hooks::folderChooser = [&](const QString &prompt, const QString &caption) {
+        [&] {
+            QCOMPARE(prompt, QStringLiteral("Select a folder of fonts"));
+            QCOMPARE(caption, QStringLiteral("Select"));
+        }();
+        QTimer::singleShot(0, this, [&] {
+            loadingWindow *sheet = loadingWindow::existing();
+            sheetShown = sheet && sheet->isVisible() && sheet->parentWidget() == window();
+            sheetBusy = sheet && sheet->ProgressBar1()->maximum() == 0
+                && sheet->StaticText1()->text() == QStringLiteral("Activating uninstalled fonts...");
+        });
+        return folder;
+    };
+    // The font set is "uninstalled" when the selection handler first sees row 1 selected.
+    QString fontSetAtSelection;
+    auto selection = connect(mainList(), &platform::Listbox::change, this, [&] {
+        if (fontSetAtSelection.isEmpty() && mainList()->listIndex() == 1)
+            fontSetAtSelection = DictGlobals::gFontSet;
+    });
+    window()->toolbarFolder_Action();
+    disconnect(selection);
+    platform::hooks::folderChooser = [this](const QString &, const QString &) { return m_chosen; };
+
+    QVERIFY(sheetShown);
+    QVERIFY(sheetBusy);
+    QVERIFY(!loadingWindow::existing());
+    QCOMPARE(fontSetAtSelection, QStringLiteral("uninstalled"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QVERIFY(DictGlobals::uninstalledListed);
+    // So "Install" is enabled with the first font selected.
+    QAction *install = nullptr;
+    for (QAction *action : window()->Toolbar11()->findChildren<QAction *>()) {
+        if (action->objectName() == QStringLiteral("ToolItem5"))
+            install = action;
+    }
+    QVERIFY(install);
+    QVERIFY(install->isEnabled());
+
+    const QStringList expected = {QStringLiteral("Apple Mono"), QStringLiteral("mango Serif"),
+                                  QStringLiteral("Zebra Grotesk")};
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(statusLine(), QStringLiteral("Downloaded Fonts: 3"));
+    QCOMPARE(mainList()->listIndex(), 1);
+    QCOMPARE(mainList()->textSize(), double(window()->Slider1()->value() + 2));
+    platform::FontKit &kit = platform::FontKit::instance();
+    for (int row = 0; row < mainList()->listCount(); row += 2) {
+        QCOMPARE(mainList()->rowPicture(row), ProjectPictures::ffIcon16x18());
+        QCOMPARE(mainList()->cell(row + 1, 0), QStringLiteral("Sample"));
+        const QString family = mainList()->cell(row, 0);
+        QVERIFY(mainList()->cell(row + 1, 2).startsWith(folder + QLatin1Char('/')));
+        // Drawn in its own face.
+        QVERIFY(kit.hasFamily(family));
+        QCOMPARE(QFontInfo(kit.fontFor(family, 20)).family(), family);
+    }
+    // The records of the folder, from index 1.
+    QCOMPARE(DictGlobals::aFonts.size(), 4);
+    QVERIFY(!DictGlobals::aFonts.at(0));
+    QStringList recorded;
+    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i) {
+        recorded << DictGlobals::aFonts.at(i)->fontName;
+        QCOMPARE(DictGlobals::aFonts.at(i)->folderName, QStringLiteral("Downloaded Fonts"));
+    }
+    recorded.sort(Qt::CaseInsensitive);
+    QCOMPARE(recorded, expected);
+    QVERIFY(m_messages.isEmpty());
+
+    // Activated for this program only.
+    const QStringList others = familiesOfFcList();
+    QVERIFY(!others.isEmpty());
+    for (const QString &family : expected)
+        QVERIFY2(!others.contains(family), qPrintable(family));
+}
+
+void TestUninstalled::cancelChangesNothing()
+{
+    const QStringList before = listedFamilies();
+    chooseFolder(QString());
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QVERIFY(!DictGlobals::uninstalledListed);
+    QVERIFY(window()->uninstalledFolders.isEmpty());
+}
+
+void TestUninstalled::nestedFolders_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("top folder only") << false << QStringList{QStringLiteral("Top Family")};
+    QTest::newRow("every depth") << true
+                                 << QStringList{QStringLiteral("Deep Family"), QStringLiteral("Deeper Family"),
+                                                QStringLiteral("Top Family")};
+}
+
+void TestUninstalled::nestedFolders()
+{
+    QFETCH(bool, nested);
+    QFETCH(QStringList, expected);
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Nest")));
+    FontMaker::makeFontFile(QStringLiteral("Top Family"), folder);
+    FontMaker::makeFontFile(QStringLiteral("Deep Family"), folder + QStringLiteral("/sub"));
+    FontMaker::makeFontFile(QStringLiteral("Deeper Family"), folder + QStringLiteral("/sub/sub2"));
+
+    Module1::gListNestedFonts = nested;
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(statusLine(), QStringLiteral("Nest: %1").arg(expected.size()));
+    // What was passed over was not activated either.
+    QCOMPARE(platform::FontKit::instance().hasFamily(QStringLiteral("Deep Family")), nested);
+}
+
+void TestUninstalled::laterListingFromCache()
+{
+    const QString first = makeFolder(m_dir->filePath(QStringLiteral("First")));
+    const QString second = makeFolder(m_dir->filePath(QStringLiteral("Second")));
+    FontMaker::makeFontFile(QStringLiteral("Cache One"), first);
+    FontMaker::makeFontFile(QStringLiteral("Cache Two"), first);
+    FontMaker::makeFontFile(QStringLiteral("Other Three"), second);
+
+    chooseFolder(first);
+    const QStringList families = listedFamilies();
+    const QStringList paths = listedPaths();
+    QCOMPARE(families, (QStringList{QStringLiteral("Cache One"), QStringLiteral("Cache Two")}));
+    chooseFolder(second);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Other Three")});
+    const auto recordsOfSecond = DictGlobals::aFonts;
+
+    // A file added meanwhile is not seen: the folder is not walked again.
+    FontMaker::makeFontFile(QStringLiteral("Late Arrival"), first);
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QStringList activated = kit.activatedFiles();
+    const QStringList snapshotNames = DictGlobals::fontFamilies;
+
+    bool sheetShown = false;
+    QTimer::singleShot(0, this, [&] { sheetShown = loadingWindow::existing() != nullptr; });
+    chooseFolder(first);
+    QVERIFY(sheetShown);
+    QCOMPARE(listedFamilies(), families);
+    QCOMPARE(listedPaths(), paths);
+    QCOMPARE(statusLine(), QStringLiteral("First: 2"));
+    QCOMPARE(kit.activatedFiles(), activated);
+    QVERIFY(!kit.hasFamily(QStringLiteral("Late Arrival")));
+    // No snapshot was taken, and the records still describe the folder listed first last.
+    QCOMPARE(DictGlobals::fontFamilies, snapshotNames);
+    QCOMPARE(DictGlobals::aFonts, recordsOfSecond);
+    QCOMPARE(window()->uninstalledFolders.size(), 2);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(mainList()->listIndex(), 1);
+}
+
+void TestUninstalled::sameNamedFolders()
+{
+    const QString a = makeFolder(m_dir->filePath(QStringLiteral("a/Fonts")));
+    const QString b = makeFolder(m_dir->filePath(QStringLiteral("b/fonts")));
+    FontMaker::makeFontFile(QStringLiteral("Alpha One"), a);
+    FontMaker::makeFontFile(QStringLiteral("Beta Two"), b);
+
+    chooseFolder(a);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Alpha One")});
+    chooseFolder(b);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Beta Two")});
+    // From the cache, each its own.
+    chooseFolder(a);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Alpha One")});
+    QVERIFY(listedPaths().first().startsWith(a + QLatin1Char('/')));
+    chooseFolder(b);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Beta Two")});
+    QCOMPARE(statusLine(), QStringLiteral("fonts: 1"));
+}
+
+void TestUninstalled::symlinkLoopEnds()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Loop")));
+    FontMaker::makeFontFile(QStringLiteral("Loop Family"), folder);
+    FontMaker::makeFontFile(QStringLiteral("Inner Family"), folder + QStringLiteral("/inner"));
+    QVERIFY(QFile::link(folder, folder + QStringLiteral("/inner/back")));
+    QVERIFY(QFile::link(folder + QStringLiteral("/inner"), folder + QStringLiteral("/again")));
+
+    Module1::gListNestedFonts = true;
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Inner Family"), QStringLiteral("Loop Family")}));
+    QCOMPARE(statusLine(), QStringLiteral("Loop: 2"));
+}
+
+void TestUninstalled::badFilesDoNotStopTheWalk()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Mixed")));
+    // Named so that the bad files come first in the walk.
+    FontMaker::makeRandomFile(folder + QStringLiteral("/a-random.ttf"));
+    FontMaker::makeEmptyFile(folder + QStringLiteral("/b-empty.otf"));
+    FontMaker::makeTruncatedFont(QStringLiteral("Cut Short"), folder + QStringLiteral("/c-truncated.ttf"));
+    FontMaker::makeFontFile(QStringLiteral("Good Font"), folder, FontMaker::Style::Regular, QStringLiteral("d-good.ttf"));
+    // An invisible file is activated like any other.
+    FontMaker::makeFontFile(QStringLiteral("Hidden Font"), folder, FontMaker::Style::Regular, QStringLiteral(".hidden.ttf"));
+
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Good Font"), QStringLiteral("Hidden Font")}));
+    QVERIFY(!platform::FontKit::instance().hasFamily(QStringLiteral("Cut Short")));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestUninstalled::nothingNew_data()
+{
+    QTest::addColumn<QString>("family"); // "" for an empty folder
+    QTest::newRow("empty folder") << QString();
+    QTest::newRow("only an installed family") << QStringLiteral("Library Serif");
+}
+
+void TestUninstalled::nothingNew()
+{
+    QFETCH(QString, family);
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Nothing New")));
+    if (!family.isEmpty())
+        FontMaker::makeFontFile(family, folder);
+    chooseFolder(folder);
+    QCOMPARE(mainList()->listCount(), 0);
+    QCOMPARE(statusLine(), QStringLiteral("Nothing New: 0"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    // Listed from now on.
+    QCOMPARE(window()->uninstalledFolders, QStringList{QFileInfo(folder).canonicalFilePath()});
+}
+
+void TestUninstalled::relistShowsTheFolder()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Relisted")));
+    FontMaker::makeFontFile(QStringLiteral("Relist Family"), folder);
+    chooseFolder(folder);
+    const QStringList activated = platform::FontKit::instance().activatedFiles();
+
+    window()->listFontsFast(QStringLiteral("All"));
+    QVERIFY(listedFamilies().size() > 1);
+    // Showing the folder view again: the folder from its cache, never installed rows under
+    // the folder view's name.
+    window()->relistUninstalled();
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Relist Family")});
+    QCOMPARE(statusLine(), QStringLiteral("Relisted: 1"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QVERIFY(DictGlobals::uninstalledListed);
+    QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+}
+
+QUILLORY_TEST_MAIN(TestUninstalled)
+#include "tst_uninstalled.moc"

@@ -1,0 +1,242 @@
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/NewSearchWindow.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::Sandbox;
+
+namespace {
+
+FontViewerWindow *window()
+{
+    return FontViewerWindow::instance();
+}
+
+QStringList listedFamilies()
+{
+    QStringList names;
+    platform::Listbox *list = window()->MainListbox();
+    for (int row = 0; row < list->listCount(); row += 2)
+        names << list->cell(row, 0);
+    return names;
+}
+
+// Opens the dialog as Find does and types into its field.
+newSearchWindow *openAndType(const QString &text)
+{
+    window()->_EditFind_Action();
+    newSearchWindow *dialog = newSearchWindow::existing();
+    if (!dialog)
+        return nullptr;
+    dialog->TextField1()->setText(text);
+    // The dialog's keys work while it is the active window.
+    if (!QTest::qWaitForWindowActive(dialog))
+        return nullptr;
+    return dialog;
+}
+
+} // namespace
+
+class tst_SearchDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void findOpensTheDialog();
+    void layout();
+    void search_data();
+    void search();
+    void noMatchKeepsTheFullListing();
+    void emptyTextDoesNothing();
+    void okIsInertWhileBusy();
+    void cancelChangesNothing_data();
+    void cancelChangesNothing();
+
+private:
+    QStringList m_messages;
+};
+
+void tst_SearchDialog::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("The quick brown fox");
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    FontViewerWindow *w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void tst_SearchDialog::init()
+{
+    Module1::filterChars = false;
+    Module1::filterStyles = false;
+    m_messages.clear();
+    // What the list showed before: the library fonts.
+    window()->Listbox4()->setListIndex(2);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+}
+
+void tst_SearchDialog::cleanup()
+{
+    if (newSearchWindow *dialog = newSearchWindow::existing()) {
+        QPointer<newSearchWindow> gone = dialog;
+        dialog->close();
+        QTRY_VERIFY(!gone);
+    }
+}
+
+void tst_SearchDialog::findOpensTheDialog()
+{
+    FontViewerWindow *w = window();
+    w->activateWindow();
+    w->MainListbox()->setFocus();
+    QTest::keyClick(w->MainListbox(), Qt::Key_F, Qt::ControlModifier);
+    newSearchWindow *dialog = newSearchWindow::existing();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Search by Name"));
+    // A sheet of the main window.
+    QCOMPARE(dialog->parentWidget(), w);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+}
+
+void tst_SearchDialog::layout()
+{
+    newSearchWindow *dialog = openAndType(QString());
+    QCOMPARE(dialog->content()->size(), QSize(328, 115));
+    QCOMPARE(dialog->StaticText1()->text(), QStringLiteral("Font Name:"));
+    QCOMPARE(dialog->PushButton1()->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog->PushButton2()->text(), QStringLiteral("Cancel"));
+    QVERIFY(dialog->PushButton1()->isDefault());
+    // "Cancel" stands left of "OK".
+    QVERIFY(dialog->PushButton2()->x() < dialog->PushButton1()->x());
+    QCOMPARE(QRect(dialog->TextField1()->pos(), dialog->TextField1()->size()), QRect(20, 39, 288, 22));
+}
+
+void tst_SearchDialog::search_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("filterChars");
+    QTest::addColumn<bool>("byReturn");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("status");
+    // In the font kit's order.
+    const QStringList sans = {QStringLiteral("Quillory Fixture Sans"), QStringLiteral("Épsilon Sans")};
+    QTest::newRow("small letters") << "sans" << false << false << sans << "Search Results: 2 (unfiltered)";
+    QTest::newRow("capitals, Return") << "SANS" << false << true << sans << "Search Results: 2 (unfiltered)";
+    QTest::newRow("spaces kept") << "ixture s" << false << false << QStringList{QStringLiteral("Quillory Fixture Sans")}
+                                 << "Search Results: 1 (unfiltered)";
+    QTest::newRow("character filter") << "sans" << true << false
+                                      << QStringList{QStringLiteral("Quillory Fixture Sans")}
+                                      << "Search Results: 1 (filtered)";
+}
+
+void tst_SearchDialog::search()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, filterChars);
+    QFETCH(bool, byReturn);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, status);
+    Module1::filterChars = filterChars;
+
+    QPointer<newSearchWindow> dialog = openAndType(typed);
+    QVERIFY(dialog);
+    if (byReturn)
+        QTest::keyClick(dialog->TextField1(), Qt::Key_Return);
+    else
+        dialog->PushButton1()->click();
+
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+    QCOMPARE(window()->StaticText5()->text(), status);
+    QVERIFY(m_messages.isEmpty());
+    QTRY_VERIFY(!dialog);
+}
+
+void tst_SearchDialog::noMatchKeepsTheFullListing()
+{
+    QPointer<newSearchWindow> dialog = openAndType(QStringLiteral("no such family"));
+    dialog->PushButton1()->click();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("No fonts found.")});
+    // The listing of every installed family stays on screen.
+    QCOMPARE(listedFamilies(), Sandbox::fixtureFamilies());
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QVERIFY(window()->StaticText5()->text().startsWith(QLatin1String("Installed Fonts: ")));
+    QTRY_VERIFY(!dialog);
+}
+
+void tst_SearchDialog::emptyTextDoesNothing()
+{
+    const QStringList before = listedFamilies();
+    QPointer<newSearchWindow> dialog = openAndType(QString());
+    dialog->PushButton1()->click();
+    QTest::keyClick(dialog->TextField1(), Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+}
+
+void tst_SearchDialog::okIsInertWhileBusy()
+{
+    const QStringList before = listedFamilies();
+    QPointer<newSearchWindow> dialog = openAndType(QStringLiteral("sans"));
+    {
+        // Another listing is walking.
+        platform::BusyGuard busy;
+        dialog->PushButton1()->click();
+    }
+    QTest::qWait(20);
+    QVERIFY(dialog);
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QVERIFY(m_messages.isEmpty());
+
+    // Once the walk is over OK works again.
+    dialog->PushButton1()->click();
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+}
+
+void tst_SearchDialog::cancelChangesNothing_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("Ctrl+.") << 2;
+    QTest::newRow("close box") << 3;
+}
+
+void tst_SearchDialog::cancelChangesNothing()
+{
+    QFETCH(int, how);
+    const QStringList before = listedFamilies();
+    QPointer<newSearchWindow> dialog = openAndType(QStringLiteral("sans"));
+    QVERIFY(dialog);
+    switch (how) {
+    case 0: dialog->PushButton2()->click(); break;
+    case 1: QTest::keyClick(dialog->TextField1(), Qt::Key_Escape); break;
+    case 2: QTest::keyClick(dialog->TextField1(), Qt::Key_Period, Qt::ControlModifier); break;
+    default: dialog->close(); break;
+    }
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(listedFamilies(), before);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+
+    // The next Find shows an empty field.
+    QVERIFY(openAndType(QString()));
+    QVERIFY(newSearchWindow::existing()->TextField1()->text().isEmpty());
+}
+
+QUILLORY_TEST_MAIN(tst_SearchDialog)
+#include "tst_searchdialog.moc"
