@@ -9,7 +9,9 @@
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
+#include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "support/FontMaker.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
 
@@ -21,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,15 +45,17 @@ double worst(const std::vector<double> &v)
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-double residentMegabytes()
+// A line of /proc/self/status in megabytes: "VmRSS:" all resident memory, "RssAnon:" the
+// part that is the process's own (not pages of mapped files such as fontconfig's caches).
+double statusMegabytes(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray &line : lines) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -80,7 +85,7 @@ void startLikeMain(App &app)
 }
 
 // Child: the in-process measurements for one collection.
-int measure(int argc, char **argv, int runs, bool memoryOnly)
+int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &folderToList)
 {
     _EarlyStartup();
     App app(argc, argv);
@@ -91,18 +96,29 @@ int measure(int argc, char **argv, int runs, bool memoryOnly)
 
     FontViewerWindow *w = nullptr;
     report("window", timeMs([&] { w = FontViewerWindow::instance(); }));
-    w->show();
-    QCoreApplication::processEvents();
     platform::Listbox *list = w->MainListbox();
+    // The very first paint of the listed rows: no face of theirs has been drawn yet.
+    report("first_paint_cold", timeMs([&] {
+        w->show();
+        list->viewport()->repaint();
+    }));
+    QCoreApplication::processEvents();
     report("families", list->listCount() / 2);
+    QStringList familiesBefore;
+    for (int row = 1; row < list->listCount(); row += 2)
+        familiesBefore << list->cell(row, 1);
 
-    if (memoryOnly) {
+    // Resident memory once every family is listed and the list painted.
+    auto reportMemory = [&] {
         w->listFontsFast(QStringLiteral("All"));
         list->viewport()->repaint();
         QCoreApplication::processEvents();
-        report("rss", residentMegabytes());
+        report("rss", statusMegabytes("VmRSS:"));
+        report("rss_anon", statusMegabytes("RssAnon:"));
         return 0;
-    }
+    };
+    if (memoryOnly)
+        return reportMemory();
 
     auto listing = [&](bool styles, bool chars) {
         Module1::filterStyles = styles;
@@ -148,11 +164,27 @@ int measure(int argc, char **argv, int runs, bool memoryOnly)
     report("jump_median", median(jumps));
     report("jump_worst", worst(jumps));
 
-    w->listFontsFast(QStringLiteral("All"));
-    list->viewport()->repaint();
-    QCoreApplication::processEvents();
-    report("rss", residentMegabytes());
-    return 0;
+    if (!folderToList.isEmpty()) {
+        // A folder of uninstalled fonts, first by activating it, then from the cache.
+        const QSet<QString> before(familiesBefore.begin(), familiesBefore.end());
+        report("folder_first", timeMs([&] { w->listUninstalledFonts2(platform::FolderItem(folderToList)); }));
+        QStringList listed;
+        for (int row = 1; row < list->listCount(); row += 2)
+            listed << list->cell(row, 1);
+        report("folder_listed", listed.size());
+        int unexpected = 0;
+        for (const QString &family : std::as_const(listed))
+            unexpected += before.contains(family) || !family.startsWith(QLatin1String("Unlisted "));
+        report("folder_unexpected", unexpected);
+        std::vector<double> cached;
+        for (int r = 0; r < runs; ++r) {
+            w->listFontsFast(QStringLiteral("All"));
+            cached.push_back(timeMs([&] { w->listUninstalledFonts2(platform::FolderItem(folderToList)); }));
+        }
+        report("folder_cached", median(cached));
+    }
+
+    return reportMemory();
 }
 
 // Child: the program's own start; prints once the main list first paints with its rows.
@@ -197,6 +229,26 @@ int start(int argc, char **argv)
     app.installEventFilter(&watcher);
     app.scheduleOpen();
     return app.exec();
+}
+
+// A downloaded folder: 1,000 fonts of new families (a tenth in a nested folder), an empty
+// file, a cut-short font, random bytes named .otf, a copy of an installed family and a text
+// file. Only the new families may be listed, and no bad file may stop the run.
+void makeUninstalledFolder(const QString &folder, const QString &installedFamily)
+{
+    using namespace testsupport::FontMaker;
+    QDir(folder).removeRecursively();
+    for (int i = 0; i < 1000; ++i) {
+        const QString dir = i % 10 == 0 ? folder + QStringLiteral("/Nested") : folder;
+        makeFontFile(QStringLiteral("Unlisted %1").arg(bench::familyName(i).mid(6)), dir);
+    }
+    makeEmptyFile(folder + QStringLiteral("/empty.ttf"));
+    makeTruncatedFont(QStringLiteral("Unlisted Cut"), folder + QStringLiteral("/cut.ttf"));
+    makeRandomFile(folder + QStringLiteral("/noise.otf"));
+    makeFontFile(installedFamily, folder, Style::Regular, QStringLiteral("copy-of-installed.ttf"));
+    QFile text(folder + QStringLiteral("/README.txt"));
+    if (text.open(QIODevice::WriteOnly))
+        text.write("Fonts for the bench.\n");
 }
 
 struct Parent {
@@ -287,9 +339,10 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--measure")
-            return measure(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, false);
+            return measure(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, false,
+                           i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
         if (arg == "--memory")
-            return measure(argc, argv, 1, true);
+            return measure(argc, argv, 1, true, QString());
         if (arg == "--start")
             return start(argc, argv);
     }
@@ -321,7 +374,9 @@ int main(int argc, char **argv)
     std::vector<Row> rows;
     QTemporaryDir emptyRoot;
     const bench::World emptyWorld = bench::makeWorld(parent.dataDir, 0, emptyRoot.path());
-    const double emptyRss = parent.runChild({QStringLiteral("--memory")}, emptyWorld)["rss"];
+    auto empty = parent.runChild({QStringLiteral("--memory")}, emptyWorld);
+    const double emptyRss = empty["rss"];
+    const double emptyAnon = empty["rss_anon"];
 
     for (int n : sizes) {
         std::fprintf(stderr, "preparing %d families...\n", n);
@@ -331,7 +386,15 @@ int main(int argc, char **argv)
         parent.fcList(world, &fcLines); // warms fontconfig's cache of the collection
         const double fc = parent.fcList(world, &fcLines);
         std::fprintf(stderr, "measuring %d families...\n", n);
-        auto r = parent.runChild({QStringLiteral("--measure"), QString::number(parent.runs)}, world);
+        // With the smallest collection, also a folder of 1,000 fonts that are not installed.
+        const bool withFolder = n == sizes.front();
+        const QString folder = root.path() + QStringLiteral("/Downloaded Fonts");
+        if (withFolder)
+            makeUninstalledFolder(folder, bench::familyName(0));
+        QStringList args{QStringLiteral("--measure"), QString::number(parent.runs)};
+        if (withFolder)
+            args << folder;
+        auto r = parent.runChild(args, world);
         const QString at = QStringLiteral(" (%1)").arg(n);
         rows.push_back({QStringLiteral("fc-list : family file") + at, fc, QStringLiteral("-"), 0,
                         QStringLiteral("%1 lines").arg(fcLines)});
@@ -343,16 +406,28 @@ int main(int argc, char **argv)
                         QStringLiteral("unfiltered"), r["list"], QStringLiteral("<= 1.2x")});
         rows.push_back({QStringLiteral("search \"serif\" (%1 found), ms").arg(r["search_found"]) + at, r["search"],
                         QStringLiteral("listing"), r["list"], QString()});
-        rows.push_back({QStringLiteral("first paint after a listing, ms") + at, r["first_paint"], QStringLiteral("-"), 0,
-                        n == 20000 ? QStringLiteral("<= 250 ms") : QString()});
+        rows.push_back({QStringLiteral("first paint of the window's rows, ms") + at, r["first_paint_cold"],
+                        QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 250 ms") : QString()});
+        rows.push_back({QStringLiteral("repaint after a new listing, ms") + at, r["first_paint"], QStringLiteral("-"), 0,
+                        QString()});
         rows.push_back({QStringLiteral("jump and repaint, median ms") + at, r["jump_median"], QStringLiteral("-"), 0,
                         QString()});
         rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
                         n == 20000 ? QStringLiteral("<= 150 ms") : QString()});
         rows.push_back({QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
                         QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 1500 ms") : QString()});
+        if (withFolder) {
+            rows.push_back({QStringLiteral("folder of 1,000 fonts: activate and list, ms (%1 listed, %2 wrong)")
+                                .arg(r["folder_listed"]).arg(r["folder_unexpected"]),
+                            r["folder_first"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
+            rows.push_back({QStringLiteral("  the same folder from the cache, ms"), r["folder_cached"],
+                            QStringLiteral("listing of %1").arg(n), r["list"],
+                            n == 1000 ? QStringLiteral("<= 3x") : QString()});
+        }
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
                         emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});
+        rows.push_back({QStringLiteral("  of it the process's own (RssAnon), MB") + at, r["rss_anon"],
+                        QStringLiteral("empty font set"), emptyAnon, QString()});
     }
     printTable(rows);
     return 0;

@@ -4,6 +4,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/ActiveFontRecords.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -42,17 +43,6 @@ bool askToTrash(QWidget *parent)
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == trash;
-}
-
-void dropRecord(const QString &family)
-{
-    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i) {
-        const auto &record = DictGlobals::aFonts.at(i);
-        if (record && text::equals(record->fontName, family)) {
-            DictGlobals::aFonts.removeAt(i);
-            return;
-        }
-    }
 }
 
 int pixelSizeOf(const QFont &font)
@@ -100,7 +90,7 @@ void FontViewerWindow::trashFonts()
             continue;
         }
         if (folderView) {
-            dropRecord(family);
+            DictGlobals::dropActiveFontRecord(family);
             platform::Listbox *cache = activatedFontList();
             for (int row = cache->listCount() - 1; row >= 0; --row) {
                 if (cache->cell(row, 2) == path)

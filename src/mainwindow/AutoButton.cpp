@@ -31,6 +31,24 @@ QImage overWhite(const PictureRef &source, QSize size)
     return copy;
 }
 
+// The source laid over white, with white turned fully transparent and every other pixel
+// recoloured; nullptr for no picture.
+template <typename Recolour>
+PictureRef recolouredOverWhite(const PictureRef &source, QSize size, Recolour recolour)
+{
+    if (!source || source->isNull())
+        return nullptr;
+    QImage copy = overWhite(source, size);
+    for (int y = 0; y < copy.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(copy.scanLine(y));
+        for (int x = 0; x < copy.width(); ++x) {
+            const QRgb p = line[x];
+            line[x] = isWhite(p) ? qRgba(255, 255, 255, 0) : recolour(p);
+        }
+    }
+    return std::make_shared<const QPixmap>(QPixmap::fromImage(copy));
+}
+
 } // namespace
 
 AutoButton::AutoButton(QWidget *parent)
@@ -123,42 +141,21 @@ void AutoButton::Event_Open()
 
 PictureRef AutoButton::makeDisabledIcon(const PictureRef &source, QSize size)
 {
-    if (!source || source->isNull())
-        return nullptr;
-    QImage copy = overWhite(source, size);
-    // White becomes fully transparent, every other pixel about half transparent.
-    for (int y = 0; y < copy.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(copy.scanLine(y));
-        for (int x = 0; x < copy.width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = isWhite(p) ? qRgba(255, 255, 255, 0) : qRgba(qRed(p), qGreen(p), qBlue(p), 130);
-        }
-    }
-    return std::make_shared<const QPixmap>(QPixmap::fromImage(copy));
+    // Every pixel but white becomes about half transparent.
+    return recolouredOverWhite(source, size,
+                               [](QRgb p) { return qRgba(qRed(p), qGreen(p), qBlue(p), 130); });
 }
 
 PictureRef AutoButton::makePressedIcon(const PictureRef &source, QSize size)
 {
-    if (!source || source->isNull())
-        return nullptr;
-    QImage copy = overWhite(source, size);
     // Every pixel but white keeps its hue and saturation and loses 0.2 of its value (51 of
-    // 255); scaling the three channels alike does exactly that. White turns transparent.
-    for (int y = 0; y < copy.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(copy.scanLine(y));
-        for (int x = 0; x < copy.width(); ++x) {
-            const QRgb p = line[x];
-            if (isWhite(p)) {
-                line[x] = qRgba(255, 255, 255, 0);
-                continue;
-            }
-            const int value = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
-            const int lowered = qMax(0, value - 51);
-            const auto scale = [&](int c) { return value == 0 ? 0 : (c * lowered + value / 2) / value; };
-            line[x] = qRgba(scale(qRed(p)), scale(qGreen(p)), scale(qBlue(p)), 255);
-        }
-    }
-    return std::make_shared<const QPixmap>(QPixmap::fromImage(copy));
+    // 255); scaling the three channels alike does exactly that.
+    return recolouredOverWhite(source, size, [](QRgb p) {
+        const int value = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+        const int lowered = qMax(0, value - 51);
+        const auto scale = [&](int c) { return value == 0 ? 0 : (c * lowered + value / 2) / value; };
+        return qRgba(scale(qRed(p)), scale(qGreen(p)), scale(qBlue(p)), 255);
+    });
 }
 
 void AutoButton::showPicture(Shown which)

@@ -103,6 +103,9 @@ void FontViewerWindow::CreateControls()
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
+    // A field, not a document: a tall face is cut at the bottom rather than scrolled.
+    display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    display->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
     italicLabel()->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/ActiveFontRecords.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -16,18 +17,6 @@ using platform::FontKit;
 namespace text = platform::text;
 
 namespace {
-
-// Drops the first record of the family, from index 1.
-void dropRecord(const QString &family)
-{
-    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i) {
-        const auto &record = DictGlobals::aFonts.at(i);
-        if (record && text::equals(record->fontName, family)) {
-            DictGlobals::aFonts.removeAt(i);
-            return;
-        }
-    }
-}
 
 // Drops the cache rows of a file that left its folder: a later listing must not show it there.
 void dropCacheRows(platform::Listbox *cache, const QString &path)
@@ -95,7 +84,7 @@ void FontViewerWindow::installSelectedFonts()
             platform::msgBox(QStringLiteral("Unable to activate '") + fileName + QStringLiteral("'"), this);
             continue;
         }
-        dropRecord(family);
+        DictGlobals::dropActiveFontRecord(family);
         dropCacheRows(activatedFontList(), path);
         list->removeRow(r - 1);
         list->removeRow(r - 1);

@@ -2,8 +2,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
-
-#include <QFile>
+#include "platform/WholeFile.h"
 
 namespace platform {
 
@@ -31,14 +30,8 @@ QByteArray encodePString(const QString &text)
 bool BinaryInputStream::open(const QString &path)
 {
     close();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!readWholeFile(path, m_data))
         return false;
-    m_data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_data.clear();
-        return false;
-    }
     m_open = true;
     return true;
 }
@@ -122,14 +115,8 @@ bool BinaryOutputStream::close()
 {
     if (!m_save)
         return false;
-    bool ok = !m_failed;
-    // A failed write is never put in place: the old file stays. The buffer is flushed first
-    // because commit() does not notice a write that fails while it flushes.
-    if (ok)
-        ok = m_save->flush() && m_save->error() == QFileDevice::NoError && m_save->commit();
-    else
-        m_save->cancelWriting();
-    m_save.reset(); // an uncommitted save file removes its temporary file
+    // A failed write is never put in place: the old file stays.
+    const bool ok = finishSaveFile(m_save, !m_failed);
     if (ok && (!m_macType.isEmpty() || !m_macCreator.isEmpty()))
         FolderItem(m_path).setMacTypeAndCreator(m_macType, m_macCreator);
     m_failed = false;

@@ -632,9 +632,10 @@ void FontKit::setUserFontsFolder(const QString &dir)
 
 // ---- Fonts for drawing -----------------------------------------------------------------
 
-QString FontKit::matchFamily(const QString &requested)
+// The family names of the file fontconfig matches for a requested name, in its order.
+static QStringList matchedFamilies(const QString &requested)
 {
-    QString found;
+    QStringList names;
     FcPattern *pattern = FcPatternCreate();
     const QByteArray name = requested.toUtf8();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.constData()));
@@ -643,16 +644,29 @@ QString FontKit::matchFamily(const QString &requested)
     FcResult result = FcResultNoMatch;
     if (FcPattern *match = FcFontMatch(nullptr, pattern, &result)) {
         FcChar8 *value = nullptr;
-        for (int n = 0; found.isEmpty() && FcPatternGetString(match, FC_FAMILY, n, &value) == FcResultMatch; ++n)
-            found = familyName(QString::fromUtf8(reinterpret_cast<const char *>(value)));
+        for (int n = 0; FcPatternGetString(match, FC_FAMILY, n, &value) == FcResultMatch; ++n)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(value));
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
-    return found;
+    return names;
+}
+
+QString FontKit::matchFamily(const QString &requested)
+{
+    const QStringList names = matchedFamilies(requested);
+    for (const QString &name : names) {
+        const QString installed = familyName(name);
+        if (!installed.isEmpty())
+            return installed;
+    }
+    return QString();
 }
 
 QString FontKit::defaultFamily()
 {
+    if (!m_valid)
+        return resolveFamily(QStringLiteral("sans-serif"));
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         const QString app = familyName(QGuiApplication::font().family());
         if (!app.isEmpty())
@@ -661,8 +675,29 @@ QString FontKit::defaultFamily()
     return resolveFamily(QStringLiteral("sans-serif"));
 }
 
+// Before the index exists (the first moments of a start), a layout font is resolved by
+// fontconfig's match alone: the family of the file it matches is installed by definition, and
+// the index, with Qt's own reading of every font, is left for later.
+QString FontKit::earlyMatch(const QString &requested)
+{
+    const QStringList names = matchedFamilies(requested);
+    return names.isEmpty() ? QString() : names.first();
+}
+
 QString FontKit::resolveFamily(const QString &requested)
 {
+    if (!m_valid) {
+        const QString key = QLatin1String("early:") + foldCase(requested);
+        auto it = m_resolved.constFind(key);
+        if (it != m_resolved.constEnd())
+            return *it;
+        const bool system = requested.isEmpty() || foldCase(requested) == QLatin1String("system");
+        const QString found = earlyMatch(system ? QStringLiteral("sans-serif") : requested);
+        if (!found.isEmpty()) {
+            m_resolved.insert(key, found);
+            return found;
+        }
+    }
     const QString installed = familyName(requested);
     if (!installed.isEmpty())
         return installed;

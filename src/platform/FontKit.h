@@ -102,6 +102,8 @@ public:
     // The concrete family of the application's default font (fontconfig's sans-serif when the
     // application font names no installed family): set it as the application font at start.
     QString defaultFamily();
+    // Builds the index now (and lets Qt read every font), so that later lookups are instant.
+    void warmUp() { ensureIndex(false); }
     // A font of an installed family (a missing name is resolved first, so Qt never looks up
     // a family that is not installed). pixelSize <= 0 keeps the default size.
     QFont fontFor(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
@@ -136,6 +138,7 @@ private:
     void rebuildIndex();
     void registerNewFilesWithQt();
     QString matchFamily(const QString &requested);
+    QString earlyMatch(const QString &requested);
     void reloadFontconfig();
     void computeFamilies();
     const Family *findFamily(const QString &name);

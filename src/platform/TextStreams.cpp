@@ -1,6 +1,7 @@
 #include "platform/TextStreams.h"
 
 #include "platform/MacRoman.h"
+#include "platform/WholeFile.h"
 
 namespace platform {
 
@@ -9,14 +10,8 @@ namespace platform {
 bool TextInputStream::open(const QString &path)
 {
     close();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!readWholeFile(path, m_data))
         return false;
-    m_data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_data.clear();
-        return false;
-    }
     // A UTF-8 byte order mark is no part of the first line.
     if (m_data.startsWith("\xEF\xBB\xBF"))
         m_pos = 3;
@@ -130,13 +125,8 @@ bool TextOutputStream::close()
 {
     bool ok = !m_failed;
     if (m_save) {
-        // A failed write is never put in place: the old file stays. The buffer is flushed
-        // first because commit() does not notice a write that fails while it flushes.
-        if (ok)
-            ok = m_save->flush() && m_save->error() == QFileDevice::NoError && m_save->commit();
-        else
-            m_save->cancelWriting();
-        m_save.reset(); // an uncommitted save file removes its temporary file
+        // A failed write is never put in place: the old file stays.
+        ok = finishSaveFile(m_save, ok);
     } else if (m_append) {
         if (!m_append->flush())
             ok = false;

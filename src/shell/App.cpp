@@ -4,6 +4,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/SplashWindow.h"
 #include "shell/FileTypes.h"
@@ -13,6 +14,7 @@
 #include "shell/SmartWindow.h"
 
 #include <QDir>
+#include <QTimer>
 
 App::App(int &argc, char **argv)
     : platform::Application(argc, argv)
@@ -134,6 +136,8 @@ void App::Event_Open()
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
     setupDataFolderFolder();
+    // While the splash is up, read every installed font once, so the main window lists at once.
+    QTimer::singleShot(0, this, [] { platform::FontKit::instance().warmUp(); });
 }
 
 void App::Event_Activate()

@@ -9,6 +9,7 @@
 #include "shell/Module1.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/WindowProbes.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,45 +22,15 @@
 
 #include <climits>
 
-using testsupport::Sandbox;
-namespace FontMaker = testsupport::FontMaker;
+using namespace testsupport;
 
 namespace {
-
-FontViewerWindow *window() { return FontViewerWindow::instance(); }
-platform::Listbox *mainList() { return window()->MainListbox(); }
-QString statusLine() { return window()->StaticText5()->text(); }
-
-QStringList listedFamilies()
-{
-    QStringList names;
-    for (int row = 1; row < mainList()->listCount(); row += 2)
-        names << mainList()->cell(row, 1);
-    return names;
-}
-
-int sampleRowOf(const QString &family)
-{
-    for (int row = 1; row < mainList()->listCount(); row += 2) {
-        if (mainList()->cell(row, 1) == family)
-            return row;
-    }
-    return -1;
-}
 
 void selectFamilies(const QStringList &families)
 {
     mainList()->setListIndex(-1);
     for (const QString &family : families)
         mainList()->setSelected(sampleRowOf(family), true);
-}
-
-QStringList recordedFamilies()
-{
-    QStringList names;
-    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i)
-        names << DictGlobals::aFonts.at(i)->fontName;
-    return names;
 }
 
 QString trashed(const QString &fileName)

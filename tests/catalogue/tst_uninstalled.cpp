@@ -12,6 +12,7 @@
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/WindowProbes.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,22 +27,9 @@
 #include <QTest>
 #include <QTimer>
 
-using testsupport::Sandbox;
-namespace FontMaker = testsupport::FontMaker;
+using namespace testsupport;
 
 namespace {
-
-FontViewerWindow *window() { return FontViewerWindow::instance(); }
-platform::Listbox *mainList() { return window()->MainListbox(); }
-QString statusLine() { return window()->StaticText5()->text(); }
-
-QStringList listedFamilies()
-{
-    QStringList names;
-    for (int row = 1; row < mainList()->listCount(); row += 2)
-        names << mainList()->cell(row, 1);
-    return names;
-}
 
 QStringList listedPaths()
 {
@@ -49,17 +37,6 @@ QStringList listedPaths()
     for (int row = 1; row < mainList()->listCount(); row += 2)
         paths << mainList()->cell(row, 2);
     return paths;
-}
-
-// The families another program sees.
-QStringList familiesOfFcList()
-{
-    QProcess fcList;
-    fcList.setProcessEnvironment(Sandbox::processEnvironment());
-    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
-    if (!fcList.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QString makeFolder(const QString &path)

@@ -9,6 +9,7 @@
 #include "shell/Module1.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/WindowProbes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,49 +21,9 @@
 
 #include <unistd.h>
 
-using testsupport::Sandbox;
-namespace FontMaker = testsupport::FontMaker;
+using namespace testsupport;
 
 namespace {
-
-FontViewerWindow *window() { return FontViewerWindow::instance(); }
-platform::Listbox *mainList() { return window()->MainListbox(); }
-QString statusLine() { return window()->StaticText5()->text(); }
-
-QStringList listedFamilies()
-{
-    QStringList names;
-    for (int row = 1; row < mainList()->listCount(); row += 2)
-        names << mainList()->cell(row, 1);
-    return names;
-}
-
-int sampleRowOf(const QString &family)
-{
-    for (int row = 1; row < mainList()->listCount(); row += 2) {
-        if (mainList()->cell(row, 1) == family)
-            return row;
-    }
-    return -1;
-}
-
-QStringList familiesOfFcList()
-{
-    QProcess fcList;
-    fcList.setProcessEnvironment(Sandbox::processEnvironment());
-    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":"), QStringLiteral("family")});
-    if (!fcList.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QStringList recordedFamilies()
-{
-    QStringList names;
-    for (qsizetype i = 1; i < DictGlobals::aFonts.size(); ++i)
-        names << DictGlobals::aFonts.at(i)->fontName;
-    return names;
-}
 
 QByteArray contents(const QString &path)
 {
