@@ -153,5 +153,7 @@ void FontViewerWindow::deleteFavBtn_Action()
     if (showsIt) {
         MainListbox()->deleteAllRows();
         StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
+        // The list no longer shows that folder: a later re-list must not bring it back.
+        uninstalledFolderShown.clear();
     }
 }

@@ -192,6 +192,7 @@ void FontViewerWindow::sizeChars()
             measured = measure(size);
         }
     }
+    fitCharacterDisplay();
     display->update();
 }
 

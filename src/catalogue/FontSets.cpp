@@ -114,6 +114,9 @@ void FontViewerWindow::listLFonts()
 
 void FontViewerWindow::listFontsFast(const QString &fontSet)
 {
+    // The group or collection view shown, asked for by its own set name, is listed again.
+    if (relistGroupView(fontSet))
+        return;
     platform::BusyGuard busy;
     DictGlobals::groupListed = false;
     DictGlobals::uninstalledListed = false;
@@ -141,6 +144,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     } else if (text::equals(fontSet, QStringLiteral("Ungrouped"))) {
         // The ungrouped view writes its own rows, status line and selection.
         DictGlobals::gFontSet = QStringLiteral("Ungrouped");
+        listUngroupedFonts();
         return;
     } else if (text::equals(fontSet, QStringLiteral("Search"))) {
         DictGlobals::gFontSet = QStringLiteral("Search");

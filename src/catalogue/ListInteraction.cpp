@@ -5,13 +5,13 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/DictGlobals.h"
+#include "groups/GroupFiles.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
-#include "platform/TextStreams.h"
 #include "shell/Module1.h"
 
 #include <QAction>
@@ -169,6 +169,7 @@ void FontViewerWindow::MainListbox_Change()
         QTextEdit *display = displayfld();
         const QString family = list->cell(listRow - 1, 0);
         display->setFont(platform::FontKit::instance().fontFor(family, display->font().pixelSize()));
+        fitCharacterDisplay();
     }
 }
 
@@ -289,51 +290,28 @@ QString FontViewerWindow::MainListbox_DragRow()
 
 platform::FolderItem FontViewerWindow::groupsFolder()
 {
-    const platform::FolderItem support = platform::applicationSupportFolder();
-    if (!support.isValid())
-        return {};
-    return support.child(QStringLiteral("Quillory")).child(QStringLiteral("Groups"));
+    return groupfiles::groupsFolder();
 }
 
 QStringList FontViewerWindow::contextMenuGroupNames()
 {
     QStringList names;
-    const platform::FolderItem groups = groupsFolder();
-    if (!groups.isValid() || !groups.exists() || !groups.isFolder())
-        return names;
-    const int count = groups.count();
-    for (int i = 1; i <= count; ++i) {
-        const platform::FolderItem entry = groups.item(i);
-        if (entry.isValid() && entry.isVisible() && !entry.isFolder() && !entry.name().startsWith(QLatin1Char('.')))
-            names << entry.name();
-    }
+    for (const platform::FolderItem &file : groupfiles::groupFiles())
+        names << file.name();
     return names;
 }
 
 QString FontViewerWindow::getMyGroup(const QString &family)
 {
     QStringList holders;
-    const platform::FolderItem groups = groupsFolder();
-    if (groups.isValid() && groups.exists() && groups.isFolder()) {
-        const int count = groups.count();
-        for (int i = 1; i <= count; ++i) {
-            const platform::FolderItem entry = groups.item(i);
-            // Group files only: sub-folders and hidden files are none.
-            if (!entry.isValid() || entry.isFolder() || !entry.isVisible())
-                continue;
-            platform::TextInputStream in(entry.absolutePath());
-            if (!in.isOpen())
-                continue;
-            while (!in.eof()) {
-                const QString line = in.readLine();
-                if (line.isEmpty())
-                    break;
-                if (text::equals(line, family)) {
-                    holders << entry.name();
-                    break;
-                }
+    // Group files only (sub-folders and hidden files are none), each up to its first empty line.
+    for (const platform::FolderItem &file : groupfiles::groupFiles()) {
+        const QStringList members = groupfiles::readMembers(file, groupfiles::Read::UpToFirstEmpty);
+        for (const QString &member : members) {
+            if (text::equals(member, family)) {
+                holders << file.name();
+                break;
             }
-            in.close();
         }
     }
     if (holders.isEmpty())

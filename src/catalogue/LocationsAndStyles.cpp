@@ -101,9 +101,10 @@ void FontViewerWindow::Slider1_ValueChanged()
 void FontViewerWindow::relistForStyle()
 {
     platform::Listbox *list = MainListbox();
-    // A folder's, group's or collection's rows are kept as they are (the painting reads the
-    // toggles), and so are the rows while another listing walks.
-    if (programBusy() || DictGlobals::uninstalledListed || DictGlobals::groupListed) {
+    // A folder's or collection's rows are kept as they are (the painting reads the toggles),
+    // and so are the rows while another listing walks.
+    const bool groupShown = DictGlobals::groupListed && text::equals(DictGlobals::gFontSet, QStringLiteral("Group"));
+    if (programBusy() || DictGlobals::uninstalledListed || (DictGlobals::groupListed && !groupShown)) {
         list->viewport()->update();
         return;
     }
@@ -111,7 +112,16 @@ void FontViewerWindow::relistForStyle()
     const int remembered = selected.isEmpty() ? -1 : selected.constFirst();
     const int scroll = list->scrollPosition();
 
-    listFontsFast(DictGlobals::gFontSet);
+    if (groupShown) {
+        // The group is read again from its file (the sidebar's selected group); a group view
+        // the sidebar does not show keeps its rows.
+        if (!relistGroupView(DictGlobals::gFontSet)) {
+            list->viewport()->update();
+            return;
+        }
+    } else {
+        listFontsFast(DictGlobals::gFontSet);
+    }
 
     // A place beyond the rebuilt list is not put back.
     if (remembered < 0)

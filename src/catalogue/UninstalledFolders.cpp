@@ -182,7 +182,6 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     // The font set first: the selection below enables Install only in the folder view.
     DictGlobals::gFontSet = QStringLiteral("uninstalled");
     DictGlobals::uninstalledListed = true;
-    DictGlobals::groupListed = false;
     uninstalledFolderShown = key;
 
     list->setListIndex(-1);

@@ -57,6 +57,17 @@ FontViewerWindow::FontViewerWindow()
     openControls();
 }
 
+void FontViewerWindow::fitCharacterDisplay()
+{
+    QTextEdit *display = displayfld();
+    const int size = display->font().pixelSize() > 0 ? display->font().pixelSize() : 20;
+    QTextCursor all(display->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat lines;
+    lines.setLineHeight(qRound(size * 1.25), QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(lines);
+}
+
 FontViewerWindow *FontViewerWindow::instance()
 {
     return platform::SharedInstance<FontViewerWindow>::get();
@@ -103,9 +114,10 @@ void FontViewerWindow::CreateControls()
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     all.mergeBlockFormat(centred);
-    // A field, not a document: a tall face is cut at the bottom rather than scrolled.
+    // A field, not a document: no scroll bars.
     display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     display->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fitCharacterDisplay();
 
     // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
     italicLabel()->setAttribute(Qt::WA_TransparentForMouseEvents);

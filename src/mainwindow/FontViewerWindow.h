@@ -131,6 +131,9 @@ public:
     QFrame *Separator6() const;
     QLabel *StaticText22() const;
     QTextEdit *displayfld() const;
+    // Gives the character display's lines one height from its text size, so its five lines fit
+    // whatever the face's own line spacing.
+    void fitCharacterDisplay();
     platform::DisclosureTriangle *DisclosureTriangle1() const;
     QFrame *Separator1() const;
 
@@ -273,6 +276,23 @@ public:
     // in place of the dialog.
     std::function<bool()> trashConfirmHook;
     // --- end of folders
+
+    // --- Group, ungrouped and collection views (src/catalogue/GroupViews.cpp).
+    // Every member of every group file, each followed by ",", in folder order ("" when there
+    // are no group files).
+    QString getGroupMembers();
+    // The installed families that no group file names (the style filter applies).
+    void listUngroupedFonts();
+    // The installed members of the group file of that name, as the file spells them. A name
+    // that is not one name inside the Groups folder lists nothing; a group that is gone sends
+    // the groups sidebar back to its first row.
+    void listGroupFonts(const QString &groupName);
+    // The names the sidebar put into Listbox5 from one Font Book collection.
+    void listFontBookCollectionFonts();
+    // Lists the group view (the sidebar's selected group, from its file) or the collection
+    // view again when it is shown and `fontSet` names it; answers whether it did.
+    bool relistGroupView(const QString &fontSet);
+    // --- end of group views
 
     // --- Listings of the main list and the handlers of the controls that start them.
     // (Implemented under src/catalogue/.)

@@ -1,0 +1,451 @@
+// The group, ungrouped and collection views of the main list, read from real group files
+// (text lines, and the earlier product's Pascal strings) in the sandbox's Groups folder.
+
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/BinaryStream.h"
+#include "platform/FolderItem.h"
+#include "platform/FontKit.h"
+#include "platform/MacRoman.h"
+#include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+
+using testsupport::Sandbox;
+
+namespace {
+
+const QString kSample = QStringLiteral("Sample words");
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *mainList() { return window()->MainListbox(); }
+platform::Listbox *sidebar() { return window()->groupsListbox(); }
+QString statusLine() { return window()->StaticText5()->text(); }
+
+QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
+QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The family in cell 1 of every sample row.
+QStringList listedFamilies()
+{
+    QStringList names;
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        names << mainList()->cell(row, 1);
+    return names;
+}
+
+QStringList rowTexts()
+{
+    QStringList rows;
+    for (int row = 0; row < mainList()->listCount(); ++row)
+        rows << mainList()->cell(row, 0) + QLatin1Char('|') + mainList()->cell(row, 1) + QLatin1Char('|')
+                    + mainList()->cell(row, 2);
+    return rows;
+}
+
+QByteArray pascal(const QByteArray &bytes) { return char(bytes.size()) + bytes; }
+
+// An AppleDouble sidecar holding only Finder info with the given type and creator.
+QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
+    file += char(0);
+    file += char(1); // one entry
+    file += be32(9) + be32(26 + 12) + be32(32);
+    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
+    return file;
+}
+
+// Sidebar stand-in: the groups subsystem's handler lists row 0 as the Ungrouped view and any
+// other row as its group.
+void sidebarChanged()
+{
+    const int row = sidebar()->listIndex();
+    if (row == 0)
+        window()->listFontsFast(QStringLiteral("Ungrouped"));
+    else if (row > 0)
+        window()->listGroupFonts(sidebar()->text());
+}
+
+void fillSidebar(const QStringList &groups)
+{
+    sidebar()->setListIndex(-1);
+    sidebar()->deleteAllRows();
+    sidebar()->addRow(QStringLiteral("UNGROUPED"));
+    for (const QString &group : groups)
+        sidebar()->addRow(group);
+}
+
+} // namespace
+
+class TestGroupViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void groupView_data();
+    void groupView();
+    void earlierProductGroupFile_data();
+    void earlierProductGroupFile();
+    void ungrouped_data();
+    void ungrouped();
+    void unsafeGroupNamesListNothing_data();
+    void unsafeGroupNamesListNothing();
+    void groupGoneOrUnreadable();
+    void collectionView();
+    void styleToggleRelistsGroup_data();
+    void styleToggleRelistsGroup();
+};
+
+void TestGroupViews::initTestCase()
+{
+    auto makeSystemFont = [](const QString &family) {
+        QVERIFY(!testsupport::FontMaker::makeFontFile(family, Sandbox::systemFontsDir()).isEmpty());
+    };
+    // A grouped family whose name begins with an ungrouped one's ("Zeta 2").
+    makeSystemFont(QStringLiteral("Zeta 2 Black"));
+    // Enough families that a group's list scrolls.
+    for (int i = 0; i < 16; ++i)
+        makeSystemFont(QStringLiteral("Scroll Face %1").arg(QChar(u'A' + i)));
+    platform::FontKit::instance().invalidate();
+    Module1::defaultSampleText = kSample;
+    Module1::vSize = QStringLiteral("30");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    connect(sidebar(), &platform::Listbox::change, this, &sidebarChanged);
+}
+
+void TestGroupViews::init()
+{
+    QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    Module1::filterStyles = false;
+    Module1::filterChars = false;
+    Module1::fontbooklisted = false;
+    fillSidebar({});
+    window()->listFontsFast(QStringLiteral("All"));
+}
+
+void TestGroupViews::groupView_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("installed and gone members, empty lines, letter case, untrimmed, twice")
+        << QByteArray("Alpha Bold\nNo Such Family\n\nlightning\r\n Boldface\nUser Script\nAlpha Bold\n\n")
+        << QStringList{"Alpha Bold", "lightning", "User Script", "Alpha Bold"};
+    QTest::newRow("one family, no final line end") << QByteArray("Library Serif") << QStringList{"Library Serif"};
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("only members that are not installed")
+        << QByteArray("Gone One\nGone Two\n") << QStringList();
+}
+
+// A group lists its installed members as the file spells them, in file order, each with the
+// file of its family and its location picture.
+void TestGroupViews::groupView()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, listed);
+    FontViewerWindow *w = window();
+    writeFile(groupPath(QStringLiteral("My Group")), contents);
+    DictGlobals::uninstalledListed = true;
+    w->Toolbar11()->setItemPushed(QStringLiteral("ToolItem1"), true);
+    w->boldBtn()->setEnabled(false);
+
+    w->listGroupFonts(QStringLiteral("My Group"));
+
+    QCOMPARE(listedFamilies(), listed);
+    platform::FontKit &kit = platform::FontKit::instance();
+    for (int i = 0; i < listed.size(); ++i) {
+        const QString path = kit.familyFile(listed.at(i));
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(mainList()->cell(2 * i, 0), listed.at(i));
+        QCOMPARE(mainList()->rowPicture(2 * i), w->getIcon(path));
+        QCOMPARE(mainList()->cell(2 * i + 1, 0), kSample);
+        QCOMPARE(mainList()->cell(2 * i + 1, 2), path);
+    }
+    QCOMPARE(statusLine(), QStringLiteral("My Group: %1 fonts").arg(listed.size()));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+    QVERIFY(DictGlobals::groupListed);
+    QVERIFY(!DictGlobals::uninstalledListed);
+    QCOMPARE(mainList()->listIndex(), listed.isEmpty() ? -1 : 1);
+    if (!listed.isEmpty())
+        QVERIFY(w->boldBtn()->isEnabled());
+    QVERIFY(!w->Toolbar11()->isItemEnabled(QStringLiteral("ToolItem5")));
+    QVERIFY(!w->Toolbar11()->isItemPushed(QStringLiteral("ToolItem1")));
+    QVERIFY(!w->listingFonts);
+}
+
+void TestGroupViews::earlierProductGroupFile_data()
+{
+    QTest::addColumn<bool>("sidecar");
+    QTest::newRow("type in the extended attribute") << false;
+    QTest::newRow("type in an AppleDouble sidecar") << true;
+}
+
+// The earlier product's group file: Pascal strings, Mac Roman where not UTF-8, told by its
+// Mac type. Every reader of group files reads it.
+void TestGroupViews::earlierProductGroupFile()
+{
+    QFETCH(bool, sidecar);
+    FontViewerWindow *w = window();
+    const QString path = groupPath(QStringLiteral("Old Group"));
+    const QByteArray epsilon = platform::unicodeToMacRoman(QStringLiteral("Épsilon Sans"));
+    QVERIFY(!platform::isValidUtf8(epsilon));
+    writeFile(path, pascal("Beta Italic") + pascal(epsilon) + pascal("Not Here") + pascal("Lightning"));
+    if (sidecar) {
+        writeFile(groupPath(QStringLiteral("._Old Group")), appleDoubleFinderInfo("typrtyff"));
+    } else if (!platform::FolderItem(path).setMacTypeAndCreator(QStringLiteral("typr"), QStringLiteral("tyff"))) {
+        QSKIP("The file system keeps no extended attributes.");
+    }
+    QCOMPARE(platform::FolderItem(path).macType(), QStringLiteral("typr"));
+    const QStringList members{QStringLiteral("Beta Italic"), QStringLiteral("Épsilon Sans"),
+                              QStringLiteral("Not Here"), QStringLiteral("Lightning")};
+
+    QCOMPARE(w->getGroupMembers(), members.join(QLatin1Char(',')) + QLatin1Char(','));
+    w->listGroupFonts(QStringLiteral("Old Group"));
+    QCOMPARE(listedFamilies(), (QStringList{"Beta Italic", "Épsilon Sans", "Lightning"}));
+    QCOMPARE(statusLine(), QStringLiteral("Old Group: 3 fonts"));
+    QCOMPARE(w->getMyGroup(QStringLiteral("épsilon sans")), QStringLiteral("Groups: Old Group"));
+
+    w->listUngroupedFonts();
+    const QStringList ungrouped = listedFamilies();
+    QVERIFY(!ungrouped.contains(QStringLiteral("Beta Italic")));
+    QVERIFY(!ungrouped.contains(QStringLiteral("Épsilon Sans")));
+    QVERIFY(ungrouped.contains(QStringLiteral("Alpha Bold")));
+}
+
+void TestGroupViews::ungrouped_data()
+{
+    QTest::addColumn<bool>("filterStyles");
+    QTest::addColumn<bool>("filterChars");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("no filter") << false << false << " (unfiltered)";
+    QTest::newRow("style filter") << true << false << " (filtered)";
+    QTest::newRow("character filter does not apply") << false << true << " (unfiltered)";
+    QTest::newRow("both filters") << true << true << " (filtered)";
+}
+
+// Every installed family that no group names, in the font kit's order; whole names compare
+// ignoring letter case; only the style filter applies.
+void TestGroupViews::ungrouped()
+{
+    QFETCH(bool, filterStyles);
+    QFETCH(bool, filterChars);
+    QFETCH(QString, suffix);
+    FontViewerWindow *w = window();
+    writeFile(groupPath(QStringLiteral("One")), "beta ITALIC\n\nZeta 2 Black\n");
+    writeFile(groupPath(QStringLiteral("Two")), "User Script\nNot Installed\n");
+    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Lightning\n");    // a folder is no group
+    writeFile(groupPath(QStringLiteral(".hidden")), "Boldface\n");      // nor is a hidden file
+    Module1::filterStyles = filterStyles;
+    Module1::filterChars = filterChars;
+
+    platform::FontKit &kit = platform::FontKit::instance();
+    QStringList expected;
+    for (const QString &family : kit.families()) {
+        static const QStringList grouped{"Beta Italic", "Zeta 2 Black", "User Script"};
+        if (!grouped.contains(family) && !(filterStyles && FontViewerWindow::isStyleVariant(family)))
+            expected << family;
+    }
+    QVERIFY(expected.contains(QStringLiteral("Zeta 2")));
+    QVERIFY(expected.contains(QStringLiteral("Épsilon Sans")));
+    QCOMPARE(expected.contains(QStringLiteral("Alpha Bold")), !filterStyles);
+
+    w->listFontsFast(QStringLiteral("Ungrouped"));
+
+    QCOMPARE(listedFamilies(), expected);
+    for (int row = 1; row < mainList()->listCount(); row += 2) {
+        const QString path = kit.familyFile(mainList()->cell(row, 1));
+        QCOMPARE(mainList()->cell(row, 2), path);
+        QCOMPARE(mainList()->rowPicture(row - 1), w->getIcon(path));
+    }
+    QCOMPARE(statusLine(), QStringLiteral("Ungrouped Fonts: ") + QString::number(expected.size()) + suffix);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Ungrouped"));
+    QVERIFY(!DictGlobals::groupListed);
+    QVERIFY(!DictGlobals::uninstalledListed);
+    QCOMPARE(mainList()->listIndex(), 1);
+    QCOMPARE(mainList()->scrollPosition(), 0);
+
+    // The members text names every member of every group file, each followed by ",".
+    QCOMPARE(w->getGroupMembers(), QStringLiteral("beta ITALIC,,Zeta 2 Black,User Script,Not Installed,"));
+}
+
+void TestGroupViews::unsafeGroupNamesListNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent folder") << "../Outside";
+    QTest::newRow("sub-path") << "Sub/Inner";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("empty") << "";
+}
+
+// A group name is one file name inside the Groups folder: anything else reads no file and
+// changes nothing.
+void TestGroupViews::unsafeGroupNamesListNothing()
+{
+    QFETCH(QString, name);
+    FontViewerWindow *w = window();
+    writeFile(Sandbox::dataDir() + QStringLiteral("/Quillory/Outside"), "Alpha Bold\n");
+    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n");
+    fillSidebar({QStringLiteral("Real")});
+    const QStringList before = rowTexts();
+    const QString status = statusLine();
+
+    w->listGroupFonts(name);
+
+    QCOMPARE(rowTexts(), before);
+    QCOMPARE(statusLine(), status);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QVERIFY(!DictGlobals::groupListed);
+    QCOMPARE(sidebar()->listIndex(), -1);
+}
+
+// A group whose file is gone sends the sidebar to its first row, whose listing stands with
+// its own font set and status line; a group file that cannot be read keeps the listing shown.
+void TestGroupViews::groupGoneOrUnreadable()
+{
+    FontViewerWindow *w = window();
+    writeFile(groupPath(QStringLiteral("Kept")), "Alpha Bold\n");
+    QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Unreadable"))));
+    fillSidebar({QStringLiteral("Kept"), QStringLiteral("Gone"), QStringLiteral("Unreadable")});
+
+    sidebar()->setListIndex(1);
+    QCOMPARE(statusLine(), QStringLiteral("Kept: 1 fonts"));
+    const QStringList kept = rowTexts();
+
+    sidebar()->setListIndex(3);
+    QCOMPARE(rowTexts(), kept);
+    QCOMPARE(statusLine(), QStringLiteral("Kept: 1 fonts"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+
+    sidebar()->setListIndex(2);
+    QCOMPARE(sidebar()->listIndex(), 0);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Ungrouped"));
+    QVERIFY(!DictGlobals::groupListed);
+    QVERIFY(statusLine().startsWith(QStringLiteral("Ungrouped Fonts: ")));
+    QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
+    QVERIFY(listedFamilies().contains(QStringLiteral("Beta Italic")));
+}
+
+// A collection lists the names the sidebar fetched, installed or not, with the Font Book
+// picture and no file; the sample of a name that is not installed is drawn in an installed
+// family. B keeps the rows.
+void TestGroupViews::collectionView()
+{
+    FontViewerWindow *w = window();
+    platform::Listbox *names = w->Listbox5();
+    names->deleteAllRows();
+    const QStringList collection{"User Script", "Missing Collection Face", "Alpha Bold"};
+    for (const QString &name : collection)
+        names->addRow(name);
+    w->StaticText5()->setText(QStringLiteral("Font Book Collection"));
+
+    w->listFontBookCollectionFonts();
+
+    QCOMPARE(listedFamilies(), collection);
+    for (int row = 0; row < mainList()->listCount(); row += 2) {
+        QCOMPARE(mainList()->cell(row, 0), collection.at(row / 2));
+        QCOMPARE(mainList()->rowPicture(row), ProjectPictures::FontBook2_Icon());
+        QCOMPARE(mainList()->cell(row + 1, 0), kSample);
+        QCOMPARE(mainList()->cell(row + 1, 2), QString());
+    }
+    QCOMPARE(statusLine(), QStringLiteral("Font Book Collection"));
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("fontbookcollections"));
+    QVERIFY(DictGlobals::groupListed);
+    QCOMPARE(mainList()->listIndex(), 1);
+    QVERIFY(!w->Toolbar11()->isItemEnabled(QStringLiteral("ToolItem5")));
+
+    QImage image(400, 60, QImage::Format_RGB32);
+    QPainter painter(&image);
+    platform::CellPaint cell;
+    cell.g = &painter;
+    cell.row = 3;
+    cell.rect = image.rect();
+    cell.font = mainList()->font();
+    w->MainListbox_CellTextPaint(cell);
+    QVERIFY(platform::FontKit::instance().hasFamily(cell.font.family()));
+
+    const QStringList before = rowTexts();
+    w->boldBtn()->click();
+    QVERIFY(w->tBold);
+    QCOMPARE(rowTexts(), before);
+    w->boldBtn()->click();
+    QVERIFY(!w->tBold);
+
+    names->deleteAllRows();
+    w->listFontBookCollectionFonts();
+    QCOMPARE(mainList()->listCount(), 0);
+    QCOMPARE(mainList()->listIndex(), -1);
+}
+
+void TestGroupViews::styleToggleRelistsGroup_data()
+{
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("B") << false;
+    QTest::newRow("I") << true;
+}
+
+// B or I while a group is listed reads the sidebar's group again and keeps the selected row
+// and the scroll position.
+void TestGroupViews::styleToggleRelistsGroup()
+{
+    QFETCH(bool, italic);
+    FontViewerWindow *w = window();
+    QByteArray members;
+    for (int i = 0; i < 16; ++i)
+        members += QStringLiteral("Scroll Face %1\n").arg(QChar(u'A' + i)).toUtf8();
+    writeFile(groupPath(QStringLiteral("Big")), members);
+    fillSidebar({QStringLiteral("Other"), QStringLiteral("Big")});
+    sidebar()->setListIndex(2);
+    QCOMPARE(statusLine(), QStringLiteral("Big: 16 fonts"));
+    mainList()->setListIndex(9);
+    mainList()->setScrollPosition(6);
+    QCOMPARE(mainList()->scrollPosition(), 6);
+
+    // The file changed since it was listed: the toggle shows it as it is now.
+    writeFile(groupPath(QStringLiteral("Big")), members + "Lightning\n");
+    QToolButton *toggle = italic ? w->ItalicBtn() : w->boldBtn();
+    toggle->click();
+    QVERIFY(italic ? w->tItalic : w->tBold);
+    QCOMPARE(listedFamilies().size(), 17);
+    QCOMPARE(listedFamilies().constLast(), QStringLiteral("Lightning"));
+    QCOMPARE(statusLine(), QStringLiteral("Big: 17 fonts"));
+    QCOMPARE(mainList()->listIndex(), 9);
+    QCOMPARE(mainList()->scrollPosition(), 6);
+    QCOMPARE(sidebar()->listIndex(), 2);
+    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+
+    toggle->click();
+    QVERIFY(!(italic ? w->tItalic : w->tBold));
+    QCOMPARE(mainList()->listIndex(), 9);
+}
+
+QUILLORY_TEST_MAIN(TestGroupViews)
+#include "tst_groupviews.moc"
