@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -164,6 +165,20 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
     report("jump_median", median(jumps));
     report("jump_worst", worst(jumps));
 
+    // A group of 100 names of which 10 are gone: the gone names must cost nothing.
+    if (QFileInfo::exists(QDir::homePath() + QStringLiteral("/.local/share/Quillory/Groups/Bench Group"))) {
+        std::vector<double> group;
+        for (int r = 0; r < runs; ++r) {
+            w->listFontsFast(QStringLiteral("All"));
+            group.push_back(timeMs([&] {
+                w->listGroupFonts(QStringLiteral("Bench Group"));
+                list->viewport()->repaint();
+            }));
+        }
+        report("group", median(group));
+        report("group_listed", list->listCount() / 2);
+    }
+
     if (!folderToList.isEmpty()) {
         // A folder of uninstalled fonts, first by activating it, then from the cache.
         const QSet<QString> before(familiesBefore.begin(), familiesBefore.end());
@@ -249,6 +264,21 @@ void makeUninstalledFolder(const QString &folder, const QString &installedFamily
     QFile text(folder + QStringLiteral("/README.txt"));
     if (text.open(QIODevice::WriteOnly))
         text.write("Fonts for the bench.\n");
+}
+
+// The group file "Bench Group": 100 names spread over the collection, 10 of them gone.
+void makeBenchGroup(const QString &home, int n)
+{
+    const QString dir = home + QStringLiteral("/.local/share/Quillory/Groups");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/Bench Group"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = i % 10 == 9 ? QStringLiteral("Gone Family %1").arg(i)
+                                         : bench::familyName((i * 7919) % qMax(1, n));
+        file.write(name.toUtf8() + '\n');
+    }
 }
 
 struct Parent {
@@ -391,6 +421,7 @@ int main(int argc, char **argv)
         const QString folder = root.path() + QStringLiteral("/Downloaded Fonts");
         if (withFolder)
             makeUninstalledFolder(folder, bench::familyName(0));
+        makeBenchGroup(world.home, n);
         QStringList args{QStringLiteral("--measure"), QString::number(parent.runs)};
         if (withFolder)
             args << folder;
@@ -414,6 +445,8 @@ int main(int argc, char **argv)
                         QString()});
         rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
                         n == 20000 ? QStringLiteral("<= 150 ms") : QString()});
+        rows.push_back({QStringLiteral("a group of 100, 10 gone: list and paint, ms (%1 listed)").arg(r["group_listed"]) + at,
+                        r["group"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 50 ms") : QString()});
         rows.push_back({QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
                         QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 1500 ms") : QString()});
         if (withFolder) {

@@ -68,7 +68,9 @@ QByteArray readFile(const QString &path)
 FontViewerWindow *startProgram()
 {
     App::instance()->Event_Open();
-    QTest::qWaitFor([] { return FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(); }, 5000);
+    // The caller checks the answer: nullptr when the main window never came.
+    if (!QTest::qWaitFor([] { return FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(); }, 5000))
+        return nullptr;
     return FontViewerWindow::existing();
 }
 
@@ -79,7 +81,8 @@ void quitProgram()
         // Quit the standard way without ending the test's event loop.
         QPointer<FontViewerWindow> p = main;
         app->quitApplication();
-        QTest::qWaitFor([&p] { return !p; });
+        if (!QTest::qWaitFor([&p] { return !p; }))
+            qWarning("the main window did not close at quit");
     }
 }
 
