@@ -247,14 +247,20 @@ bool FontViewerWindow::checkChars(const QString &name)
 
 bool FontViewerWindow::isStyleVariant(const QString &name)
 {
-    static const char *const kSuffixes[] = {"Bold", "Italic", "Light", "Ital", "Bld"};
-    static const char *const kInside[] = {" Bold", " Italic", "-Bold", "-Italic", " Light"};
-    for (const char *suffix : kSuffixes) {
-        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+    // Letter case is ignored; one lower-cased copy serves every test (the words are ASCII).
+    static const QLatin1String kSuffixes[] = {QLatin1String("bold"), QLatin1String("italic"),
+                                              QLatin1String("light"), QLatin1String("ital"),
+                                              QLatin1String("bld")};
+    static const QLatin1String kInside[] = {QLatin1String(" bold"), QLatin1String(" italic"),
+                                            QLatin1String("-bold"), QLatin1String("-italic"),
+                                            QLatin1String(" light")};
+    const QString lower = name.toLower();
+    for (const QLatin1String suffix : kSuffixes) {
+        if (lower.endsWith(suffix))
             return true;
     }
-    for (const char *inside : kInside) {
-        if (name.contains(QLatin1String(inside), Qt::CaseInsensitive))
+    for (const QLatin1String inside : kInside) {
+        if (lower.contains(inside))
             return true;
     }
     return false;
