@@ -3,6 +3,8 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/FamilyRows.h"
+
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -24,15 +26,6 @@ namespace text = platform::text;
 
 namespace {
 
-// Long walks let pending events run this often (every pass would cost more than the walk).
-constexpr int kRowsPerBreath = 512;
-
-struct FamilyRow
-{
-    QString name;
-    QString path;
-};
-using FamilyRows = std::vector<FamilyRow>;
 
 void writeWorkingTable(platform::Listbox *table, const FamilyRows &rows)
 {
@@ -51,7 +44,7 @@ FamilyRows readWorkingTable(const platform::Listbox *table)
     const int count = table->listCount();
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        rows.push_back({table->cell(i, 0), table->cell(i, 1)});
+        rows.push_back({table->cell(i, 0), table->cell(i, 1), nullptr});
     return rows;
 }
 
@@ -70,7 +63,7 @@ FamilyRows preListedFamilies(FontViewerWindow *window)
     FamilyRows rows;
     rows.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
-        rows.push_back({names.at(i), kit.familyFile(names.at(i))});
+        rows.push_back({names.at(i), kit.familyFile(names.at(i)), nullptr});
         if ((i + 1) % kRowsPerBreath == 0)
             platform::Application::letEventsRun();
     }
@@ -170,18 +163,9 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         removeRowsWhere(rows, [this](const FamilyRow &row) { return checkChars(row.name); });
 
     const QString sample = EditField2()->text();
-    list->beginUpdate();
-    if (list->listCount() > 0) // a listing that ran while this one let events run
-        list->deleteAllRows();
-    for (const FamilyRow &row : rows) {
-        list->addRow(row.name);
-        list->setRowPicture(list->lastIndex(), getIcon(row.path));
-        list->addRow(sample);
-        const int sampleRow = list->lastIndex();
-        list->setCell(sampleRow, 1, row.name);
-        list->setCell(sampleRow, 2, row.path);
-    }
-    list->endUpdate();
+    for (FamilyRow &row : rows)
+        row.picture = getIcon(row.path);
+    writeFamilyRows(list, rows, sample);
 
     list->setTextSize(Slider1()->value() + 2);
     list->setFocus();

@@ -3,6 +3,8 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/FamilyRows.h"
+
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupFiles.h"
 #include "platform/Application.h"
@@ -21,33 +23,6 @@ namespace text = platform::text;
 
 namespace {
 
-// Long walks let pending events run this often.
-constexpr int kRowsPerBreath = 512;
-
-struct ViewRow
-{
-    QString name;
-    QString path;
-    platform::PictureRef picture;
-};
-
-// Writes the name and sample row of every family in one batch.
-void writeRows(platform::Listbox *list, const std::vector<ViewRow> &rows, const QString &sample)
-{
-    list->beginUpdate();
-    if (list->listCount() > 0)
-        list->deleteAllRows();
-    for (const ViewRow &row : rows) {
-        list->addRow(row.name);
-        if (row.picture)
-            list->setRowPicture(list->lastIndex(), row.picture);
-        list->addRow(sample);
-        const int sampleRow = list->lastIndex();
-        list->setCell(sampleRow, 1, row.name);
-        list->setCell(sampleRow, 2, row.path);
-    }
-    list->endUpdate();
-}
 
 // The installed file of a name, "" when no installed family has it. A name that is not
 // installed is answered from the font kit's index alone (no font is made for it).
@@ -99,7 +74,7 @@ void FontViewerWindow::listUngroupedFonts()
 
     platform::FontKit &kit = platform::FontKit::instance();
     const QStringList families = kit.families();
-    std::vector<ViewRow> rows;
+    FamilyRows rows;
     rows.reserve(size_t(families.size()));
     for (qsizetype i = 0; i < families.size(); ++i) {
         const QString &family = families.at(i);
@@ -115,7 +90,7 @@ void FontViewerWindow::listUngroupedFonts()
         if ((i + 1) % kRowsPerBreath == 0)
             platform::Application::letEventsRun();
     }
-    writeRows(list, rows, EditField2()->text());
+    writeFamilyRows(list, rows, EditField2()->text());
 
     selectFirstSample(list);
     list->setFocus();
@@ -154,7 +129,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
     platform::FontKit &kit = platform::FontKit::instance();
-    std::vector<ViewRow> rows;
+    FamilyRows rows;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // Lines as written: not trimmed; a member that is not installed is left out.
         const QString &line = lines.at(i);
@@ -164,7 +139,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
         if ((i + 1) % kRowsPerBreath == 0)
             platform::Application::letEventsRun();
     }
-    writeRows(list, rows, EditField2()->text());
+    writeFamilyRows(list, rows, EditField2()->text());
     listingFonts = false;
     list->setFocus();
 
@@ -189,14 +164,14 @@ void FontViewerWindow::listFontBookCollectionFonts()
     // painting draws a name that is not installed in the font it resolves to).
     platform::Listbox *names = Listbox5();
     const platform::PictureRef picture = ProjectPictures::FontBook2_Icon();
-    std::vector<ViewRow> rows;
+    FamilyRows rows;
     rows.reserve(size_t(names->listCount()));
     for (int row = 0; row < names->listCount(); ++row)
         rows.push_back({names->cell(row, 0), QString(), picture});
 
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
-    writeRows(list, rows, EditField2()->text());
+    writeFamilyRows(list, rows, EditField2()->text());
     listingFonts = false;
     list->setFocus();
 

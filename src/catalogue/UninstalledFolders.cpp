@@ -4,6 +4,8 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/FamilyRows.h"
+
 #include "catalogue/ActivationSheet.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
@@ -36,13 +38,8 @@ bool isBusy()
 
 void addFamilyRows(FontViewerWindow *window, const QString &family, const QString &path)
 {
-    platform::Listbox *list = window->MainListbox();
-    list->addRow(family);
-    list->setRowPicture(list->lastIndex(), ProjectPictures::ffIcon16x18());
-    list->addRow(window->EditField2()->text());
-    const int sampleRow = list->lastIndex();
-    list->setCell(sampleRow, 1, family);
-    list->setCell(sampleRow, 2, path);
+    addFamilyPair(window->MainListbox(), {family, path, ProjectPictures::ffIcon16x18()},
+                  window->EditField2()->text());
 }
 
 void walk(const platform::FolderItem &item, bool nested, QSet<QString> &visited,

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Listbox.h"
+#include "platform/Picture.h"
+
+#include <QString>
+#include <vector>
+
+// One family as a listing writes it: its name, its font file and its name row's picture.
+struct FamilyRow {
+    QString name;
+    QString path;
+    platform::PictureRef picture;
+};
+using FamilyRows = std::vector<FamilyRow>;
+
+// Long walks let pending events run this often (every pass would cost more than the walk).
+constexpr int kRowsPerBreath = 512;
+
+// Adds the two rows of one family to the main list: the name row (family name, picture) and
+// the sample row (sample text, family name, file path).
+void addFamilyPair(platform::Listbox *list, const FamilyRow &row, const QString &sample);
+
+// Replaces the list's rows with the pairs of the families, in one batch.
+void writeFamilyRows(platform::Listbox *list, const FamilyRows &rows, const QString &sample);
