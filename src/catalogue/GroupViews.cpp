@@ -139,17 +139,9 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
         if ((i + 1) % kRowsPerBreath == 0)
             platform::Application::letEventsRun();
     }
-    writeFamilyRows(list, rows, EditField2()->text());
-    listingFonts = false;
-    list->setFocus();
-
-    // The font set before the selection: the selection handler reads it.
-    DictGlobals::gFontSet = QStringLiteral("Group");
-    selectFirstSample(list);
-    Toolbar11()->setItemEnabled(QStringLiteral("ToolItem5"), false);
+    showGroupView(rows, QStringLiteral("Group"));
     StaticText5()->setText(groupName + QStringLiteral(": ") + text::str(list->listCount() / 2)
                            + QStringLiteral(" fonts"));
-    showInstalledAndFolderNotPushed(Toolbar11());
 }
 
 void FontViewerWindow::listFontBookCollectionFonts()
@@ -169,13 +161,19 @@ void FontViewerWindow::listFontBookCollectionFonts()
     for (int row = 0; row < names->listCount(); ++row)
         rows.push_back({names->cell(row, 0), QString(), picture});
 
+    MainListbox()->deleteAllRows();
+    showGroupView(rows, QStringLiteral("fontbookcollections"));
+}
+
+void FontViewerWindow::showGroupView(const FamilyRows &rows, const QString &fontSet)
+{
     platform::Listbox *list = MainListbox();
-    list->deleteAllRows();
     writeFamilyRows(list, rows, EditField2()->text());
     listingFonts = false;
     list->setFocus();
 
-    DictGlobals::gFontSet = QStringLiteral("fontbookcollections");
+    // The font set before the selection: the selection handler reads it.
+    DictGlobals::gFontSet = fontSet;
     selectFirstSample(list);
     Toolbar11()->setItemEnabled(QStringLiteral("ToolItem5"), false);
     showInstalledAndFolderNotPushed(Toolbar11());

@@ -3,6 +3,7 @@
 #include "mainwindow/EditorBtn.h"
 #include "platform/FolderItem.h"
 #include "platform/Layout.h"
+#include "catalogue/FamilyRows.h"
 #include "platform/Listbox.h"
 #include "platform/Picture.h"
 #include "shell/SmartWindow.h"
@@ -292,6 +293,8 @@ public:
     // Lists the group view (the sidebar's selected group, from its file) or the collection
     // view again when it is shown and `fontSet` names it; answers whether it did.
     bool relistGroupView(const QString &fontSet);
+    // Shows a group's or a collection's rows under that font set, row 1 selected.
+    void showGroupView(const FamilyRows &rows, const QString &fontSet);
     // --- end of group views
 
     // --- Listings of the main list and the handlers of the controls that start them.

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The "Jump To" search lets pending events run this often.
-constexpr int kRowsPerBreath = 256;
-
 bool programBusy()
 {
     auto *app = platform::Application::instance();
