@@ -17,8 +17,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <climits>
 
@@ -31,20 +29,6 @@ namespace {
 constexpr int kSmallestDisplaySize = 1;
 constexpr int kLargestDisplaySize = 512;
 
-bool askToTrash(QWidget *parent)
-{
-    QMessageBox box(parent);
-    box.setIcon(QMessageBox::Warning);
-    box.setText(QStringLiteral("Do you want move the selected font(s) to the trash?"));
-    box.setInformativeText(QStringLiteral("This action cannot be undone."));
-    QPushButton *trash = box.addButton(QStringLiteral("Trash"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(trash);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == trash;
-}
-
 int pixelSizeOf(const QFont &font)
 {
     return font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF());
@@ -54,7 +38,9 @@ int pixelSizeOf(const QFont &font)
 
 void FontViewerWindow::trashFonts()
 {
-    const bool confirmed = trashConfirmHook ? trashConfirmHook() : askToTrash(this);
+    const bool confirmed = platform::confirm(QStringLiteral("Do you want move the selected font(s) to the trash?"),
+                                             QStringLiteral("This action cannot be undone."),
+                                             QStringLiteral("Trash"), QStringLiteral("Cancel"), this);
     if (!confirmed)
         return;
 

@@ -4,11 +4,13 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupFiles.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Desktop.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
@@ -155,13 +157,16 @@ void FontViewerWindow::MainListbox_Change()
                 GroupText()->setText(getMyGroup(family));
             setStyledText(styleFld(), list->cell(current, 0),
                           platform::FontKit::instance().fontFor(family, Slider1()->value()));
-            if (Module1::charwindowUp && displayWindowFollowHook)
-                displayWindowFollowHook(family);
         }
     }
 
-    if (Module1::charSheetOpen && current > 0 && charSheetFollowHook)
-        charSheetFollowHook(list->cell(current - 1, 0));
+    // The selected family, told once and only from a sample row: the display window,
+    // character sheet and information window follow it through the shared state.
+    const int sampleRow = list->listIndex();
+    if (!listingFonts && sampleRow >= 0 && sampleRow % 2 == 1)
+        CatalogueState::instance().setCurrentFamily(list->cell(sampleRow, 1), list->cell(sampleRow, 2));
+    else if (sampleRow < 0)
+        CatalogueState::instance().setCurrentFamily(QString(), QString());
 
     DeselectNameRows();
     listRow = list->listIndex();
@@ -231,25 +236,12 @@ bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
     QStringList items{QStringLiteral("Add to group:"), QStringLiteral("-")};
     items += contextMenuGroupNames();
 
-    QString chosen;
-    if (contextMenuHook) {
-        chosen = contextMenuHook(items);
-    } else {
-        QMenu menu(this);
-        for (const QString &item : std::as_const(items)) {
-            if (item == QLatin1String("-"))
-                menu.addSeparator();
-            else
-                menu.addAction(item);
-        }
-        if (QAction *action = menu.exec(QCursor::pos()))
-            chosen = action->text();
-    }
+    const QString chosen = platform::contextMenu(items, this);
     // The family of the row the click selected (a name row would have been forwarded).
     const int current = list->listIndex();
     if (!chosen.isEmpty() && chosen != QLatin1String("Add to group:") && chosen != QLatin1String("-")
-        && current >= 0 && addToGroupHook)
-        addToGroupHook(chosen, list->cell(current, 1));
+        && current >= 0)
+        CatalogueState::instance().requestAddToGroup(chosen, list->cell(current, 1));
     return false;
 }
 
@@ -273,8 +265,7 @@ void FontViewerWindow::MainListbox_DoubleClick()
             file.openWithDefaultApp();
         return;
     }
-    if (displayWindowShowHook)
-        displayWindowShowHook(list->cell(current, 1));
+    CatalogueState::instance().requestDisplay(list->cell(current, 1));
 }
 
 QString FontViewerWindow::MainListbox_DragRow()

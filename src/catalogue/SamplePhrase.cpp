@@ -3,6 +3,8 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
+
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/DisclosureTriangle.h"
@@ -36,15 +38,9 @@ void FontViewerWindow::PushButton1_Action()
         const QString phrase = EditField2()->text();
         for (int i = 1; i < list->listCount(); i += 2)
             list->setCell(i, 0, phrase);
-        if (Module1::gmUp) {
-            // The group editor's member list is filled again for the group its pop-up shows;
-            // with no group chosen there is nothing to fill.
-            QComboBox *popup = PopupMenu1();
-            const QString group = popup->currentIndex() > 0 ? popup->currentText() : QString();
-            if (!group.isEmpty() && listTheGroupHook)
-                FontViewerWindow::instance()->listTheGroupHook(group);
-        }
     }
+    // The Group Manager's member lists follow the sample through the shared state.
+    CatalogueState::instance().setSampleText(EditField2()->text());
     replaceKeepingStyle(styleFld(), EditField2()->text());
 }
 
@@ -63,8 +59,8 @@ void FontViewerWindow::Canvas8_Action()
     if (path.isEmpty())
         return;
     const platform::FolderItem file(path);
-    if (file.exists() && fileInfoHook)
-        fileInfoHook(file);
+    if (file.exists())
+        CatalogueState::instance().requestFileInformation(file.absolutePath());
 }
 
 void FontViewerWindow::DisclosureTriangle1_Action()

@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
@@ -33,8 +34,6 @@ void FontViewerWindow::Timer1_Action()
     if (platform::text::equals(Module1::gDirection, QStringLiteral("forward"))) {
         if (current + 2 <= list->listCount() - 1) {
             list->setListIndex(current + 2);
-            if (displayWindowTitleHook)
-                displayWindowTitleHook(list->cell(list->listIndex(), 1));
             stepped = true;
         }
     } else if (current - 2 >= 0) {
@@ -44,8 +43,7 @@ void FontViewerWindow::Timer1_Action()
 
     if (!stepped) {
         // An end of the list: the run is over.
-        if (slideshowStoppedHook)
-            slideshowStoppedHook();
+        CatalogueState::instance().announceSlideshowStopped();
         timer->setMode(kTimerOff);
         return;
     }

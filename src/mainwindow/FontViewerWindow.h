@@ -181,26 +181,6 @@ public:
     // One slideshow step.
     void Timer1_Action();
 
-    // Operations of neighbours the list calls; each does nothing while unset. The font
-    // groups set the first two, the display window, character sheet and information window
-    // the rest.
-    std::function<void(const QString &group, const QString &family)> addToGroupHook;
-    std::function<void(const QString &group)> listTheGroupHook;
-    // Display window: title, font and scroll to the top for the family (it is open).
-    std::function<void(const QString &family)> displayWindowFollowHook;
-    // Display window: font and title for the family, then shown in front (created if need be).
-    std::function<void(const QString &family)> displayWindowShowHook;
-    // Display window: its title only.
-    std::function<void(const QString &family)> displayWindowTitleHook;
-    // The slideshow's start/stop button shows the stopped picture again.
-    std::function<void()> slideshowStoppedHook;
-    // Character sheet: label and text font for the family (it is open).
-    std::function<void(const QString &family)> charSheetFollowHook;
-    // Information window: filled for the file, made visible and shown.
-    std::function<void(const platform::FolderItem &file)> fileInfoHook;
-    // The contextual menu: given its items, answers the chosen one ("" for none). Unset, a
-    // real menu opens at the mouse; tests choose here.
-    std::function<QString(const QStringList &items)> contextMenuHook;
     // --- end of interaction
 
     // --- Toolbar, menu wiring, Edit actions and the search dialog (src/mainwindow/).
@@ -273,9 +253,6 @@ public:
     void deactivateFonts(const platform::FolderItem &item);
     void sizeChars();
     void ListOFonts();
-    // Asks before fonts go to the Trash; answers whether "Trash" was pressed. Tests put a hook
-    // in place of the dialog.
-    std::function<bool()> trashConfirmHook;
     // --- end of folders
 
     // --- Group, ungrouped and collection views (src/catalogue/GroupViews.cpp).

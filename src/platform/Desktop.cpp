@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QCursor>
 #include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -40,6 +43,38 @@ void showUrl(const QString &url)
         return;
     }
     QDesktopServices::openUrl(QUrl(url));
+}
+
+QString contextMenu(const QStringList &items, QWidget *parent)
+{
+    if (hooks::contextMenu)
+        return hooks::contextMenu(items);
+    QMenu menu(parent);
+    for (const QString &item : items) {
+        if (item == QLatin1String("-"))
+            menu.addSeparator();
+        else
+            menu.addAction(item);
+    }
+    QAction *action = menu.exec(QCursor::pos());
+    return action ? action->text() : QString();
+}
+
+bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,
+             const QString &cancelCaption, QWidget *parent)
+{
+    if (hooks::confirm)
+        return hooks::confirm(text);
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(informative);
+    QPushButton *accept = box.addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
+    box.setDefaultButton(accept);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == accept;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -15,11 +16,20 @@ void msgBox(const QString &text, QWidget *parent = nullptr);
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent = nullptr);
 // Opens a web address in the default browser.
 void showUrl(const QString &url);
+// A contextual menu of the items at the mouse ("-" is a separator); answers the chosen item's
+// text, empty when none was chosen.
+QString contextMenu(const QStringList &items, QWidget *parent = nullptr);
+// A warning with an accepting and a cancelling button (Escape and the close box cancel);
+// answers whether the accepting button was pressed.
+bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,
+             const QString &cancelCaption, QWidget *parent = nullptr);
 
 namespace hooks {
 inline std::function<void(const QString &)> messageBox;
 inline std::function<QString(const QString &prompt, const QString &caption)> folderChooser;
 inline std::function<void(const QString &)> browser;
+inline std::function<QString(const QStringList &items)> contextMenu;
+inline std::function<bool(const QString &text)> confirm;
 } // namespace hooks
 
 } // namespace platform

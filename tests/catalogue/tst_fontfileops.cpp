@@ -97,7 +97,7 @@ void TestFontFileOps::initTestCase()
 {
     Module1::defaultSampleText = QStringLiteral("Sample");
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
-    window()->trashConfirmHook = [this] {
+    platform::hooks::confirm = [this](const QString &) {
         ++m_asked;
         return m_answer;
     };

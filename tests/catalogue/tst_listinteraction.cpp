@@ -3,7 +3,9 @@
 // the painting of the two kinds of rows.
 
 #include "catalogue/DictGlobals.h"
+#include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
 #include "platform/Application.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
@@ -139,12 +141,7 @@ void TestListInteraction::init()
 
 void TestListInteraction::cleanup()
 {
-    FontViewerWindow *w = window();
-    w->contextMenuHook = nullptr;
-    w->addToGroupHook = nullptr;
-    w->displayWindowFollowHook = nullptr;
-    w->displayWindowShowHook = nullptr;
-    w->charSheetFollowHook = nullptr;
+    platform::hooks::contextMenu = nullptr;
     releaseModifiers();
 }
 
@@ -159,14 +156,15 @@ void TestListInteraction::clickOnNameRowSelectsSampleRow()
     QCOMPARE(list()->selectedRows(), QList<int>{7});
 }
 
-// The group line, the copy field and the character display follow the selected family; the
-// display window and character sheet only while they are open.
+// The group line, the copy field and the character display follow the selected family; other
+// windows follow it through the shared state, and one that has closed hears nothing more.
 void TestListInteraction::selectionFollowers()
 {
     FontViewerWindow *w = window();
-    QStringList display, sheet;
-    w->displayWindowFollowHook = [&](const QString &f) { display << f; };
-    w->charSheetFollowHook = [&](const QString &f) { sheet << f; };
+    QStringList display;
+    auto *follower = new QWidget;
+    connect(&CatalogueState::instance(), &CatalogueState::selectionChanged, follower,
+            [&](const QString &f, const QString &) { display << f; });
     writeFile(groupsDir() + QStringLiteral("/Favourites"), (m_families.at(2) + QStringLiteral("\n")).toUtf8());
 
     click(4);
@@ -179,17 +177,21 @@ void TestListInteraction::selectionFollowers()
     QCOMPARE(first.charFormat().font().pixelSize(), 24);
     QCOMPARE(w->displayfld()->font().family(), family);
     QCOMPARE(w->displayfld()->font().pixelSize(), 20);
-    QVERIFY(display.isEmpty());
-    QVERIFY(sheet.isEmpty());
+    QCOMPARE(display, QStringList{family});
+    QCOMPARE(CatalogueState::instance().family(), family);
+    QCOMPARE(CatalogueState::instance().familyFile(), list()->cell(5, 2));
 
-    Module1::charwindowUp = true;
-    Module1::charSheetOpen = true;
     QTest::keyClick(list(), Qt::Key_Down);
     QCOMPARE(list()->listIndex(), 7);
-    QCOMPARE(display, QStringList{m_families.at(3)});
-    QCOMPARE(sheet, QStringList{m_families.at(3)});
+    QCOMPARE(display, (QStringList{family, m_families.at(3)}));
     QCOMPARE(w->GroupText()->text(), QStringLiteral("Groups: none"));
     QCOMPARE(w->displayfld()->font().family(), m_families.at(3));
+
+    // A closed window is disconnected by Qt.
+    delete follower;
+    QTest::keyClick(list(), Qt::Key_Down);
+    QCOMPARE(display.size(), 2);
+    QCOMPARE(CatalogueState::instance().family(), m_families.at(4));
 }
 
 void TestListInteraction::toolbarStates_data()
@@ -395,11 +397,13 @@ void TestListInteraction::contextMenu()
 
     QStringList shown;
     QList<QStringList> added;
-    window()->contextMenuHook = [&](const QStringList &items) {
+    platform::hooks::contextMenu = [&](const QStringList &items) {
         shown = items;
         return QStringLiteral("Beta");
     };
-    window()->addToGroupHook = [&](const QString &g, const QString &f) { added.append({g, f}); };
+    QObject receiver;
+    connect(&CatalogueState::instance(), &CatalogueState::addToGroupRequested, &receiver,
+            [&](const QString &g, const QString &f) { added.append({g, f}); });
 
     click(7, {}, Qt::RightButton);
     QCOMPARE(list()->selectedRows(), QList<int>{7});
@@ -417,7 +421,7 @@ void TestListInteraction::contextMenu()
 
     // Choosing the title or nothing adds nothing.
     for (const QString &choice : {QStringLiteral("Add to group:"), QString()}) {
-        window()->contextMenuHook = [choice](const QStringList &) { return choice; };
+        platform::hooks::contextMenu = [choice](const QStringList &) { return choice; };
         click(5, {}, Qt::RightButton);
         QCOMPARE(list()->listIndex(), 5);
     }
@@ -427,7 +431,7 @@ void TestListInteraction::contextMenu()
 void TestListInteraction::contextMenuWithoutGroups()
 {
     QStringList shown;
-    window()->contextMenuHook = [&](const QStringList &items) {
+    platform::hooks::contextMenu = [&](const QStringList &items) {
         shown = items;
         return QString();
     };
@@ -453,11 +457,14 @@ void TestListInteraction::contextClickWithoutMenu()
     QFETCH(QList<int>, selected);
     writeFile(groupsDir() + QStringLiteral("/Some group"), "");
     int menus = 0;
-    window()->contextMenuHook = [&](const QStringList &) {
+    platform::hooks::contextMenu = [&](const QStringList &) {
         ++menus;
         return QStringLiteral("Some group");
     };
-    window()->addToGroupHook = [&](const QString &, const QString &) { QFAIL("no family may be added"); };
+    int added = 0;
+    QObject receiver;
+    connect(&CatalogueState::instance(), &CatalogueState::addToGroupRequested, &receiver,
+            [&](const QString &, const QString &) { ++added; });
     if (fontSet == QLatin1String("Library"))
         window()->listFontsFast(fontSet);
     else
@@ -470,6 +477,7 @@ void TestListInteraction::contextClickWithoutMenu()
         QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, QPoint(50, list()->viewport()->height() - 5));
     }
     QCOMPARE(menus, 0);
+    QCOMPARE(added, 0);
     QCOMPARE(list()->selectedRows(), selected);
     DictGlobals::gFontSet = QStringLiteral("All");
 }
@@ -477,7 +485,9 @@ void TestListInteraction::contextClickWithoutMenu()
 void TestListInteraction::doubleClick()
 {
     QStringList shown;
-    window()->displayWindowShowHook = [&](const QString &family) { shown << family; };
+    QObject receiver;
+    connect(&CatalogueState::instance(), &CatalogueState::displayRequested, &receiver,
+            [&](const QString &family) { shown << family; });
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(5));
     QCOMPARE(shown, QStringList{m_families.at(2)});
     list()->setListIndex(-1);

@@ -2,6 +2,7 @@
 // button and the disclosure triangle that shows or hides the character display.
 
 #include "mainwindow/AutoButton.h"
+#include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
@@ -45,8 +46,7 @@ private slots:
 
     void applyEnabledByField();
     void applyWritesSampleRows();
-    void applyRefillsChosenGroupOnly_data();
-    void applyRefillsChosenGroupOnly();
+    void applyAnnouncesSample();
     void applyWhileOpeningApp();
     void applyOnEmptyList();
     void sizeField();
@@ -76,8 +76,6 @@ void TestSamplePhrase::init()
 
 void TestSamplePhrase::cleanup()
 {
-    window()->listTheGroupHook = nullptr;
-    window()->fileInfoHook = nullptr;
     window()->PopupMenu1()->clear();
 }
 
@@ -116,26 +114,19 @@ void TestSamplePhrase::applyWritesSampleRows()
     QCOMPARE(list()->listIndex(), 5);
 }
 
-void TestSamplePhrase::applyRefillsChosenGroupOnly_data()
+// Apply tells the other windows the new sample through the shared state.
+void TestSamplePhrase::applyAnnouncesSample()
 {
-    QTest::addColumn<int>("popupIndex");
-    QTest::addColumn<QStringList>("refilled");
-    QTest::newRow("a group chosen") << 2 << QStringList{"Second"};
-    QTest::newRow("no group chosen") << 0 << QStringList();
-}
-
-void TestSamplePhrase::applyRefillsChosenGroupOnly()
-{
-    QFETCH(int, popupIndex);
-    QFETCH(QStringList, refilled);
-    QStringList calls;
-    window()->listTheGroupHook = [&](const QString &group) { calls << group; };
-    QComboBox *popup = window()->PopupMenu1();
-    popup->addItems({QStringLiteral("Select Group:"), QStringLiteral("First"), QStringLiteral("Second")});
-    popup->setCurrentIndex(popupIndex);
-    Module1::gmUp = true;
+    QObject receiver;
+    QStringList heard;
+    connect(&CatalogueState::instance(), &CatalogueState::sampleChanged, &receiver,
+            [&] { heard << CatalogueState::instance().sampleText(); });
+    window()->EditField2()->setText(QStringLiteral("Announced"));
     window()->PushButton1_Action();
-    QCOMPARE(calls, refilled);
+    QCOMPARE(heard, QStringList{QStringLiteral("Announced")});
+    // The same text again changes nothing.
+    window()->PushButton1_Action();
+    QCOMPARE(heard.size(), 1);
 }
 
 void TestSamplePhrase::applyWhileOpeningApp()
@@ -149,15 +140,10 @@ void TestSamplePhrase::applyWhileOpeningApp()
 
 void TestSamplePhrase::applyOnEmptyList()
 {
-    int calls = 0;
-    window()->listTheGroupHook = [&](const QString &) { ++calls; };
-    window()->PopupMenu1()->addItems({QStringLiteral("Select Group:"), QStringLiteral("First")});
-    window()->PopupMenu1()->setCurrentIndex(1);
     list()->deleteAllRows();
     window()->EditField2()->setText(QStringLiteral("Alone"));
     window()->PushButton1_Action();
     QCOMPARE(list()->listCount(), 0);
-    QCOMPARE(calls, 0);
     QCOMPARE(window()->styleFld()->toPlainText(), QStringLiteral("Alone"));
 }
 
@@ -183,7 +169,9 @@ void TestSamplePhrase::infoButton()
     QFETCH(QString, path);
     QFETCH(bool, opens);
     QStringList shown;
-    window()->fileInfoHook = [&](const platform::FolderItem &file) { shown << file.absolutePath(); };
+    QObject receiver;
+    connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, &receiver,
+            [&](const QString &file) { shown << file; });
     list()->setListIndex(3);
     const QString own = list()->cell(3, 2);
     QVERIFY(!own.isEmpty());

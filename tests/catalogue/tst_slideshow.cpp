@@ -1,6 +1,7 @@
 // The slideshow step on the main window's Timer1: one family forwards or backwards per tick,
 // a stop at either end of the list and on the cancel key, nothing after a stop.
 
+#include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -36,7 +37,7 @@ private slots:
 
 private:
     int m_stops = 0;
-    QStringList m_titles;
+    QObject *m_listener = nullptr;
 };
 
 void TestSlideshow::initTestCase()
@@ -56,9 +57,8 @@ void TestSlideshow::init()
     w->Timer1()->setPeriod(1000);
     w->Timer1()->setMode(2);
     m_stops = 0;
-    m_titles.clear();
-    w->slideshowStoppedHook = [this] { ++m_stops; };
-    w->displayWindowTitleHook = [this](const QString &family) { m_titles << family; };
+    m_listener = new QObject(this);
+    connect(&CatalogueState::instance(), &CatalogueState::slideshowStopped, m_listener, [this] { ++m_stops; });
     platform::Application::instance()->userCancelled(); // forget an earlier cancel key
 }
 
@@ -66,8 +66,8 @@ void TestSlideshow::cleanup()
 {
     FontViewerWindow *w = window();
     w->Timer1()->setMode(0);
-    w->slideshowStoppedHook = nullptr;
-    w->displayWindowTitleHook = nullptr;
+    delete m_listener;
+    m_listener = nullptr;
     Module1::gDirection = QStringLiteral("forward");
     QTest::keyRelease(list(), Qt::Key_Control);
 }
@@ -109,9 +109,9 @@ void TestSlideshow::step()
         // The selection handler ran for the new family.
         QCOMPARE(window()->listRow, resolve(expected));
     }
-    // Only a forward step retitles the display window itself.
-    const bool forward = direction.compare(QLatin1String("forward"), Qt::CaseInsensitive) == 0;
-    QCOMPARE(m_titles, (!ended && forward) ? QStringList{list()->cell(resolve(expected), 1)} : QStringList());
+    // Other windows follow the step through the shared state.
+    if (!ended)
+        QCOMPARE(CatalogueState::instance().family(), list()->cell(resolve(expected), 1));
 }
 
 void TestSlideshow::emptyListEndsTheRun()
@@ -172,11 +172,12 @@ void TestSlideshow::runsToTheEnd()
     const int last = list()->listCount() - 1;
     list()->setListIndex(forward ? 1 : last);
     QList<int> visited;
-    connect(list(), &platform::Listbox::change, this, [&] { visited << list()->listIndex(); });
+    // The receiver goes with this function, also when a failed wait returns early.
+    QObject receiver;
+    connect(list(), &platform::Listbox::change, &receiver, [&] { visited << list()->listIndex(); });
     window()->Timer1()->setPeriod(5);
     window()->Timer1()->setMode(2);
     QTRY_COMPARE_WITH_TIMEOUT(window()->Timer1()->mode(), 0, 10000);
-    disconnect(list(), &platform::Listbox::change, this, nullptr);
     QCOMPARE(m_stops, 1);
     QCOMPARE(list()->listIndex(), forward ? last : 1);
     QList<int> expected;

@@ -34,6 +34,14 @@ QColor pixel(const PictureRef &picture, int x, int y)
     return picture->toImage().convertToFormat(QImage::Format_ARGB32).pixelColor(x, y);
 }
 
+// Colours equal within one step a channel: a half-transparent grey goes through premultiplied
+// pixels, whose rounding differs between the painter's code paths.
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1
+        && a.alpha() == b.alpha();
+}
+
 // A button of 24 x 12 (larger than the source) in a shown window, opened.
 struct Fixture {
     QWidget host;
@@ -97,7 +105,7 @@ void tst_AutoButton::derivedPictures()
     QCOMPARE(nearWhite.green(), 204);
 
     // Disabled: white fully transparent, everything else about half, colours kept.
-    QCOMPARE(pixel(b->disabledIcon(), 2, 2), QColor(128, 128, 128, 130));
+    QVERIFY(near(pixel(b->disabledIcon(), 2, 2), QColor(128, 128, 128, 130)));
     QCOMPARE(pixel(b->disabledIcon(), 12, 2), QColor(255, 0, 0, 130));
     QCOMPARE(pixel(b->disabledIcon(), 12, 8).alpha(), 0);
     QCOMPARE(pixel(b->disabledIcon(), 19, 0).alpha(), 130);

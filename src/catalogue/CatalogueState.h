@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The font sets a listing can show. Their spelled names are the ones the program stores and
+// compares ("All", "uninstalled", "fontbookcollections", ...).
+enum class FontSet {
+    None,
+    All,
+    Users,
+    System,
+    Library,
+    Search,
+    Uninstalled,
+    Group,
+    Ungrouped,
+    FontBookCollections,
+};
+
+namespace fontsets {
+// The set's spelled name ("" for None).
+QString name(FontSet set);
+// The set a spelled name stands for, letter case ignored (None for an unknown name).
+FontSet fromName(const QString &name);
+} // namespace fontsets
+
+// What the program's windows share: the selected family and its file, the listing in force,
+// the sample text, size and style, and the current group. The main window's handlers write
+// it; every other window reads it and follows its signals, connecting with itself as the
+// context object so that a window that has gone is disconnected.
+class CatalogueState : public QObject
+{
+    Q_OBJECT
+public:
+    // The program's one state, owned by the application object (created on first use).
+    static CatalogueState &instance();
+
+    // --- The selected family (empty: none) and the file of its plain face.
+    QString family() const { return m_family; }
+    QString familyFile() const { return m_familyFile; }
+    void setCurrentFamily(const QString &family, const QString &file);
+
+    // --- The listing in force: its font set and its families in list order.
+    FontSet fontSet() const { return m_fontSet; }
+    QString fontSetName() const { return fontsets::name(m_fontSet); }
+    const QStringList &listedFamilies() const { return m_listed; }
+    void setListing(FontSet set, const QStringList &families);
+
+    // --- The sample: its text, its size in pixels, bold and italic.
+    QString sampleText() const { return m_sampleText; }
+    int sampleSize() const { return m_sampleSize; }
+    bool bold() const { return m_bold; }
+    bool italic() const { return m_italic; }
+    void setSampleText(const QString &text);
+    void setSampleSize(int size);
+    void setStyle(bool bold, bool italic);
+
+    // --- The group chosen in the group editor (empty: none).
+    QString currentGroup() const { return m_currentGroup; }
+    void setCurrentGroup(const QString &group);
+
+    // --- Announcements and requests.
+    // A group file was created, written, renamed or deleted.
+    void announceGroupsChanged() { emit groupsChanged(); }
+    void requestDisplay(const QString &family) { emit displayRequested(family); }
+    void requestFileInformation(const QString &path) { emit fileInformationRequested(path); }
+    void requestAddToGroup(const QString &group, const QString &family) { emit addToGroupRequested(group, family); }
+    void announceSlideshowStopped() { emit slideshowStopped(); }
+
+    // Puts everything back as at start (for tests that start the program again).
+    void reset();
+
+signals:
+    void selectionChanged(const QString &family, const QString &file);
+    void listingChanged();
+    void sampleChanged();
+    void currentGroupChanged(const QString &group);
+    void groupsChanged();
+    void displayRequested(const QString &family);
+    void fileInformationRequested(const QString &path);
+    void addToGroupRequested(const QString &group, const QString &family);
+    void slideshowStopped();
+
+private:
+    explicit CatalogueState(QObject *parent);
+
+    QString m_family;
+    QString m_familyFile;
+    FontSet m_fontSet = FontSet::None;
+    QStringList m_listed;
+    QString m_sampleText;
+    int m_sampleSize = 0;
+    bool m_bold = false;
+    bool m_italic = false;
+    QString m_currentGroup;
+};
