@@ -1,8 +1,9 @@
 # Quillory: `make run` builds and starts the program, `make test` builds and runs the test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install clean
 
 all: build
 
@@ -20,6 +21,10 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillory
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory_bench

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcResources, "quillory.resources", QtWarningMsg)
 
 namespace platform {
 
@@ -18,7 +21,9 @@ bool isSingleName(const QString &name)
 
 } // namespace
 
-QString resourcesFolder()
+namespace {
+
+QString findResourcesFolder()
 {
     const QByteArray fromEnvironment = qgetenv("QUILLORY_RESOURCES");
     if (!fromEnvironment.isEmpty()) {
@@ -37,6 +42,20 @@ QString resourcesFolder()
         return source.absoluteFilePath();
 #endif
     return QString();
+}
+
+} // namespace
+
+QString resourcesFolder()
+{
+    const QString folder = findResourcesFolder();
+    // Said once for each folder the run ends up using (QT_LOGGING_RULES="quillory.resources.info=true").
+    static QString told;
+    if (folder != told) {
+        told = folder;
+        qCInfo(lcResources).noquote() << "resources folder:" << (folder.isEmpty() ? QStringLiteral("(none)") : folder);
+    }
+    return folder;
 }
 
 QImage whiteToTransparent(const QImage &image)
@@ -66,6 +85,7 @@ PictureRef openPicture(const QString &path, bool whiteTransparent)
         return nullptr;
     if (whiteTransparent)
         image = whiteToTransparent(image);
+    qCInfo(lcResources).noquote() << "picture:" << path;
     return std::make_shared<const QPixmap>(QPixmap::fromImage(image));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/SplashWindow.h"
+#include "shell/DesktopIdentity.h"
 #include "shell/FileTypes.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
@@ -35,6 +36,8 @@ void _NewAppInstance(App *app)
 {
     // The application's menu bar is the shared MainMenu; each window shows it as its own bar.
     MainMenu::instance();
+    // Every window shows the application's icon.
+    DesktopIdentity::apply();
     Q_UNUSED(app);
 }
 
