@@ -16,7 +16,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program: the test programs are built by `make test`.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillory
 	./$(BUILD)/quillory
 
 test: build

@@ -69,6 +69,14 @@ void CatalogueState::setListing(FontSet set, const QStringList &families)
     emit listingChanged();
 }
 
+void CatalogueState::setFontSet(FontSet set)
+{
+    if (set == m_fontSet)
+        return;
+    m_fontSet = set;
+    emit listingChanged();
+}
+
 void CatalogueState::setSampleText(const QString &text)
 {
     if (text == m_sampleText)

@@ -47,6 +47,9 @@ public:
     QString fontSetName() const { return fontsets::name(m_fontSet); }
     const QStringList &listedFamilies() const { return m_listed; }
     void setListing(FontSet set, const QStringList &families);
+    // The font set alone (a listing announces its set before its rows are known; a listing
+    // that is refused keeps the set in force).
+    void setFontSet(FontSet set);
 
     // --- The sample: its text, its size in pixels, bold and italic.
     QString sampleText() const { return m_sampleText; }

@@ -4,7 +4,6 @@ namespace DictGlobals {
 
 void resetToLoadValues()
 {
-    gFontSet.clear();
     groupListed = false;
     uninstalledListed = false;
     fontDict1.clear();

@@ -18,7 +18,6 @@ public:
 // Globals shared by the listings of the main list.
 namespace DictGlobals {
 
-inline QString gFontSet;
 inline bool groupListed = false;
 inline bool uninstalledListed = false;
 // Installed-font snapshots: family name -> the file of its plain instance. fontDict1 is taken

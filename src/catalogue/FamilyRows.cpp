@@ -11,6 +11,15 @@ void addFamilyPair(platform::Listbox *list, const FamilyRow &row, const QString 
     list->setCell(sampleRow, 2, row.path);
 }
 
+QStringList familyNames(const FamilyRows &rows)
+{
+    QStringList names;
+    names.reserve(qsizetype(rows.size()));
+    for (const FamilyRow &row : rows)
+        names.append(row.name);
+    return names;
+}
+
 void writeFamilyRows(platform::Listbox *list, const FamilyRows &rows, const QString &sample)
 {
     list->beginUpdate();

@@ -4,6 +4,7 @@
 #include "platform/Picture.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // One family as a listing writes it: its name, its font file and its name row's picture.
@@ -16,6 +17,9 @@ using FamilyRows = std::vector<FamilyRow>;
 
 // Long walks let pending events run this often (every pass would cost more than the walk).
 constexpr int kRowsPerBreath = 512;
+
+// The families' names, in order.
+QStringList familyNames(const FamilyRows &rows);
 
 // Adds the two rows of one family to the main list: the name row (family name, picture) and
 // the sample row (sample text, family name, file path).

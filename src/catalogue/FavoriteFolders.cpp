@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -102,7 +103,7 @@ void FontViewerWindow::favsBox_Change()
     if (folder.isFolder()) {
         listUninstalledFonts2(folder);
         DictGlobals::uninstalledListed = true;
-        DictGlobals::gFontSet = QStringLiteral("uninstalled");
+        CatalogueState::instance().setFontSet(FontSet::Uninstalled);
     } else {
         platform::msgBox(QStringLiteral("Font folder '") + folder.name() + QStringLiteral("' not found."), this);
     }
@@ -148,7 +149,7 @@ void FontViewerWindow::deleteFavBtn_Action()
 
     // The main list is emptied only when it shows the folder that left the favourites.
     const bool showsIt = DictGlobals::uninstalledListed
-        && text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled")) && removed.isValid()
+        && CatalogueState::instance().fontSet() == FontSet::Uninstalled && removed.isValid()
         && !uninstalledFolderShown.isEmpty() && folderKey(removed) == uninstalledFolderShown;
     if (showsIt) {
         MainListbox()->deleteAllRows();

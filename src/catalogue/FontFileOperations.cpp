@@ -5,6 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/ActiveFontRecords.h"
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -51,7 +52,7 @@ void FontViewerWindow::trashFonts()
     }
 
     FontKit &kit = FontKit::instance();
-    const bool folderView = text::equals(DictGlobals::gFontSet, QStringLiteral("Uninstalled"));
+    const bool folderView = CatalogueState::instance().fontSet() == FontSet::Uninstalled;
     for (int r = list->listCount() - 1; r >= 0; --r) {
         if (r >= list->listCount() || r % 2 == 0 || !list->isSelected(r))
             continue;

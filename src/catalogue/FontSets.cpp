@@ -5,6 +5,7 @@
 
 #include "catalogue/FamilyRows.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -84,25 +85,25 @@ FamilyRows onlyAt(FamilyRows rows, FontLocation where)
 void FontViewerWindow::preListFonts()
 {
     writeWorkingTable(preBox(), preListedFamilies(this));
-    preBoxSet = QStringLiteral("All");
+    preBoxSet = fontsets::name(FontSet::All);
 }
 
 void FontViewerWindow::listUFonts()
 {
     writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Users));
-    preBoxSet = QStringLiteral("Users");
+    preBoxSet = fontsets::name(FontSet::Users);
 }
 
 void FontViewerWindow::listSFonts()
 {
     writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::System));
-    preBoxSet = QStringLiteral("System");
+    preBoxSet = fontsets::name(FontSet::System);
 }
 
 void FontViewerWindow::listLFonts()
 {
     writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Library));
-    preBoxSet = QStringLiteral("Library");
+    preBoxSet = fontsets::name(FontSet::Library);
 }
 
 void FontViewerWindow::listFontsFast(const QString &fontSet)
@@ -116,37 +117,45 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
 
+    const FontSet set = fontsets::fromName(fontSet);
+    CatalogueState &state = CatalogueState::instance();
     QString prefix;
-    if (text::equals(fontSet, QStringLiteral("Users"))) {
+    switch (set) {
+    case FontSet::Users:
         listUFonts();
-        DictGlobals::gFontSet = QStringLiteral("Users");
+        state.setFontSet(set);
         prefix = QStringLiteral("User Fonts: ");
-    } else if (text::equals(fontSet, QStringLiteral("System"))) {
+        break;
+    case FontSet::System:
         listSFonts();
-        DictGlobals::gFontSet = QStringLiteral("System");
+        state.setFontSet(set);
         prefix = QStringLiteral("System Fonts: ");
-    } else if (text::equals(fontSet, QStringLiteral("Library"))) {
+        break;
+    case FontSet::Library:
         listLFonts();
-        DictGlobals::gFontSet = QStringLiteral("Library");
+        state.setFontSet(set);
         prefix = QStringLiteral("Library Fonts: ");
-    } else if (text::equals(fontSet, QStringLiteral("All"))) {
+        break;
+    case FontSet::All:
         Listbox4()->setListIndex(-1);
         preListFonts();
-        DictGlobals::gFontSet = QStringLiteral("All");
+        state.setFontSet(set);
         prefix = QStringLiteral("Installed Fonts: ");
-    } else if (text::equals(fontSet, QStringLiteral("Ungrouped"))) {
+        break;
+    case FontSet::Ungrouped:
         // The ungrouped view writes its own rows, status line and selection.
-        DictGlobals::gFontSet = QStringLiteral("Ungrouped");
+        state.setFontSet(set);
         listUngroupedFonts();
         return;
-    } else if (text::equals(fontSet, QStringLiteral("Search"))) {
-        DictGlobals::gFontSet = QStringLiteral("Search");
+    case FontSet::Search:
+        state.setFontSet(set);
         prefix = QStringLiteral("Search Results: ");
-    } else if (text::equals(fontSet, QStringLiteral("uninstalled"))) {
+        break;
+    case FontSet::Uninstalled:
         // The folder listed last, again from the cache (nothing is activated again).
         relistUninstalled();
         return;
-    } else {
+    default:
         // Any other name (a group's or a collection's) shows the real set the working table
         // holds, under its own name: a view's name kept over installed rows would let Install
         // and the selection handler treat installed fonts as that view's.
@@ -166,6 +175,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     for (FamilyRow &row : rows)
         row.picture = getIcon(row.path);
     writeFamilyRows(list, rows, sample);
+    state.setListing(set, familyNames(rows));
 
     list->setTextSize(Slider1()->value() + 2);
     list->setFocus();
@@ -192,7 +202,7 @@ void FontViewerWindow::searchfonts(const QString &findText)
         rows = preListedFamilies(FontViewerWindow::instance());
         removeRowsWhere(rows, [&](const FamilyRow &row) { return text::inStr(row.name, findText) == 0; });
         writeWorkingTable(preBox(), rows);
-        preBoxSet = QStringLiteral("Search");
+        preBoxSet = fontsets::name(FontSet::Search);
     }
     if (!rows.empty())
         listFontsFast(QStringLiteral("Search"));

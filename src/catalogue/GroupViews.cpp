@@ -5,6 +5,7 @@
 
 #include "catalogue/FamilyRows.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupFiles.h"
 #include "platform/Application.h"
@@ -44,8 +45,8 @@ void selectFirstSample(platform::Listbox *list)
 
 void showInstalledAndFolderNotPushed(EditorBtn *toolbar)
 {
-    toolbar->setItemPushed(QStringLiteral("ToolItem1"), false);
-    toolbar->setItemPushed(QStringLiteral("ToolItem6"), false);
+    toolbar->setItemPushed(toolitems::Installed, false);
+    toolbar->setItemPushed(toolitems::Folder, false);
 }
 
 } // namespace
@@ -68,7 +69,7 @@ void FontViewerWindow::listUngroupedFonts()
     for (const QString &member : groupfiles::allMembers())
         grouped.insert(member.toCaseFolded());
 
-    DictGlobals::gFontSet = QStringLiteral("Ungrouped");
+    CatalogueState::instance().setFontSet(FontSet::Ungrouped);
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
 
@@ -91,12 +92,13 @@ void FontViewerWindow::listUngroupedFonts()
             platform::Application::letEventsRun();
     }
     writeFamilyRows(list, rows, EditField2()->text());
+    CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
 
     selectFirstSample(list);
     list->setFocus();
 
     DictGlobals::uninstalledListed = false;
-    Toolbar11()->setItemEnabled(QStringLiteral("ToolItem5"), false);
+    Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
     StaticText5()->setText(QStringLiteral("Ungrouped Fonts: ") + text::str(list->listCount() / 2)
                            + (Module1::filterStyles ? QStringLiteral(" (filtered)") : QStringLiteral(" (unfiltered)")));
@@ -173,17 +175,17 @@ void FontViewerWindow::showGroupView(const FamilyRows &rows, const QString &font
     list->setFocus();
 
     // The font set before the selection: the selection handler reads it.
-    DictGlobals::gFontSet = fontSet;
+    CatalogueState::instance().setListing(fontsets::fromName(fontSet), familyNames(rows));
     selectFirstSample(list);
-    Toolbar11()->setItemEnabled(QStringLiteral("ToolItem5"), false);
+    Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
 }
 
 bool FontViewerWindow::relistGroupView(const QString &fontSet)
 {
-    if (!DictGlobals::groupListed || !text::equals(fontSet, DictGlobals::gFontSet))
+    if (!DictGlobals::groupListed || fontsets::fromName(fontSet) != CatalogueState::instance().fontSet())
         return false;
-    if (text::equals(fontSet, QStringLiteral("Group"))) {
+    if (fontsets::fromName(fontSet) == FontSet::Group) {
         // Only a group the sidebar shows can be read again (row 0 is the Ungrouped row).
         platform::Listbox *sidebar = groupsListbox();
         if (Module1::fontbooklisted || sidebar->listIndex() <= 0)
@@ -191,7 +193,7 @@ bool FontViewerWindow::relistGroupView(const QString &fontSet)
         listGroupFonts(sidebar->text());
         return true;
     }
-    if (text::equals(fontSet, QStringLiteral("fontbookcollections"))) {
+    if (fontsets::fromName(fontSet) == FontSet::FontBookCollections) {
         listFontBookCollectionFonts();
         return true;
     }

@@ -121,7 +121,7 @@ void FontViewerWindow::MainListbox_Change()
     const int current = list->listIndex();
 
     if (current < 0) {
-        setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
+        setToolItemEnabled(Toolbar11(), toolitems::Install, false);
         boldBtn()->setEnabled(false);
         ItalicBtn()->setEnabled(false);
     } else {
@@ -133,13 +133,13 @@ void FontViewerWindow::MainListbox_Change()
         }
         SelectMultiple();
 
-        if (text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled"))) {
-            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), true);
-        } else if (text::equals(DictGlobals::gFontSet, QStringLiteral("fontbookcollections"))) {
-            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
-            setToolItemEnabled(Toolbar11(), QStringLiteral("editorBtn"), false);
+        if (CatalogueState::instance().fontSet() == FontSet::Uninstalled) {
+            setToolItemEnabled(Toolbar11(), toolitems::Install, true);
+        } else if (CatalogueState::instance().fontSet() == FontSet::FontBookCollections) {
+            setToolItemEnabled(Toolbar11(), toolitems::Install, false);
+            setToolItemEnabled(Toolbar11(), toolitems::GroupEditor, false);
         } else {
-            setToolItemEnabled(Toolbar11(), QStringLiteral("ToolItem5"), false);
+            setToolItemEnabled(Toolbar11(), toolitems::Install, false);
         }
         boldBtn()->setEnabled(true);
         ItalicBtn()->setEnabled(true);
@@ -228,7 +228,7 @@ bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
         return false;
 
     list->setListIndex(row);
-    if (text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled")) || row < 0 || row % 2 == 0)
+    if (CatalogueState::instance().fontSet() == FontSet::Uninstalled || row < 0 || row % 2 == 0)
         return true;
     if (!platform::applicationSupportFolder().isValid())
         return true;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Text.h"
@@ -59,8 +60,8 @@ void FontViewerWindow::Listbox4_Change()
         if (row < 3)
             listFontsFast(QString::fromLatin1(kSets[row]));
     }
-    showNotPushed(Toolbar11(), QStringLiteral("ToolItem1"));
-    showNotPushed(Toolbar11(), QStringLiteral("ToolItem6"));
+    showNotPushed(Toolbar11(), toolitems::Installed);
+    showNotPushed(Toolbar11(), toolitems::Folder);
 }
 
 bool FontViewerWindow::Listbox4_CellBackgroundPaint(platform::CellPaint &cell)
@@ -75,11 +76,13 @@ void FontViewerWindow::Slider1_Open()
     const int size = text::valInt(Module1::vSize);
     if (size > 0)
         Slider1()->setValue(size);
+    CatalogueState::instance().setSampleSize(Slider1()->value());
 }
 
 void FontViewerWindow::Slider1_ValueChanged()
 {
     const int size = Slider1()->value();
+    CatalogueState::instance().setSampleSize(size);
     MainListbox()->setTextSize(size);
     EditField3()->setText(text::str(size));
     // The copy field's text, and what is typed into it later, takes the size.
@@ -103,7 +106,7 @@ void FontViewerWindow::relistForStyle()
     platform::Listbox *list = MainListbox();
     // A folder's or collection's rows are kept as they are (the painting reads the toggles),
     // and so are the rows while another listing walks.
-    const bool groupShown = DictGlobals::groupListed && text::equals(DictGlobals::gFontSet, QStringLiteral("Group"));
+    const bool groupShown = DictGlobals::groupListed && CatalogueState::instance().fontSet() == FontSet::Group;
     if (programBusy() || DictGlobals::uninstalledListed || (DictGlobals::groupListed && !groupShown)) {
         list->viewport()->update();
         return;
@@ -115,12 +118,12 @@ void FontViewerWindow::relistForStyle()
     if (groupShown) {
         // The group is read again from its file (the sidebar's selected group); a group view
         // the sidebar does not show keeps its rows.
-        if (!relistGroupView(DictGlobals::gFontSet)) {
+        if (!relistGroupView(CatalogueState::instance().fontSetName())) {
             list->viewport()->update();
             return;
         }
     } else {
-        listFontsFast(DictGlobals::gFontSet);
+        listFontsFast(CatalogueState::instance().fontSetName());
     }
 
     // A place beyond the rebuilt list is not put back.
@@ -135,11 +138,13 @@ void FontViewerWindow::relistForStyle()
 void FontViewerWindow::boldBtn_Action()
 {
     tBold = boldBtn()->isChecked();
+    CatalogueState::instance().setStyle(tBold, tItalic);
     relistForStyle();
 }
 
 void FontViewerWindow::ItalicBtn_Action()
 {
     tItalic = ItalicBtn()->isChecked();
+    CatalogueState::instance().setStyle(tBold, tItalic);
     relistForStyle();
 }

@@ -9,13 +9,6 @@
 #include "platform/Text.h"
 #include "shell/Module1.h"
 
-namespace {
-
-constexpr int kTimerOff = 0;
-constexpr int kTimerRepeating = 2;
-
-} // namespace
-
 void FontViewerWindow::Timer1_Action()
 {
     if (bail)
@@ -24,7 +17,7 @@ void FontViewerWindow::Timer1_Action()
     auto *app = platform::Application::instance();
     if (app && app->userCancelled()) {
         // The run pauses here; the start/stop button still shows it running.
-        timer->setMode(kTimerOff);
+        timer->setMode(platform::Timer::Off);
         return;
     }
 
@@ -44,8 +37,8 @@ void FontViewerWindow::Timer1_Action()
     if (!stepped) {
         // An end of the list: the run is over.
         CatalogueState::instance().announceSlideshowStopped();
-        timer->setMode(kTimerOff);
+        timer->setMode(platform::Timer::Off);
         return;
     }
-    timer->setMode(kTimerRepeating);
+    timer->setMode(platform::Timer::Multiple);
 }

@@ -7,6 +7,7 @@
 #include "catalogue/FamilyRows.h"
 
 #include "catalogue/ActivationSheet.h"
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -122,6 +123,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
 
     // The cache is keyed by the folder's absolute path: two folders of one name are two folders.
     const QString key = folderKey(folder);
+    QStringList listed;
     bool listedBefore = false;
     for (const QString &listed : std::as_const(uninstalledFolders)) {
         if (listed == key) {
@@ -133,8 +135,10 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     if (listedBefore) {
         // From the cache: nothing is activated and no snapshot is taken.
         for (int row = 0; row < cache->listCount(); ++row) {
-            if (cache->cell(row, kCacheFolder) == key)
+            if (cache->cell(row, kCacheFolder) == key) {
                 addFamilyRows(this, cache->cell(row, kCacheFamily), cache->cell(row, kCachePath));
+                listed.append(cache->cell(row, kCacheFamily));
+            }
         }
         list->setTextSize(Slider1()->value() + 2);
     } else {
@@ -168,6 +172,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
             const QString family = found->cell(row, 0);
             const QString path = found->cell(row, 2);
             addFamilyRows(this, family, path);
+            listed.append(family);
             cache->addRow(key);
             cache->setCell(cache->lastIndex(), kCacheFamily, family);
             cache->setCell(cache->lastIndex(), kCachePath, path);
@@ -177,7 +182,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     sheet->close();
 
     // The font set first: the selection below enables Install only in the folder view.
-    DictGlobals::gFontSet = QStringLiteral("uninstalled");
+    CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     DictGlobals::uninstalledListed = true;
     uninstalledFolderShown = key;
 
@@ -215,5 +220,5 @@ void FontViewerWindow::toolbarFolder_Action()
         return;
     listUninstalledFonts2(folder);
     DictGlobals::uninstalledListed = true;
-    DictGlobals::gFontSet = QStringLiteral("uninstalled");
+    CatalogueState::instance().setFontSet(FontSet::Uninstalled);
 }

@@ -6,6 +6,23 @@
 class QAction;
 class QMenu;
 
+// The toolbar items' names by what they do: the items' object names, by which clicks are
+// dispatched and items enabled or shown pushed.
+namespace toolitems {
+inline constexpr QLatin1String Installed{"ToolItem1"};
+inline constexpr QLatin1String Folder{"ToolItem6"};
+inline constexpr QLatin1String Install{"ToolItem5"};
+inline constexpr QLatin1String Display{"ToolItem2"};
+inline constexpr QLatin1String Text{"ToolItem4"};
+inline constexpr QLatin1String Search{"ToolItem3"};
+inline constexpr QLatin1String Keys{"ToolItem18"};
+inline constexpr QLatin1String GoTo{"ToolItem8"};
+inline constexpr QLatin1String Characters{"ToolItem13"};
+inline constexpr QLatin1String Sites{"ToolItem15"};
+inline constexpr QLatin1String IdentifyFont{"FontName"};
+inline constexpr QLatin1String GroupEditor{"editorBtn"};
+} // namespace toolitems
+
 // The main window's toolbar: sixteen items in a fixed order, each an action named like the
 // member that holds it. Push items can be shown pushed by code, the toggle item keeps its own
 // pressed state, the drop-down item acts through its menu only, and the spaces are empty gaps.

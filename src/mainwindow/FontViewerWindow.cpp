@@ -1,5 +1,6 @@
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -163,8 +164,9 @@ void FontViewerWindow::Event_Open()
 {
     Module1::viewerUp = true;
     EditField2()->setText(Module1::defaultSampleText);
+    CatalogueState::instance().setSampleText(EditField2()->text());
     listFontsFast(QStringLiteral("All"));
-    DictGlobals::gFontSet = QStringLiteral("All");
+    CatalogueState::instance().setFontSet(FontSet::All);
     Module1::gDirection = QStringLiteral("forward");
     Module1::gAppOpening = false;
     currentGroup = platform::FolderItem();
@@ -186,7 +188,7 @@ bool FontViewerWindow::Event_CancelClose(bool appQuitting)
             // The panel raised the minimum width; the narrower window must be allowed.
             setMinimumContentSize(792, 477);
             setContentWidth(contentWidth() - kGroupPanelWidth);
-            Timer2()->setMode(1);
+            Timer2()->setMode(platform::Timer::Single);
         }
         return false;
     }

@@ -4,6 +4,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/ActiveFontRecords.h"
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -35,7 +36,7 @@ void FontViewerWindow::installSelectedFonts()
     if (app && app->isBusy())
         return;
     // Only the fonts of a listed folder are installed; installed fonts never move.
-    if (!DictGlobals::uninstalledListed || !text::equals(DictGlobals::gFontSet, QStringLiteral("uninstalled"))
+    if (!DictGlobals::uninstalledListed || CatalogueState::instance().fontSet() != FontSet::Uninstalled
         || uninstalledFolderShown.isEmpty())
         return;
     platform::BusyGuard busy;

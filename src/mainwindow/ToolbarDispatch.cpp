@@ -37,8 +37,8 @@ void FontViewerWindow::connectToolbarAndMenus()
 
 void FontViewerWindow::Toolbar11_Open(EditorBtn *toolbar)
 {
-    toolbar->setItemPushed(QStringLiteral("ToolItem1"), true);
-    toolbar->setItemEnabled(QStringLiteral("ToolItem5"), false);
+    toolbar->setItemPushed(toolitems::Installed, true);
+    toolbar->setItemEnabled(toolitems::Install, false);
     auto *jumpTo = new QMenu(QStringLiteral("Jump To"), toolbar);
     jumpTo->setObjectName(QStringLiteral("Jump To"));
     for (char letter = 'A'; letter <= 'Z'; ++letter)
@@ -51,11 +51,11 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
     if (!item)
         return;
     const QString name = item->objectName();
-    auto is = [&name](const char *itemName) {
-        return name.compare(QLatin1String(itemName), Qt::CaseInsensitive) == 0;
+    auto is = [&name](QLatin1String itemName) {
+        return name.compare(itemName, Qt::CaseInsensitive) == 0;
     };
 
-    if (is("ToolItem1")) {
+    if (is(toolitems::Installed)) {
         // "Installed". A listing started while another one walks would interleave with it.
         if (programBusy())
             return;
@@ -63,38 +63,38 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         groupsListbox()->setListIndex(-1);
         Listbox4()->setListIndex(-1);
         listFontsFast(QStringLiteral("All"));
-    } else if (is("ToolItem2")) {
+    } else if (is(toolitems::Display)) {
         // "Display": the display window's own code answers it.
-    } else if (is("ToolItem3")) {
+    } else if (is(toolitems::Search)) {
         // "Search".
         newSearchWindow *dialog = newSearchWindow::instance();
         dialog->show();
         dialog->raise();
         dialog->activateWindow();
-    } else if (is("ToolItem4")) {
+    } else if (is(toolitems::Text)) {
         // "Text": the favourite phrases window's own code answers it.
-    } else if (is("ToolItem5")) {
+    } else if (is(toolitems::Install)) {
         // "Install".
         if (programBusy())
             return;
         installSelectedFonts();
-    } else if (is("ToolItem6")) {
+    } else if (is(toolitems::Folder)) {
         // "Folder".
         if (programBusy())
             return;
         toolbarFolder_Action();
-    } else if (is("EditorBtn")) {
+    } else if (is(toolitems::GroupEditor)) {
         // "Group Editor": the panel toggle answers it.
-    } else if (is("ToolItem15")) {
+    } else if (is(toolitems::Sites)) {
         // "Sites": the font links window's own code answers it.
-    } else if (is("ToolItem18")) {
+    } else if (is(toolitems::Keys)) {
         // "Keys": the character maps window's own code answers it.
-    } else if (is("ToolItem13")) {
+    } else if (is(toolitems::Characters)) {
         // "Characters": only for a selected sample row; with none there is no family.
         const QString family = characterSheetFamily();
         if (family.isEmpty())
             return;
-    } else if (is("FontName")) {
+    } else if (is(toolitems::IdentifyFont)) {
         // "Identify Font": the font identification window's own code answers it.
     }
 }

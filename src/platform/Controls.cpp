@@ -443,8 +443,8 @@ Timer::Timer(QObject *parent)
     : QTimer(parent)
 {
     connect(this, &QTimer::timeout, this, [this] {
-        if (m_mode == 1)
-            m_mode = 0;
+        if (m_mode == Single)
+            m_mode = Off;
         emit action();
     });
 }
@@ -452,11 +452,11 @@ Timer::Timer(QObject *parent)
 void Timer::setMode(int mode)
 {
     m_mode = mode;
-    if (mode == 0) {
+    if (mode == Off) {
         stop();
         return;
     }
-    setSingleShot(mode == 1);
+    setSingleShot(mode == Single);
     start();
 }
 

@@ -62,6 +62,8 @@ class Timer : public QTimer
 {
     Q_OBJECT
 public:
+    enum Mode { Off = 0, Single = 1, Multiple = 2 };
+
     explicit Timer(QObject *parent = nullptr);
     int mode() const { return m_mode; }
     void setMode(int mode);

@@ -1,6 +1,7 @@
 // Favourite folders: the "FavoriteFontFolders" file, saved after every change, and the list's
 // choose, add and remove.
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -180,7 +181,7 @@ void TestFavoriteFolders::addIsSavedAtOnce()
     QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}, {"My Fonts", m_chosen}}));
     // Appended, not selected, nothing listed.
     QCOMPARE(favourites()->listIndex(), -1);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
 }
 
 void TestFavoriteFolders::cancelAddsNothing()
@@ -202,7 +203,7 @@ void TestFavoriteFolders::chooseListsTheFolder()
     QVERIFY(window()->deleteFavBtn()->isEnabled());
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Chosen Family")});
     QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Chosen: 1"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
     favourites()->setListIndex(-1);
     QVERIFY(!window()->deleteFavBtn()->isEnabled());
@@ -216,7 +217,7 @@ void TestFavoriteFolders::goneFolder()
     favourites()->setListIndex(0);
     QCOMPARE(m_messages, QStringList{QStringLiteral("Font folder 'Moved Away' not found.")});
     QCOMPARE(listedFamilies(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(favourites()->listCount(), 1);
 }
 

@@ -1,6 +1,7 @@
 // The main list's installed listings: the first fill, the filters, the status line, the
 // location sets with their pictures, search, and what the list keeps for other names.
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -87,6 +89,7 @@ private slots:
     void search();
     void searchFindsNothing();
     void otherSetNamesListTheRealView();
+    void listingsWriteTheState();
 
 private:
     QStringList m_messages;
@@ -130,7 +133,7 @@ void TestFontSets::firstListing()
     const QStringList families = kit.families();
     QVERIFY(families.size() > 20);
     QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1 (unfiltered)").arg(families.size()));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
 
     platform::Listbox *list = w->MainListbox();
     QCOMPARE(list->listCount(), 2 * families.size());
@@ -145,6 +148,12 @@ void TestFontSets::firstListing()
     }
     QVERIFY(w->boldBtn()->isEnabled());
     QVERIFY(w->ItalicBtn()->isEnabled());
+
+    // What other windows read: the listing, the sample text and size from the start.
+    const CatalogueState &state = CatalogueState::instance();
+    QCOMPARE(state.listedFamilies(), families);
+    QCOMPARE(state.sampleText(), kSample);
+    QCOMPARE(state.sampleSize(), w->Slider1()->value());
 }
 
 void TestFontSets::styleFilter_data()
@@ -261,7 +270,7 @@ void TestFontSets::locationSets()
     const QStringList expected = familiesUnder(folder);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(listedFamilies(), expected);
-    QCOMPARE(DictGlobals::gFontSet, fontSet);
+    QCOMPARE(CatalogueState::instance().fontSetName(), fontSet);
     QVERIFY(!DictGlobals::groupListed);
     QCOMPARE(statusLine(), prefix + QString::number(expected.size()) + QStringLiteral(" (unfiltered)"));
     platform::Listbox *list = w->MainListbox();
@@ -275,7 +284,7 @@ void TestFontSets::locationSets()
     // Listing everything deselects the location.
     w->listFontsFast(QStringLiteral("all"));
     QCOMPARE(w->Listbox4()->listIndex(), -1);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
 }
 
 // A font activated from elsewhere in the user's folders belongs to the "User" set but has
@@ -291,7 +300,7 @@ void TestFontSets::userFilesOutsideTheFontsFolder()
 
     FontViewerWindow *w = window();
     w->listFontsFast(QStringLiteral("users"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Users"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Users"));
     const QStringList listed = listedFamilies();
     QVERIFY(listed.contains(family));
     QVERIFY(listed.contains(QStringLiteral("User Script")));
@@ -348,7 +357,7 @@ void TestFontSets::search()
     QVERIFY(expected.contains(QStringLiteral("SANSERIF")));
     QVERIFY(expected.contains(QStringLiteral("Quillory Fixture Sans")));
     QCOMPARE(listedFamilies(), expected);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Search"));
     QCOMPARE(statusLine(), QStringLiteral("Search Results: %1 (unfiltered)").arg(expected.size()));
     QCOMPARE(w->MainListbox()->listIndex(), 1);
 
@@ -368,7 +377,7 @@ void TestFontSets::searchFindsNothing()
     QCOMPARE(m_messages, QStringList{QStringLiteral("No fonts found.")});
     QCOMPARE(listedFamilies(), before);
     QCOMPARE(statusLine(), status);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("System"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("System"));
     QCOMPARE(w->preBox()->listCount(), 0);
 }
 
@@ -381,14 +390,45 @@ void TestFontSets::otherSetNamesListTheRealView()
     w->listFontsFast(QStringLiteral("Library"));
     const QStringList library = listedFamilies();
     for (const char *name : {"uninstalled", "Group", "fontbookcollections"}) {
-        DictGlobals::gFontSet = QString::fromLatin1(name);
+        CatalogueState::instance().setFontSet(fontsets::fromName(QString::fromLatin1(name)));
         DictGlobals::uninstalledListed = true;
-        w->listFontsFast(DictGlobals::gFontSet);
+        w->listFontsFast(CatalogueState::instance().fontSetName());
         QCOMPARE(listedFamilies(), library);
-        QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+        QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
         QVERIFY(!DictGlobals::uninstalledListed);
         QCOMPARE(statusLine(), QStringLiteral("Library Fonts: %1 (unfiltered)").arg(library.size()));
     }
+}
+
+// Every listing leaves its set and its families, in list order, in the shared state; the
+// size slider and the B and I toggles write the sample's size and style.
+void TestFontSets::listingsWriteTheState()
+{
+    FontViewerWindow *w = window();
+    const CatalogueState &state = CatalogueState::instance();
+    QSignalSpy listings(&state, &CatalogueState::listingChanged);
+    for (const char *set : {"Library", "System", "Users", "All", "Ungrouped"}) {
+        w->listFontsFast(QString::fromLatin1(set));
+        QCOMPARE(state.fontSetName(), QString::fromLatin1(set));
+        QCOMPARE(state.listedFamilies(), listedFamilies());
+    }
+    QVERIFY(listings.count() >= 5);
+    Module1::filterStyles = true;
+    w->listFontsFast(QStringLiteral("All"));
+    QVERIFY(!state.listedFamilies().contains(QStringLiteral("Arial Bold")));
+    QCOMPARE(state.listedFamilies(), listedFamilies());
+
+    QSignalSpy samples(&state, &CatalogueState::sampleChanged);
+    w->Slider1()->setValue(w->Slider1()->value() + 7);
+    QCOMPARE(state.sampleSize(), w->Slider1()->value());
+    w->boldBtn()->click();
+    QCOMPARE(state.bold(), w->boldBtn()->isChecked());
+    w->ItalicBtn()->click();
+    QCOMPARE(state.italic(), w->ItalicBtn()->isChecked());
+    QVERIFY(state.bold() || state.italic());
+    QCOMPARE(samples.count(), 3);
+    w->boldBtn()->click();
+    w->ItalicBtn()->click();
 }
 
 QUILLORY_TEST_MAIN(TestFontSets)

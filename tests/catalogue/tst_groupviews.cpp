@@ -1,6 +1,7 @@
 // The group, ungrouped and collection views of the main list, read from real group files
 // (text lines, and the earlier product's Pascal strings) in the sandbox's Groups folder.
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/BinaryStream.h"
@@ -190,7 +191,7 @@ void TestGroupViews::groupView()
         QCOMPARE(mainList()->cell(2 * i + 1, 2), path);
     }
     QCOMPARE(statusLine(), QStringLiteral("My Group: %1 fonts").arg(listed.size()));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
     QVERIFY(DictGlobals::groupListed);
     QVERIFY(!DictGlobals::uninstalledListed);
     QCOMPARE(mainList()->listIndex(), listed.isEmpty() ? -1 : 1);
@@ -286,7 +287,7 @@ void TestGroupViews::ungrouped()
         QCOMPARE(mainList()->rowPicture(row - 1), w->getIcon(path));
     }
     QCOMPARE(statusLine(), QStringLiteral("Ungrouped Fonts: ") + QString::number(expected.size()) + suffix);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Ungrouped"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Ungrouped"));
     QVERIFY(!DictGlobals::groupListed);
     QVERIFY(!DictGlobals::uninstalledListed);
     QCOMPARE(mainList()->listIndex(), 1);
@@ -322,7 +323,7 @@ void TestGroupViews::unsafeGroupNamesListNothing()
 
     QCOMPARE(rowTexts(), before);
     QCOMPARE(statusLine(), status);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(!DictGlobals::groupListed);
     QCOMPARE(sidebar()->listIndex(), -1);
 }
@@ -343,11 +344,11 @@ void TestGroupViews::groupGoneOrUnreadable()
     sidebar()->setListIndex(3);
     QCOMPARE(rowTexts(), kept);
     QCOMPARE(statusLine(), QStringLiteral("Kept: 1 fonts"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
 
     sidebar()->setListIndex(2);
     QCOMPARE(sidebar()->listIndex(), 0);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Ungrouped"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Ungrouped"));
     QVERIFY(!DictGlobals::groupListed);
     QVERIFY(statusLine().startsWith(QStringLiteral("Ungrouped Fonts: ")));
     QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
@@ -377,7 +378,7 @@ void TestGroupViews::collectionView()
         QCOMPARE(mainList()->cell(row + 1, 2), QString());
     }
     QCOMPARE(statusLine(), QStringLiteral("Font Book Collection"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("fontbookcollections"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("fontbookcollections"));
     QVERIFY(DictGlobals::groupListed);
     QCOMPARE(mainList()->listIndex(), 1);
     QVERIFY(!w->Toolbar11()->isItemEnabled(QStringLiteral("ToolItem5")));
@@ -440,7 +441,7 @@ void TestGroupViews::styleToggleRelistsGroup()
     QCOMPARE(mainList()->listIndex(), 9);
     QCOMPARE(mainList()->scrollPosition(), 6);
     QCOMPARE(sidebar()->listIndex(), 2);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Group"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
 
     toggle->click();
     QVERIFY(!(italic ? w->tItalic : w->tBold));

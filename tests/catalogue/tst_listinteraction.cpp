@@ -216,14 +216,14 @@ void TestListInteraction::toolbarStates()
     editor->setEnabled(true);
     window()->boldBtn()->setEnabled(false);
 
-    DictGlobals::gFontSet = fontSet;
+    CatalogueState::instance().setFontSet(fontsets::fromName(fontSet));
     click(3);
     QCOMPARE(install->isEnabled(), installEnabled);
     // The selection never enables the group editor item.
     QCOMPARE(editor->isEnabled(), editorEnabled);
     QVERIFY(window()->boldBtn()->isEnabled());
     QVERIFY(window()->ItalicBtn()->isEnabled());
-    DictGlobals::gFontSet = QStringLiteral("All");
+    CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("All")));
 }
 
 // No current row: Install, B and I are disabled; the group line and copy field keep what
@@ -232,7 +232,7 @@ void TestListInteraction::noCurrentRow()
 {
     FontViewerWindow *w = window();
     QAction *install = toolItem(QStringLiteral("ToolItem5"));
-    DictGlobals::gFontSet = QStringLiteral("uninstalled");
+    CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("uninstalled")));
     click(3);
     QVERIFY(install->isEnabled());
     const QString groupLine = w->GroupText()->text();
@@ -243,7 +243,7 @@ void TestListInteraction::noCurrentRow()
     QCOMPARE(w->listRow, -1);
     QCOMPARE(w->GroupText()->text(), groupLine);
     QCOMPARE(w->styleFld()->toPlainText(), kSample);
-    DictGlobals::gFontSet = QStringLiteral("All");
+    CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("All")));
 }
 
 void TestListInteraction::groupLine_data()
@@ -468,7 +468,7 @@ void TestListInteraction::contextClickWithoutMenu()
     if (fontSet == QLatin1String("Library"))
         window()->listFontsFast(fontSet);
     else
-        DictGlobals::gFontSet = fontSet;
+        CatalogueState::instance().setFontSet(fontsets::fromName(fontSet));
 
     if (row >= 0) {
         click(row, {}, Qt::RightButton);
@@ -479,7 +479,7 @@ void TestListInteraction::contextClickWithoutMenu()
     QCOMPARE(menus, 0);
     QCOMPARE(added, 0);
     QCOMPARE(list()->selectedRows(), selected);
-    DictGlobals::gFontSet = QStringLiteral("All");
+    CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("All")));
 }
 
 void TestListInteraction::doubleClick()

@@ -1,5 +1,6 @@
 // The font locations list, the B and I toggles and the sample size slider.
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
@@ -98,11 +99,11 @@ void TestLocations::noRowListsNothing()
 {
     FontViewerWindow *w = window();
     w->Listbox4()->setListIndex(2);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     const QStringList before = listedRows();
     w->Listbox4()->setListIndex(-1);
     QCOMPARE(listedRows(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
 
 void TestLocations::busyProgramListsNothing()
@@ -114,7 +115,7 @@ void TestLocations::busyProgramListsNothing()
         w->Listbox4()->setListIndex(1);
     }
     QCOMPARE(listedRows(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
 }
 
 void TestLocations::styleToggles_data()
@@ -145,7 +146,7 @@ void TestLocations::styleToggles()
         QCOMPARE(list->listIndex(), 9);
         QCOMPARE(list->selectedRows(), QList<int>{9});
         QCOMPARE(list->scrollPosition(), 20);
-        QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+        QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
         if (list->cellTextPaint) {
             QImage image(400, 40, QImage::Format_RGB32);
             QPainter painter(&image);
@@ -179,7 +180,7 @@ void TestLocations::styleToggleKeepsViewRows()
     FontViewerWindow *w = window();
     DictGlobals::uninstalledListed = uninstalled;
     DictGlobals::groupListed = group;
-    DictGlobals::gFontSet = fontSet;
+    CatalogueState::instance().setFontSet(fontsets::fromName(fontSet));
     w->MainListbox()->removeRow(0);
     w->MainListbox()->removeRow(0);
     w->MainListbox()->setListIndex(1);
@@ -187,7 +188,7 @@ void TestLocations::styleToggleKeepsViewRows()
     w->boldBtn()->click();
     QVERIFY(w->tBold);
     QCOMPARE(listedRows(), before);
-    QCOMPARE(DictGlobals::gFontSet, fontSet);
+    QCOMPARE(CatalogueState::instance().fontSetName(), fontSet);
     w->boldBtn()->click();
     QVERIFY(!w->tBold);
     DictGlobals::uninstalledListed = false;

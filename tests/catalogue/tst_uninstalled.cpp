@@ -3,6 +3,7 @@
 // cache, which is keyed by the folder's path.
 
 #include "catalogue/ActivationSheet.h"
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
@@ -142,7 +143,7 @@ void TestUninstalled::folderListing()
     QString fontSetAtSelection;
     auto selection = connect(mainList(), &platform::Listbox::change, this, [&] {
         if (fontSetAtSelection.isEmpty() && mainList()->listIndex() == 1)
-            fontSetAtSelection = DictGlobals::gFontSet;
+            fontSetAtSelection = CatalogueState::instance().fontSetName();
     });
     window()->toolbarFolder_Action();
     disconnect(selection);
@@ -152,7 +153,7 @@ void TestUninstalled::folderListing()
     QVERIFY(sheetBusy);
     QVERIFY(!loadingWindow::existing());
     QCOMPARE(fontSetAtSelection, QStringLiteral("uninstalled"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
     // So "Install" is enabled with the first font selected.
     QAction *install = nullptr;
@@ -203,7 +204,7 @@ void TestUninstalled::cancelChangesNothing()
     const QStringList before = listedFamilies();
     chooseFolder(QString());
     QCOMPARE(listedFamilies(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(!DictGlobals::uninstalledListed);
     QVERIFY(window()->uninstalledFolders.isEmpty());
 }
@@ -270,7 +271,7 @@ void TestUninstalled::laterListingFromCache()
     QCOMPARE(DictGlobals::fontFamilies, snapshotNames);
     QCOMPARE(DictGlobals::aFonts, recordsOfSecond);
     QCOMPARE(window()->uninstalledFolders.size(), 2);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QCOMPARE(mainList()->listIndex(), 1);
 }
 
@@ -341,7 +342,7 @@ void TestUninstalled::nothingNew()
     chooseFolder(folder);
     QCOMPARE(mainList()->listCount(), 0);
     QCOMPARE(statusLine(), QStringLiteral("Nothing New: 0"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     // Listed from now on.
     QCOMPARE(window()->uninstalledFolders, QStringList{QFileInfo(folder).canonicalFilePath()});
 }
@@ -360,7 +361,7 @@ void TestUninstalled::relistShowsTheFolder()
     window()->relistUninstalled();
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Relist Family")});
     QCOMPARE(statusLine(), QStringLiteral("Relisted: 1"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("uninstalled"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
     QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
 }

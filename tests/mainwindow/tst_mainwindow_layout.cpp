@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -98,7 +99,7 @@ void tst_MainWindowLayout::windowAndOpen()
     QVERIFY(Module1::gmUp);
     QVERIFY(!Module1::gAppOpening);
     QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(w->EditField2()->text(), QStringLiteral("The quick brown fox"));
     QVERIFY(w->MainListbox()->listCount() > 0);
     QCOMPARE(w->MainListbox()->listCount() % 2, 0);

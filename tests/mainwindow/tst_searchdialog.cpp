@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/NewSearchWindow.h"
@@ -82,7 +83,7 @@ void tst_SearchDialog::init()
     m_messages.clear();
     // What the list showed before: the library fonts.
     window()->Listbox4()->setListIndex(2);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
 
 void tst_SearchDialog::cleanup()
@@ -157,7 +158,7 @@ void tst_SearchDialog::search()
         dialog->PushButton1()->click();
 
     QCOMPARE(listedFamilies(), expected);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Search"));
     QCOMPARE(window()->StaticText5()->text(), status);
     QVERIFY(m_messages.isEmpty());
     QTRY_VERIFY(!dialog);
@@ -170,7 +171,7 @@ void tst_SearchDialog::noMatchKeepsTheFullListing()
     QCOMPARE(m_messages, QStringList{QStringLiteral("No fonts found.")});
     // The listing of every installed family stays on screen.
     QCOMPARE(listedFamilies(), Sandbox::fixtureFamilies());
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(window()->StaticText5()->text().startsWith(QLatin1String("Installed Fonts: ")));
     QTRY_VERIFY(!dialog);
 }
@@ -185,7 +186,7 @@ void tst_SearchDialog::emptyTextDoesNothing()
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(listedFamilies(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
 
 void tst_SearchDialog::okIsInertWhileBusy()
@@ -200,12 +201,12 @@ void tst_SearchDialog::okIsInertWhileBusy()
     QTest::qWait(20);
     QVERIFY(dialog);
     QCOMPARE(listedFamilies(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     QVERIFY(m_messages.isEmpty());
 
     // Once the walk is over OK works again.
     dialog->PushButton1()->click();
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Search"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Search"));
 }
 
 void tst_SearchDialog::cancelChangesNothing_data()
@@ -231,7 +232,7 @@ void tst_SearchDialog::cancelChangesNothing()
     }
     QTRY_VERIFY(!dialog);
     QCOMPARE(listedFamilies(), before);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 
     // The next Find shows an empty field.
     QVERIFY(openAndType(QString()));

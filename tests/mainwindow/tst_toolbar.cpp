@@ -1,3 +1,4 @@
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -284,11 +285,11 @@ void tst_Toolbar::installedListsAllFonts()
 {
     FontViewerWindow *w = window();
     w->Listbox4()->setListIndex(2);
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     DictGlobals::uninstalledListed = true;
 
     click(QStringLiteral("ToolItem1"));
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("All"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(!DictGlobals::uninstalledListed);
     QCOMPARE(w->Listbox4()->listIndex(), -1);
     QCOMPARE(w->groupsListbox()->listIndex(), -1);
@@ -304,7 +305,7 @@ void tst_Toolbar::installedIsInertWhileBusy()
         platform::BusyGuard busy;
         click(QStringLiteral("ToolItem1"));
     }
-    QCOMPARE(DictGlobals::gFontSet, QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     QCOMPARE(w->Listbox4()->listIndex(), 2);
     QCOMPARE(w->MainListbox()->listCount(), rows);
 }
@@ -329,7 +330,7 @@ void tst_Toolbar::namesAreMatchedIgnoringCase()
     QAction item;
     item.setObjectName(name);
     w->Toolbar11_Action(toolbar(), &item);
-    QCOMPARE(DictGlobals::gFontSet, lists ? QStringLiteral("All") : QStringLiteral("Library"));
+    QCOMPARE(CatalogueState::instance().fontSetName(), lists ? QStringLiteral("All") : QStringLiteral("Library"));
 }
 
 void tst_Toolbar::searchShowsTheSearchDialog()
