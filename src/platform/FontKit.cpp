@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -25,17 +26,6 @@ namespace {
 QString foldCase(const QString &name)
 {
     return name.toCaseFolded();
-}
-
-// Qt lists a family that several foundries make as "Family [Foundry]".
-QString withoutFoundry(const QString &name)
-{
-    if (name.endsWith(QLatin1Char(']'))) {
-        const int open = name.lastIndexOf(QLatin1String(" ["));
-        if (open > 0)
-            return name.left(open);
-    }
-    return name;
 }
 
 bool lessIgnoringCase(const QString &a, const QString &b)
@@ -223,6 +213,28 @@ void FontKit::dropAppFont(const QString &file)
     }
 }
 
+// The user's language as fontconfig names languages ("en", "pt-br").
+static QString userLanguage()
+{
+    return QLocale().name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+// A font's typographic family among its family names: the first in the user's language where
+// the font has one, else the first English one, else the first.
+static int typographicName(const QStringList &names, const QStringList &languages, const QString &user)
+{
+    const QString base = user.section(QLatin1Char('-'), 0, 0);
+    int english = -1;
+    for (int n = 0; n < names.size(); ++n) {
+        const QString lang = n < languages.size() ? languages.at(n) : QString();
+        if (!base.isEmpty() && (lang == user || lang == base || lang.startsWith(base + QLatin1Char('-'))))
+            return n;
+        if (english < 0 && (lang == QLatin1String("en") || lang.startsWith(QLatin1String("en-"))))
+            english = n;
+    }
+    return english >= 0 ? english : 0;
+}
+
 void FontKit::rebuildIndex()
 {
     m_index.clear();
@@ -232,42 +244,67 @@ void FontKit::rebuildIndex()
     m_familiesValid = false;
 
     FcPattern *pattern = FcPatternCreate();
-    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_INDEX, nullptr);
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_STYLE, FC_WEIGHT, FC_SLANT,
+                                            FC_WIDTH, FC_INDEX, nullptr);
     FcFontSet *set = FcFontList(nullptr, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
 
+    // Each font's typographic family holds its faces; its other names (legacy per-weight and
+    // per-width names, names in other languages) lead to that family unless a font has the
+    // name as its own typographic family.
+    const QString user = userLanguage();
+    QList<QPair<int, QStringList>> otherNames; // slot, names
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern *font = set->fonts[i];
             FcChar8 *file = nullptr;
             if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
                 continue;
+            QStringList names, languages;
+            FcChar8 *value = nullptr;
+            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &value) == FcResultMatch; ++n) {
+                names << QString::fromUtf8(reinterpret_cast<const char *>(value));
+                FcChar8 *lang = nullptr;
+                languages << (FcPatternGetString(font, FC_FAMILYLANG, n, &lang) == FcResultMatch
+                                  ? QString::fromUtf8(reinterpret_cast<const char *>(lang)).toLower()
+                                  : QString());
+            }
+            if (names.isEmpty())
+                continue;
+            const QString family = names.at(typographicName(names, languages, user));
+            if (family.isEmpty())
+                continue;
             Face face;
             face.file = QFile::decodeName(reinterpret_cast<const char *>(file));
             FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
             FcPatternGetInteger(font, FC_WEIGHT, 0, &face.weight);
             FcPatternGetInteger(font, FC_SLANT, 0, &face.slant);
+            FcPatternGetInteger(font, FC_WIDTH, 0, &face.width);
+            if (FcPatternGetString(font, FC_STYLE, 0, &value) == FcResultMatch)
+                face.style = QString::fromUtf8(reinterpret_cast<const char *>(value));
             m_indexFiles.insert(face.file);
-            FcChar8 *name = nullptr;
-            for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-                const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
-                if (family.isEmpty())
-                    continue;
-                const QString key = foldCase(family);
-                auto it = m_byName.constFind(key);
-                int slot;
-                if (it == m_byName.constEnd()) {
-                    slot = int(m_index.size());
-                    m_index.push_back({family, {}, -1});
-                    m_byName.insert(key, slot);
-                } else {
-                    slot = *it;
-                }
-                m_index[size_t(slot)].faces.push_back(face);
+
+            const QString key = foldCase(family);
+            auto it = m_byName.constFind(key);
+            int slot;
+            if (it == m_byName.constEnd()) {
+                slot = int(m_index.size());
+                m_index.push_back({family, {}, -1});
+                m_byName.insert(key, slot);
+            } else {
+                slot = *it;
             }
+            m_index[size_t(slot)].faces.push_back(face);
+            otherNames.append({slot, names});
         }
         FcFontSetDestroy(set);
+    }
+    for (const auto &entry : std::as_const(otherNames)) {
+        for (const QString &name : entry.second) {
+            if (!name.isEmpty())
+                m_byName.insert(foldCase(name), m_byName.value(foldCase(name), entry.first));
+        }
     }
 
     for (Family &family : m_index) {
@@ -275,17 +312,8 @@ void FontKit::rebuildIndex()
         std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
             return a.file != b.file ? a.file < b.file : a.index < b.index;
         });
-        faces.erase(std::unique(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
-                        return a.file == b.file && a.index == b.index;
-                    }),
-                    faces.end());
-        family.regular = 0;
-        for (size_t i = 0; i < faces.size(); ++i) {
-            if (faces[i].weight == FC_WEIGHT_REGULAR && faces[i].slant == FC_SLANT_ROMAN) {
-                family.regular = int(i);
-                break;
-            }
-        }
+        faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+        family.regular = nearestFace(family, false, false);
     }
 
     const bool first = m_rebuilds == 0;
@@ -326,17 +354,35 @@ void FontKit::computeFamilies()
         return;
     m_families.clear();
     m_installed.clear();
-    const QStringList qtFamilies = QFontDatabase::families();
-    for (const QString &listed : qtFamilies) {
-        const QString name = withoutFoundry(listed);
-        const QString key = foldCase(name);
-        if (m_installed.contains(key) || !m_byName.contains(key))
-            continue;
-        m_installed.insert(key, name);
-        m_families << name;
-    }
+    for (const Family &family : m_index)
+        m_families << family.name;
     std::sort(m_families.begin(), m_families.end(), lessIgnoringCase);
+    // Every name leads to its typographic family's spelling.
+    for (auto it = m_byName.cbegin(); it != m_byName.cend(); ++it)
+        m_installed.insert(it.key(), m_index[size_t(it.value())].name);
     m_familiesValid = true;
+}
+
+// The face nearest a style: the slant first, then the width nearest normal, then the weight
+// nearest regular or bold (heavier rather than lighter for bold); a variable font's range
+// counts as its default, regular instance.
+int FontKit::nearestFace(const Family &family, bool bold, bool italic)
+{
+    int best = -1;
+    double bestScore = 0;
+    const int target = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+    for (size_t i = 0; i < family.faces.size(); ++i) {
+        const Face &face = family.faces[i];
+        const int weight = face.weight < 0 ? FC_WEIGHT_REGULAR : face.weight;
+        const int width = face.width < 0 ? FC_WIDTH_NORMAL : face.width;
+        double score = (face.isItalic() != italic ? 10000 : 0) + 4.0 * std::abs(width - FC_WIDTH_NORMAL)
+            + std::abs(weight - target) + (bold && weight < target ? 0.5 : 0) + (face.weight < 0 ? 0.25 : 0);
+        if (best < 0 || score < bestScore) {
+            best = int(i);
+            bestScore = score;
+        }
+    }
+    return best;
 }
 
 const FontKit::Family *FontKit::findFamily(const QString &name)
@@ -380,6 +426,24 @@ QString FontKit::familyFile(const QString &family)
     if (!f || f->faces.empty())
         return {};
     return f->faces[size_t(std::max(0, f->regular))].file;
+}
+
+QList<FontFace> FontKit::familyFaces(const QString &family)
+{
+    QList<FontFace> faces;
+    if (const Family *f = findFamily(family))
+        faces = QList<FontFace>(f->faces.cbegin(), f->faces.cend());
+    return faces;
+}
+
+FontFace FontKit::styleFace(const QString &family, bool bold, bool italic)
+{
+    const Family *f = findFamily(family);
+    if (!f || f->faces.empty())
+        return {};
+    if (!bold && !italic)
+        return f->faces[size_t(std::max(0, f->regular))];
+    return f->faces[size_t(nearestFace(*f, bold, italic))];
 }
 
 QStringList FontKit::familyFiles(const QString &family)

@@ -24,6 +24,22 @@ struct FontRoots
     static FontRoots defaults();
 };
 
+// One face of an installed family: a file (and the face's index in a collection file, with a
+// variable font's named instance in the upper 16 bits, as FreeType numbers them) and its
+// style as fontconfig reads it.
+struct FontFace
+{
+    QString file;
+    int index = 0;
+    int weight = -1; // fontconfig's weight (80 regular, 200 bold); -1 when it is a range
+    int slant = -1;  // fontconfig's slant (0 roman, 100 italic, 110 oblique)
+    int width = -1;  // fontconfig's width (100 normal)
+    QString style;   // the style name ("Bold", "Condensed Medium")
+    bool isBold() const { return weight >= 180; }
+    bool isItalic() const { return slant > 0; }
+    bool operator==(const FontFace &other) const { return file == other.file && index == other.index; }
+};
+
 // The font kit: installed families, the file behind a family, activation of font files for
 // this process or for all programs. A thin layer over fontconfig, FreeType and Qt's font
 // database, which it keeps in agreement.
@@ -43,21 +59,29 @@ public:
 
     static FontKit &instance();
 
-    // Every installed family once, sorted ignoring case: the families Qt can draw by name
-    // (foundry suffixes removed) that fontconfig knows as the family of at least one font file.
-    // Includes the fonts activated for this process; picks up fonts other programs installed
-    // (the one call that looks whether the font folders changed; the lookups below use the
-    // index as the last families() left it).
+    // Every installed typographic family once, sorted ignoring case: the first family name of
+    // each font in fontconfig (in the user's language where the font has one, else English),
+    // the family its styles live in. Legacy per-weight and per-width names ("DejaVu Sans
+    // Condensed") are no families of their own. Includes the fonts activated for this process;
+    // picks up fonts other programs installed (the one call that looks whether the font
+    // folders changed; the lookups below use the index as the last families() left it).
     QStringList families();
-    // Family by name, ignoring case: one of families().
+    // Family by name, ignoring case: any name of an installed font, a legacy name included.
     bool hasFamily(const QString &family);
-    // The installed spelling of a family name, or "" when it is not installed.
+    // The installed typographic family a name stands for (a legacy name gives the family it
+    // belongs to), or "" when it is not installed.
     QString familyName(const QString &family);
-    // The file of the family's plain instance (style 0, size 0): its regular roman face, else
-    // its first face; "" when fontconfig knows no font of that family name.
+    // The file of the family's plain instance (style 0, size 0): its regular roman face of
+    // normal width, else the nearest; "" when fontconfig knows no font of that family name.
     QString familyFile(const QString &family);
     // Every file holding a face of the family (sorted by path).
     QStringList familyFiles(const QString &family);
+    // Every face of the family, with its style (sorted by file and index).
+    QList<FontFace> familyFaces(const QString &family);
+    // The family's own face nearest the style: bold and italic where the family has them,
+    // else its nearest face (the caller synthesises what is missing). An empty file when the
+    // family is not installed.
+    FontFace styleFace(const QString &family, bool bold, bool italic);
 
     // Activates a font file. onlyLocal: for this process only, until it quits. Otherwise for
     // all programs: the file is moved into the user's Fonts folder (when it is not there
@@ -119,19 +143,14 @@ public:
 private:
     FontKit();
 
-    struct Face
-    {
-        QString file;
-        int index = 0;
-        int weight = -1;
-        int slant = -1;
-    };
+    using Face = FontFace;
     struct Family
     {
         QString name;
         std::vector<Face> faces;
         int regular = -1; // index into faces, -1 until sorted
     };
+    static int nearestFace(const Family &family, bool bold, bool italic);
 
     void ensureIndex(bool checkUpToDate);
     quint64 fontDirsSignature() const;
@@ -154,7 +173,7 @@ private:
     int m_rebuilds = 0;
     quint64 m_dirsSignature = 0;
     std::vector<Family> m_index;
-    QHash<QString, int> m_byName;      // lower-case family name -> m_index
+    QHash<QString, int> m_byName;      // lower-case name (typographic or legacy) -> m_index
     QSet<QString> m_indexFiles;        // every file the index holds
     QSet<QString> m_filesKnownToQt;    // files Qt's database has (listed at start or registered)
     bool m_familiesValid = false;

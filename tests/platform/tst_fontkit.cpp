@@ -61,6 +61,9 @@ private slots:
     void hasFamilyIgnoresCase_data();
     void hasFamilyIgnoresCase();
     void isFontFileReadsTheFamily();
+    void legacyNamesAreNoFamiliesOfTheirOwn();
+    void styleFacePicksTheFamilysOwnFiles_data();
+    void styleFacePicksTheFamilysOwnFiles();
 
     void location_data();
     void location();
@@ -160,6 +163,83 @@ void TestFontKit::isFontFileReadsTheFamily()
     QVERIFY(!FontKit::isFontFile(random, &family));
     QVERIFY(family.isEmpty());
     QVERIFY(!FontKit::isFontFile(Sandbox::systemFontsDir()));
+}
+
+namespace {
+
+// One typographic family in four files whose legacy names differ, activated for this process:
+// Regular, "Condensed Medium" (a legacy family of its own), Bold and Bold Italic.
+QHash<QString, QString> activateQuillTest()
+{
+    static QHash<QString, QString> files;
+    if (!files.isEmpty())
+        return files;
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/quill-test");
+    using FontMaker::Style;
+    const QString family = QStringLiteral("Quill Test");
+    FontMaker::FaceSpec regular{family, Style::Regular};
+    FontMaker::FaceSpec medium{family, Style::Regular, family + QStringLiteral(" Condensed Medium"),
+                               QStringLiteral("Condensed Medium"), 500, 3, {}};
+    FontMaker::FaceSpec bold{family, Style::Bold};
+    FontMaker::FaceSpec boldItalic{family, Style::BoldItalic};
+    files.insert(QStringLiteral("regular"), FontMaker::makeFontFile(regular, dir, QStringLiteral("QuillTest.ttf")));
+    files.insert(QStringLiteral("medium"), FontMaker::makeFontFile(medium, dir, QStringLiteral("QuillTestCondMed.ttf")));
+    files.insert(QStringLiteral("bold"), FontMaker::makeFontFile(bold, dir, QStringLiteral("QuillTest-Bold.ttf")));
+    files.insert(QStringLiteral("bolditalic"), FontMaker::makeFontFile(boldItalic, dir, QStringLiteral("QuillTest-BI.ttf")));
+    return files;
+}
+
+} // namespace
+
+void TestFontKit::legacyNamesAreNoFamiliesOfTheirOwn()
+{
+    auto &kit = FontKit::instance();
+    const auto files = activateQuillTest();
+    for (const QString &file : files)
+        QCOMPARE(kit.activate(file, true), 0);
+    const QStringList families = kit.families();
+    QCOMPARE(families.count(QStringLiteral("Quill Test")), 1);
+    QVERIFY(!families.contains(QStringLiteral("Quill Test Condensed Medium")));
+    QCOMPARE(families.size(), Sandbox::fixtureFamilies().size() + 1);
+    // A legacy name, as a group file may hold it, finds its family.
+    QVERIFY(kit.hasFamily(QStringLiteral("quill test condensed medium")));
+    QCOMPARE(kit.familyName(QStringLiteral("Quill Test Condensed Medium")), QStringLiteral("Quill Test"));
+    QCOMPARE(kit.familyFile(QStringLiteral("Quill Test Condensed Medium")), files.value(QStringLiteral("regular")));
+    QCOMPARE(kit.familyFiles(QStringLiteral("Quill Test")).size(), 4);
+    // Qt draws the family by the name the list gives.
+    QVERIFY(qtDraws(QStringLiteral("Quill Test")));
+    for (const QString &file : files)
+        kit.deactivate(file);
+}
+
+void TestFontKit::styleFacePicksTheFamilysOwnFiles_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("otherWeight");
+    QTest::newRow("plain: the regular, not the condensed medium") << false << false << "regular" << false;
+    QTest::newRow("bold: the bold file") << true << false << "bold" << false;
+    QTest::newRow("bold italic: its own file") << true << true << "bolditalic" << false;
+    QTest::newRow("italic: none; slant before weight, as fontconfig matches") << false << true << "bolditalic" << true;
+}
+
+void TestFontKit::styleFacePicksTheFamilysOwnFiles()
+{
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, expected);
+    QFETCH(bool, otherWeight);
+    auto &kit = FontKit::instance();
+    const auto files = activateQuillTest();
+    for (const QString &file : files)
+        QCOMPARE(kit.activate(file, true), 0);
+    const platform::FontFace face = kit.styleFace(QStringLiteral("quill test"), bold, italic);
+    QCOMPARE(face.file, files.value(expected));
+    QCOMPARE(face.isItalic(), italic);
+    QCOMPARE(face.isBold() != bold, otherWeight);
+    for (const QString &file : files)
+        kit.deactivate(file);
 }
 
 void TestFontKit::location_data()

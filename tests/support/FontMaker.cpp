@@ -120,8 +120,10 @@ QString postScriptName(const QString &family, const QString &style)
     return name.left(63);
 }
 
-QByteArray buildNameTable(const QByteArray &baseName, const QString &family, Style style)
+QByteArray buildNameTable(const QByteArray &baseName, const FaceSpec &spec)
 {
+    const QString &family = spec.family;
+    const Style style = spec.style;
     std::vector<NameRecord> records;
     // Keep the base's other Windows records (copyright, version).
     if (baseName.size() >= 6) {
@@ -144,16 +146,19 @@ QByteArray buildNameTable(const QByteArray &baseName, const QString &family, Sty
     }
 
     const QString styleText = styleName(style);
-    const QString ps = postScriptName(family, styleText);
-    const QString full = style == Style::Regular ? family : family + QLatin1Char(' ') + styleText;
+    const QString ps = postScriptName(family, spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle);
+    const QString full = style == Style::Regular && spec.typographicStyle.isEmpty()
+        ? family : family + QLatin1Char(' ') + (spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle);
+    const QString legacy = spec.legacyFamily.isEmpty() ? family : spec.legacyFamily;
+    const QString typographicStyle = spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle;
     const QList<QPair<quint16, QString>> names = {
-        {1, family},
+        {1, legacy},
         {2, styleText},
         {3, QStringLiteral("Quillory fixture: ") + ps},
         {4, full},
         {6, ps},
         {16, family},
-        {17, styleText},
+        {17, typographicStyle},
     };
     bool macRoman = true;
     for (const auto &name : names) {
@@ -187,6 +192,88 @@ QByteArray buildNameTable(const QByteArray &baseName, const QString &family, Sty
     }
     table.append(strings);
     return table;
+}
+
+// The glyph of every code point of a format 4 character map.
+QHash<char32_t, quint16> readCharacterMap(const QByteArray &cmap)
+{
+    QHash<char32_t, quint16> glyphs;
+    if (cmap.size() < 4)
+        return glyphs;
+    const int count = readU16(cmap, 2);
+    for (int i = 0; i < count && 4 + 8 * (i + 1) <= cmap.size(); ++i) {
+        const int record = 4 + 8 * i;
+        const int offset = int(readU32(cmap, record + 4));
+        if (readU16(cmap, record) != 3 || readU16(cmap, record + 2) != 1 || offset + 14 > cmap.size()
+            || readU16(cmap, offset) != 4)
+            continue;
+        const int segments = readU16(cmap, offset + 6) / 2;
+        const int ends = offset + 14, starts = ends + 2 * segments + 2, deltas = starts + 2 * segments,
+                  ranges = deltas + 2 * segments;
+        if (ranges + 2 * segments > cmap.size())
+            return glyphs;
+        for (int s = 0; s < segments; ++s) {
+            const int end = readU16(cmap, ends + 2 * s), start = readU16(cmap, starts + 2 * s);
+            const quint16 delta = readU16(cmap, deltas + 2 * s);
+            const int range = readU16(cmap, ranges + 2 * s);
+            for (int c = start; c <= end && c != 0xFFFF; ++c) {
+                quint16 glyph = 0;
+                if (range == 0) {
+                    glyph = quint16(c + delta);
+                } else {
+                    const int at = ranges + 2 * s + range + 2 * (c - start);
+                    if (at + 2 > cmap.size())
+                        continue;
+                    glyph = readU16(cmap, at);
+                    if (glyph != 0)
+                        glyph = quint16(glyph + delta);
+                }
+                if (glyph != 0)
+                    glyphs.insert(char32_t(c), glyph);
+            }
+        }
+        break;
+    }
+    return glyphs;
+}
+
+// A character map of one Windows Unicode format 4 subtable, one segment per character.
+QByteArray buildCharacterMap(const QList<QPair<char32_t, quint16>> &sorted)
+{
+    const int segments = int(sorted.size()) + 1;
+    QByteArray sub;
+    appendU16(sub, 4);
+    appendU16(sub, quint16(16 + 8 * segments));
+    appendU16(sub, 0);
+    appendU16(sub, quint16(2 * segments));
+    int power = 1, selector = 0;
+    while (power * 2 <= segments) {
+        power *= 2;
+        ++selector;
+    }
+    appendU16(sub, quint16(2 * power));
+    appendU16(sub, quint16(selector));
+    appendU16(sub, quint16(2 * segments - 2 * power));
+    for (const auto &entry : sorted)
+        appendU16(sub, quint16(entry.first));
+    appendU16(sub, 0xFFFF);
+    appendU16(sub, 0);
+    for (const auto &entry : sorted)
+        appendU16(sub, quint16(entry.first));
+    appendU16(sub, 0xFFFF);
+    for (const auto &entry : sorted)
+        appendU16(sub, quint16(entry.second - quint16(entry.first)));
+    appendU16(sub, 1);
+    for (int i = 0; i < segments; ++i)
+        appendU16(sub, 0);
+    QByteArray cmap;
+    appendU16(cmap, 0);
+    appendU16(cmap, 1);
+    appendU16(cmap, 3);
+    appendU16(cmap, 1);
+    appendU32(cmap, 12);
+    cmap.append(sub);
+    return cmap;
 }
 
 const QByteArray &baseFont(Style style)
@@ -243,6 +330,30 @@ QString baseFontFile(Style style)
 
 QByteArray makeFont(const QString &family, Style style)
 {
+    FaceSpec spec;
+    spec.family = family;
+    spec.style = style;
+    return makeFont(spec);
+}
+
+QList<char32_t> baseCharacters()
+{
+    std::vector<Table> tables;
+    quint32 version = 0;
+    QList<char32_t> characters;
+    if (!parseFont(baseFont(Style::Regular), tables, version))
+        return characters;
+    for (const Table &table : tables) {
+        if (table.tag == "cmap")
+            characters = readCharacterMap(table.data).keys();
+    }
+    std::sort(characters.begin(), characters.end());
+    return characters;
+}
+
+QByteArray makeFont(const FaceSpec &spec)
+{
+    const Style style = spec.style;
     std::vector<Table> tables;
     quint32 version = 0;
     if (!parseFont(baseFont(style), tables, version))
@@ -252,8 +363,24 @@ QByteArray makeFont(const QString &family, Style style)
     const bool bold = style == Style::Bold || style == Style::BoldItalic;
     for (Table &table : tables) {
         if (table.tag == "name") {
-            table.data = buildNameTable(table.data, family, style);
+            table.data = buildNameTable(table.data, spec);
+        } else if (table.tag == "cmap" && !spec.characters.isEmpty()) {
+            const QHash<char32_t, quint16> glyphs = readCharacterMap(table.data);
+            QList<QPair<char32_t, quint16>> mapped;
+            for (const auto &character : spec.characters) {
+                if (character.first < 0xFFFF && glyphs.contains(character.second))
+                    mapped.append(qMakePair(character.first, glyphs.value(character.second)));
+            }
+            std::sort(mapped.begin(), mapped.end());
+            mapped.erase(std::unique(mapped.begin(), mapped.end(),
+                                     [](const auto &a, const auto &b) { return a.first == b.first; }),
+                         mapped.end());
+            table.data = buildCharacterMap(mapped);
         } else if (table.tag == "OS/2" && table.data.size() >= 64) {
+            if (spec.weightClass > 0)
+                writeU16(table.data, 4, quint16(spec.weightClass));
+            if (spec.widthClass > 0)
+                writeU16(table.data, 6, quint16(spec.widthClass));
             quint16 selection = readU16(table.data, 62) & ~quint16(0x0001 | 0x0020 | 0x0040);
             if (italic)
                 selection |= 0x0001;
@@ -316,10 +443,18 @@ QString defaultFileName(const QString &family, Style style)
 
 QString makeFontFile(const QString &family, const QString &dir, Style style, const QString &fileName)
 {
-    const QByteArray font = makeFont(family, style);
+    FaceSpec spec;
+    spec.family = family;
+    spec.style = style;
+    return makeFontFile(spec, dir, fileName.isEmpty() ? defaultFileName(family, style) : fileName);
+}
+
+QString makeFontFile(const FaceSpec &spec, const QString &dir, const QString &fileName)
+{
+    const QByteArray font = makeFont(spec);
     if (font.isEmpty() || !QDir().mkpath(dir))
         return {};
-    const QString path = QDir(dir).absoluteFilePath(fileName.isEmpty() ? defaultFileName(family, style) : fileName);
+    const QString path = QDir(dir).absoluteFilePath(fileName);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(font) != font.size())
         return {};

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace testsupport {
@@ -25,6 +27,25 @@ QString baseFontFile(Style style = Style::Regular);
 
 // The bytes of a font of that family and style; empty when the base font cannot be read.
 QByteArray makeFont(const QString &family, Style style = Style::Regular);
+
+// A face described more closely: legacy names apart from the typographic ones, weight and
+// width classes, and the characters it maps.
+struct FaceSpec
+{
+    QString family;          // the typographic family (name 16)
+    Style style = Style::Regular;
+    QString legacyFamily;    // name 1 ("Family Condensed Medium"); the family when empty
+    QString typographicStyle; // name 17 ("Condensed Medium"); the style's name when empty
+    int weightClass = 0;     // OS/2 weight and width classes; the base's when 0
+    int widthClass = 0;
+    // When not empty, the only characters the font maps: each code point drawn with the base
+    // face's glyph of the second one (so a font "has" Arabic or private-use characters).
+    QList<QPair<char32_t, char32_t>> characters;
+};
+QByteArray makeFont(const FaceSpec &spec);
+QString makeFontFile(const FaceSpec &spec, const QString &dir, const QString &fileName);
+// The base face's characters (every code point its character map holds).
+QList<char32_t> baseCharacters();
 
 // The file name makeFontFile gives when none is asked for: the family without spaces and
 // characters a file name should not hold, "-" and the style without spaces, ".ttf".
