@@ -47,11 +47,11 @@ def name_of(collection):
 
 
 def safe_name(collection):
-    # One collection must stay one field of the comma-joined list, so that positions agree with
-    # script 174: a comma inside a name becomes a low single quotation mark, a line end a space.
+    # One collection must stay one line of the list, so that positions agree with script 174:
+    # a line end inside a name becomes a space.
     name = name_of(collection)
-    for old, new in ((',', '\u201a'), ('\r', ' '), ('\n', ' ')):
-        name = name.replace(old, new)
+    for old in ('\r', '\n'):
+        name = name.replace(old, ' ')
     return name
 
 
@@ -62,6 +62,6 @@ def all_families(collection):
         current = stack.pop()
         families = current.get('families')
         if isinstance(families, list):
-            found.update(f.replace('\n', ' ').strip() for f in families if isinstance(f, str) and f.strip())
+            found.update(' '.join(f.splitlines()).strip() for f in families if isinstance(f, str) and f.strip())
         stack.extend(_members(current.get('children')))
     return found

@@ -7,7 +7,8 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
-#include "groups/GroupFiles.h"
+#include "catalogue/GroupListings.h"
+#include "groups/GroupStore.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
@@ -43,6 +44,25 @@ void selectFirstSample(platform::Listbox *list)
     list->setScrollPosition(0);
 }
 
+// A breath that lets events run once every `interval` calls.
+grouplistings::Breath breathEvery(int interval)
+{
+    return [interval, calls = 0]() mutable {
+        if (++calls % interval == 0)
+            platform::Application::letEventsRun();
+    };
+}
+
+// The listed families as the main list's rows, each with its location picture.
+FamilyRows withPictures(FontViewerWindow *window, const grouplistings::ListedFamilies &listed)
+{
+    FamilyRows rows;
+    rows.reserve(listed.size());
+    for (const grouplistings::Listed &family : listed)
+        rows.push_back({family.name, family.path, window->getIcon(family.path)});
+    return rows;
+}
+
 void showInstalledAndFolderNotPushed(EditorBtn *toolbar)
 {
     toolbar->setItemPushed(toolitems::Installed, false);
@@ -54,8 +74,8 @@ void showInstalledAndFolderNotPushed(EditorBtn *toolbar)
 QString FontViewerWindow::getGroupMembers()
 {
     QString members;
-    for (const platform::FolderItem &file : groupfiles::groupFiles()) {
-        for (const QString &member : groupfiles::readMembers(file))
+    for (const QString &group : GroupStore::names()) {
+        for (const QString &member : GroupStore::entries(group).value_or(QStringList()))
             members += member + QLatin1Char(',');
     }
     return members;
@@ -64,33 +84,18 @@ QString FontViewerWindow::getGroupMembers()
 void FontViewerWindow::listUngroupedFonts()
 {
     platform::BusyGuard busy;
-    // Whole names, letter case ignored (a name with a comma in it counts as well).
-    QSet<QString> grouped;
-    for (const QString &member : groupfiles::allMembers())
-        grouped.insert(member.toCaseFolded());
-
     CatalogueState::instance().setFontSet(FontSet::Ungrouped);
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
 
     platform::FontKit &kit = platform::FontKit::instance();
-    const QStringList families = kit.families();
-    FamilyRows rows;
-    rows.reserve(size_t(families.size()));
-    for (qsizetype i = 0; i < families.size(); ++i) {
-        const QString &family = families.at(i);
-        if (grouped.contains(family.toCaseFolded()))
-            continue;
-        if (Module1::filterStyles && isStyleVariant(family))
-            continue;
-        // A family without a file is no row.
-        const QString path = kit.familyFile(family);
-        if (path.isEmpty())
-            continue;
-        rows.push_back({family, path, getIcon(path)});
-        if ((i + 1) % kRowsPerBreath == 0)
-            platform::Application::letEventsRun();
-    }
+    const grouplistings::LeaveOut styleFilter = [](const QString &family) {
+        return Module1::filterStyles && isStyleVariant(family);
+    };
+    const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
+        kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
+        styleFilter, breathEvery(kRowsPerBreath));
+    const FamilyRows rows = withPictures(this, listed);
     writeFamilyRows(list, rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
 
@@ -100,26 +105,23 @@ void FontViewerWindow::listUngroupedFonts()
     DictGlobals::uninstalledListed = false;
     Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
-    StaticText5()->setText(QStringLiteral("Ungrouped Fonts: ") + text::str(list->listCount() / 2)
-                           + (Module1::filterStyles ? QStringLiteral(" (filtered)") : QStringLiteral(" (unfiltered)")));
+    StaticText5()->setText(grouplistings::ungroupedStatus(list->listCount() / 2, Module1::filterStyles));
 }
 
 void FontViewerWindow::listGroupFonts(const QString &groupName)
 {
-    // A group name is a file name inside the Groups folder; any other name lists nothing.
-    const platform::FolderItem file = groupfiles::groupFile(groupName);
-    if (!file.isValid())
+    // A group name is one name inside the Groups folder; any other name lists nothing.
+    if (!GroupStore::isValidName(groupName))
         return;
-    const platform::FolderItem groups = file.parent();
-    if (!groups.isFolder() || !file.exists()) {
+    const QString existing = GroupStore::existingName(groupName);
+    if (existing.isEmpty()) {
         // The group is gone: the sidebar goes back to its first row, and what that row lists
-        // (with its own font set and status line) is what the list shows.
+        // (with its own font set and status line) is what the list shows. Nothing more here.
         groupsListbox()->setListIndex(0);
         return;
     }
-    bool opened = false;
-    const QStringList lines = groupfiles::readMembers(file, groupfiles::Read::ToEnd, &opened);
-    if (!opened) // a file that cannot be read leaves the listing shown as it is
+    const auto entries = GroupStore::entries(existing);
+    if (!entries) // a file that cannot be read leaves the listing shown as it is
         return;
 
     platform::BusyGuard busy;
@@ -131,19 +133,11 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
     platform::FontKit &kit = platform::FontKit::instance();
-    FamilyRows rows;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // Lines as written: not trimmed; a member that is not installed is left out.
-        const QString &line = lines.at(i);
-        const QString path = installedFile(kit, line);
-        if (!path.isEmpty())
-            rows.push_back({line, path, getIcon(path)});
-        if ((i + 1) % kRowsPerBreath == 0)
-            platform::Application::letEventsRun();
-    }
-    showGroupView(rows, QStringLiteral("Group"));
-    StaticText5()->setText(groupName + QStringLiteral(": ") + text::str(list->listCount() / 2)
-                           + QStringLiteral(" fonts"));
+    // Lines as written: not trimmed; a member that is not installed is left out.
+    const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(
+        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, breathEvery(kRowsPerBreath));
+    showGroupView(withPictures(this, listed), QStringLiteral("Group"));
+    StaticText5()->setText(grouplistings::groupStatus(groupName, list->listCount() / 2));
 }
 
 void FontViewerWindow::listFontBookCollectionFonts()
@@ -157,11 +151,13 @@ void FontViewerWindow::listFontBookCollectionFonts()
     // The names as the collection gives them, installed or not: no font kit lookup here (the
     // painting draws a name that is not installed in the font it resolves to).
     platform::Listbox *names = Listbox5();
+    QStringList collection;
+    for (int row = 0; row < names->listCount(); ++row)
+        collection << names->cell(row, 0);
     const platform::PictureRef picture = ProjectPictures::FontBook2_Icon();
     FamilyRows rows;
-    rows.reserve(size_t(names->listCount()));
-    for (int row = 0; row < names->listCount(); ++row)
-        rows.push_back({names->cell(row, 0), QString(), picture});
+    for (const grouplistings::Listed &name : grouplistings::collectionFamilies(collection))
+        rows.push_back({name.name, name.path, picture});
 
     MainListbox()->deleteAllRows();
     showGroupView(rows, QStringLiteral("fontbookcollections"));

@@ -6,7 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
-#include "groups/GroupFiles.h"
+#include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
@@ -281,28 +281,23 @@ QString FontViewerWindow::MainListbox_DragRow()
 
 platform::FolderItem FontViewerWindow::groupsFolder()
 {
-    return groupfiles::groupsFolder();
+    return GroupStore::folder();
 }
 
 QStringList FontViewerWindow::contextMenuGroupNames()
 {
-    QStringList names;
-    for (const platform::FolderItem &file : groupfiles::groupFiles())
-        names << file.name();
-    return names;
+    return GroupStore::names();
 }
 
 QString FontViewerWindow::getMyGroup(const QString &family)
 {
     QStringList holders;
-    // Group files only (sub-folders and hidden files are none), each up to its first empty line.
-    for (const platform::FolderItem &file : groupfiles::groupFiles()) {
-        const QStringList members = groupfiles::readMembers(file, groupfiles::Read::UpToFirstEmpty);
-        for (const QString &member : members) {
-            if (text::equals(member, family)) {
-                holders << file.name();
-                break;
-            }
+    // Every member of every group file, read to its end, compared whole; a group that names
+    // the family twice is named twice.
+    for (const QString &group : GroupStore::names()) {
+        for (const QString &member : GroupStore::entries(group).value_or(QStringList())) {
+            if (!member.isEmpty() && text::equals(member, family))
+                holders << group;
         }
     }
     if (holders.isEmpty())

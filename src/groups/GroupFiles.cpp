@@ -3,7 +3,28 @@
 #include "platform/BinaryStream.h"
 #include "platform/TextStreams.h"
 
+#include <QFileInfo>
+#include <QSet>
+#include <QtDebug>
+
 namespace groupfiles {
+
+namespace {
+
+// Says once per file that it is too large to be read.
+void warnTooLarge(const QString &path, qint64 size)
+{
+    static QSet<QString> warned;
+    if (warned.contains(path))
+        return;
+    warned.insert(path);
+    qWarning().noquote() << QStringLiteral("The group file '%1' is %2 bytes long, more than a group file can be; "
+                                           "it is not read.")
+                                .arg(path)
+                                .arg(size);
+}
+
+} // namespace
 
 platform::FolderItem groupsFolder()
 {
@@ -11,6 +32,13 @@ platform::FolderItem groupsFolder()
     if (!support.isValid())
         return {};
     return support.child(QStringLiteral("Quillory")).child(QStringLiteral("Groups"));
+}
+
+bool isGroupFile(const platform::FolderItem &item)
+{
+    // QFileInfo follows a symbolic link: a link to a regular file is one, a link to a device
+    // or a pipe is not.
+    return item.isValid() && item.isVisible() && QFileInfo(item.absolutePath()).isFile();
 }
 
 QList<platform::FolderItem> groupFiles()
@@ -22,7 +50,7 @@ QList<platform::FolderItem> groupFiles()
     const int count = groups.count();
     for (int i = 1; i <= count; ++i) {
         const platform::FolderItem entry = groups.item(i);
-        if (entry.isValid() && entry.isVisible() && !entry.isFolder())
+        if (isGroupFile(entry))
             files << entry;
     }
     return files;
@@ -40,54 +68,35 @@ platform::FolderItem groupFile(const QString &groupName)
 
 bool isEarlierForm(const platform::FolderItem &file)
 {
-    return file.macType() == QLatin1String("typr");
+    return file.macType().compare(QLatin1String("typr"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList readMembers(const platform::FolderItem &file, Read how, bool *opened)
+std::optional<QStringList> readEntries(const platform::FolderItem &file)
 {
-    QStringList members;
-    if (opened)
-        *opened = false;
-    if (!file.isValid() || file.isFolder())
-        return members;
-    const bool stopAtEmpty = how == Read::UpToFirstEmpty;
+    if (!isGroupFile(file))
+        return std::nullopt;
+    const qint64 size = QFileInfo(file.absolutePath()).size();
+    if (size > kMaxGroupFileSize) {
+        warnTooLarge(file.absolutePath(), size);
+        return std::nullopt;
+    }
+    QStringList entries;
     if (isEarlierForm(file)) {
         platform::BinaryInputStream in(file.absolutePath());
         if (!in.isOpen())
-            return members;
-        while (!in.eof()) {
-            const QString member = in.readPString();
-            if (stopAtEmpty && member.isEmpty())
-                break;
-            members << member;
-        }
+            return std::nullopt;
+        do
+            entries << in.readPString();
+        while (!in.eof());
     } else {
         platform::TextInputStream in(file.absolutePath());
         if (!in.isOpen())
-            return members;
-        // One line is read before the first end test: an empty file reads one empty line.
-        do {
-            const QString line = in.readLine();
-            if (stopAtEmpty && line.isEmpty())
-                break;
-            members << line;
-        } while (!in.eof());
+            return std::nullopt;
+        do
+            entries << in.readLine();
+        while (!in.eof());
     }
-    if (opened)
-        *opened = true;
-    return members;
-}
-
-QStringList allMembers()
-{
-    QStringList members;
-    for (const platform::FolderItem &file : groupFiles()) {
-        for (const QString &member : readMembers(file)) {
-            if (!member.isEmpty())
-                members << member;
-        }
-    }
-    return members;
+    return entries;
 }
 
 } // namespace groupfiles

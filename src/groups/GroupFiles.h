@@ -5,36 +5,39 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-// Reading the group files: one file per group in the Groups folder of the data folder, named
-// as the group, one family per line. Files of the earlier product (Mac type "typr") hold
-// Pascal strings instead of lines.
+// The group files as they lie in the Groups folder: one file per group, named as the group,
+// one family per line. Files of the earlier product (Mac type "typr") hold Pascal strings
+// instead of lines. Only the group store uses this.
 namespace groupfiles {
+
+// A group file larger than this is listed as a group but not read.
+constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 
 // The Groups folder, ~/.local/share/Quillory/Groups (it may not exist; not valid when the
 // data folder cannot be named).
 platform::FolderItem groupsFolder();
 
-// The group files of the Groups folder in the folder's order: visible files only (hidden
-// files and sidecars, and sub-folders, are no groups). Empty when the folder is missing.
+// Whether a folder item is a group: a visible regular file (no dot file, so no AppleDouble
+// sidecar; no folder, pipe, device or link to one).
+bool isGroupFile(const platform::FolderItem &item);
+
+// The group files of the Groups folder in the folder's order. Empty when the folder is missing.
 QList<platform::FolderItem> groupFiles();
 
-// The group file of that name; not valid when the name is not one name inside the Groups
-// folder ("../x", "a/b", ".", "..", empty) or no data folder can be named.
+// The file of that name in the Groups folder; not valid when the name is not one name inside
+// it or no data folder can be named.
 platform::FolderItem groupFile(const QString &groupName);
 
 // A group file of the earlier product: Pascal strings.
 bool isEarlierForm(const platform::FolderItem &file);
 
-enum class Read { ToEnd, UpToFirstEmpty };
-
-// The members of a group file as written (not trimmed), empty entries included: every
-// Pascal string of the earlier form, else every line (an empty file reads one empty line).
-// `UpToFirstEmpty` stops before the first empty entry. `opened` says whether the file could
-// be read; one that cannot gives no members.
-QStringList readMembers(const platform::FolderItem &file, Read how = Read::ToEnd, bool *opened = nullptr);
-
-// The members of every group file, in folder order, empty entries left out.
-QStringList allMembers();
+// The entries of a group file as written (not trimmed), empty ones included: every Pascal
+// string of the earlier form (one string is read before the first end test, so an empty file
+// gives one empty entry), else every line, whatever its line end (an empty file gives one empty
+// line; a last line without a line end counts). Nothing when the file is no group file, cannot
+// be read or is larger than kMaxGroupFileSize (said once per file in the log).
+std::optional<QStringList> readEntries(const platform::FolderItem &file);
 
 } // namespace groupfiles

@@ -4,6 +4,8 @@
 #include "groups/GroupFiles.h"
 #include "platform/TextStreams.h"
 
+#include <algorithm>
+
 namespace GroupStore {
 
 namespace {
@@ -13,23 +15,29 @@ void announce()
     CatalogueState::instance().announceGroupsChanged();
 }
 
-bool containsIgnoringCase(const QStringList &list, const QString &name)
+// The AppleDouble sidecar that may carry a file's Mac type.
+platform::FolderItem sidecarOf(const platform::FolderItem &target)
 {
-    for (const QString &entry : list) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return target.parent().child(QStringLiteral("._") + target.name());
 }
 
+// Writes the members whole (empty ones left out) as an ordinary group file. A file that was
+// one of the earlier product's loses its type: the new file carries no extended attribute, and
+// a sidecar that still marks it goes.
 bool writeMembers(const platform::FolderItem &target, const QStringList &members)
 {
     platform::TextOutputStream out(target.absolutePath());
     if (!out.isOpen())
         return false;
-    for (const QString &member : members)
-        out.writeLine(member);
-    return out.close();
+    for (const QString &member : members) {
+        if (!member.isEmpty())
+            out.writeLine(member);
+    }
+    if (!out.close())
+        return false;
+    if (groupfiles::isEarlierForm(target))
+        sidecarOf(target).remove();
+    return true;
 }
 
 bool ensureFolder()
@@ -39,7 +47,20 @@ bool ensureFolder()
         return false;
     if (groups.exists())
         return groups.isFolder();
+    const platform::FolderItem data = groups.parent();
+    if (!data.exists() && !data.createFolder())
+        return false;
     return groups.createFolder();
+}
+
+// The file a new group of that name would take: there must be nothing of that name yet.
+Result checkNewName(const QString &name)
+{
+    if (!isValidName(name))
+        return Result::BadName;
+    if (!existingName(name).isEmpty() || file(name).exists())
+        return Result::Exists;
+    return Result::Ok;
 }
 
 } // namespace
@@ -51,7 +72,7 @@ platform::FolderItem folder()
 
 bool isValidName(const QString &name)
 {
-    return platform::FolderItem::isSafeChildName(name);
+    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'));
 }
 
 QStringList names()
@@ -64,7 +85,12 @@ QStringList names()
 
 QString existingName(const QString &name)
 {
-    for (const QString &existing : names()) {
+    if (!isValidName(name))
+        return {};
+    const QStringList all = names();
+    if (all.contains(name))
+        return name;
+    for (const QString &existing : all) {
         if (existing.compare(name, Qt::CaseInsensitive) == 0)
             return existing;
     }
@@ -73,36 +99,71 @@ QString existingName(const QString &name)
 
 platform::FolderItem file(const QString &name)
 {
+    if (!isValidName(name))
+        return {};
     return groupfiles::groupFile(name);
 }
 
-std::optional<QStringList> members(const QString &name)
+bool isEarlierForm(const QString &name)
+{
+    const QString existing = existingName(name);
+    return !existing.isEmpty() && groupfiles::isEarlierForm(file(existing));
+}
+
+std::optional<QStringList> entries(const QString &name)
 {
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return std::nullopt;
-    bool opened = false;
-    QStringList read = groupfiles::readMembers(file(existing), groupfiles::Read::ToEnd, &opened);
-    if (!opened)
-        return std::nullopt;
-    read.removeAll(QString());
+    return groupfiles::readEntries(file(existing));
+}
+
+std::optional<QStringList> members(const QString &name)
+{
+    auto read = entries(name);
+    if (read)
+        read->removeAll(QString());
     return read;
 }
 
 QStringList allMembers()
 {
-    return groupfiles::allMembers();
+    QStringList all;
+    for (const platform::FolderItem &entry : groupfiles::groupFiles()) {
+        if (const auto read = groupfiles::readEntries(entry)) {
+            for (const QString &member : *read) {
+                if (!member.isEmpty())
+                    all << member;
+            }
+        }
+    }
+    return all;
+}
+
+bool holds(const QStringList &members, const QString &family)
+{
+    return std::any_of(members.begin(), members.end(), [&family](const QString &member) {
+        return member.compare(family, Qt::CaseInsensitive) == 0;
+    });
 }
 
 QStringList groupsHolding(const QString &family)
 {
     QStringList holders;
-    for (const QString &name : names()) {
-        const auto read = members(name);
-        if (read && containsIgnoringCase(*read, family))
-            holders << name;
+    for (const platform::FolderItem &entry : groupfiles::groupFiles()) {
+        const auto read = groupfiles::readEntries(entry);
+        if (read && holds(*read, family))
+            holders << entry.name();
     }
     return holders;
+}
+
+QStringList sortedAscending(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
 }
 
 Result append(const QString &name, const QString &family)
@@ -115,7 +176,7 @@ Result append(const QString &name, const QString &family)
     const auto read = members(existing);
     if (!read)
         return Result::Failed;
-    if (containsIgnoringCase(*read, family))
+    if (family.isEmpty() || holds(*read, family))
         return Result::Unchanged;
     if (!writeMembers(file(existing), *read + QStringList{family}))
         return Result::Failed;
@@ -123,13 +184,39 @@ Result append(const QString &name, const QString &family)
     return Result::Ok;
 }
 
-Result rewrite(const QString &name, const QStringList &list)
+Result addSorted(const QString &name, const QString &family)
 {
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return Result::Missing;
+    const auto read = members(existing);
+    if (!read)
+        return Result::Failed;
+    if (family.isEmpty() || holds(*read, family))
+        return Result::Unchanged;
+    if (!writeMembers(file(existing), sortedAscending(*read + QStringList{family})))
+        return Result::Failed;
+    announce();
+    return Result::Ok;
+}
+
+Result rewrite(const QString &name, const QStringList &list, bool createMissing)
+{
+    if (!isValidName(name))
+        return Result::BadName;
+    QString existing = existingName(name);
+    if (existing.isEmpty()) {
+        if (!createMissing)
+            return Result::Missing;
+        const Result free = checkNewName(name);
+        if (free != Result::Ok)
+            return free;
+        if (!ensureFolder())
+            return Result::Failed;
+        existing = name;
+    }
     if (!writeMembers(file(existing), list))
         return Result::Failed;
     announce();
@@ -138,10 +225,9 @@ Result rewrite(const QString &name, const QStringList &list)
 
 Result create(const QString &name)
 {
-    if (!isValidName(name))
-        return Result::BadName;
-    if (!existingName(name).isEmpty())
-        return Result::Exists;
+    const Result free = checkNewName(name);
+    if (free != Result::Ok)
+        return free;
     if (!ensureFolder() || !writeMembers(file(name), {}))
         return Result::Failed;
     announce();
@@ -155,9 +241,13 @@ Result rename(const QString &from, const QString &to)
     const QString existing = existingName(from);
     if (existing.isEmpty())
         return Result::Missing;
-    const QString clash = existingName(to);
+    if (existing == to)
+        return Result::Unchanged;
     // A change of letter case only renames the group itself.
+    const QString clash = existingName(to);
     if (!clash.isEmpty() && clash != existing)
+        return Result::Exists;
+    if (clash.isEmpty() && file(to).exists())
         return Result::Exists;
     platform::FolderItem item = file(existing);
     if (!item.setName(to))
@@ -170,12 +260,15 @@ Result duplicate(const QString &from, const QString &to)
 {
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
+    if (existingName(from).isEmpty())
+        return Result::Missing;
     const auto read = members(from);
     if (!read)
-        return existingName(from).isEmpty() ? Result::Missing : Result::Failed;
-    if (!existingName(to).isEmpty())
-        return Result::Exists;
-    if (!writeMembers(file(to), *read))
+        return Result::Failed;
+    const Result free = checkNewName(to);
+    if (free != Result::Ok)
+        return free;
+    if (!ensureFolder() || !writeMembers(file(to), *read))
         return Result::Failed;
     announce();
     return Result::Ok;

@@ -7,50 +7,72 @@
 #include <optional>
 
 // The only code that touches the Groups folder: one file per group, named as the group, one
-// family per line (files of the earlier product hold Pascal strings). Group names are compared
-// ignoring letter case; a name must stay one name inside the Groups folder. Every write goes
-// to a temporary file renamed over the group's file, and announces the change through the
-// catalogue state's groupsChanged signal.
+// family per line (files of the earlier product hold Pascal strings; they are read, and a
+// write turns them into ordinary group files). Only visible regular files are groups, and one
+// too large to be a group file is listed but not read.
+//
+// Group names are compared ignoring letter case: two names that differ only in case are one
+// group, and no write ever replaces another group. A name must stay one visible name inside
+// the Groups folder. Every write puts the whole file in place at once (a temporary file
+// renamed over the group's file), lets no events run, keeps every member it is given, and
+// announces the change through the catalogue state's groupsChanged signal.
 namespace GroupStore {
 
 enum class Result {
     Ok,
     // Nothing needed writing (the family was already there).
     Unchanged,
-    // The name would leave the Groups folder ("", ".", "..", "/", NUL).
+    // The name would leave the Groups folder or hide the group ("", "/", ".", "..", NUL,
+    // a leading ".").
     BadName,
     // Another group has that name (letter case ignored).
     Exists,
     // No group of that name.
     Missing,
-    // The file could not be written, renamed or deleted.
+    // The file could not be read, written, renamed or deleted.
     Failed,
 };
 
 // The Groups folder (it may not exist; not valid when no data folder can be named).
 platform::FolderItem folder();
-// Whether the name can name a group file: one name inside the Groups folder.
+// Whether the name can name a group file: one visible name inside the Groups folder.
 bool isValidName(const QString &name);
 
-// The group names in the folder's order: visible regular files only.
+// The group names in the folder's order.
 QStringList names();
-// The group's name as its file spells it, for a name equal to it ignoring case ("" when none).
+// The group's name as its file spells it: the name itself when a group has it exactly, else
+// the first group whose name equals it ignoring case ("" when none, or the name is not valid).
 QString existingName(const QString &name);
 // The group's file (not valid when the name is unsafe); the file may not exist.
 platform::FolderItem file(const QString &name);
+// Whether the group's file is one of the earlier product's.
+bool isEarlierForm(const QString &name);
 
-// The members of the group as written, empty entries left out; nullopt when the group does
-// not exist or its file cannot be read.
+// Every entry of the group's file as written, empty ones included (an empty file gives one
+// empty entry); nullopt when the group does not exist or its file cannot be read.
+std::optional<QStringList> entries(const QString &name);
+// The members of the group as written, in file order, empty entries left out; nullopt when
+// the group does not exist or its file cannot be read.
 std::optional<QStringList> members(const QString &name);
 // Every member of every group, in folder order.
 QStringList allMembers();
-// The groups whose files name the family (letter case ignored), in folder order.
+// The groups whose files name the family (letter case ignored), in folder order, each once.
 QStringList groupsHolding(const QString &family);
+// Whether the list holds the family, letter case ignored.
+bool holds(const QStringList &members, const QString &family);
+
+// The program's one ascending order of names (letter case ignored; equal names keep their
+// order), the one the lists sort by.
+QStringList sortedAscending(QStringList names);
 
 // Adds the family at the end of the group unless it is there already (letter case ignored).
 Result append(const QString &name, const QString &family);
-// Writes the group's members whole, in the order given.
-Result rewrite(const QString &name, const QStringList &members);
+// Adds the family to the group and writes the group sorted ascending, unless the family is
+// there already (then the file is left as it was).
+Result addSorted(const QString &name, const QString &family);
+// Writes the group's members whole, in the order given (empty entries are not written).
+// `createMissing`: a group that does not exist is created (with the folders it needs).
+Result rewrite(const QString &name, const QStringList &members, bool createMissing = false);
 // A new empty group.
 Result create(const QString &name);
 // Gives the group a new name; no other group is ever replaced.

@@ -148,11 +148,13 @@ void FontViewerWindow::connectControlEvents()
     connectInteractionEvents();
     connectToolbarAndMenus();
     connectFolderEvents();
+    connectGroupsSidebar();
 }
 
 void FontViewerWindow::openControls()
 {
     Listbox4_Open();
+    groupsListbox_Open();
     Canvas10()->Event_Open();
     Canvas8()->Event_Open();
     Slider1_Open();

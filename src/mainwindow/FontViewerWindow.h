@@ -274,6 +274,33 @@ public:
     void showGroupView(const FamilyRows &rows, const QString &fontSet);
     // --- end of group views
 
+    // --- Groups sidebar, the group store's window methods and adding a family to a group
+    // (src/groups/GroupsSidebar.cpp, src/groups/AddToGroup.cpp).
+    void connectGroupsSidebar();
+    // Fills the sidebar with "UNGROUPED" and the group names (nothing while it shows Font Book
+    // collections); selects no row and starts no listing.
+    void getGroupList();
+    // Replaces the rows of mygroupbox by every member of the group (column 0 and 1).
+    void loadGroupBox(const QString &groupName);
+    // Writes the group from column 0 of mygroupbox (a group that is gone is written anew).
+    void savetheGroup(const QString &groupName);
+    void groupsListbox_Open();
+    void groupsListbox_Change();
+    bool groupsListbox_CellBackgroundPaint(platform::CellPaint &cell);
+    bool groupsListbox_DragOver(int x, int y, int row);
+    void groupsListbox_DragExit();
+    // Adds the dropped families the group does not hold yet (letter case ignored), sorted.
+    void groupsListbox_DropObject(const QString &dragText, int row);
+    bool groupsListbox_KeyDown(const QString &key);
+    // The sidebar's toggle between the groups and Font Book's collections.
+    void Canvas10_Action();
+    // Adds the family to the group (unless it holds it, letter case ignored), written sorted,
+    // and brings the group editor panel to that group when it is shown.
+    void addtogroup(const QString &groupName, const QString &family);
+    // The sidebar is being refilled: its selection changes start nothing.
+    bool fillingGroupsSidebar = false;
+    // --- end of groups sidebar
+
     // --- Listings of the main list and the handlers of the controls that start them.
     // (Implemented under src/catalogue/.)
     void listFontsFast(const QString &fontSet);

@@ -72,6 +72,9 @@ bool itemExists(const QString &path)
 bool readAppleDoubleEntry(const QString &sidecar, quint32 entryId, qint64 maxBytes,
                           QByteArray *data, qint64 *length)
 {
+    // Only a regular file is read: a pipe or a device in the sidecar's place would never end.
+    if (!QFileInfo(sidecar).isFile())
+        return false;
     QFile file(sidecar);
     if (!file.open(QIODevice::ReadOnly))
         return false;

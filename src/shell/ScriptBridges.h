@@ -14,9 +14,10 @@ void trashItem(const QVariantList &arguments);
 // 173: the information text of the file at the given absolute path: fields that each start with
 // "«"; the 16th segment holds the kind and the 37th the version after their ":".
 QString getFullFileInfo(const QVariantList &arguments);
-// 174: the family names of the font manager collection at the given 0-based position, joined by ",".
+// 174: the family names of the font manager collection at the given 0-based position, one per
+// line (a line feed between two names: a name can hold a comma, never a line end).
 QString GetCollectionFonts2(const QVariantList &arguments);
-// 175: the names of the font manager's collections, joined by ",", in the order 174 counts them.
+// 175: the names of the font manager's collections, one per line, in the order 174 counts them.
 QString getFontCollectionNames(const QVariantList &arguments);
 // 176: asks the desktop's font application to quit (nothing to do on Linux).
 QString quitFontBook(const QVariantList &arguments);

@@ -81,17 +81,6 @@ QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
     return file;
 }
 
-// Sidebar stand-in: the groups subsystem's handler lists row 0 as the Ungrouped view and any
-// other row as its group.
-void sidebarChanged()
-{
-    const int row = sidebar()->listIndex();
-    if (row == 0)
-        window()->listFontsFast(QStringLiteral("Ungrouped"));
-    else if (row > 0)
-        window()->listGroupFonts(sidebar()->text());
-}
-
 void fillSidebar(const QStringList &groups)
 {
     sidebar()->setListIndex(-1);
@@ -140,7 +129,6 @@ void TestGroupViews::initTestCase()
     Module1::vSize = QStringLiteral("30");
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-    connect(sidebar(), &platform::Listbox::change, this, &sidebarChanged);
 }
 
 void TestGroupViews::init()
@@ -334,7 +322,11 @@ void TestGroupViews::groupGoneOrUnreadable()
 {
     FontViewerWindow *w = window();
     writeFile(groupPath(QStringLiteral("Kept")), "Alpha Bold\n");
-    QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Unreadable"))));
+    // Too large to be a group file: listed, never read.
+    QFile large(groupPath(QStringLiteral("Unreadable")));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(64 * 1024 * 1024));
+    large.close();
     fillSidebar({QStringLiteral("Kept"), QStringLiteral("Gone"), QStringLiteral("Unreadable")});
 
     sidebar()->setListIndex(1);

@@ -255,7 +255,9 @@ void TestListInteraction::groupLine_data()
     QTest::newRow("one group") << QStringList{"Bold Ones=Beta Italic\nAlpha Bold\n"} << "Groups: Bold Ones";
     QTest::newRow("letter case ignored, two groups in folder order")
         << QStringList{"B group=alpha bold", "A group=x\nALPHA BOLD\r\n"} << "Groups: A group, B group";
-    QTest::newRow("stops at the first empty line") << QStringList{"Gap=Beta Italic\n\nAlpha Bold\n"} << "Groups: none";
+    QTest::newRow("read past an empty line") << QStringList{"Gap=Beta Italic\n\nAlpha Bold\n"} << "Groups: Gap";
+    QTest::newRow("named once per line that holds it")
+        << QStringList{"Twice=Alpha Bold\nalpha bold"} << "Groups: Twice, Twice";
     QTest::newRow("whole line only") << QStringList{"Near=Alpha Bold Extra\n Alpha Bold\n"} << "Groups: none";
     QTest::newRow("hidden files and folders are no groups")
         << QStringList{".hidden=Alpha Bold\n", "Folder/inner=Alpha Bold\n", "Real=Alpha Bold"} << "Groups: Real";

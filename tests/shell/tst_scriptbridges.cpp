@@ -1,6 +1,7 @@
 // The six script bridges and the scripts kept with the program: each bridge runs its numbered
 // script with its arguments in order, and each script answers in the shape its caller reads.
 
+#include "catalogue/GroupListings.h"
 #include "shell/ScriptBridges.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -47,10 +48,7 @@ FileInfo readFileInfo(const QString &text)
 // Collection names or fonts read the way the groups sidebar reads them.
 QStringList fields(const QString &text)
 {
-    QStringList out;
-    for (const QString &field : text.split(QLatin1Char(',')))
-        out << field.trimmed();
-    return out;
+    return grouplistings::collectionNames(text);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -100,7 +98,7 @@ const QByteArray kCollections = R"({"entries": {
                     "families": ["Noto Serif", "DejaVu Serif"],
                     "children": {"Sub": {"name": "Sub", "families": ["Liberation Serif"], "children": {}}}},
   " Display ": {"name": " Display ", "families": ["Lobster", "abril Fatface"], "children": []},
-  "Mono": {"name": "Mono", "families": ["DejaVu Sans Mono"], "children": {}}
+  "Mono": {"name": "Mono", "families": ["DejaVu Sans Mono", "Foo, Inc Sans"], "children": {}}
 }})";
 
 } // namespace
@@ -358,10 +356,10 @@ void tst_ScriptBridges::collectionNamesAndFonts()
 {
     QVERIFY(writeFile(collectionsFile(), kCollections));
 
-    // One field per collection, a collection inside another right after it; a comma inside a
-    // name cannot split it.
+    // One line per collection, a collection inside another right after it; a comma inside a
+    // name is part of it.
     const QStringList names = fields(getFontCollectionNames({}));
-    QCOMPARE(names, (QStringList{QStringLiteral("Serif\u201a mostly"), QStringLiteral("Sub"),
+    QCOMPARE(names, (QStringList{QStringLiteral("Serif, mostly"), QStringLiteral("Sub"),
                                  QStringLiteral("Display"), QStringLiteral("Mono")}));
 
     // Positions as the sidebar passes them: its row index as text.
@@ -370,8 +368,9 @@ void tst_ScriptBridges::collectionNamesAndFonts()
     QCOMPARE(fields(GetCollectionFonts2({QStringLiteral("1")})), QStringList{QStringLiteral("Liberation Serif")});
     QCOMPARE(fields(GetCollectionFonts2({QStringLiteral("2")})),
              (QStringList{QStringLiteral("abril Fatface"), QStringLiteral("Lobster")}));
-    QCOMPARE(GetCollectionFonts2({QStringLiteral("3")}), QStringLiteral("DejaVu Sans Mono"));
-    QCOMPARE(GetCollectionFonts2({3}), QStringLiteral("DejaVu Sans Mono"));
+    // A family name with a comma stays one name.
+    QCOMPARE(GetCollectionFonts2({QStringLiteral("3")}), QStringLiteral("DejaVu Sans Mono\nFoo, Inc Sans"));
+    QCOMPARE(GetCollectionFonts2({3}), QStringLiteral("DejaVu Sans Mono\nFoo, Inc Sans"));
 }
 
 void tst_ScriptBridges::collectionFontsRefuseBadPositions_data()

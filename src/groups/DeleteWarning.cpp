@@ -1,0 +1,93 @@
+#include "groups/DeleteWarning.h"
+
+#include "platform/Controls.h"
+#include "shell/Module1.h"
+
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+
+deleteWarning::deleteWarning()
+    : platform::Window(QStringLiteral("deleteWarning"))
+{
+    setWindowTitle(QString());
+    setFrame(Sheet);
+    setContentSize(313, 95);
+    CreateControls();
+}
+
+deleteWarning *deleteWarning::instance()
+{
+    return platform::SharedInstance<deleteWarning>::get();
+}
+
+deleteWarning *deleteWarning::existing()
+{
+    return platform::SharedInstance<deleteWarning>::existing();
+}
+
+void deleteWarning::CreateControls()
+{
+    applyLayout(deleteWarningLayout());
+    connect(PushButton1(), &QPushButton::clicked, this, &deleteWarning::PushButton1_Action);
+    connect(PushButton2(), &QPushButton::clicked, this, &deleteWarning::PushButton2_Action);
+    Canvas1()->setFocusPolicy(Qt::NoFocus);
+    // Return and Enter press "OK"; Escape presses nothing.
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, [this] {
+            if (PushButton1()->isEnabled())
+                PushButton1()->click();
+        });
+    }
+    setTabOrder(PushButton1(), PushButton2());
+}
+
+platform::Canvas *deleteWarning::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QPushButton *deleteWarning::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+QPushButton *deleteWarning::PushButton2() const { return control<QPushButton>(QStringLiteral("PushButton2")); }
+QLabel *deleteWarning::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+
+void deleteWarning::PushButton1_Action()
+{
+    Module1::deleteFlag = true;
+    close();
+}
+
+void deleteWarning::PushButton2_Action()
+{
+    Module1::deleteFlag = false;
+    close();
+}
+
+void deleteWarning::showModal()
+{
+    // An earlier answer is no answer to this question.
+    Module1::deleteFlag = false;
+    if (isClosed())
+        return;
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    raise();
+    activateWindow();
+    loop.exec();
+}
+
+void deleteWarning::eventClose()
+{
+    if (m_modalLoop)
+        m_modalLoop->quit();
+    m_modalLoop = nullptr;
+}
+
+bool deleteWarning::confirmDeletion(const QString &groupName)
+{
+    deleteWarning *question = instance();
+    question->StaticText1()->setText(QStringLiteral("Delete the group '") + groupName + QStringLiteral("'?"));
+    question->showModal();
+    return Module1::deleteFlag;
+}

@@ -1,0 +1,335 @@
+// The group store on real files in the sandbox's Groups folder: the two file forms, which
+// items are groups, names confined to the folder and compared ignoring case, and writes that
+// keep every member, put whole files in place and say so.
+
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupStore.h"
+#include "platform/FolderItem.h"
+#include "platform/MacRoman.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+using testsupport::Sandbox;
+using GroupStore::Result;
+
+Q_DECLARE_METATYPE(GroupStore::Result)
+
+namespace {
+
+QString dataFolder() { return Sandbox::dataDir() + QStringLiteral("/Quillory"); }
+QString groupsDir() { return dataFolder() + QStringLiteral("/Groups"); }
+QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray pascal(const QByteArray &bytes) { return char(bytes.size()) + bytes; }
+
+// An AppleDouble sidecar holding only Finder info with the given type and creator.
+QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
+    file += char(0);
+    file += char(1); // one entry
+    file += be32(9) + be32(26 + 12) + be32(32);
+    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
+    return file;
+}
+
+enum class Marker { None, Attribute, Sidecar };
+
+// Writes a group file, marked as the earlier product's the given way; false when the file
+// system keeps no extended attributes.
+bool writeGroup(const QString &name, const QByteArray &bytes, Marker marker)
+{
+    writeFile(groupPath(name), bytes);
+    if (marker == Marker::Sidecar)
+        writeFile(groupPath(QStringLiteral("._") + name), appleDoubleFinderInfo("typrtyff"));
+    if (marker == Marker::Attribute)
+        return platform::FolderItem(groupPath(name)).setMacTypeAndCreator(QStringLiteral("typr"), QStringLiteral("tyff"));
+    return true;
+}
+
+} // namespace
+
+class tst_GroupStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readsBothForms_data();
+    void readsBothForms();
+    void whichItemsAreGroups();
+    void unsafeNamesAreRefused_data();
+    void unsafeNamesAreRefused();
+    void namesIgnoreLetterCase();
+    void addKeepsEveryMemberSorted();
+    void addToEarlierFormLeavesAnOrdinaryFile_data();
+    void addToEarlierFormLeavesAnOrdinaryFile();
+    void writesAreWholeAndAnnounced();
+};
+
+void tst_GroupStore::init()
+{
+    QDir(dataFolder()).removeRecursively();
+}
+
+void tst_GroupStore::readsBothForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Marker>("marker");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("LF") << QByteArray("Alpha\nBeta\n") << Marker::None << QStringList{"Alpha", "Beta"};
+    QTest::newRow("CRLF") << QByteArray("Alpha\r\nBeta\r\n") << Marker::None << QStringList{"Alpha", "Beta"};
+    QTest::newRow("CR") << QByteArray("Alpha\rBeta\r") << Marker::None << QStringList{"Alpha", "Beta"};
+    QTest::newRow("mixed, last line without end")
+        << QByteArray("Alpha\rBeta\r\nGamma\nDelta") << Marker::None << QStringList{"Alpha", "Beta", "Gamma", "Delta"};
+    QTest::newRow("empty lines kept as entries, blanks kept")
+        << QByteArray("Alpha\n\n Beta \n") << Marker::None << QStringList{"Alpha", "", " Beta "};
+    QTest::newRow("empty file") << QByteArray() << Marker::None << QStringList{""};
+    QTest::newRow("byte order mark, comma in a name")
+        << QByteArray("\xEF\xBB\xBF" "Foo, Inc Sans\n") << Marker::None << QStringList{"Foo, Inc Sans"};
+    QTest::newRow("Mac Roman line") << QByteArray("\x83psilon\n") << Marker::None << QStringList{"Épsilon"};
+
+    QTest::newRow("earlier form, UTF-8 and Mac Roman")
+        << pascal("Alpha") + pascal("\xC3\x89psilon") + pascal("\x83psilon") << Marker::Sidecar
+        << QStringList{"Alpha", "Épsilon", "Épsilon"};
+    QTest::newRow("earlier form, an empty string between")
+        << pascal("Alpha") + pascal("") + pascal("Beta") << Marker::Sidecar << QStringList{"Alpha", "", "Beta"};
+    QTest::newRow("earlier form, last string cut short")
+        << pascal("Alpha") + QByteArray("\x09" "Bet") << Marker::Sidecar << QStringList{"Alpha", "Bet"};
+    QTest::newRow("earlier form, empty file") << QByteArray() << Marker::Sidecar << QStringList{""};
+    QTest::newRow("earlier form, no line ends taken as such")
+        << pascal("A\nB") << Marker::Sidecar << QStringList{"A\nB"};
+    QTest::newRow("earlier form in the extended attribute")
+        << pascal("Alpha") + pascal("Beta") << Marker::Attribute << QStringList{"Alpha", "Beta"};
+}
+
+void tst_GroupStore::readsBothForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Marker, marker);
+    QFETCH(QStringList, entries);
+    if (!writeGroup(QStringLiteral("G"), bytes, marker))
+        QSKIP("The file system keeps no extended attributes.");
+
+    QCOMPARE(GroupStore::isEarlierForm(QStringLiteral("G")), marker != Marker::None);
+    QCOMPARE(GroupStore::entries(QStringLiteral("G")), std::optional<QStringList>(entries));
+    QStringList members = entries;
+    members.removeAll(QString());
+    QCOMPARE(GroupStore::members(QStringLiteral("G")), std::optional<QStringList>(members));
+    QCOMPARE(GroupStore::names(), QStringList{QStringLiteral("G")});
+}
+
+// Only visible regular files are groups, in the folder's order; one too large is listed and
+// not read; nothing that would never end a read (a pipe, a link to a device) is opened.
+void tst_GroupStore::whichItemsAreGroups()
+{
+    QCOMPARE(GroupStore::names(), QStringList());
+    QCOMPARE(GroupStore::allMembers(), QStringList());
+
+    writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\nBeta Italic\n");
+    writeFile(groupPath(QStringLiteral("Empty")), "");
+    writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n");
+    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n");
+    writeGroup(QStringLiteral("Old"), pascal("Lightning"), Marker::Sidecar);
+    QVERIFY(::mkfifo(QFile::encodeName(groupPath(QStringLiteral("Pipe"))).constData(), 0600) == 0);
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), groupPath(QStringLiteral("Zero"))));
+    QVERIFY(QFile::link(groupPath(QStringLiteral("Sans")), groupPath(QStringLiteral("Link to Sans"))));
+    QFile large(groupPath(QStringLiteral("Large")));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QVERIFY(large.resize(64 * 1024 * 1024));
+    large.close();
+
+    QStringList expected;
+    const platform::FolderItem folder(groupsDir());
+    for (int i = 1; i <= folder.count(); ++i) {
+        const QString name = folder.item(i).name();
+        if (QStringList{"Sans", "Empty", "Old", "Link to Sans", "Large"}.contains(name))
+            expected << name;
+    }
+    QCOMPARE(expected.size(), 5);
+    QCOMPARE(GroupStore::names(), expected);
+
+    QCOMPARE(GroupStore::entries(QStringLiteral("Large")), std::nullopt);
+    QCOMPARE(GroupStore::entries(QStringLiteral("Pipe")), std::nullopt);
+    QCOMPARE(GroupStore::entries(QStringLiteral("Zero")), std::nullopt);
+    QCOMPARE(GroupStore::members(QStringLiteral("Old")), std::optional<QStringList>(QStringList{"Lightning"}));
+    QStringList holding = expected;
+    holding.removeIf([](const QString &name) { return name != QLatin1String("Sans") && name != QLatin1String("Link to Sans"); });
+    QCOMPARE(GroupStore::groupsHolding(QStringLiteral("alpha bold")), holding);
+    QCOMPARE(GroupStore::allMembers().count(QStringLiteral("Alpha Bold")), 2);
+    QVERIFY(GroupStore::allMembers().contains(QStringLiteral("Lightning")));
+
+    // A large group is not written over by an add that could not read it.
+    QCOMPARE(GroupStore::addSorted(QStringLiteral("Large"), QStringLiteral("Alpha Bold")), Result::Failed);
+    QCOMPARE(QFileInfo(groupPath(QStringLiteral("Large"))).size(), 64 * 1024 * 1024);
+}
+
+void tst_GroupStore::unsafeNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("dot") << ".";
+    QTest::newRow("dot dot") << "..";
+    QTest::newRow("slash") << "a/b";
+    QTest::newRow("parent") << "../Outside";
+    QTest::newRow("absolute") << "/tmp/x";
+    QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    QTest::newRow("hidden") << ".hidden";
+}
+
+// A name that would leave the Groups folder, or hide the group, is refused by every write;
+// nothing is written anywhere.
+void tst_GroupStore::unsafeNamesAreRefused()
+{
+    QFETCH(QString, name);
+    writeFile(groupPath(QStringLiteral("Real")), "Alpha Bold\n");
+    writeFile(dataFolder() + QStringLiteral("/Outside"), "kept\n");
+    QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
+
+    QVERIFY(!GroupStore::isValidName(name));
+    QCOMPARE(GroupStore::create(name), Result::BadName);
+    QCOMPARE(GroupStore::rename(QStringLiteral("Real"), name), Result::BadName);
+    QCOMPARE(GroupStore::duplicate(QStringLiteral("Real"), name), Result::BadName);
+    QCOMPARE(GroupStore::rewrite(name, {QStringLiteral("x")}, true), Result::BadName);
+    QCOMPARE(GroupStore::append(name, QStringLiteral("x")), Result::BadName);
+    QCOMPARE(GroupStore::addSorted(name, QStringLiteral("x")), Result::BadName);
+    QCOMPARE(GroupStore::remove(name), Result::BadName);
+    QCOMPARE(GroupStore::entries(name), std::nullopt);
+
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(readFile(dataFolder() + QStringLiteral("/Outside")), QByteArray("kept\n"));
+    QCOMPARE(QDir(groupsDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("Real")});
+}
+
+// Names that differ only in letter case are one group: found either way, and no new or
+// renamed group ever takes the place of another.
+void tst_GroupStore::namesIgnoreLetterCase()
+{
+    QCOMPARE(GroupStore::create(QStringLiteral("Sans")), Result::Ok);
+    QCOMPARE(GroupStore::create(QStringLiteral("Serif")), Result::Ok);
+    QVERIFY(GroupStore::rewrite(QStringLiteral("SERIF"), {QStringLiteral("Library Serif")}) == Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("Serif"))), QByteArray("Library Serif\n"));
+
+    QCOMPARE(GroupStore::create(QStringLiteral("sans")), Result::Exists);
+    QCOMPARE(GroupStore::rename(QStringLiteral("Sans"), QStringLiteral("serif")), Result::Exists);
+    QCOMPARE(GroupStore::duplicate(QStringLiteral("Sans"), QStringLiteral("SERIF")), Result::Exists);
+    QCOMPARE(readFile(groupPath(QStringLiteral("Serif"))), QByteArray("Library Serif\n"));
+
+    // A change of letter case renames the group itself.
+    QCOMPARE(GroupStore::rename(QStringLiteral("sans"), QStringLiteral("SANS")), Result::Ok);
+    QCOMPARE(GroupStore::names().count(), 2);
+    QVERIFY(GroupStore::names().contains(QStringLiteral("SANS")));
+    QCOMPARE(GroupStore::existingName(QStringLiteral("Sans")), QStringLiteral("SANS"));
+
+    // Nothing of the new name may stand in the folder, a group or not.
+    QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Folder"))));
+    QCOMPARE(GroupStore::create(QStringLiteral("Folder")), Result::Exists);
+    QCOMPARE(GroupStore::rename(QStringLiteral("SANS"), QStringLiteral("Folder")), Result::Exists);
+    QVERIFY(QFileInfo(groupPath(QStringLiteral("Folder"))).isDir());
+}
+
+// Adding keeps every member, installed or not, and writes the group sorted; a family the
+// group holds in any letter case leaves the file byte for byte.
+void tst_GroupStore::addKeepsEveryMemberSorted()
+{
+    const QByteArray before("Zeta 2\r\nNot Installed Anywhere\n\nalpha bold");
+    writeFile(groupPath(QStringLiteral("G")), before);
+
+    QCOMPARE(GroupStore::addSorted(QStringLiteral("g"), QStringLiteral("ALPHA BOLD")), Result::Unchanged);
+    QCOMPARE(readFile(groupPath(QStringLiteral("G"))), before);
+
+    QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), QStringLiteral("Beta Italic")), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("G"))),
+             QByteArray("alpha bold\nBeta Italic\nNot Installed Anywhere\nZeta 2\n"));
+
+    QCOMPARE(GroupStore::addSorted(QStringLiteral("Gone"), QStringLiteral("Beta Italic")), Result::Missing);
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
+}
+
+void tst_GroupStore::addToEarlierFormLeavesAnOrdinaryFile_data()
+{
+    QTest::addColumn<Marker>("marker");
+    QTest::newRow("type in a sidecar") << Marker::Sidecar;
+    QTest::newRow("type in the extended attribute") << Marker::Attribute;
+}
+
+void tst_GroupStore::addToEarlierFormLeavesAnOrdinaryFile()
+{
+    QFETCH(Marker, marker);
+    const QByteArray epsilon = platform::unicodeToMacRoman(QStringLiteral("Épsilon Sans"));
+    if (!writeGroup(QStringLiteral("Old"), pascal("Zeta 2") + pascal(epsilon) + pascal("Gone Face"), marker))
+        QSKIP("The file system keeps no extended attributes.");
+
+    QCOMPARE(GroupStore::addSorted(QStringLiteral("Old"), QStringLiteral("Alpha Bold")), Result::Ok);
+
+    QVERIFY(!GroupStore::isEarlierForm(QStringLiteral("Old")));
+    QCOMPARE(platform::FolderItem(groupPath(QStringLiteral("Old"))).macType(), QString());
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("._Old"))));
+    // The one order of the program's lists: letter case ignored, then by character.
+    QCOMPARE(QString::fromUtf8(readFile(groupPath(QStringLiteral("Old")))),
+             QStringLiteral("Alpha Bold\nGone Face\nZeta 2\nÉpsilon Sans\n"));
+    QCOMPARE(GroupStore::names(), QStringList{QStringLiteral("Old")});
+}
+
+// Every write is one whole file put in place with no events run meanwhile, and one
+// groupsChanged; a write that does nothing says nothing.
+void tst_GroupStore::writesAreWholeAndAnnounced()
+{
+    QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
+    bool eventRan = false;
+    QTimer::singleShot(0, this, [&eventRan] { eventRan = true; });
+
+    QCOMPARE(GroupStore::create(QStringLiteral("A")), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("A"))), QByteArray());
+    QCOMPARE(GroupStore::rewrite(QStringLiteral("A"), {"Beta", "", "Alpha", "Beta"}), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("A"))), QByteArray("Beta\nAlpha\nBeta\n"));
+    QCOMPARE(GroupStore::append(QStringLiteral("A"), QStringLiteral("Gamma")), Result::Ok);
+    QCOMPARE(GroupStore::append(QStringLiteral("A"), QStringLiteral("gamma")), Result::Unchanged);
+    QCOMPARE(GroupStore::duplicate(QStringLiteral("A"), QStringLiteral("B")), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Beta\nAlpha\nBeta\nGamma\n"));
+    QCOMPARE(GroupStore::rename(QStringLiteral("B"), QStringLiteral("C")), Result::Ok);
+    QCOMPARE(GroupStore::rewrite(QStringLiteral("D"), {"Delta"}), Result::Missing);
+    QCOMPARE(GroupStore::rewrite(QStringLiteral("D"), {"Delta"}, true), Result::Ok);
+    QCOMPARE(GroupStore::remove(QStringLiteral("C")), Result::Ok);
+    QCOMPARE(GroupStore::remove(QStringLiteral("C")), Result::Missing);
+    QCOMPARE(GroupStore::names().size(), 2);
+
+    QVERIFY(!eventRan);
+    QCOMPARE(changed.count(), 7);
+    // No temporary file is left beside the groups.
+    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    QTRY_VERIFY(eventRan);
+}
+
+QUILLORY_TEST_MAIN(tst_GroupStore)
+#include "tst_groupstore.moc"
