@@ -16,7 +16,8 @@ void FontViewerWindow::Timer1_Action()
     platform::Timer *timer = Timer1();
     auto *app = platform::Application::instance();
     if (app && app->userCancelled()) {
-        // The run pauses here; the start/stop button still shows it running.
+        // The cancel key ends the run as an end of the list does: the next start begins anew.
+        CatalogueState::instance().announceSlideshowStopped();
         timer->setMode(platform::Timer::Off);
         return;
     }

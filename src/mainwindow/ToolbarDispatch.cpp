@@ -4,6 +4,8 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/DictGlobals.h"
+#include "display/DisplayWindow.h"
+#include "display/FavoritesWindow.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
@@ -64,7 +66,12 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         Listbox4()->setListIndex(-1);
         listFontsFast(QStringLiteral("All"));
     } else if (is(toolitems::Display)) {
-        // "Display": the display window's own code answers it.
+        // "Display": the selected family with the toolbar's sample; no family when the
+        // selected row shows no sample.
+        const platform::Listbox *list = MainListbox();
+        const int row = list->listIndex();
+        const bool sample = row >= 0 && !list->cell(row, 0).isEmpty();
+        displayWindow::instance()->showToolbarSample(sample ? list->cell(row, 1) : QString());
     } else if (is(toolitems::Search)) {
         // "Search".
         newSearchWindow *dialog = newSearchWindow::instance();
@@ -72,7 +79,8 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         dialog->raise();
         dialog->activateWindow();
     } else if (is(toolitems::Text)) {
-        // "Text": the favourite phrases window's own code answers it.
+        // "Text".
+        favoritesWindow::instance()->bringUp();
     } else if (is(toolitems::Install)) {
         // "Install".
         if (programBusy())

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDesktopServices>
 #include <QCursor>
 #include <QFileDialog>
@@ -75,6 +76,17 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == accept;
+}
+
+bool selectColor(QColor &color, const QString &prompt, QWidget *parent)
+{
+    if (hooks::colorPicker)
+        return hooks::colorPicker(color, prompt);
+    const QColor chosen = QColorDialog::getColor(color, parent ? parent : QApplication::activeWindow(), prompt);
+    if (!chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 
+class QColor;
 class QWidget;
 
 // Talks to the user and the desktop: message boxes, the folder chooser and the browser.
@@ -24,12 +25,18 @@ QString contextMenu(const QStringList &items, QWidget *parent = nullptr);
 bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,
              const QString &cancelCaption, QWidget *parent = nullptr);
 
+// The colour picker with a prompt, starting at `color`; answers whether the user confirmed,
+// with the chosen colour in `color`.
+bool selectColor(QColor &color, const QString &prompt, QWidget *parent = nullptr);
+
 namespace hooks {
 inline std::function<void(const QString &)> messageBox;
 inline std::function<QString(const QString &prompt, const QString &caption)> folderChooser;
 inline std::function<void(const QString &)> browser;
 inline std::function<QString(const QStringList &items)> contextMenu;
 inline std::function<bool(const QString &text)> confirm;
+// The colour picker: answers whether the user confirmed, with the colour in its first argument.
+inline std::function<bool(QColor &color, const QString &prompt)> colorPicker;
 } // namespace hooks
 
 } // namespace platform

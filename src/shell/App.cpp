@@ -1,5 +1,6 @@
 #include "shell/App.h"
 
+#include "display/DisplayWindow.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
@@ -20,6 +21,8 @@
 App::App(int &argc, char **argv)
     : platform::Application(argc, argv)
 {
+    // A double click in a list shows its family in the display window.
+    displayWindow::answerDisplayRequests(this);
 }
 
 App *App::instance()
@@ -111,11 +114,13 @@ bool App::_HelpSupportForum_Action()
 
 bool App::_WindowsDisplayWindow_Action()
 {
+    displayWindow::instance()->bringUp();
     return true;
 }
 
 bool App::_SlideshowStartSlideshow_Action()
 {
+    displayWindow::instance()->doSlideshow();
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/FontKit.h"
 #include "shell/Module1.h"
@@ -59,7 +58,6 @@ void TestSlideshow::init()
     m_stops = 0;
     m_listener = new QObject(this);
     connect(&CatalogueState::instance(), &CatalogueState::slideshowStopped, m_listener, [this] { ++m_stops; });
-    platform::Application::instance()->userCancelled(); // forget an earlier cancel key
 }
 
 void TestSlideshow::cleanup()
@@ -134,7 +132,8 @@ void TestSlideshow::tickAfterStopDoesNothing()
     QCOMPARE(m_stops, 0);
 }
 
-// The cancel key stops the timer and nothing else: the button keeps its running picture.
+// The cancel key ends the run as an end of the list does: the timer stops and the run is
+// announced over, so the start/stop button shows it stopped.
 void TestSlideshow::cancelKeyStopsTheTimer()
 {
     list()->setListIndex(3);
@@ -142,9 +141,9 @@ void TestSlideshow::cancelKeyStopsTheTimer()
     window()->Timer1_Action();
     QCOMPARE(window()->Timer1()->mode(), 0);
     QCOMPARE(list()->listIndex(), 3);
-    QCOMPARE(m_stops, 0);
+    QCOMPARE(m_stops, 1);
     QVERIFY(!window()->bail);
-    // The key was read: the next tick steps again.
+    // The key was read: a tick of a new run steps again.
     window()->Timer1_Action();
     QCOMPARE(list()->listIndex(), 5);
     QCOMPARE(window()->Timer1()->mode(), 2);
@@ -154,6 +153,7 @@ void TestSlideshow::cancelKeyStopsTheTimer()
     window()->Timer1_Action();
     QCOMPARE(window()->Timer1()->mode(), 0);
     QCOMPARE(list()->listIndex(), 5);
+    QCOMPARE(m_stops, 2);
 }
 
 void TestSlideshow::runsToTheEnd_data()

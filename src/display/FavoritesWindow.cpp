@@ -1,0 +1,235 @@
+#include "display/FavoritesWindow.h"
+
+#include "catalogue/CatalogueState.h"
+#include "display/DisplayWindow.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
+#include "platform/FolderItem.h"
+#include "platform/TextStreams.h"
+#include "shell/Module1.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 249;
+
+// The file holds one phrase a line: a phrase's line breaks become spaces.
+QString oneLine(const QString &phrase)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    QString line = phrase;
+    return line.replace(lineBreak, QStringLiteral(" "));
+}
+
+} // namespace
+
+favoritesWindow::favoritesWindow()
+    : platform::Window(QStringLiteral("favoritesWindow"))
+{
+    AutoButton::registerControlClass();
+    setWindowTitle(QStringLiteral("Edit Favorites"));
+    setFrame(Document);
+    // Shown on its own, not attached to another window: a close box and a minimise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint);
+    setContentSize(kWidth, kHeight);
+    CreateControls();
+    // Resizable in height only.
+    setMinimumContentSize(kWidth, 150);
+    setMaximumSize(width(), 32000);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + qMax(0, (area.width() - width()) / 2),
+             area.top() + qMax(0, (area.height() - height()) / 2));
+    }
+}
+
+favoritesWindow *favoritesWindow::instance()
+{
+    return platform::SharedInstance<favoritesWindow>::get();
+}
+
+favoritesWindow *favoritesWindow::existing()
+{
+    return platform::SharedInstance<favoritesWindow>::existing();
+}
+
+QString favoritesWindow::favoritesFile()
+{
+    return platform::preferencesFolder().child(QStringLiteral("QuilloryFavorites")).absolutePath();
+}
+
+void favoritesWindow::bringUp()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void favoritesWindow::CreateControls()
+{
+    applyLayout(favoritesWindowLayout());
+    connect(PushButton1(), &QPushButton::clicked, this, &favoritesWindow::PushButton1_Action);
+    connect(ListBox1(), &platform::Listbox::change, this, &favoritesWindow::ListBox1_Change);
+    connect(ListBox1(), &platform::Listbox::doubleClick, this, &favoritesWindow::ListBox1_DoubleClick);
+    connect(EditField1(), &QLineEdit::textChanged, this, &favoritesWindow::EditField1_TextChange);
+    connect(delTextBtn(), &AutoButton::opened, this, &favoritesWindow::delTextBtn_open);
+    connect(delTextBtn(), &AutoButton::action, this, &favoritesWindow::delTextBtn_Action);
+    connect(AddTextBtn(), &AutoButton::action, this, &favoritesWindow::AddTextBtn_Action);
+    // Neither Return nor Escape presses OK.
+    PushButton1()->setAutoDefault(false);
+    PushButton1()->setDefault(false);
+    setTabOrder(PushButton1(), ListBox1());
+    setTabOrder(ListBox1(), EditField1());
+    // The controls' Open events.
+    delTextBtn()->Event_Open();
+    AddTextBtn()->Event_Open();
+}
+
+QPushButton *favoritesWindow::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+platform::Listbox *favoritesWindow::ListBox1() const { return control<platform::Listbox>(QStringLiteral("ListBox1")); }
+QLineEdit *favoritesWindow::EditField1() const { return control<QLineEdit>(QStringLiteral("EditField1")); }
+platform::Canvas *favoritesWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QLabel *favoritesWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+AutoButton *favoritesWindow::delTextBtn() const { return control<AutoButton>(QStringLiteral("delTextBtn")); }
+QFrame *favoritesWindow::Separator1() const { return control<QFrame>(QStringLiteral("Separator1")); }
+AutoButton *favoritesWindow::AddTextBtn() const { return control<AutoButton>(QStringLiteral("AddTextBtn")); }
+QFrame *favoritesWindow::Separator2() const { return control<QFrame>(QStringLiteral("Separator2")); }
+QFrame *favoritesWindow::Separator5() const { return control<QFrame>(QStringLiteral("Separator5")); }
+QFrame *favoritesWindow::Separator3() const { return control<QFrame>(QStringLiteral("Separator3")); }
+QFrame *favoritesWindow::Separator4() const { return control<QFrame>(QStringLiteral("Separator4")); }
+
+// --- Handlers.
+
+void favoritesWindow::PushButton1_Action()
+{
+    const int row = ListBox1()->listIndex();
+    if (row >= 0)
+        applyPhrase(ListBox1()->cell(row, 0), true);
+    close();
+}
+
+void favoritesWindow::ListBox1_DoubleClick()
+{
+    const int row = ListBox1()->listIndex();
+    if (row >= 0)
+        applyPhrase(ListBox1()->cell(row, 0), false);
+}
+
+void favoritesWindow::applyPhrase(const QString &phrase, bool toDisplay)
+{
+    FontViewerWindow *viewer = FontViewerWindow::existing();
+    if (!viewer)
+        return;
+    // The main window's own handling of its sample field follows.
+    viewer->EditField2()->setText(phrase);
+    platform::Listbox *list = viewer->MainListbox();
+    if (list->listCount() == 0)
+        return;
+    for (int row = 1; row < list->listCount(); row += 2)
+        list->setCell(row, 0, phrase);
+    // The group editor's list follows the sample.
+    CatalogueState::instance().setSampleText(phrase);
+    if (toDisplay && Module1::charwindowUp) {
+        if (displayWindow *display = displayWindow::existing())
+            display->setDisplayText(phrase);
+    }
+}
+
+void favoritesWindow::ListBox1_Change()
+{
+    const int row = ListBox1()->listIndex();
+    const QString phrase = row >= 0 ? ListBox1()->cell(row, 0) : QString();
+    if (phrase.isEmpty())
+        delTextBtn()->disableMe();
+    else
+        delTextBtn()->enableMe();
+}
+
+void favoritesWindow::EditField1_TextChange()
+{
+    if (EditField1()->text().isEmpty())
+        AddTextBtn()->disableMe();
+    else
+        AddTextBtn()->enableMe();
+}
+
+void favoritesWindow::delTextBtn_open()
+{
+    delTextBtn()->disableMe();
+}
+
+void favoritesWindow::delTextBtn_Action()
+{
+    const int row = ListBox1()->listIndex();
+    if (row < 0 || ListBox1()->cell(row, 0).isEmpty())
+        return;
+    ListBox1()->removeRow(row);
+    m_changed = true;
+}
+
+void favoritesWindow::AddTextBtn_Action()
+{
+    ListBox1()->addRow(oneLine(EditField1()->text()));
+    m_changed = true;
+    EditField1()->clear();
+    EditField1()->setFocus();
+}
+
+// --- Window events and the file.
+
+void favoritesWindow::Event_Open()
+{
+    m_readWhole = getFavs();
+    EditField1()->setFocus();
+}
+
+void favoritesWindow::Event_Close()
+{
+    if (m_readWhole || m_changed)
+        saveFavs();
+}
+
+bool favoritesWindow::getFavs()
+{
+    const QString path = favoritesFile();
+    if (path.isEmpty())
+        return false;
+    // No file yet: nothing to keep.
+    if (!platform::FolderItem(path).exists())
+        return true;
+    platform::TextInputStream in;
+    if (!in.open(path))
+        return false;
+    while (!in.eof()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty())
+            ListBox1()->addRow(line);
+    }
+    in.close();
+    return true;
+}
+
+bool favoritesWindow::saveFavs()
+{
+    const QString path = favoritesFile();
+    if (path.isEmpty())
+        return false;
+    platform::TextOutputStream out;
+    if (!out.open(path))
+        return false;
+    platform::Listbox *list = ListBox1();
+    for (int row = 0; row <= list->listCount() - 1; ++row) {
+        const QString phrase = list->cell(row, 0);
+        if (!phrase.isEmpty())
+            out.writeLine(oneLine(phrase));
+    }
+    return out.close();
+}

@@ -1,0 +1,578 @@
+// The display window: its first look, following the main list, letter case, size, the
+// alignment and style strips, the arrows, its toolbar, and the main toolbar's "Display".
+
+#include "catalogue/CatalogueState.h"
+#include "display/DisplayWindow.h"
+#include "display/FavoritesWindow.h"
+#include "display/Toolbar2.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+#include "support/WindowProbes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+using testsupport::mainList;
+using testsupport::sampleRowOf;
+using testsupport::window;
+
+namespace {
+
+displayWindow *display()
+{
+    return displayWindow::instance();
+}
+
+// A click as the user makes it: on whatever shown highlight covers the point, else the strip.
+void clickStrip(platform::Canvas *strip, QPoint at)
+{
+    QWidget *target = strip->childAt(at);
+    if (!target)
+        target = strip;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(strip, at));
+}
+
+// Replaces the display text by typing it.
+void type(const QString &text)
+{
+    QTextEdit *area = display()->EditField1();
+    area->setFocus();
+    area->selectAll();
+    QTest::keyClicks(area, text);
+}
+
+void select(int from, int to)
+{
+    QTextEdit *area = display()->EditField1();
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+}
+
+// Which alignment highlight shows: "left", "centre", "right", or several joined by "+".
+QString shownAlignment()
+{
+    QStringList shown;
+    if (display()->alignLeftIcon()->isVisibleTo(display()))
+        shown << QStringLiteral("left");
+    if (display()->alignCenterIcon()->isVisibleTo(display()))
+        shown << QStringLiteral("centre");
+    if (display()->alignRightIcon()->isVisibleTo(display()))
+        shown << QStringLiteral("right");
+    return shown.join(QLatin1Char('+'));
+}
+
+QString alignmentName(int alignment)
+{
+    return alignment == displayWindow::AlignLeft ? QStringLiteral("left")
+        : alignment == displayWindow::AlignRight ? QStringLiteral("right")
+                                                 : QStringLiteral("centre");
+}
+
+// The styles that are on, with the highlights that show, as "bold italic underline".
+QString stylesOn()
+{
+    QStringList on;
+    displayWindow *d = display();
+    const auto add = [&on, d](bool style, QWidget *highlight, const char *name) {
+        if (style != highlight->isVisibleTo(d))
+            on << QStringLiteral("(highlight of %1 disagrees)").arg(QLatin1String(name));
+        if (style)
+            on << QLatin1String(name);
+    };
+    add(d->textBold(), d->boldOnIcon(), "bold");
+    add(d->textItalic(), d->ItalicOnIcon(), "italic");
+    add(d->textUnderline(), d->underlineOnIcon(), "underline");
+    return on.join(QLatin1Char(' '));
+}
+
+void closeDisplay()
+{
+    if (displayWindow *d = displayWindow::existing()) {
+        d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+class TestDisplayWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstLook_data();
+    void firstLook();
+    void reopensFresh();
+    void followsTheMainList();
+    void drawsTheFamilyAlone();
+    void letterCase_data();
+    void letterCase();
+    void sizeSlider();
+    void alignmentStrip_data();
+    void alignmentStrip();
+    void styleStrip_data();
+    void styleStrip();
+    void arrows_data();
+    void arrows();
+    void toolbarCharactersAndText();
+    void colours_data();
+    void colours();
+    void selectAll();
+    void mainToolbarDisplay();
+    void doubleClickShowsTheFamily();
+};
+
+void TestDisplayWindow::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("Sample");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    displayWindow::answerDisplayRequests(this);
+    QVERIFY(mainList()->listCount() >= 8);
+}
+
+void TestDisplayWindow::init()
+{
+    Module1::gDisplayTextSize = 60;
+    window()->listFontsFast(QStringLiteral("All"));
+    mainList()->setListIndex(-1);
+}
+
+void TestDisplayWindow::cleanup()
+{
+    platform::hooks::colorPicker = nullptr;
+    closeDisplay();
+    if (favoritesWindow *f = favoritesWindow::existing())
+        f->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestDisplayWindow::firstLook_data()
+{
+    QTest::addColumn<int>("setting");
+    QTest::newRow("the default size") << 60;
+    QTest::newRow("a size below the slider's range") << 9;
+}
+
+void TestDisplayWindow::firstLook()
+{
+    QFETCH(int, setting);
+    Module1::gDisplayTextSize = setting;
+    displayWindow *d = display();
+    d->show();
+
+    QCOMPARE(d->windowTitle(), QStringLiteral("Font Display"));
+    QCOMPARE(d->content()->size(), QSize(708, 517));
+    QCOMPARE(d->minimumSize(), d->maximumSize());
+    QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(Module1::charwindowUp);
+
+    // The keyboard sample: four rows of 24, 26, 22 and 22 characters joined by carriage returns.
+    const QString sample = QString::fromUtf8(displayWindow::kKeyboardSample);
+    QCOMPARE(sample.size(), 97);
+    QCOMPARE(sample.split(QLatin1Char('\r')).size(), 4);
+    QCOMPARE(sample.split(QLatin1Char('\r')).at(1), QStringLiteral("QWERTYUIOP{}|qwertyuiop[]\\"));
+    QVERIFY(!sample.contains(QLatin1Char('\n')));
+    QCOMPARE(d->displayText(), QString(sample).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+
+    QCOMPARE(d->textSizeAt(0), setting);
+    QCOMPARE(d->textSizeAt(96), setting);
+    QCOMPARE(d->EditField2()->text(), QString::number(setting));
+    QVERIFY(d->RadioButton4()->isChecked());
+    QCOMPARE(shownAlignment(), QStringLiteral("centre"));
+    QCOMPARE(d->textAlignment(), int(displayWindow::AlignCentre));
+    QCOMPARE(stylesOn(), QString());
+    QCOMPARE(d->EditField11()->text(), QStringLiteral("1"));
+    QCOMPARE(d->textColorAt(0), QColor(Qt::black));
+    QCOMPARE(d->backColor(), QColor(Qt::white));
+
+    // The toolbar: three buttons in order, each with its picture.
+    const QList<QAction *> buttons = d->Toolbar21()->actions();
+    QStringList names;
+    for (QAction *button : buttons) {
+        names << button->text();
+        QCOMPARE(button->objectName(), button->text());
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->text()));
+    }
+    QCOMPARE(names, (QStringList{"Characters", "Text", "Colors"}));
+
+    d->close();
+    QVERIFY(!Module1::charwindowUp);
+}
+
+void TestDisplayWindow::reopensFresh()
+{
+    displayWindow *d = display();
+    type(QStringLiteral("typed"));
+    d->Slider1()->setValue(7);
+    clickStrip(d->Canvas1(), QPoint(130, 10));
+    clickStrip(d->Canvas3(), QPoint(10, 10));
+    d->RadioButton1()->click();
+    closeDisplay();
+
+    // Selecting in the main list does not bring it back.
+    mainList()->setListIndex(3);
+    QVERIFY(!displayWindow::existing());
+
+    d = display();
+    QCOMPARE(d->displayText().size(), 97);
+    QCOMPARE(d->textSizeAt(0), 60);
+    QCOMPARE(d->EditField11()->text(), QStringLiteral("1"));
+    QVERIFY(d->RadioButton4()->isChecked());
+    QCOMPARE(shownAlignment(), QStringLiteral("centre"));
+    QCOMPARE(stylesOn(), QString());
+}
+
+void TestDisplayWindow::followsTheMainList()
+{
+    displayWindow *d = display();
+    d->show();
+    for (const QString family : {QStringLiteral("Library Serif"), QStringLiteral("User Script")}) {
+        mainList()->setListIndex(sampleRowOf(family));
+        QCOMPARE(d->windowTitle(), family);
+        QCOMPARE(d->textFont(), family);
+    }
+    // A selected name row hands over to its sample row: the same family.
+    mainList()->setListIndex(sampleRowOf(QStringLiteral("Beta Italic")) - 1);
+    QCOMPARE(d->windowTitle(), QStringLiteral("Beta Italic"));
+}
+
+// No character of the text is drawn in a font other than the family shown.
+void TestDisplayWindow::drawsTheFamilyAlone()
+{
+    displayWindow *d = display();
+    type(QStringLiteral("typed later"));
+    d->showFamily(QStringLiteral("Zeta 2"));
+    type(QStringLiteral("Ab"));
+    // A character the family lacks.
+    d->EditField1()->insertPlainText(QStringLiteral("\u4e2d"));
+    for (QTextBlock block = d->EditField1()->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QCOMPARE(format.fontFamilies().toStringList(), QStringList{"Zeta 2"});
+            QVERIFY(format.fontStyleStrategy() & QFont::NoFontMerging);
+        }
+    }
+}
+
+void TestDisplayWindow::letterCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("steps"); // "upper", "lower", "off", "bold", "type:<text>", "set:<text>"
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("uppercase") << "Mixed Case" << QStringList{"upper"} << "MIXED CASE";
+    QTest::newRow("lowercase") << "Mixed Case" << QStringList{"lower"} << "mixed case";
+    QTest::newRow("upper then off gives back the typed text")
+        << "Mixed Case" << QStringList{"upper", "off"} << "Mixed Case";
+    QTest::newRow("upper then lower") << "Mixed Case" << QStringList{"upper", "lower"} << "mixed case";
+    QTest::newRow("typing after upper keeps the typed letters")
+        << "Mixed" << QStringList{"upper", "type:New Words"} << "New Words";
+    QTest::newRow("what is typed after upper is what off restores")
+        << "Mixed" << QStringList{"upper", "type:New Words", "lower", "off"} << "New Words";
+    QTest::newRow("a text set while upper is shown as set, and restored")
+        << "Mixed" << QStringList{"upper", "set:Set Text", "lower", "off"} << "Set Text";
+    QTest::newRow("a style change is no new text") << "Mixed Case" << QStringList{"upper", "bold", "off"}
+                                                   << "Mixed Case";
+}
+
+void TestDisplayWindow::letterCase()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+    displayWindow *d = display();
+    d->show();
+    type(typed);
+    for (const QString &step : steps) {
+        if (step == QLatin1String("upper"))
+            d->RadioButton1()->click();
+        else if (step == QLatin1String("lower"))
+            d->RadioButton2()->click();
+        else if (step == QLatin1String("off"))
+            d->RadioButton4()->click();
+        else if (step == QLatin1String("bold"))
+            clickStrip(d->Canvas3(), QPoint(10, 10));
+        else if (step.startsWith(QLatin1String("type:")))
+            type(step.mid(5));
+        else if (step.startsWith(QLatin1String("set:")))
+            d->setDisplayText(step.mid(4));
+    }
+    QCOMPARE(d->displayText(), expected);
+    // Only one case button is selected.
+    QCOMPARE(int(d->RadioButton1()->isChecked()) + int(d->RadioButton2()->isChecked())
+                 + int(d->RadioButton4()->isChecked()),
+             1);
+}
+
+void TestDisplayWindow::sizeSlider()
+{
+    displayWindow *d = display();
+    type(QStringLiteral("Sizes"));
+    select(0, 2);
+    d->Slider2()->setValue(30);
+    QCOMPARE(d->textSizeAt(0), 30);
+    QCOMPARE(d->textSizeAt(1), 30);
+    QCOMPARE(d->textSizeAt(2), 60);
+    QCOMPARE(d->EditField2()->text(), QStringLiteral("30"));
+
+    // The case buttons keep each character's size.
+    d->RadioButton1()->click();
+    QCOMPARE(d->displayText(), QStringLiteral("SIZES"));
+    QCOMPARE(d->textSizeAt(0), 30);
+    QCOMPARE(d->textSizeAt(4), 60);
+
+    select(5, 5);
+    d->Slider2()->setValue(80);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(d->textSizeAt(i), 80);
+    QCOMPARE(d->EditField2()->text(), QStringLiteral("80"));
+}
+
+void TestDisplayWindow::alignmentStrip_data()
+{
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("expected"); // 0: unchanged
+    QTest::newRow("4") << 4 << 0;
+    QTest::newRow("5") << 5 << int(displayWindow::AlignLeft);
+    QTest::newRow("65") << 65 << int(displayWindow::AlignLeft);
+    QTest::newRow("66") << 66 << 0;
+    QTest::newRow("67") << 67 << int(displayWindow::AlignCentre);
+    QTest::newRow("125") << 125 << int(displayWindow::AlignCentre);
+    QTest::newRow("126") << 126 << 0;
+    QTest::newRow("127") << 127 << int(displayWindow::AlignRight);
+    QTest::newRow("189") << 189 << int(displayWindow::AlignRight);
+}
+
+void TestDisplayWindow::alignmentStrip()
+{
+    QFETCH(int, x);
+    QFETCH(int, expected);
+    displayWindow *d = display();
+    d->show();
+    // From the right alignment, so that the strip itself takes every click (only the right
+    // highlight shows, and only right of 125).
+    d->setTextAlignment(displayWindow::AlignRight);
+    if (x < 125)
+        QCOMPARE(d->Canvas1()->childAt(QPoint(x, 1)), nullptr);
+    clickStrip(d->Canvas1(), QPoint(x, x == 189 ? 10 : 1));
+    const int now = expected ? expected : int(displayWindow::AlignRight);
+    QCOMPARE(d->textAlignment(), now);
+    QCOMPARE(shownAlignment(), alignmentName(now));
+    // Every line of the text is aligned so.
+    QTextBlock line = d->EditField1()->document()->lastBlock();
+    QCOMPARE(line.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             now == displayWindow::AlignLeft ? Qt::AlignLeft
+                                              : now == displayWindow::AlignRight ? Qt::AlignRight : Qt::AlignHCenter);
+
+    // A click on the shown left highlight leaves text and highlight left-aligned.
+    clickStrip(d->Canvas1(), QPoint(10, 10));
+    clickStrip(d->Canvas1(), QPoint(10, 10));
+    QCOMPARE(d->textAlignment(), int(displayWindow::AlignLeft));
+    QCOMPARE(shownAlignment(), QStringLiteral("left"));
+}
+
+void TestDisplayWindow::styleStrip_data()
+{
+    QTest::addColumn<QList<QPoint>>("clicks");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("44 and 82 change nothing") << QList<QPoint>{{44, 10}, {82, 10}, {4, 10}} << "";
+    QTest::newRow("43 is bold") << QList<QPoint>{{43, 10}} << "bold";
+    QTest::newRow("45 and 81 are italic") << QList<QPoint>{{45, 10}} << "italic";
+    QTest::newRow("81 is italic") << QList<QPoint>{{81, 10}} << "italic";
+    QTest::newRow("83 is underline") << QList<QPoint>{{83, 10}} << "underline";
+    QTest::newRow("all three") << QList<QPoint>{{10, 10}, {60, 10}, {100, 10}} << "bold italic underline";
+    QTest::newRow("a click on the shown highlight turns it off") << QList<QPoint>{{10, 10}, {10, 10}} << "";
+    QTest::newRow("italic off through its highlight") << QList<QPoint>{{60, 10}, {84, 5}} << "";
+    QTest::newRow("a row the highlight leaves free reaches the strip")
+        << QList<QPoint>{{60, 10}, {60, 1}} << "";
+    QTest::newRow("underline off below its highlight") << QList<QPoint>{{100, 10}, {100, 25}} << "";
+}
+
+void TestDisplayWindow::styleStrip()
+{
+    QFETCH(QList<QPoint>, clicks);
+    QFETCH(QString, expected);
+    displayWindow *d = display();
+    d->show();
+    type(QStringLiteral("Styled"));
+    for (const QPoint &at : clicks)
+        clickStrip(d->Canvas3(), at);
+    QCOMPARE(stylesOn(), expected);
+    // The whole text carries the styles, and so does what is typed next.
+    QTest::keyClicks(d->EditField1(), QStringLiteral("x"));
+    const QTextCharFormat last = d->EditField1()->textCursor().charFormat();
+    QCOMPARE(last.fontWeight() >= QFont::Bold, expected.contains(QLatin1String("bold")));
+    QCOMPARE(last.fontItalic(), expected.contains(QLatin1String("italic")));
+}
+
+void TestDisplayWindow::arrows_data()
+{
+    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<int>("start"); // -2: the last sample row
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("atAnEnd");
+    QTest::newRow("next") << "down" << 1 << 3 << false;
+    QTest::newRow("previous") << "up" << 5 << 3 << false;
+    QTest::newRow("next on the last family") << "down" << -2 << -2 << true;
+    QTest::newRow("previous on the first family") << "up" << 1 << 1 << true;
+    QTest::newRow("next with nothing selected") << "down" << -1 << 1 << false;
+    QTest::newRow("previous with nothing selected") << "up" << -1 << -1 << true;
+}
+
+void TestDisplayWindow::arrows()
+{
+    QFETCH(QString, arrow);
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    QFETCH(bool, atAnEnd);
+    const int count = mainList()->listCount();
+    const auto resolve = [count](int row) { return row < -1 ? count + row + 1 : row; };
+    displayWindow *d = display();
+    d->show();
+    mainList()->setListIndex(resolve(start));
+    // A running slideshow, made the way a start makes it, on the row the test chose.
+    d->doSlideshow();
+    mainList()->setListIndex(resolve(start));
+    QVERIFY(d->slideshowRunning());
+
+    QTest::mouseClick(d->UpDownArrows1()->findChild<QToolButton *>(arrow), Qt::LeftButton);
+    QCOMPARE(mainList()->listIndex(), resolve(expected));
+    if (resolve(expected) >= 0)
+        QCOMPARE(d->windowTitle(), mainList()->cell(resolve(expected), 1));
+    // At an end the slideshow stops; elsewhere it goes on.
+    QCOMPARE(d->slideshowRunning(), !atAnEnd);
+    QCOMPARE(window()->Timer1()->mode(), atAnEnd ? 0 : 2);
+    if (d->slideshowRunning())
+        d->doSlideshow();
+}
+
+void TestDisplayWindow::toolbarCharactersAndText()
+{
+    displayWindow *d = display();
+    type(QStringLiteral("Typed text"));
+    d->Toolbar21()->Characters->trigger();
+    QCOMPARE(d->displayText().size(), 97);
+    d->RadioButton1()->click();
+    d->RadioButton4()->click();
+    QCOMPARE(d->displayText(), QString::fromUtf8(displayWindow::kKeyboardSample).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+
+    d->Toolbar21()->Text->trigger();
+    QVERIFY(favoritesWindow::existing());
+    QVERIFY(favoritesWindow::existing()->isVisible());
+}
+
+void TestDisplayWindow::colours_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("the selection") << true << false << true;
+    QTest::newRow("the whole text") << false << false << true;
+    QTest::newRow("with Alt, the background") << true << true << true;
+    QTest::newRow("cancelled") << true << false << false;
+}
+
+void TestDisplayWindow::colours()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, alt);
+    QFETCH(bool, confirmed);
+    displayWindow *d = display();
+    d->show();
+    type(QStringLiteral("Colour"));
+    select(selected ? 0 : 6, selected ? 2 : 6);
+    const QColor red(200, 10, 10);
+    QString asked;
+    QColor offered;
+    platform::hooks::colorPicker = [&](QColor &colour, const QString &prompt) {
+        asked = prompt;
+        offered = colour;
+        colour = red;
+        return confirmed;
+    };
+    if (alt)
+        QTest::keyPress(d->EditField1(), Qt::Key_Alt, Qt::AltModifier);
+    d->Toolbar21()->Colors->trigger();
+    if (alt)
+        QTest::keyRelease(d->EditField1(), Qt::Key_Alt);
+
+    QCOMPARE(asked, alt ? QStringLiteral("Select a background color") : QStringLiteral("Select a text color"));
+    QCOMPARE(offered, alt ? QColor(Qt::white) : QColor(Qt::black));
+    const bool text = confirmed && !alt;
+    QCOMPARE(d->textColorAt(0), text ? red : QColor(Qt::black));
+    QCOMPARE(d->textColorAt(5), text && !selected ? red : QColor(Qt::black));
+    QCOMPARE(d->backColor(), confirmed && alt ? red : QColor(Qt::white));
+}
+
+void TestDisplayWindow::selectAll()
+{
+    displayWindow *d = display();
+    d->setDisplayText(QStringLiteral("All of it"));
+    QVERIFY(d->handleMenuCommand(QStringLiteral("EditSelectAll")));
+    QCOMPARE(d->EditField1()->textCursor().selectedText(), QStringLiteral("All of it"));
+}
+
+void TestDisplayWindow::mainToolbarDisplay()
+{
+    const auto clickDisplay = [] {
+        QTest::mouseClick(window()->Toolbar11()->widgetForAction(window()->Toolbar11()->ToolItem2), Qt::LeftButton);
+    };
+    closeDisplay();
+    mainList()->setListIndex(sampleRowOf(QStringLiteral("Library Serif")));
+    clickDisplay();
+    displayWindow *d = displayWindow::existing();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->windowTitle(), QStringLiteral("Library Serif"));
+    QCOMPARE(d->textFont(), QStringLiteral("Library Serif"));
+    QCOMPARE(d->displayText(), QStringLiteral("The quick brown fox jumps over the lazy dog."));
+    QCOMPARE(d->textAlignment(), int(displayWindow::AlignCentre));
+
+    // With the sample emptied there is no family to show: the interface's font, the text kept.
+    clickStrip(d->Canvas1(), QPoint(10, 10));
+    type(QStringLiteral("Kept"));
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        mainList()->setCell(row, 0, QString());
+    clickDisplay();
+    QCOMPARE(d->windowTitle(), QStringLiteral("System"));
+    QCOMPARE(d->displayText(), QStringLiteral("Kept"));
+    QCOMPARE(d->textAlignment(), int(displayWindow::AlignLeft));
+
+    // "Text" shows the favourite phrases.
+    QTest::mouseClick(window()->Toolbar11()->widgetForAction(window()->Toolbar11()->ToolItem4), Qt::LeftButton);
+    QVERIFY(favoritesWindow::existing() && favoritesWindow::existing()->isVisible());
+}
+
+void TestDisplayWindow::doubleClickShowsTheFamily()
+{
+    closeDisplay();
+    const int row = sampleRowOf(QStringLiteral("Delta Light"));
+    mainList()->setListIndex(row);
+    window()->MainListbox_DoubleClick();
+    displayWindow *d = displayWindow::existing();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->windowTitle(), QStringLiteral("Delta Light"));
+    QCOMPARE(d->textFont(), QStringLiteral("Delta Light"));
+}
+
+QUILLORY_TEST_MAIN(TestDisplayWindow)
+#include "tst_displaywindow.moc"

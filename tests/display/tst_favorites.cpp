@@ -1,0 +1,283 @@
+// The favourite sample phrases: the file read and written, adding and deleting, and a phrase
+// applied to the main window, the shared sample and the display window.
+
+#include "catalogue/CatalogueState.h"
+#include "display/DisplayWindow.h"
+#include "display/FavoritesWindow.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Listbox.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+#include "support/WindowProbes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::mainList;
+using testsupport::window;
+
+namespace {
+
+QString fileName()
+{
+    return favoritesWindow::favoritesFile();
+}
+
+void writeFile(const QByteArray &content)
+{
+    QFile file(fileName());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray readFile()
+{
+    QFile file(fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+}
+
+QStringList rows()
+{
+    QStringList phrases;
+    platform::Listbox *list = favoritesWindow::instance()->ListBox1();
+    for (int row = 0; row < list->listCount(); ++row)
+        phrases << list->cell(row, 0);
+    return phrases;
+}
+
+void closeWindows()
+{
+    if (favoritesWindow *f = favoritesWindow::existing())
+        f->close();
+    if (displayWindow *d = displayWindow::existing())
+        d->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Types a phrase into the field and presses the add button.
+void add(const QString &phrase)
+{
+    favoritesWindow *f = favoritesWindow::instance();
+    f->EditField1()->setText(phrase);
+    QTest::mouseClick(f->AddTextBtn(), Qt::LeftButton, Qt::NoModifier, f->AddTextBtn()->rect().center());
+}
+
+} // namespace
+
+class TestFavorites : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void fileRoundTrip_data();
+    void fileRoundTrip();
+    void anUnreadableFileIsKept();
+    void addingAndDeleting();
+    void openingAgainReadsNothing();
+    void okApplies_data();
+    void okApplies();
+    void okWithAnEmptyMainList();
+    void doubleClickApplies();
+};
+
+void TestFavorites::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("Sample");
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestFavorites::init()
+{
+    QFile::remove(fileName());
+    window()->EditField2()->setText(QStringLiteral("Sample"));
+    window()->listFontsFast(QStringLiteral("All"));
+    CatalogueState::instance().setSampleText(QStringLiteral("Sample"));
+}
+
+void TestFavorites::cleanup()
+{
+    closeWindows();
+}
+
+void TestFavorites::fileRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("no file") << QByteArray() << QStringList() << QStringList() << QByteArray();
+    QTest::newRow("only empty lines") << QByteArray("\n\n\n") << QStringList() << QStringList() << QByteArray();
+    QTest::newRow("an empty line between two phrases")
+        << QByteArray("One\n\nTwo\n") << QStringList{"One", "Two"} << QStringList() << QByteArray("One\nTwo\n");
+    QTest::newRow("other line ends, no final one")
+        << QByteArray("One\r\nTwo\rThree") << QStringList{"One", "Two", "Three"} << QStringList()
+        << QByteArray("One\nTwo\nThree\n");
+    QTest::newRow("spaces only is a phrase") << QByteArray("   \n") << QStringList{"   "} << QStringList{"  x "}
+                                            << QByteArray("   \n  x \n");
+    QTest::newRow("the same phrase twice") << QByteArray() << QStringList() << QStringList{"Twice", "Twice"}
+                                           << QByteArray("Twice\nTwice\n");
+    QTest::newRow("a line break stays inside its line")
+        << QByteArray("Kept\n") << QStringList{"Kept"} << QStringList{"Two\nlines"} << QByteArray("Kept\nTwo lines\n");
+    QTest::newRow("not ASCII") << QByteArray("Ǽlan ñandú\n") << QStringList{"Ǽlan ñandú"} << QStringList()
+                               << QByteArray("Ǽlan ñandú\n");
+}
+
+void TestFavorites::fileRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, added);
+    QFETCH(QByteArray, written);
+    if (!file.isNull())
+        writeFile(file);
+    favoritesWindow::instance()->bringUp();
+    QCOMPARE(rows(), listed);
+    for (const QString &phrase : added)
+        add(phrase);
+    // The close box: the list is written, nothing is applied.
+    favoritesWindow::instance()->close();
+    QCOMPARE(readFile(), written);
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample"));
+}
+
+// A file that cannot be read is not replaced by the empty list at close.
+void TestFavorites::anUnreadableFileIsKept()
+{
+    QLocalServer socket;
+    QVERIFY(socket.listen(fileName()));
+    favoritesWindow::instance()->bringUp();
+    QCOMPARE(rows(), QStringList());
+    favoritesWindow::instance()->close();
+    QVERIFY(QFileInfo(fileName()).exists());
+    QVERIFY(!QFileInfo(fileName()).isFile());
+    socket.close();
+
+    // A change made after a failed read is written.
+    QFile::remove(fileName());
+    QVERIFY(socket.listen(fileName()));
+    favoritesWindow::instance();
+    add(QStringLiteral("New"));
+    favoritesWindow::instance()->close();
+    QCOMPARE(readFile(), QByteArray("New\n"));
+}
+
+void TestFavorites::addingAndDeleting()
+{
+    favoritesWindow *f = favoritesWindow::instance();
+    f->bringUp();
+    QVERIFY(!f->AddTextBtn()->isEnabled());
+    QVERIFY(!f->delTextBtn()->isEnabled());
+    QTest::keyClicks(f->EditField1(), QStringLiteral("Hamburgefonts"));
+    QVERIFY(f->AddTextBtn()->isEnabled());
+    add(QStringLiteral("Second"));
+    QCOMPARE(rows(), QStringList{"Second"});
+    QCOMPARE(f->EditField1()->text(), QString());
+    QCOMPARE(f->focusWidget(), f->EditField1());
+    QVERIFY(!f->AddTextBtn()->isEnabled());
+
+    add(QStringLiteral("Third"));
+    f->ListBox1()->setListIndex(0);
+    QVERIFY(f->delTextBtn()->isEnabled());
+    QTest::mouseClick(f->delTextBtn(), Qt::LeftButton, Qt::NoModifier, f->delTextBtn()->rect().center());
+    QCOMPARE(rows(), QStringList{"Third"});
+    f->ListBox1()->setListIndex(-1);
+    QVERIFY(!f->delTextBtn()->isEnabled());
+    f->close();
+    QCOMPARE(readFile(), QByteArray("Third\n"));
+}
+
+void TestFavorites::openingAgainReadsNothing()
+{
+    writeFile("From the file\n");
+    favoritesWindow *f = favoritesWindow::instance();
+    add(QStringLiteral("Added"));
+    QCOMPARE(favoritesWindow::instance(), f);
+    window()->Toolbar11()->ToolItem4->trigger();
+    QCOMPARE(rows(), (QStringList{"From the file", "Added"}));
+}
+
+void TestFavorites::okApplies_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("displayOpen");
+    QTest::newRow("a phrase, display window open") << true << true;
+    QTest::newRow("a phrase, display window closed") << true << false;
+    QTest::newRow("no phrase selected") << false << true;
+}
+
+void TestFavorites::okApplies()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, displayOpen);
+    writeFile("First phrase\nFavourite phrase\n");
+    if (displayOpen)
+        displayWindow::instance()->setDisplayText(QStringLiteral("Display text"));
+    const QString nameRow = mainList()->cell(2, 0);
+    favoritesWindow *f = favoritesWindow::instance();
+    if (selected)
+        f->ListBox1()->setListIndex(1);
+    QPointer<favoritesWindow> guard(f);
+    QTest::mouseClick(f->PushButton1(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+
+    const QString expected = selected ? QStringLiteral("Favourite phrase") : QStringLiteral("Sample");
+    QCOMPARE(window()->EditField2()->text(), expected);
+    QCOMPARE(CatalogueState::instance().sampleText(), expected);
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        QCOMPARE(mainList()->cell(row, 0), selected ? expected : QStringLiteral("Sample"));
+    QCOMPARE(mainList()->cell(2, 0), nameRow);
+    if (displayOpen)
+        QCOMPARE(displayWindow::existing()->displayText(), selected ? expected : QStringLiteral("Display text"));
+    else
+        QVERIFY(!displayWindow::existing());
+    // Closing by OK writes the file as well.
+    QCOMPARE(readFile(), QByteArray("First phrase\nFavourite phrase\n"));
+}
+
+void TestFavorites::okWithAnEmptyMainList()
+{
+    writeFile("Favourite phrase\n");
+    displayWindow::instance()->setDisplayText(QStringLiteral("Display text"));
+    mainList()->deleteAllRows();
+    favoritesWindow *f = favoritesWindow::instance();
+    f->ListBox1()->setListIndex(0);
+    f->PushButton1_Action();
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Favourite phrase"));
+    QCOMPARE(CatalogueState::instance().sampleText(), QStringLiteral("Sample"));
+    QCOMPARE(displayWindow::existing()->displayText(), QStringLiteral("Display text"));
+}
+
+void TestFavorites::doubleClickApplies()
+{
+    writeFile("Favourite phrase\n");
+    displayWindow::instance()->setDisplayText(QStringLiteral("Display text"));
+    favoritesWindow *f = favoritesWindow::instance();
+    f->bringUp();
+    f->ListBox1()->setListIndex(0);
+    emit f->ListBox1()->doubleClick();
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Favourite phrase"));
+    QCOMPARE(mainList()->cell(1, 0), QStringLiteral("Favourite phrase"));
+    QCOMPARE(CatalogueState::instance().sampleText(), QStringLiteral("Favourite phrase"));
+    QCOMPARE(displayWindow::existing()->displayText(), QStringLiteral("Display text"));
+    QCOMPARE(favoritesWindow::existing(), f);
+
+    // With no phrase selected a double click does nothing.
+    window()->EditField2()->setText(QStringLiteral("Sample"));
+    f->ListBox1()->setListIndex(-1);
+    emit f->ListBox1()->doubleClick();
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample"));
+}
+
+QUILLORY_TEST_MAIN(TestFavorites)
+#include "tst_favorites.moc"
