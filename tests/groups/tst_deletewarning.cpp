@@ -1,0 +1,103 @@
+// The question asked before a group is deleted: its text, and the answer each way of closing
+// it leaves, whatever the answer before it was.
+
+#include "groups/DeleteWarning.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+enum class Way { Ok, Cancel, Return, Enter, EscapeThenCloseBox, CloseBox };
+
+// Answers the open question the given way once the modal show runs.
+void answerWhenShown(Way way, QString *question)
+{
+    QTimer::singleShot(0, [way, question] {
+        deleteWarning *shown = deleteWarning::existing();
+        QVERIFY(shown && shown->isVisible());
+        *question = shown->StaticText1()->text();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        switch (way) {
+        case Way::Ok: QTest::mouseClick(shown->PushButton1(), Qt::LeftButton); break;
+        case Way::Cancel: QTest::mouseClick(shown->PushButton2(), Qt::LeftButton); break;
+        case Way::Return: QTest::keyClick(shown, Qt::Key_Return); break;
+        case Way::Enter: QTest::keyClick(shown, Qt::Key_Enter); break;
+        case Way::EscapeThenCloseBox:
+            QTest::keyClick(shown, Qt::Key_Escape);
+            QVERIFY(shown->isVisible() && !shown->isClosed());
+            shown->close();
+            break;
+        case Way::CloseBox: shown->close(); break;
+        }
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class tst_DeleteWarning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void answers_data();
+    void answers();
+};
+
+void tst_DeleteWarning::layout()
+{
+    deleteWarning *w = deleteWarning::instance();
+    QCOMPARE(w->contentWidth(), 313);
+    QCOMPARE(w->contentHeight(), 95);
+    QCOMPARE(w->PushButton1()->text(), QStringLiteral("OK"));
+    QVERIFY(w->PushButton1()->isDefault());
+    QCOMPARE(w->PushButton2()->text(), QStringLiteral("Cancel"));
+    QVERIFY(w->StaticText1()->wordWrap());
+    QCOMPARE(w->StaticText1()->text(), QString());
+    QVERIFY(w->Canvas1());
+    w->close();
+}
+
+void tst_DeleteWarning::answers_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("OK") << Way::Ok << false << true;
+    QTest::newRow("Return") << Way::Return << false << true;
+    QTest::newRow("Enter") << Way::Enter << false << true;
+    QTest::newRow("Cancel after an earlier OK") << Way::Cancel << true << false;
+    QTest::newRow("Escape does nothing, then the close box, after an earlier OK")
+        << Way::EscapeThenCloseBox << true << false;
+    QTest::newRow("close box after an earlier OK") << Way::CloseBox << true << false;
+}
+
+// Each question starts with no answer: only OK (or Return, Enter) deletes.
+void tst_DeleteWarning::answers()
+{
+    QFETCH(Way, way);
+    QFETCH(bool, before);
+    QFETCH(bool, answer);
+    Module1::deleteFlag = before;
+    QString question;
+    answerWhenShown(way, &question);
+
+    QCOMPARE(deleteWarning::confirmDeletion(QStringLiteral("Bob's Fonts")), answer);
+
+    QCOMPARE(Module1::deleteFlag, answer);
+    QCOMPARE(question, QStringLiteral("Delete the group 'Bob's Fonts'?"));
+    QVERIFY(!deleteWarning::existing());
+}
+
+QUILLORY_TEST_MAIN(tst_DeleteWarning)
+#include "tst_deletewarning.moc"
