@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
   libfontconfig-dev libfreetype-dev fontconfig fonts-dejavu-core
+  libharfbuzz-dev
   xvfb xauth poppler-utils libglib2.0-bin python3-minimal desktop-file-utils
 )
 missing=()

@@ -1,6 +1,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -119,6 +120,8 @@ void FontViewerWindow::CreateControls()
     display->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     display->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fitCharacterDisplay();
+    // Its characters are drawn in the selected family's own glyphs only.
+    CharacterDisplayGlyphs::install(display);
 
     // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
     italicLabel()->setAttribute(Qt::WA_TransparentForMouseEvents);

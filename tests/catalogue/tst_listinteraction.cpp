@@ -9,7 +9,9 @@
 #include "platform/Application.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
 #include "shell/Module1.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -110,6 +112,7 @@ private slots:
     void paintBand();
     void paintText_data();
     void paintText();
+    void characterDisplayDrawsOnlyTheFamilysGlyphs();
 
 private:
     QStringList m_families;
@@ -545,8 +548,8 @@ void TestListInteraction::paintText_data()
     QTest::newRow("bold italic 12") << 12 << true << true;
 }
 
-// Sample rows in their own family at the slider's size and the toggles' style; name rows
-// at 12 in the interface font, plain.
+// Sample rows drawn from their own family's files at the slider's size and the toggles'
+// style; name rows at 12 in the interface font, plain.
 void TestListInteraction::paintText()
 {
     QFETCH(int, slider);
@@ -556,28 +559,79 @@ void TestListInteraction::paintText()
     w->Slider1()->setValue(slider);
     w->tBold = bold;
     w->tItalic = italic;
-    auto paint = [&](int row) {
+    const QRect rect(0, 0, 700, slider * 2);
+    QImage painted(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::white);
+    {
+        QPainter painter(&painted);
         platform::CellPaint cell;
-        cell.row = row;
-        cell.font = list()->textFont();
-        cell.font.setBold(true);
-        cell.font.setItalic(true);
-        const bool drewAll = w->MainListbox_CellTextPaint(cell);
-        [&] { QVERIFY(!drewAll); }();
-        return cell.font;
-    };
-    const QFont sample = paint(5);
-    QCOMPARE(sample.family(), m_families.at(2));
-    QCOMPARE(sample.pixelSize(), slider);
-    QCOMPARE(sample.bold(), bold);
-    QCOMPARE(sample.italic(), italic);
-    const QFont name = paint(4);
+        cell.g = &painter;
+        cell.row = 5;
+        cell.rect = rect;
+        cell.color = Qt::black;
+        QVERIFY(w->MainListbox_CellTextPaint(cell));
+    }
+    const platform::RenderedSample sample = platform::FontRenderer::instance().sample(
+        m_families.at(2), list()->cell(5, 0), slider, bold, italic, Qt::black, Qt::white);
+    QCOMPARE(sample.kind, platform::RenderedSample::Phrase);
+    QImage expected(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.drawImage(QPointF(3, (rect.height() - sample.image.height()) / 2.0), sample.image);
+    }
+    QCOMPARE(painted, expected);
+
+    platform::CellPaint cell;
+    cell.row = 4;
+    cell.font = list()->textFont();
+    cell.font.setBold(true);
+    cell.font.setItalic(true);
+    QVERIFY(!w->MainListbox_CellTextPaint(cell));
+    const QFont name = cell.font;
     QCOMPARE(name.pixelSize(), 12);
     QVERIFY(!name.bold());
     QVERIFY(!name.italic());
     QCOMPARE(name.family(), platform::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
     w->tBold = false;
     w->tItalic = false;
+}
+
+// The display's own text is never drawn (Qt would fill in missing characters from another
+// font); its layer draws the selected family's glyphs and follows the selection.
+void TestListInteraction::characterDisplayDrawsOnlyTheFamilysGlyphs()
+{
+    QTextEdit *display = window()->displayfld();
+    auto *layer = display->viewport()->findChild<QWidget *>(QStringLiteral("CharacterDisplayGlyphs"));
+    QVERIFY(layer);
+    auto darkPixels = [&] {
+        const QImage image = display->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        }
+        return std::pair(dark, image);
+    };
+    click(1);
+    layer->hide();
+    QCOMPARE(darkPixels().first, 0);
+    layer->show();
+    const auto [first, firstImage] = darkPixels();
+    QVERIFY(first > 100);
+
+    // A family with three letters only: the rest are boxes, so the picture changes.
+    testsupport::FontMaker::FaceSpec spec;
+    spec.family = QStringLiteral("Aardvark Letters");
+    spec.characters = {{U'a', U'a'}, {U'b', U'b'}, {U'c', U'c'}};
+    const QString file = testsupport::FontMaker::makeFontFile(spec, Sandbox::tempDir() + QStringLiteral("/abc"),
+                                                             QStringLiteral("abc.ttf"));
+    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    window()->listFontsFast(QStringLiteral("All"));
+    click(1);
+    QCOMPARE(CatalogueState::instance().family(), spec.family);
+    QVERIFY(darkPixels().second != firstImage);
+    platform::FontKit::instance().deactivate(file);
 }
 
 QUILLORY_TEST_MAIN(TestListInteraction)

@@ -139,6 +139,23 @@ void TestLocations::styleToggles()
     list->setScrollPosition(20);
     QCOMPARE(list->scrollPosition(), 20);
 
+    // The sample row as the list draws it.
+    auto paintRow = [&] {
+        QImage image(400, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        platform::CellPaint cell;
+        cell.g = &painter;
+        cell.row = 9;
+        cell.rect = image.rect();
+        cell.font = list->font();
+        cell.color = Qt::black;
+        if (list->cellTextPaint)
+            list->cellTextPaint(cell);
+        return image;
+    };
+    const QImage plain = paintRow();
+
     for (bool on : {true, false}) {
         toggle->click();
         QCOMPARE(italic ? w->tItalic : w->tBold, on);
@@ -147,17 +164,7 @@ void TestLocations::styleToggles()
         QCOMPARE(list->selectedRows(), QList<int>{9});
         QCOMPARE(list->scrollPosition(), 20);
         QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
-        if (list->cellTextPaint) {
-            QImage image(400, 40, QImage::Format_RGB32);
-            QPainter painter(&image);
-            platform::CellPaint cell;
-            cell.g = &painter;
-            cell.row = 9;
-            cell.rect = image.rect();
-            cell.font = list->font();
-            list->cellTextPaint(cell);
-            QCOMPARE(italic ? cell.font.italic() : cell.font.bold(), on);
-        }
+        QCOMPARE(paintRow() != plain, on);
     }
 }
 

@@ -167,25 +167,12 @@ void TestFontKit::isFontFileReadsTheFamily()
 
 namespace {
 
-// One typographic family in four files whose legacy names differ, activated for this process:
-// Regular, "Condensed Medium" (a legacy family of its own), Bold and Bold Italic.
+// One typographic family in four files whose legacy names differ (Regular, "Condensed
+// Medium", Bold, Bold Italic), for activation in this process.
 QHash<QString, QString> activateQuillTest()
 {
-    static QHash<QString, QString> files;
-    if (!files.isEmpty())
-        return files;
-    const QString dir = Sandbox::tempDir() + QStringLiteral("/quill-test");
-    using FontMaker::Style;
-    const QString family = QStringLiteral("Quill Test");
-    FontMaker::FaceSpec regular{family, Style::Regular};
-    FontMaker::FaceSpec medium{family, Style::Regular, family + QStringLiteral(" Condensed Medium"),
-                               QStringLiteral("Condensed Medium"), 500, 3, {}};
-    FontMaker::FaceSpec bold{family, Style::Bold};
-    FontMaker::FaceSpec boldItalic{family, Style::BoldItalic};
-    files.insert(QStringLiteral("regular"), FontMaker::makeFontFile(regular, dir, QStringLiteral("QuillTest.ttf")));
-    files.insert(QStringLiteral("medium"), FontMaker::makeFontFile(medium, dir, QStringLiteral("QuillTestCondMed.ttf")));
-    files.insert(QStringLiteral("bold"), FontMaker::makeFontFile(bold, dir, QStringLiteral("QuillTest-Bold.ttf")));
-    files.insert(QStringLiteral("bolditalic"), FontMaker::makeFontFile(boldItalic, dir, QStringLiteral("QuillTest-BI.ttf")));
+    static const QHash<QString, QString> files = FontMaker::makeLegacyNamedFamily(
+        QStringLiteral("Quill Test"), Sandbox::tempDir() + QStringLiteral("/quill-test"));
     return files;
 }
 

@@ -477,6 +477,44 @@ QString writeBytes(const QString &path, const QByteArray &bytes)
 }
 } // namespace
 
+QHash<QString, QString> makeLegacyNamedFamily(const QString &family, const QString &dir)
+{
+    FaceSpec regular{family, Style::Regular};
+    FaceSpec medium{family, Style::Regular, family + QStringLiteral(" Condensed Medium"),
+                    QStringLiteral("Condensed Medium"), 500, 3, {}};
+    FaceSpec bold{family, Style::Bold};
+    FaceSpec boldItalic{family, Style::BoldItalic};
+    const QString base = defaultFileName(family).section(QLatin1Char('-'), 0, 0);
+    return {
+        {QStringLiteral("regular"), makeFontFile(regular, dir, base + QStringLiteral("-Regular.ttf"))},
+        {QStringLiteral("medium"), makeFontFile(medium, dir, base + QStringLiteral("CondensedMedium.ttf"))},
+        {QStringLiteral("bold"), makeFontFile(bold, dir, base + QStringLiteral("-Bold.ttf"))},
+        {QStringLiteral("bolditalic"), makeFontFile(boldItalic, dir, base + QStringLiteral("-BoldItalic.ttf"))},
+    };
+}
+
+QString makeCollectionFile(const QList<QByteArray> &fonts, const QString &path)
+{
+    // The collection header, then each font whole, its table offsets moved by its place.
+    QByteArray collection("ttcf");
+    appendU32(collection, 0x00010000);
+    appendU32(collection, quint32(fonts.size()));
+    quint32 at = quint32(12 + 4 * fonts.size());
+    QByteArray body;
+    for (const QByteArray &font : fonts) {
+        appendU32(collection, at + quint32(body.size()));
+        QByteArray moved = font;
+        const quint32 shift = at + quint32(body.size());
+        const int count = font.size() >= 12 ? readU16(font, 4) : 0;
+        for (int i = 0; i < count && 12 + 16 * (i + 1) <= font.size(); ++i)
+            writeU32(moved, 12 + 16 * i + 8, readU32(font, 12 + 16 * i + 8) + shift);
+        body.append(moved);
+        body.append(QByteArray((4 - moved.size() % 4) % 4, '\0'));
+    }
+    collection.append(body);
+    return writeBytes(path, collection);
+}
+
 QString makeRandomFile(const QString &path, int size)
 {
     QByteArray bytes(size, '\0');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,6 +47,12 @@ QByteArray makeFont(const FaceSpec &spec);
 QString makeFontFile(const FaceSpec &spec, const QString &dir, const QString &fileName);
 // The base face's characters (every code point its character map holds).
 QList<char32_t> baseCharacters();
+// One typographic family in four files whose legacy names differ, written into the folder:
+// "regular", "medium" (legacy family "<family> Condensed Medium", weight 500, condensed),
+// "bold" and "bolditalic", each key giving its file.
+QHash<QString, QString> makeLegacyNamedFamily(const QString &family, const QString &dir);
+// A collection file (.ttc) holding the given fonts' bytes as its faces 0, 1, ...
+QString makeCollectionFile(const QList<QByteArray> &fonts, const QString &path);
 
 // The file name makeFontFile gives when none is asked for: the family without spaces and
 // characters a file name should not hold, "-" and the style without spaces, ".ttf".

@@ -1,0 +1,80 @@
+#include "catalogue/CharacterDisplayGlyphs.h"
+
+#include "catalogue/CatalogueState.h"
+#include "platform/FontRenderer.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextEdit>
+
+namespace {
+
+// The display's lines are this much taller than its text size (as the display lays them).
+constexpr double kLineHeight = 1.25;
+
+} // namespace
+
+CharacterDisplayGlyphs::CharacterDisplayGlyphs(QTextEdit *display)
+    : QWidget(display->viewport())
+    , m_display(display)
+    , m_ink(display->palette().color(QPalette::Text))
+{
+    setObjectName(QStringLiteral("CharacterDisplayGlyphs"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The display's own text stays (copy, fitting) but is not drawn: the layer draws it.
+    QPalette palette = display->palette();
+    for (auto role : {QPalette::Text, QPalette::HighlightedText})
+        palette.setColor(role, Qt::transparent);
+    display->setPalette(palette);
+    display->viewport()->installEventFilter(this);
+    setGeometry(display->viewport()->rect());
+    connect(&CatalogueState::instance(), &CatalogueState::selectionChanged, this, [this] { update(); });
+    show();
+}
+
+CharacterDisplayGlyphs *CharacterDisplayGlyphs::install(QTextEdit *display)
+{
+    if (auto *layer = display->viewport()->findChild<CharacterDisplayGlyphs *>(QString(), Qt::FindDirectChildrenOnly))
+        return layer;
+    return new CharacterDisplayGlyphs(display);
+}
+
+bool CharacterDisplayGlyphs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_display->viewport() && event->type() == QEvent::Resize)
+        setGeometry(m_display->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QFont font = m_display->font();
+    const int size = font.pixelSize() > 0 ? font.pixelSize() : 20;
+    const int lineHeight = qRound(size * kLineHeight);
+    const QString family = CatalogueState::instance().family();
+    const QStringList lines = m_display->toPlainText().split(QRegularExpression(QStringLiteral("[\r\n\u2029]")));
+    const qreal dpr = devicePixelRatioF();
+    int top = qRound(m_display->document()->documentMargin());
+    for (const QString &line : lines) {
+        const QRect box(0, top, width(), lineHeight);
+        top += lineHeight;
+        if (line.isEmpty())
+            continue;
+        if (family.isEmpty()) {
+            // No family chosen: the characters in the display's own font.
+            painter.setFont(font);
+            painter.setPen(m_ink);
+            painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, line);
+            continue;
+        }
+        const platform::RenderedSample drawn = platform::FontRenderer::instance().text(family, line, size, m_ink, dpr);
+        if (drawn.image.isNull())
+            continue;
+        const QSizeF at = drawn.image.deviceIndependentSize();
+        painter.drawImage(QPointF((width() - at.width()) / 2, box.top() + (box.height() - at.height()) / 2),
+                          drawn.image);
+    }
+}

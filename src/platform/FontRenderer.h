@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/FontKit.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+// How the desktop wants glyphs drawn, as fontconfig says for a plain pattern: read once.
+struct RenderSettings
+{
+    bool antialias = true;
+    int hintStyle = 1;      // 0 none, 1 slight, 2 medium, 3 full
+    int subpixel = 0;       // fontconfig's rgba: 0 unknown, 1 rgb, 2 bgr, 3 vrgb, 4 vbgr, 5 none
+    int lcdFilter = 1;      // fontconfig's lcdfilter: 0 none, 1 default, 2 light, 3 legacy
+    static RenderSettings fromFontconfig();
+    bool horizontalSubpixel() const { return antialias && (subpixel == 1 || subpixel == 2); }
+};
+
+// What a sample row shows. The phrase when the family has every character of it; else a
+// sample of the writing systems the font supports; else a run of the font's own characters
+// (symbols, icons, emoji). Anything but the phrase is marked for the user.
+struct RenderedSample
+{
+    enum Kind { Phrase, ScriptSample, OwnCharacters, Nothing };
+    Kind kind = Nothing;
+    QString text;        // what was drawn
+    QString caption;     // for a marked row: what it shows ("Arabic sample", "Its own characters")
+    QImage image;        // the glyphs, device pixels (devicePixelRatio set)
+    int baseline = 0;    // the baseline's y in the image, device-independent pixels
+    FontFace face;       // the one face every glyph came from
+    bool emboldened = false; // bold asked of a family with no bold face
+    bool slanted = false;    // italic asked of a family with no italic face
+    int missingGlyphs = 0;   // glyphs the face lacks among those drawn (boxes)
+    bool marked() const { return kind != Phrase; }
+};
+
+// Draws text from one family's own font files, and from nothing else: FreeType renders,
+// HarfBuzz shapes, no fontconfig match is made. Rows are cached.
+class FontRenderer
+{
+public:
+    static FontRenderer &instance();
+    ~FontRenderer();
+
+    // A sample row of the family: the phrase or what stands for it (above), in `color` on a
+    // transparent ground (on `ground` when it is valid and the desktop draws subpixel glyphs).
+    RenderedSample sample(const QString &family, const QString &phrase, int pixelSize, bool bold, bool italic,
+                          const QColor &color, const QColor &ground = QColor(), qreal dpr = 1.0);
+    // The text in the family's glyphs, a box in place of every character the family lacks.
+    RenderedSample text(const QString &family, const QString &text, int pixelSize, const QColor &color,
+                        qreal dpr = 1.0);
+    // Whether the family's plain face has a glyph for every character of the text (spaces
+    // and controls aside).
+    bool covers(const QString &family, const QString &text);
+
+    // The settings glyphs are drawn with (fontconfig's, read on first use); tests set others.
+    const RenderSettings &settings();
+    void setSettings(const RenderSettings &settings);
+
+    void clearCache();
+    // Rows answered from the cache and rows drawn (for the benchmark).
+    int cacheHits() const;
+    int rowsDrawn() const;
+
+private:
+    FontRenderer();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform

@@ -1,0 +1,268 @@
+// Sample rows and character lines drawn from a family's own font files only: the phrase, a
+// sample of the font's own script, a run of its own characters, boxes for what it lacks, its
+// own bold and italic faces, and the right face of a collection file.
+
+#include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+
+#include <QFontDatabase>
+#include <QtTest>
+
+using platform::FontKit;
+using platform::FontRenderer;
+using platform::RenderedSample;
+using testsupport::Sandbox;
+namespace FontMaker = testsupport::FontMaker;
+
+Q_DECLARE_METATYPE(platform::RenderedSample::Kind)
+
+namespace {
+
+const QString kPhrase = QStringLiteral("Find fonts fast with Quillory.");
+
+// Every character of the text mapped to a base glyph (letters in turn), spaces kept.
+QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text)
+{
+    QList<QPair<char32_t, char32_t>> characters{{U' ', U' '}};
+    char32_t letter = U'a';
+    for (char32_t c : text.toUcs4()) {
+        if (c != U' ')
+            characters.append({c, letter});
+        letter = letter == U'z' ? U'a' : letter + 1;
+    }
+    return characters;
+}
+
+int inkedPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(line[x]) > 0;
+    }
+    return count;
+}
+
+bool onlyCharactersOf(const QString &text, const QList<QPair<char32_t, char32_t>> &characters)
+{
+    for (char32_t c : text.toUcs4()) {
+        if (c == U' ')
+            continue;
+        if (std::none_of(characters.cbegin(), characters.cend(), [c](const auto &m) { return m.first == c; }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestFontRenderer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void sampleShowsOnlyTheFamilysOwnGlyphs_data();
+    void sampleShowsOnlyTheFamilysOwnGlyphs();
+    void boldAndItalicUseTheFamilysOwnFaces_data();
+    void boldAndItalicUseTheFamilysOwnFaces();
+    void collectionFileDrawsItsOwnFace();
+    void missingCharactersAreBoxes();
+    void rowsAreCachedUntilTheFontsChange();
+    void subpixelGlyphsLieOnTheirGround();
+
+private:
+    QHash<QString, QString> m_files; // family -> file
+    QHash<QString, QList<QPair<char32_t, char32_t>>> m_characters;
+    QHash<QString, QString> m_styled;
+    QString m_collection;
+};
+
+void TestFontRenderer::initTestCase()
+{
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/render");
+    const QString arabic = QFontDatabase::writingSystemSample(QFontDatabase::Arabic);
+    QList<QPair<char32_t, char32_t>> privateUse;
+    for (char32_t c = 0xE000; c < 0xE040; ++c)
+        privateUse.append({c, U'A' + (c - 0xE000) % 26});
+    QList<QPair<char32_t, char32_t>> lackingQ;
+    for (char32_t c : FontMaker::baseCharacters()) {
+        if (c != U'Q')
+            lackingQ.append({c, c});
+    }
+    m_characters = {
+        {QStringLiteral("Quill Arabic"), drawnWithBaseLetters(arabic)},
+        {QStringLiteral("Quill Private"), privateUse},
+        {QStringLiteral("Quill Lacking"), lackingQ},
+    };
+    m_files.insert(QStringLiteral("Quill Latin"), FontMaker::makeFontFile(QStringLiteral("Quill Latin"), dir));
+    for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
+        FontMaker::FaceSpec spec;
+        spec.family = it.key();
+        spec.characters = it.value();
+        m_files.insert(it.key(), FontMaker::makeFontFile(spec, dir, FontMaker::defaultFileName(it.key())));
+    }
+    m_styled = FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Styled"), dir);
+    FontMaker::FaceSpec second;
+    second.family = QStringLiteral("Quill Second");
+    second.characters = privateUse;
+    m_collection = FontMaker::makeCollectionFile({FontMaker::makeFont(QStringLiteral("Quill First")), FontMaker::makeFont(second)},
+                                                 dir + QStringLiteral("/Pair.ttc"));
+    auto &kit = FontKit::instance();
+    for (const QString &file : m_files.values() + m_styled.values() + QStringList{m_collection})
+        QCOMPARE(kit.activate(file, true), 0);
+}
+
+void TestFontRenderer::sampleShowsOnlyTheFamilysOwnGlyphs_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<RenderedSample::Kind>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Latin: the phrase") << "Quill Latin" << RenderedSample::Phrase << kPhrase << "";
+    QTest::newRow("Arabic only: Qt's Arabic sample")
+        << "Quill Arabic" << RenderedSample::ScriptSample << QFontDatabase::writingSystemSample(QFontDatabase::Arabic)
+        << "Arabic sample";
+    QTest::newRow("private use only: its own characters")
+        << "Quill Private" << RenderedSample::OwnCharacters << "" << "Its own characters";
+    QTest::newRow("lacking Q: the Latin sample")
+        << "Quill Lacking" << RenderedSample::ScriptSample << QFontDatabase::writingSystemSample(QFontDatabase::Latin)
+        << "Latin sample";
+}
+
+void TestFontRenderer::sampleShowsOnlyTheFamilysOwnGlyphs()
+{
+    QFETCH(QString, family);
+    QFETCH(RenderedSample::Kind, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    const RenderedSample sample = FontRenderer::instance().sample(family, kPhrase, 24, false, false, Qt::black);
+    QCOMPARE(sample.kind, kind);
+    QCOMPARE(sample.marked(), kind != RenderedSample::Phrase);
+    QCOMPARE(sample.caption, caption);
+    if (!text.isEmpty())
+        QCOMPARE(sample.text, text);
+    // Drawn from the family's own file, every glyph its own, and visible.
+    QCOMPARE(sample.face.file, m_files.value(family));
+    QCOMPARE(sample.missingGlyphs, 0);
+    if (m_characters.contains(family))
+        QVERIFY2(onlyCharactersOf(sample.text, m_characters.value(family)), qPrintable(sample.text));
+    QVERIFY(sample.text.toUcs4().size() > 4);
+    QVERIFY(inkedPixels(sample.image) > 50);
+    QVERIFY(sample.image.height() >= 24);
+}
+
+void TestFontRenderer::boldAndItalicUseTheFamilysOwnFaces_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("face"); // key of m_styled, or "" for the family's one file
+    QTest::addColumn<bool>("emboldened");
+    QTest::addColumn<bool>("slanted");
+    QTest::newRow("plain") << "Quill Styled" << false << false << "regular" << false << false;
+    QTest::newRow("bold: its bold file") << "Quill Styled" << true << false << "bold" << false << false;
+    QTest::newRow("bold italic: its file") << "Quill Styled" << true << true << "bolditalic" << false << false;
+    QTest::newRow("legacy name, bold") << "Quill Styled Condensed Medium" << true << false << "bold" << false << false;
+    QTest::newRow("one face, bold: synthesised") << "Quill Latin" << true << false << "" << true << false;
+    QTest::newRow("one face, italic: synthesised") << "Quill Latin" << false << true << "" << false << true;
+}
+
+void TestFontRenderer::boldAndItalicUseTheFamilysOwnFaces()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, face);
+    QFETCH(bool, emboldened);
+    QFETCH(bool, slanted);
+    auto &renderer = FontRenderer::instance();
+    const RenderedSample plain = renderer.sample(family, kPhrase, 30, false, false, Qt::black);
+    const RenderedSample styled = renderer.sample(family, kPhrase, 30, bold, italic, Qt::black);
+    QCOMPARE(styled.face.file, face.isEmpty() ? m_files.value(family) : m_styled.value(face));
+    QCOMPARE(styled.emboldened, emboldened);
+    QCOMPARE(styled.slanted, slanted);
+    QCOMPARE(styled.kind, RenderedSample::Phrase);
+    if (bold || italic)
+        QVERIFY(styled.image != plain.image);
+    if (bold)
+        QVERIFY(inkedPixels(styled.image) > inkedPixels(plain.image));
+}
+
+void TestFontRenderer::collectionFileDrawsItsOwnFace()
+{
+    auto &renderer = FontRenderer::instance();
+    const RenderedSample first = renderer.sample(QStringLiteral("Quill First"), kPhrase, 24, false, false, Qt::black);
+    const RenderedSample second = renderer.sample(QStringLiteral("Quill Second"), kPhrase, 24, false, false, Qt::black);
+    QCOMPARE(first.face.file, m_collection);
+    QCOMPARE(second.face.file, m_collection);
+    QCOMPARE(first.face.index, 0);
+    QCOMPARE(second.face.index, 1);
+    QCOMPARE(first.kind, RenderedSample::Phrase);
+    QCOMPARE(second.kind, RenderedSample::OwnCharacters);
+}
+
+void TestFontRenderer::missingCharactersAreBoxes()
+{
+    auto &renderer = FontRenderer::instance();
+    const QString line = QStringLiteral("abc xyz");
+    const RenderedSample latin = renderer.text(QStringLiteral("Quill Latin"), line, 20, Qt::black);
+    const RenderedSample arabic = renderer.text(QStringLiteral("Quill Arabic"), line, 20, Qt::black);
+    QCOMPARE(latin.missingGlyphs, 0);
+    QCOMPARE(arabic.missingGlyphs, 6);
+    QVERIFY(inkedPixels(arabic.image) > 0);
+    // A box is the same for every character the family lacks.
+    const RenderedSample a = renderer.text(QStringLiteral("Quill Arabic"), QStringLiteral("a"), 20, Qt::black);
+    const RenderedSample z = renderer.text(QStringLiteral("Quill Arabic"), QStringLiteral("z"), 20, Qt::black);
+    QCOMPARE(a.image, z.image);
+    QVERIFY(a.image != renderer.text(QStringLiteral("Quill Latin"), QStringLiteral("a"), 20, Qt::black).image);
+}
+
+void TestFontRenderer::rowsAreCachedUntilTheFontsChange()
+{
+    auto &renderer = FontRenderer::instance();
+    const QString family = QStringLiteral("Quill Latin");
+    renderer.sample(family, QStringLiteral("cache me"), 33, false, false, Qt::black);
+    const int drawn = renderer.rowsDrawn();
+    const RenderedSample again = renderer.sample(family, QStringLiteral("cache me"), 33, false, false, Qt::black);
+    QCOMPARE(renderer.rowsDrawn(), drawn);
+    // A font activated meanwhile: the index is read anew and the row drawn again.
+    const QString file = FontMaker::makeFontFile(QStringLiteral("Quill Later"), Sandbox::tempDir() + QStringLiteral("/later"));
+    QCOMPARE(FontKit::instance().activate(file, true), 0);
+    QVERIFY(FontKit::instance().families().contains(QStringLiteral("Quill Later")));
+    const RenderedSample later = renderer.sample(family, QStringLiteral("cache me"), 33, false, false, Qt::black);
+    QCOMPARE(renderer.rowsDrawn(), drawn + 1);
+    QCOMPARE(later.image, again.image);
+}
+
+void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
+{
+    auto &renderer = FontRenderer::instance();
+    const platform::RenderSettings desktop = renderer.settings();
+    platform::RenderSettings lcd = desktop;
+    lcd.antialias = true;
+    lcd.hintStyle = 3;
+    lcd.subpixel = 1;
+    renderer.setSettings(lcd);
+    const QColor ground(Qt::white);
+    const RenderedSample sample = renderer.sample(QStringLiteral("Quill Latin"), kPhrase, 24, false, false, Qt::black, ground);
+    renderer.setSettings(desktop);
+    // Opaque, the ground wherever no glyph lies, and coloured fringes where one does.
+    QCOMPARE(sample.image.pixelColor(0, 0), ground);
+    bool fringe = false;
+    for (int y = 0; y < sample.image.height() && !fringe; ++y) {
+        for (int x = 0; x < sample.image.width() && !fringe; ++x) {
+            const QColor c = sample.image.pixelColor(x, y);
+            QCOMPARE(c.alpha(), 255);
+            fringe = c != ground && !(c.red() == c.green() && c.green() == c.blue());
+        }
+    }
+    QVERIFY(fringe);
+}
+
+QUILLORY_TEST_MAIN(TestFontRenderer)
+
+#include "tst_fontrenderer.moc"
