@@ -11,6 +11,7 @@
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -21,9 +22,9 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
-#include <QtEndian>
 
 using testsupport::Sandbox;
+using namespace testsupport::groups;
 
 namespace {
 
@@ -34,16 +35,6 @@ platform::Listbox *mainList() { return window()->MainListbox(); }
 platform::Listbox *sidebar() { return window()->groupsListbox(); }
 QString statusLine() { return window()->StaticText5()->text(); }
 
-QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
-QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // The family in cell 1 of every sample row.
 QStringList listedFamilies()
@@ -61,24 +52,6 @@ QStringList rowTexts()
         rows << mainList()->cell(row, 0) + QLatin1Char('|') + mainList()->cell(row, 1) + QLatin1Char('|')
                     + mainList()->cell(row, 2);
     return rows;
-}
-
-QByteArray pascal(const QByteArray &bytes) { return char(bytes.size()) + bytes; }
-
-// An AppleDouble sidecar holding only Finder info with the given type and creator.
-QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
-{
-    auto be32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
-    file += char(0);
-    file += char(1); // one entry
-    file += be32(9) + be32(26 + 12) + be32(32);
-    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
-    return file;
 }
 
 void fillSidebar(const QStringList &groups)
@@ -161,7 +134,7 @@ void TestGroupViews::groupView()
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, listed);
     FontViewerWindow *w = window();
-    writeFile(groupPath(QStringLiteral("My Group")), contents);
+    QVERIFY(writeFile(groupPath(QStringLiteral("My Group")), contents));
     DictGlobals::uninstalledListed = true;
     w->Toolbar11()->setItemPushed(QStringLiteral("ToolItem1"), true);
     w->boldBtn()->setEnabled(false);
@@ -206,9 +179,9 @@ void TestGroupViews::earlierProductGroupFile()
     const QString path = groupPath(QStringLiteral("Old Group"));
     const QByteArray epsilon = platform::unicodeToMacRoman(QStringLiteral("Épsilon Sans"));
     QVERIFY(!platform::isValidUtf8(epsilon));
-    writeFile(path, pascal("Beta Italic") + pascal(epsilon) + pascal("Not Here") + pascal("Lightning"));
+    QVERIFY(writeFile(path, pascal("Beta Italic") + pascal(epsilon) + pascal("Not Here") + pascal("Lightning")));
     if (sidecar) {
-        writeFile(groupPath(QStringLiteral("._Old Group")), appleDoubleFinderInfo("typrtyff"));
+        QVERIFY(writeFile(groupPath(QStringLiteral("._Old Group")), appleDoubleFinderInfo("typrtyff")));
     } else if (!platform::FolderItem(path).setMacTypeAndCreator(QStringLiteral("typr"), QStringLiteral("tyff"))) {
         QSKIP("The file system keeps no extended attributes.");
     }
@@ -248,10 +221,10 @@ void TestGroupViews::ungrouped()
     QFETCH(bool, filterChars);
     QFETCH(QString, suffix);
     FontViewerWindow *w = window();
-    writeFile(groupPath(QStringLiteral("One")), "beta ITALIC\n\nZeta 2 Black\n");
-    writeFile(groupPath(QStringLiteral("Two")), "User Script\nNot Installed\n");
-    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Lightning\n");    // a folder is no group
-    writeFile(groupPath(QStringLiteral(".hidden")), "Boldface\n");      // nor is a hidden file
+    QVERIFY(writeFile(groupPath(QStringLiteral("One")), "beta ITALIC\n\nZeta 2 Black\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Two")), "User Script\nNot Installed\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sub/Inner")), "Lightning\n")); // a folder is no group
+    QVERIFY(writeFile(groupPath(QStringLiteral(".hidden")), "Boldface\n")); // nor is a hidden file
     Module1::filterStyles = filterStyles;
     Module1::filterChars = filterChars;
 
@@ -301,8 +274,8 @@ void TestGroupViews::unsafeGroupNamesListNothing()
 {
     QFETCH(QString, name);
     FontViewerWindow *w = window();
-    writeFile(Sandbox::dataDir() + QStringLiteral("/Quillory/Outside"), "Alpha Bold\n");
-    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n");
+    QVERIFY(writeFile(Sandbox::dataDir() + QStringLiteral("/Quillory/Outside"), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n"));
     fillSidebar({QStringLiteral("Real")});
     const QStringList before = rowTexts();
     const QString status = statusLine();
@@ -321,12 +294,9 @@ void TestGroupViews::unsafeGroupNamesListNothing()
 void TestGroupViews::groupGoneOrUnreadable()
 {
     FontViewerWindow *w = window();
-    writeFile(groupPath(QStringLiteral("Kept")), "Alpha Bold\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Kept")), "Alpha Bold\n"));
     // Too large to be a group file: listed, never read.
-    QFile large(groupPath(QStringLiteral("Unreadable")));
-    QVERIFY(large.open(QIODevice::WriteOnly));
-    QVERIFY(large.resize(64 * 1024 * 1024));
-    large.close();
+    QVERIFY(makeLargeFile(groupPath(QStringLiteral("Unreadable")), 64 * 1024 * 1024));
     fillSidebar({QStringLiteral("Kept"), QStringLiteral("Gone"), QStringLiteral("Unreadable")});
 
     sidebar()->setListIndex(1);
@@ -414,7 +384,7 @@ void TestGroupViews::styleToggleRelistsGroup()
     QByteArray members;
     for (int i = 0; i < 16; ++i)
         members += QStringLiteral("Scroll Face %1\n").arg(QChar(u'A' + i)).toUtf8();
-    writeFile(groupPath(QStringLiteral("Big")), members);
+    QVERIFY(writeFile(groupPath(QStringLiteral("Big")), members));
     fillSidebar({QStringLiteral("Other"), QStringLiteral("Big")});
     sidebar()->setListIndex(2);
     QCOMPARE(statusLine(), QStringLiteral("Big: 16 fonts"));
@@ -423,7 +393,7 @@ void TestGroupViews::styleToggleRelistsGroup()
     QCOMPARE(mainList()->scrollPosition(), 6);
 
     // The file changed since it was listed: the toggle shows it as it is now.
-    writeFile(groupPath(QStringLiteral("Big")), members + "Lightning\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Big")), members + "Lightning\n"));
     QToolButton *toggle = italic ? w->ItalicBtn() : w->boldBtn();
     toggle->click();
     QVERIFY(italic ? w->tItalic : w->tBold);

@@ -12,6 +12,7 @@
 #include "platform/FolderItem.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -21,11 +22,11 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtEndian>
 
 #include <memory>
 
 using testsupport::Sandbox;
+using namespace testsupport::groups;
 
 namespace {
 
@@ -34,23 +35,7 @@ platform::Listbox *sidebar() { return window()->groupsListbox(); }
 platform::Listbox *mainList() { return window()->MainListbox(); }
 QString statusLine() { return window()->StaticText5()->text(); }
 
-QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
-QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
 QString collectionsFile() { return Sandbox::configDir() + QStringLiteral("/font-manager/Collections.json"); }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QStringList rowsOf(const platform::Listbox *list)
 {
@@ -113,23 +98,6 @@ int sampleRowOf(const QString &family)
             return row;
     }
     return -1;
-}
-
-QByteArray pascal(const QByteArray &bytes) { return char(bytes.size()) + bytes; }
-
-QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
-{
-    auto be32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
-    file += char(0);
-    file += char(1);
-    file += be32(9) + be32(26 + 12) + be32(32);
-    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
-    return file;
 }
 
 // The families of the installed set a contextual click on the sample row offers to a group.
@@ -199,9 +167,9 @@ void tst_GroupsSidebar::cleanup()
 // selects nothing and lists nothing.
 void tst_GroupsSidebar::sidebarRowsFollowTheFolder()
 {
-    writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n");
-    writeFile(groupPath(QStringLiteral("Empty")), "");
-    writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Empty")), ""));
+    QVERIFY(writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n"));
     QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Sub folder"))));
     const QStringList shown = rowsOf(mainList());
     const QString status = statusLine();
@@ -233,7 +201,7 @@ void tst_GroupsSidebar::sidebarRowsFollowTheFolder()
 // lists nothing; nothing starts while another walk runs.
 void tst_GroupsSidebar::choosingRows()
 {
-    writeFile(groupPath(QStringLiteral("Sans")), "Beta Italic\nGone Face\nalpha bold\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Beta Italic\nGone Face\nalpha bold\n"));
     window()->getGroupList();
     FontViewerWindow *w = window();
     w->Listbox4()->setListIndex(1);
@@ -292,8 +260,8 @@ void tst_GroupsSidebar::keys()
     QFETCH(int, from);
     QFETCH(int, key);
     QFETCH(int, to);
-    writeFile(groupPath(QStringLiteral("A")), "Lightning\n");
-    writeFile(groupPath(QStringLiteral("B")), "User Script\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("A")), "Lightning\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("B")), "User Script\n"));
     window()->getGroupList();
     sidebar()->setListIndex(from);
     sidebar()->setFocus();
@@ -309,7 +277,7 @@ void tst_GroupsSidebar::keys()
 // written again; members that are not installed stay.
 void tst_GroupsSidebar::dropAddsWhatTheGroupLacks()
 {
-    writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\nNot Installed\nbeta italic\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\nNot Installed\nbeta italic\n"));
     window()->getGroupList();
     QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
 
@@ -333,8 +301,8 @@ void tst_GroupsSidebar::dropAddsWhatTheGroupLacks()
 // drop.
 void tst_GroupsSidebar::dropHighlight()
 {
-    writeFile(groupPath(QStringLiteral("A")), "");
-    writeFile(groupPath(QStringLiteral("B")), "");
+    QVERIFY(writeFile(groupPath(QStringLiteral("A")), ""));
+    QVERIFY(writeFile(groupPath(QStringLiteral("B")), ""));
     window()->getGroupList();
     const QColor plain(223, 228, 234);
     const QColor lit(98, 159, 214);
@@ -358,11 +326,8 @@ void tst_GroupsSidebar::dropHighlight()
 // group too large to be read.
 void tst_GroupsSidebar::dropElsewhereWritesNothing()
 {
-    writeFile(groupPath(QStringLiteral("UNGROUPED")), "Zeta 2\n");
-    QFile large(groupPath(QStringLiteral("Large")));
-    QVERIFY(large.open(QIODevice::WriteOnly));
-    QVERIFY(large.resize(64 * 1024 * 1024));
-    large.close();
+    QVERIFY(writeFile(groupPath(QStringLiteral("UNGROUPED")), "Zeta 2\n"));
+    QVERIFY(makeLargeFile(groupPath(QStringLiteral("Large")), 64 * 1024 * 1024));
     window()->getGroupList();
     QCOMPARE(sidebar()->listCount(), 3);
     QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
@@ -370,7 +335,7 @@ void tst_GroupsSidebar::dropElsewhereWritesNothing()
     dropOn(0, QStringLiteral("Lightning"));
     dropOn(-1, QStringLiteral("Lightning"));
     dropOn(rowsOf(sidebar()).lastIndexOf(QStringLiteral("Large")), QStringLiteral("Lightning"));
-    writeFile(collectionsFile(), R"({"entries": {"Fav": {"name": "Fav", "families": ["Lightning"]}}})");
+    QVERIFY(writeFile(collectionsFile(), R"({"entries": {"Fav": {"name": "Fav", "families": ["Lightning"]}}})"));
     window()->Canvas10_Action();
     dropOn(0, QStringLiteral("Lightning"));
 
@@ -385,7 +350,7 @@ void tst_GroupsSidebar::dropElsewhereWritesNothing()
 void tst_GroupsSidebar::collectionsToggle()
 {
     FontViewerWindow *w = window();
-    writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
     w->getGroupList();
 
     // Without a collections file there is no collection.
@@ -437,15 +402,15 @@ void tst_GroupsSidebar::collectionsToggle()
 // any case leaves the file as it was; the group line names the groups that hold a family.
 void tst_GroupsSidebar::addToGroup()
 {
-    writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\nGone Face\n");
-    writeFile(groupPath(QStringLiteral("Display")), "Lightning\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\nGone Face\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Display")), "Lightning\n"));
     QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
 
     addThroughMenu(QStringLiteral("Beta Italic"), QStringLiteral("Sans"));
     QCOMPARE(readFile(groupPath(QStringLiteral("Sans"))), QByteArray("Beta Italic\nGone Face\nZeta 2\n"));
     QCOMPARE(changed.count(), 1);
 
-    writeFile(groupPath(QStringLiteral("Display")), "BETA ITALIC\nLightning");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Display")), "BETA ITALIC\nLightning"));
     addThroughMenu(QStringLiteral("Beta Italic"), QStringLiteral("Display"));
     QCOMPARE(readFile(groupPath(QStringLiteral("Display"))), QByteArray("BETA ITALIC\nLightning"));
     QCOMPARE(changed.count(), 1);
@@ -474,8 +439,7 @@ void tst_GroupsSidebar::addToGroup()
 // added; it is an ordinary group file afterwards.
 void tst_GroupsSidebar::addToEarlierProductGroup()
 {
-    writeFile(groupPath(QStringLiteral("Old")), pascal("Zeta 2") + pascal("Gone Face") + pascal("Lightning"));
-    writeFile(groupPath(QStringLiteral("._Old")), appleDoubleFinderInfo("typrtyff"));
+    QVERIFY(writeEarlierGroup(QStringLiteral("Old"), pascal("Zeta 2") + pascal("Gone Face") + pascal("Lightning")));
     window()->getGroupList();
     QCOMPARE(rowsOf(sidebar()), (QStringList{"UNGROUPED", "Old"}));
 
@@ -492,8 +456,8 @@ void tst_GroupsSidebar::addToEarlierProductGroup()
 // With the group editor shown, an add brings its pop-up to the group.
 void tst_GroupsSidebar::addBringsThePanelToTheGroup()
 {
-    writeFile(groupPath(QStringLiteral("A")), "");
-    writeFile(groupPath(QStringLiteral("B")), "");
+    QVERIFY(writeFile(groupPath(QStringLiteral("A")), ""));
+    QVERIFY(writeFile(groupPath(QStringLiteral("B")), ""));
     QComboBox *popup = window()->PopupMenu1();
     popup->clear();
     popup->addItems({QStringLiteral("Select Group:"), QStringLiteral("A"), QStringLiteral("B")});

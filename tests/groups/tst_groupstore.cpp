@@ -6,6 +6,7 @@
 #include "groups/GroupStore.h"
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -13,11 +14,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QtEndian>
 
 #include <sys/stat.h>
 
 using testsupport::Sandbox;
+using namespace testsupport::groups;
 using GroupStore::Result;
 
 Q_DECLARE_METATYPE(GroupStore::Result)
@@ -25,40 +26,6 @@ Q_DECLARE_METATYPE(GroupStore::Result)
 namespace {
 
 QString dataFolder() { return Sandbox::dataDir() + QStringLiteral("/Quillory"); }
-QString groupsDir() { return dataFolder() + QStringLiteral("/Groups"); }
-QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray pascal(const QByteArray &bytes) { return char(bytes.size()) + bytes; }
-
-// An AppleDouble sidecar holding only Finder info with the given type and creator.
-QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
-{
-    auto be32 = [](quint32 v) {
-        QByteArray b(4, '\0');
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
-    file += char(0);
-    file += char(1); // one entry
-    file += be32(9) + be32(26 + 12) + be32(32);
-    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
-    return file;
-}
 
 enum class Marker { None, Attribute, Sidecar };
 
@@ -66,9 +33,10 @@ enum class Marker { None, Attribute, Sidecar };
 // system keeps no extended attributes.
 bool writeGroup(const QString &name, const QByteArray &bytes, Marker marker)
 {
-    writeFile(groupPath(name), bytes);
     if (marker == Marker::Sidecar)
-        writeFile(groupPath(QStringLiteral("._") + name), appleDoubleFinderInfo("typrtyff"));
+        return writeEarlierGroup(name, bytes);
+    if (!writeFile(groupPath(name), bytes))
+        return false;
     if (marker == Marker::Attribute)
         return platform::FolderItem(groupPath(name)).setMacTypeAndCreator(QStringLiteral("typr"), QStringLiteral("tyff"));
     return true;
@@ -155,18 +123,15 @@ void tst_GroupStore::whichItemsAreGroups()
     QCOMPARE(GroupStore::names(), QStringList());
     QCOMPARE(GroupStore::allMembers(), QStringList());
 
-    writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\nBeta Italic\n");
-    writeFile(groupPath(QStringLiteral("Empty")), "");
-    writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n");
-    writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\nBeta Italic\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Empty")), ""));
+    QVERIFY(writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n"));
     writeGroup(QStringLiteral("Old"), pascal("Lightning"), Marker::Sidecar);
     QVERIFY(::mkfifo(QFile::encodeName(groupPath(QStringLiteral("Pipe"))).constData(), 0600) == 0);
     QVERIFY(QFile::link(QStringLiteral("/dev/zero"), groupPath(QStringLiteral("Zero"))));
     QVERIFY(QFile::link(groupPath(QStringLiteral("Sans")), groupPath(QStringLiteral("Link to Sans"))));
-    QFile large(groupPath(QStringLiteral("Large")));
-    QVERIFY(large.open(QIODevice::WriteOnly));
-    QVERIFY(large.resize(64 * 1024 * 1024));
-    large.close();
+    QVERIFY(makeLargeFile(groupPath(QStringLiteral("Large")), 64 * 1024 * 1024));
 
     QStringList expected;
     const platform::FolderItem folder(groupsDir());
@@ -211,8 +176,8 @@ void tst_GroupStore::unsafeNamesAreRefused_data()
 void tst_GroupStore::unsafeNamesAreRefused()
 {
     QFETCH(QString, name);
-    writeFile(groupPath(QStringLiteral("Real")), "Alpha Bold\n");
-    writeFile(dataFolder() + QStringLiteral("/Outside"), "kept\n");
+    QVERIFY(writeFile(groupPath(QStringLiteral("Real")), "Alpha Bold\n"));
+    QVERIFY(writeFile(dataFolder() + QStringLiteral("/Outside"), "kept\n"));
     QSignalSpy changed(&CatalogueState::instance(), &CatalogueState::groupsChanged);
 
     QVERIFY(!GroupStore::isValidName(name));
@@ -263,7 +228,7 @@ void tst_GroupStore::namesIgnoreLetterCase()
 void tst_GroupStore::addKeepsEveryMemberSorted()
 {
     const QByteArray before("Zeta 2\r\nNot Installed Anywhere\n\nalpha bold");
-    writeFile(groupPath(QStringLiteral("G")), before);
+    QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
 
     QCOMPARE(GroupStore::addSorted(QStringLiteral("g"), QStringLiteral("ALPHA BOLD")), Result::Unchanged);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))), before);

@@ -1,0 +1,68 @@
+#include "support/GroupFixtures.h"
+
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+namespace testsupport::groups {
+
+QString groupsDir()
+{
+    return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups");
+}
+
+QString groupPath(const QString &name)
+{
+    return groupsDir() + QLatin1Char('/') + name;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool makeLargeFile(const QString &path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.resize(size);
+}
+
+QByteArray pascal(const QByteArray &bytes)
+{
+    return char(bytes.size()) + bytes;
+}
+
+QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    QByteArray file = be32(0x00051607) + be32(0x00020000) + QByteArray(16, '\0');
+    file += char(0);
+    file += char(1); // one entry
+    file += be32(9) + be32(26 + 12) + be32(32);
+    file += (typeAndCreator + QByteArray(32, '\0')).left(32);
+    return file;
+}
+
+bool writeEarlierGroup(const QString &name, const QByteArray &bytes)
+{
+    return writeFile(groupPath(name), bytes)
+        && writeFile(groupPath(QStringLiteral("._") + name), appleDoubleFinderInfo("typrtyff"));
+}
+
+} // namespace testsupport::groups
