@@ -383,6 +383,12 @@ void tst_GroupsSidebar::collectionsToggle()
     QCOMPARE(CatalogueState::instance().fontSet(), FontSet::FontBookCollections);
     QCOMPARE(mainList()->rowPicture(0), ProjectPictures::FontBook2_Icon());
 
+    // Another view clearing the selection: the first collection is chosen and listed.
+    sidebar()->setListIndex(-1);
+    QCOMPARE(sidebar()->listIndex(), 0);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Lightning")});
+    clickRow(1);
+
     // A new or renamed group refills nothing while the collections show.
     w->getGroupList();
     QCOMPARE(rowsOf(sidebar()), (QStringList{"Fav", "Work, Home", "Misc"}));
