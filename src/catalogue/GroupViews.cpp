@@ -74,8 +74,8 @@ void showInstalledAndFolderNotPushed(EditorBtn *toolbar)
 QString FontViewerWindow::getGroupMembers()
 {
     QString members;
-    for (const QString &group : GroupStore::names()) {
-        for (const QString &member : GroupStore::entries(group).value_or(QStringList()))
+    for (const GroupStore::Group &group : GroupStore::allGroups()) {
+        for (const QString &member : group.entries.value_or(QStringList()))
             members += member + QLatin1Char(',');
     }
     return members;

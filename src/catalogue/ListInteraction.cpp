@@ -294,10 +294,10 @@ QString FontViewerWindow::getMyGroup(const QString &family)
     QStringList holders;
     // Every member of every group file, read to its end, compared whole; a group that names
     // the family twice is named twice.
-    for (const QString &group : GroupStore::names()) {
-        for (const QString &member : GroupStore::entries(group).value_or(QStringList())) {
+    for (const GroupStore::Group &group : GroupStore::allGroups()) {
+        for (const QString &member : group.entries.value_or(QStringList())) {
             if (!member.isEmpty() && text::equals(member, family))
-                holders << group;
+                holders << group.name;
         }
     }
     if (holders.isEmpty())

@@ -87,10 +87,9 @@ QString existingName(const QString &name)
 {
     if (!isValidName(name))
         return {};
-    const QStringList all = names();
-    if (all.contains(name))
+    if (groupfiles::isGroupFile(file(name)))
         return name;
-    for (const QString &existing : all) {
+    for (const QString &existing : names()) {
         if (existing.compare(name, Qt::CaseInsensitive) == 0)
             return existing;
     }
@@ -126,15 +125,21 @@ std::optional<QStringList> members(const QString &name)
     return read;
 }
 
+QList<Group> allGroups()
+{
+    QList<Group> groups;
+    for (const platform::FolderItem &entry : groupfiles::groupFiles())
+        groups.append({entry.name(), groupfiles::readEntries(entry)});
+    return groups;
+}
+
 QStringList allMembers()
 {
     QStringList all;
-    for (const platform::FolderItem &entry : groupfiles::groupFiles()) {
-        if (const auto read = groupfiles::readEntries(entry)) {
-            for (const QString &member : *read) {
-                if (!member.isEmpty())
-                    all << member;
-            }
+    for (const Group &group : allGroups()) {
+        for (const QString &member : group.entries.value_or(QStringList())) {
+            if (!member.isEmpty())
+                all << member;
         }
     }
     return all;
@@ -150,10 +155,9 @@ bool holds(const QStringList &members, const QString &family)
 QStringList groupsHolding(const QString &family)
 {
     QStringList holders;
-    for (const platform::FolderItem &entry : groupfiles::groupFiles()) {
-        const auto read = groupfiles::readEntries(entry);
-        if (read && holds(*read, family))
-            holders << entry.name();
+    for (const Group &group : allGroups()) {
+        if (group.entries && holds(*group.entries, family))
+            holders << group.name;
     }
     return holders;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FolderItem.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -54,6 +55,13 @@ std::optional<QStringList> entries(const QString &name);
 // The members of the group as written, in file order, empty entries left out; nullopt when
 // the group does not exist or its file cannot be read.
 std::optional<QStringList> members(const QString &name);
+// One group as read: its name and every entry of its file (nullopt when it cannot be read).
+struct Group {
+    QString name;
+    std::optional<QStringList> entries;
+};
+// Every group, in folder order, each file read once.
+QList<Group> allGroups();
 // Every member of every group, in folder order.
 QStringList allMembers();
 // The groups whose files name the family (letter case ignored), in folder order, each once.
