@@ -78,11 +78,7 @@ void FontViewerWindow::trashFonts()
         }
         if (folderView) {
             DictGlobals::dropActiveFontRecord(family);
-            platform::Listbox *cache = activatedFontList();
-            for (int row = cache->listCount() - 1; row >= 0; --row) {
-                if (cache->cell(row, 2) == path)
-                    cache->removeRow(row);
-            }
+            activatedFonts.filesMoved({path});
         }
         if (kit.isActivated(path))
             kit.deactivate(path);

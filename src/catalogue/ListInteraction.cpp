@@ -105,6 +105,10 @@ void FontViewerWindow::connectInteractionEvents()
     // Remembered rows belong to the listing they were made in: every refill forgets them, so
     // a later Command-click or drag never brings back rows of an earlier listing.
     connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { arraybox()->deleteAllRows(); });
+    // Rows removed one by one (Install, the trash) leave the remembered rows too, and the rows
+    // below move up with them, so that a remembered row is always the family it was.
+    connect(list->model(), &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { forgetRemovedRows(first, last); });
 
     connect(EditField2(), &QLineEdit::textChanged, this, &FontViewerWindow::EditField2_TextChange);
     connect(PushButton1(), &QPushButton::clicked, this, &FontViewerWindow::PushButton1_Action);
@@ -195,6 +199,19 @@ void FontViewerWindow::SelectMultiple()
     selectingMultiple = false;
 }
 
+void FontViewerWindow::forgetRemovedRows(int first, int last)
+{
+    platform::Listbox *remembered = arraybox();
+    const int removed = last - first + 1;
+    for (int i = remembered->listCount() - 1; i >= 0; --i) {
+        const int row = text::valInt(remembered->cell(i, 0));
+        if (row >= first && row <= last)
+            remembered->removeRow(i);
+        else if (row > last)
+            remembered->setCell(i, 0, text::str(row - removed));
+    }
+}
+
 void FontViewerWindow::DeselectNameRows()
 {
     platform::Listbox *list = MainListbox();
@@ -210,12 +227,27 @@ bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
     platform::Listbox *list = MainListbox();
     // One row value decides both the bound and the move, so the selection stays in the list.
     const int from = list->listIndex();
+    const int last = list->listCount() - 1;
+    // Page Up and Page Down move by the families one screen of the list shows.
+    const int page = 2 * qMax(1, list->viewport()->height() / qMax(1, list->rowHeight()) / 2);
     if (key == QLatin1String("down")) {
-        if (from + 2 <= list->listCount() - 1)
+        if (from + 2 <= last)
             list->setListIndex(from + 2);
     } else if (key == QLatin1String("up")) {
         if (from - 2 >= 0)
             list->setListIndex(from - 2);
+    } else if (key == QLatin1String("pagedown")) {
+        if (from + 2 <= last)
+            list->setListIndex(qMin(from + page, last % 2 == 1 ? last : last - 1));
+    } else if (key == QLatin1String("pageup")) {
+        if (from - 2 >= 0)
+            list->setListIndex(qMax(from - page, 1));
+    } else if (key == QLatin1String("home")) {
+        if (last >= 1)
+            list->setListIndex(1);
+    } else if (key == QLatin1String("end")) {
+        if (last >= 1)
+            list->setListIndex(last % 2 == 1 ? last : last - 1);
     }
     return true;
 }

@@ -1,6 +1,6 @@
 // Folders of uninstalled fonts: the folder's fonts activated for this program, the families
 // they add found by comparing two snapshots, listed in the main list and kept in the
-// activated-font cache so that a later listing of the same folder needs no activation.
+// activated-font cache so that a later listing of the unchanged folder needs no activation.
 
 #include "mainwindow/FontViewerWindow.h"
 
@@ -12,12 +12,15 @@
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/FontFiles.h"
 #include "platform/FontKit.h"
+#include "platform/SheetPlacement.h"
 #include "platform/Text.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -26,10 +29,8 @@ namespace text = platform::text;
 
 namespace {
 
-// Cache rows (activatedFontList): the folder's key, the family, the file of its first font.
-constexpr int kCacheFolder = 0;
-constexpr int kCacheFamily = 1;
-constexpr int kCachePath = 2;
+// The folder walk and the activation let pending events run after this many files.
+constexpr int kFilesPerBreath = 16;
 
 bool isBusy()
 {
@@ -37,36 +38,60 @@ bool isBusy()
     return app && app->isBusy();
 }
 
+bool quitting()
+{
+    auto *app = platform::Application::instance();
+    return app && app->isQuitting();
+}
+
+// A breath of a walk: pending events run every few steps; false once the program quits.
+std::function<bool()> breather()
+{
+    auto step = std::make_shared<int>(0);
+    return [step] {
+        if (++*step % kFilesPerBreath == 0)
+            platform::Application::letEventsRun();
+        return !quitting();
+    };
+}
+
+QList<folderfonts::FontFile> readFaces(const platform::FolderWalk &walk, const std::function<bool()> &breathe)
+{
+    QList<folderfonts::FontFile> files;
+    for (const platform::WalkedFile &walked : walk.files) {
+        files << folderfonts::FontFile{walked.path, walked.realPath, platform::fontFileFaceFamilies(walked.path)};
+        if (!breathe())
+            break;
+    }
+    return files;
+}
+
+QSet<QString> foldedNames(const QStringList &names)
+{
+    QSet<QString> folded;
+    for (const QString &name : names)
+        folded.insert(name.toCaseFolded());
+    return folded;
+}
+
+// Activates the font files for this program, passing over files that hold no font and copies
+// of installed families (the installed file stays the family's file).
+void activateFiles(const QList<folderfonts::FontFile> &files, const QSet<QString> &installed,
+                   const std::function<bool()> &breathe)
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    for (const folderfonts::FontFile &file : files) {
+        if (!file.faces.isEmpty() && !folderfonts::copiesInstalled(file, installed))
+            kit.activate(file.path, /*onlyLocal*/ true);
+        if (!breathe())
+            return;
+    }
+}
+
 void addFamilyRows(FontViewerWindow *window, const QString &family, const QString &path)
 {
     addFamilyPair(window->MainListbox(), {family, path, ProjectPictures::ffIcon16x18()},
                   window->EditField2()->text());
-}
-
-void walk(const platform::FolderItem &item, bool nested, QSet<QString> &visited,
-          const std::function<void(const platform::FolderItem &)> &visitFile)
-{
-    if (!item.isFolder()) {
-        visitFile(item);
-        return;
-    }
-    // Each real folder once: a symbolic link back to an ancestor (or a second way to a folder
-    // already walked) would otherwise never end.
-    const QString key = FontViewerWindow::folderKey(item);
-    if (visited.contains(key))
-        return;
-    visited.insert(key);
-    const int count = item.count();
-    for (int i = 1; i <= count; ++i) {
-        const platform::FolderItem child = item.item(i);
-        if (child.isFolder()) {
-            if (nested)
-                walk(child, nested, visited, visitFile);
-        } else if (child.isValid()) {
-            visitFile(child);
-        }
-        platform::Application::letEventsRun();
-    }
 }
 
 } // namespace
@@ -98,90 +123,96 @@ QString FontViewerWindow::folderKey(const platform::FolderItem &folder)
 void FontViewerWindow::walkFolder(const platform::FolderItem &item, bool nested,
                                   const std::function<void(const platform::FolderItem &)> &visitFile)
 {
-    QSet<QString> visited;
-    walk(item, nested, visited, visitFile);
+    if (!item.isValid())
+        return;
+    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), nested, breather());
+    for (const platform::WalkedFile &file : walk.files)
+        visitFile(platform::FolderItem(file.path));
 }
 
 void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
-    // A file that holds no font is refused by the font kit and passed over.
-    walkFolder(item, Module1::gListNestedFonts,
-               [&kit](const platform::FolderItem &file) { kit.activate(file.absolutePath(), /*onlyLocal*/ true); });
+    if (!item.isValid())
+        return;
+    const auto breathe = breather();
+    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), Module1::gListNestedFonts, breathe);
+    activateFiles(readFaces(walk, breathe), foldedNames(platform::FontKit::instance().families()), breathe);
 }
 
 void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
 {
     platform::BusyGuard busy;
-    loadingWindow *sheet = loadingWindow::instance();
+    QPointer<FontViewerWindow> self(this);
+    QPointer<loadingWindow> sheet = loadingWindow::instance();
+    platform::placeOverParent(sheet);
     sheet->show();
     platform::Application::letEventsRun();
+    if (!self)
+        return;
 
     platform::Listbox *list = MainListbox();
-    platform::Listbox *cache = activatedFontList();
     list->deleteAllRows();
 
-    // The cache is keyed by the folder's absolute path: two folders of one name are two folders.
+    // The cache is keyed by the folder's real path: two folders of one name are two folders.
     const QString key = folderKey(folder);
-    QStringList listed;
-    bool listedBefore = false;
-    for (const QString &listed : std::as_const(uninstalledFolders)) {
-        if (listed == key) {
-            listedBefore = true;
-            break;
-        }
-    }
+    const bool folderThere = folder.exists();
+    const auto breathe = breather();
+    const platform::FolderWalk walk =
+        folderThere ? platform::walkFolder(folder.absolutePath(), Module1::gListNestedFonts, breathe)
+                    : platform::FolderWalk();
+    const folderfonts::Listing *cached = uninstalledFolders.contains(key) ? activatedFonts.find(key) : nullptr;
+    // The cache answers while the folder's files are those it was listed with (or the folder
+    // has gone and only the cache still knows it).
+    const bool fromCache = cached && (!folderThere || cached->signature == walk.signature());
 
-    if (listedBefore) {
-        // From the cache: nothing is activated and no snapshot is taken.
-        for (int row = 0; row < cache->listCount(); ++row) {
-            if (cache->cell(row, kCacheFolder) == key) {
-                addFamilyRows(this, cache->cell(row, kCacheFamily), cache->cell(row, kCachePath));
-                listed.append(cache->cell(row, kCacheFamily));
-            }
-        }
-        list->setTextSize(Slider1()->value() + 2);
-    } else {
+    QList<folderfonts::Family> families;
+    if (fromCache) {
+        families = cached->families;
+    } else if (!walk.stopped) {
+        const QList<folderfonts::FontFile> files = readFaces(walk, breathe);
         DictGlobals::makeFontsDictionary1();
-        activateUninstalled(folder);
+        activateFiles(files, foldedNames(DictGlobals::fontDict1.keys()), breathe);
         DictGlobals::makeFontsDictionary2();
 
-        platform::Listbox *found = ListboxT();
-        found->deleteAllRows();
+        // A changed folder keeps the families of its earlier listing that it still holds:
+        // they are active already, so the snapshots no longer tell them apart.
+        QStringList carried;
+        if (cached) {
+            for (const folderfonts::Family &family : cached->families)
+                carried << family.name;
+        }
+        families = folderfonts::listedFamilies(DictGlobals::fontDict1, DictGlobals::fontDict2, files, carried);
+
         DictGlobals::aFonts = {nullptr};
-        int step = 0;
-        for (auto it = DictGlobals::fontDict2.cbegin(); it != DictGlobals::fontDict2.cend(); ++it) {
-            if (!DictGlobals::fontDict1.contains(it.key())) {
-                found->addRow(it.key());
-                found->setCell(found->lastIndex(), 2, it.value());
-                auto record = std::make_shared<activeFonts>();
-                record->fontName = it.key();
-                record->folderName = folder.name();
-                record->path = it.value();
-                DictGlobals::aFonts.append(record);
-            }
-            if (++step % 64 == 0)
-                platform::Application::letEventsRun();
+        folderfonts::Listing listing{key, folder.name(), walk.signature(), families, {}};
+        for (const folderfonts::FontFile &file : files)
+            listing.realPaths.insert(file.path, file.realPath);
+        for (const folderfonts::Family &family : std::as_const(families)) {
+            auto record = std::make_shared<activeFonts>();
+            record->fontName = family.name;
+            record->folderName = folder.name();
+            record->path = family.path;
+            DictGlobals::aFonts.append(record);
         }
-        uninstalledFolders.append(key);
-        found->sortByColumn(0);
-
-        list->setTextSize(Slider1()->value() + 2);
-        list->deleteAllRows();
-        for (int row = 0; row < found->listCount(); ++row) {
-            const QString family = found->cell(row, 0);
-            const QString path = found->cell(row, 2);
-            addFamilyRows(this, family, path);
-            listed.append(family);
-            cache->addRow(key);
-            cache->setCell(cache->lastIndex(), kCacheFamily, family);
-            cache->setCell(cache->lastIndex(), kCachePath, path);
-        }
+        if (!uninstalledFolders.contains(key))
+            uninstalledFolders.append(key);
+        activatedFonts.store(listing);
     }
+    if (!self || quitting())
+        return;
 
-    sheet->close();
+    list->setTextSize(Slider1()->value() + 2);
+    list->deleteAllRows();
+    for (const folderfonts::Family &family : std::as_const(families))
+        addFamilyRows(this, family.name, family.path);
+
+    if (sheet)
+        sheet->close();
 
     // The font set first: the selection below enables Install only in the folder view.
+    QStringList listed;
+    for (const folderfonts::Family &family : std::as_const(families))
+        listed << family.name;
     CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     DictGlobals::uninstalledListed = true;
     uninstalledFolderShown = key;
@@ -192,6 +223,13 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     list->setScrollPosition(0);
     list->setFocus();
     StaticText5()->setText(folder.name() + QStringLiteral(": ") + text::str(list->listCount() / 2));
+
+    // A file whose name is not valid text cannot be opened by name: said, not left out silently.
+    if (!walk.unreadable.isEmpty())
+        platform::msgBox(QStringLiteral("These files of '") + folder.name()
+                             + QStringLiteral("' could not be read (their names are not valid text): ")
+                             + walk.unreadable.join(QStringLiteral(", ")),
+                         this);
 }
 
 void FontViewerWindow::relistUninstalled()
@@ -202,8 +240,8 @@ void FontViewerWindow::relistUninstalled()
         listFontsFast(preBoxSet.isEmpty() ? QStringLiteral("All") : preBoxSet);
         return;
     }
-    // Listed before in this run, so the listing comes from the cache (even when the folder
-    // has gone meanwhile).
+    // Listed before in this run, so the listing comes from the cache while the folder is
+    // unchanged (and when it has gone).
     listUninstalledFonts2(folder);
 }
 

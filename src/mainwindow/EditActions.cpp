@@ -3,6 +3,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "mainwindow/NewSearchWindow.h"
+#include "platform/SheetPlacement.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>
@@ -70,8 +71,10 @@ std::unique_ptr<QTextDocument> withExplicitFonts(const QTextDocument *source)
     for (const Run &run : runs) {
         QTextCharFormat explicitFont;
         explicitFont.setFontFamilies(QStringList{run.font.family()});
+        // The sample size is in points (the 72-dpi points the size field shows, drawn as
+        // pixels on screen): word processors read CSS pixels as three quarters of a point.
         if (run.font.pixelSize() > 0)
-            explicitFont.setProperty(QTextFormat::FontPixelSize, run.font.pixelSize());
+            explicitFont.setFontPointSize(run.font.pixelSize());
         else
             explicitFont.setFontPointSize(run.font.pointSizeF());
         QTextCursor cursor(doc.get());
@@ -141,6 +144,8 @@ bool FontViewerWindow::_EditCopySelection_Action()
 bool FontViewerWindow::_EditFind_Action()
 {
     newSearchWindow *dialog = newSearchWindow::instance();
+    if (!dialog->isVisible())
+        platform::placeOverParent(dialog);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -4,6 +4,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Layout.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ActiveFontRecords.h"
 #include "platform/Listbox.h"
 #include "platform/Picture.h"
 #include "shell/SmartWindow.h"
@@ -163,6 +164,9 @@ public:
     QString MainListbox_DragRow();
     // Selects again the rows of the remembered selection (arraybox).
     void SelectMultiple();
+    // Rows first..last left the main list: they leave the remembered selection, and the
+    // remembered rows below them move up.
+    void forgetRemovedRows(int first, int last);
     void DeselectNameRows();
     // "Groups: " and the groups whose files hold the family, or "Groups: none".
     QString getMyGroup(const QString &family);
@@ -229,6 +233,8 @@ public:
                            const std::function<void(const platform::FolderItem &)> &visitFile);
     // The cache key of the folder the main list shows ("" when it shows no folder).
     QString uninstalledFolderShown;
+    // The activated-font cache: what each folder listed in this run lists, with its files.
+    folderfonts::ActivatedFontCache activatedFonts;
     // Toolbar "Folder": chooses a folder of fonts and lists it.
     void toolbarFolder_Action();
     // Toolbar "Install": installs the selected fonts of the folder view for all programs.

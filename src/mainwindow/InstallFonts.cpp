@@ -1,5 +1,6 @@
-// The toolbar's "Install": the selected fonts of a folder of uninstalled fonts are activated
-// for all programs, which moves their files into the user's Fonts folder.
+// The toolbar's "Install": every file of the folder that holds a selected family is moved into
+// the user's Fonts folder, where every program finds it; the rows of the families whose files
+// have all gone leave the folder view.
 
 #include "mainwindow/FontViewerWindow.h"
 
@@ -12,19 +13,34 @@
 #include "platform/FontKit.h"
 #include "platform/Text.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 using platform::FontKit;
 namespace text = platform::text;
 
 namespace {
 
-// Drops the cache rows of a file that left its folder: a later listing must not show it there.
-void dropCacheRows(platform::Listbox *cache, const QString &path)
+QString fileNameOf(const QString &path)
 {
-    for (int row = cache->listCount() - 1; row >= 0; --row) {
-        if (cache->cell(row, 2) == path)
-            cache->removeRow(row);
+    return QFileInfo(path).fileName();
+}
+
+// The message for a file that could not be installed.
+QString failureText(int result, const QString &fileName)
+{
+    switch (result) {
+    case FontKit::AlreadyInstalled:
+        return QStringLiteral("A font file named '") + fileName + QStringLiteral("' is already in your Fonts folder. '")
+            + fileName + QStringLiteral("' was not installed.");
+    case FontKit::MoveFailed:
+        return QStringLiteral("Unable to install '") + fileName
+            + QStringLiteral("': it could not be moved into your Fonts folder.");
+    case FontKit::NoSuchFile:
+        return QStringLiteral("Unable to activate '") + fileName + QStringLiteral("': the file was not found.");
+    default:
+        return QStringLiteral("Unable to activate '") + fileName + QStringLiteral("'");
     }
 }
 
@@ -36,64 +52,83 @@ void FontViewerWindow::installSelectedFonts()
     if (app && app->isBusy())
         return;
     // Only the fonts of a listed folder are installed; installed fonts never move.
+    const folderfonts::Listing *shown = activatedFonts.find(uninstalledFolderShown);
     if (!DictGlobals::uninstalledListed || CatalogueState::instance().fontSet() != FontSet::Uninstalled
-        || uninstalledFolderShown.isEmpty())
+        || uninstalledFolderShown.isEmpty() || !shown)
         return;
     platform::BusyGuard busy;
+    QPointer<FontViewerWindow> self(this);
     // The status line names the listed folder, whatever happens to the files.
-    const QString folderName = platform::FolderItem(uninstalledFolderShown).name();
+    const QString folderName = shown->name;
 
+    // The selection as it stands now decides everything: a click during the walk changes
+    // nothing. Sample rows only, from the bottom of the list up.
     platform::Listbox *list = MainListbox();
-    // Name rows leave the selection: only sample rows are installed.
-    for (int i = 0; i <= list->listCount() - 1; ++i) {
-        if (i % 2 == 0 && list->isSelected(i))
-            list->setSelected(i, false);
+    QStringList chosen;
+    const QList<int> selected = list->selectedRows();
+    for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
+        if (*it % 2 == 1)
+            chosen << list->cell(*it, 1);
     }
-    platform::Application::letEventsRun();
+    const QList<folderfonts::Move> moves = folderfonts::movesFor(*shown, chosen);
+    if (moves.isEmpty())
+        return;
 
     FontKit &kit = FontKit::instance();
-    int installed = 0;
-    for (int r = list->listCount() - 1; r >= 0; --r) {
-        if (r >= list->listCount() || r % 2 == 0 || !list->isSelected(r))
-            continue;
-        const QString path = list->cell(r, 2);
-        const QString family = list->cell(r, 1);
-        const platform::FolderItem file(path);
-        const QString fileName = file.isValid() ? file.name() : path;
-        if (!file.exists() || file.isFolder()) {
-            platform::msgBox(QStringLiteral("Unable to activate '") + fileName + QStringLiteral("': the file was not found."),
-                             this);
-            continue;
-        }
-        // Activation for all programs moves the file into the user's Fonts folder itself.
+    QList<QPair<QString, QString>> moved;
+    QSet<QString> movedPaths;
+    if (app)
+        app->userCancelled(); // a cancel pressed before Install began is not for it
+    const int total = int(moves.size());
+    for (int i = 0; i < total; ++i) {
+        const folderfonts::Move &move = moves.at(i);
+        StaticText5()->setText(QStringLiteral("Installing %1 of %2").arg(i + 1).arg(total));
         QString newPath;
-        const int result = kit.activate(path, /*onlyLocal*/ false, &newPath);
-        if (result == FontKit::AlreadyInstalled) {
-            platform::msgBox(QStringLiteral("A font file named '") + fileName
-                                 + QStringLiteral("' is already in your Fonts folder. '") + fileName
-                                 + QStringLiteral("' was not installed."),
-                             this);
-            continue;
+        const int result = kit.moveIntoUserFonts(move.realPath, &newPath);
+        if (result == FontKit::Success) {
+            moved.append({move.path, newPath});
+            movedPaths << move.path << move.realPath;
+            // A symbolic link of the folder would only dangle now.
+            if (move.path != move.realPath && QFileInfo(move.path).isSymLink() && !QFileInfo::exists(move.path))
+                QFile::remove(move.path);
+        } else {
+            platform::msgBox(failureText(result, fileNameOf(move.path)), this);
         }
-        if (result == FontKit::MoveFailed) {
-            platform::msgBox(QStringLiteral("Unable to install '") + fileName
-                                 + QStringLiteral("': it could not be moved into your Fonts folder."),
-                             this);
-            continue;
-        }
-        if (result != FontKit::Success || newPath.isEmpty() || !QFileInfo::exists(newPath)) {
-            platform::msgBox(QStringLiteral("Unable to activate '") + fileName + QStringLiteral("'"), this);
-            continue;
-        }
-        DictGlobals::dropActiveFontRecord(family);
-        dropCacheRows(activatedFontList(), path);
-        list->removeRow(r - 1);
-        list->removeRow(r - 1);
-        ++installed;
+        // Quit, close and the cancel key end the walk between two files, never inside one.
         platform::Application::letEventsRun();
+        if (!self || (app && (app->isQuitting() || app->userCancelled())))
+            break;
+    }
+    // Other programs and this one see the moved files: refreshed once for all of them.
+    kit.installsDone(moved);
+    if (!self || (app && app->isQuitting()))
+        return;
+
+    const QStringList leaving = folderfonts::familiesLeaving(*activatedFonts.find(uninstalledFolderShown), movedPaths);
+    activatedFonts.filesMoved(movedPaths);
+    for (const QString &family : leaving) {
+        DictGlobals::dropActiveFontRecord(family);
+        for (int r = list->listCount() - 1; r >= 1; r -= 2) {
+            if (r % 2 == 1 && list->cell(r, 1) == family) {
+                list->removeRow(r - 1);
+                list->removeRow(r - 1);
+                break;
+            }
+        }
+    }
+    // Rows that stay show a file that is still in the folder.
+    if (const folderfonts::Listing *now = activatedFonts.find(uninstalledFolderShown)) {
+        for (int r = 1; r < list->listCount(); r += 2) {
+            if (const folderfonts::Family *family = now->family(list->cell(r, 1)))
+                list->setCell(r, 2, family->path);
+        }
     }
 
+    QStringList listed;
+    for (int r = 1; r < list->listCount(); r += 2)
+        listed << list->cell(r, 1);
+    CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     StaticText5()->setText(folderName + QStringLiteral(": ") + text::str(list->listCount() / 2));
-    if (installed > 0)
+    if (!moved.isEmpty())
         platform::msgBox(QStringLiteral("Selected font(s) installed."), this);
 }

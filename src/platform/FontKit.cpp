@@ -537,6 +537,27 @@ int FontKit::activate(const QString &fileArg, bool onlyLocal, QString *installed
 
 int FontKit::installForAllPrograms(const QString &path, QString *installedPath)
 {
+    QString target;
+    const int result = moveIntoUserFonts(path, &target);
+    if (result != Success)
+        return result;
+    installsDone({{path, target}});
+    if (installedPath)
+        *installedPath = target;
+    return Success;
+}
+
+int FontKit::moveIntoUserFonts(const QString &fileArg, QString *installedPath)
+{
+    const QString file = fileArg; // installedPath may be the caller's own file string
+    if (installedPath)
+        installedPath->clear();
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile())
+        return NoSuchFile;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    if (!isFontFile(path))
+        return NotAFont;
     const QString folder = QDir::cleanPath(userFontsFolder());
     if (!QDir().mkpath(folder))
         return MoveFailed;
@@ -549,14 +570,36 @@ int FontKit::installForAllPrograms(const QString &path, QString *installedPath)
         if (!QFile::rename(path, target))
             return MoveFailed;
     }
-    if (target != path)
-        fileMoved(path, target);
-    else
-        refreshFolder(QFileInfo(target).absolutePath());
     if (installedPath)
         *installedPath = target;
-    ensureIndex(true);
     return Success;
+}
+
+void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
+{
+    if (moved.isEmpty())
+        return;
+    QSet<QString> gone;
+    for (const auto &move : moved) {
+        const QString from = QDir::cleanPath(QFileInfo(move.first).absoluteFilePath());
+        if (from == QDir::cleanPath(move.second))
+            continue;
+        gone.insert(from);
+        if (m_activatedSet.remove(from))
+            m_activated.removeAll(from);
+        // Qt keeps its entry for the old path; registering the new file for the same family
+        // and style takes its place, without Qt reading every font again as a removal would.
+        m_qtIds.remove(from);
+        m_filesKnownToQt.remove(from);
+    }
+    if (!gone.isEmpty()) {
+        setAppFonts(copyAppFonts(nullptr, [&](const QString &f) { return !gone.contains(f); }));
+    }
+    // fontconfig lists the files from the folder; the new index registers them with Qt.
+    refreshFolder(userFontsFolder());
+    m_valid = false;
+    m_familiesValid = false;
+    ensureIndex(true);
 }
 
 void FontKit::fileMoved(const QString &oldPath, const QString &newPath)

@@ -98,6 +98,16 @@ public:
     // Files activated for this process, in activation order.
     QStringList activatedFiles() const;
 
+    // --- Install of many files: each moved on its own, everything refreshed once.
+    // Moves a font file into the user's Fonts folder and nothing else: Success (the new path
+    // in `installedPath`), NoSuchFile, NotAFont, AlreadyInstalled (a file of that name is
+    // there; it is never replaced) or MoveFailed. A file already in the folder stays.
+    int moveIntoUserFonts(const QString &file, QString *installedPath);
+    // After the moves (old path -> new path): local activations of the old paths are taken
+    // back, fontconfig's cache of the user's Fonts folder is refreshed and this process
+    // registers the new files, once for all of them.
+    void installsDone(const QList<QPair<QString, QString>> &moved);
+
     // A font file that this process has registered was moved: registers it again at its new
     // path (Qt would keep the old path and draw a fallback face) and refreshes fontconfig's
     // cache of the new folder when it is the user's Fonts folder.

@@ -32,6 +32,9 @@ using testsupport::Sandbox;
 namespace {
 
 const QString kSample = QStringLiteral("Sample text");
+// Expected rows of the page keys, worked out from the list's height.
+constexpr int kPageDown = 1000;
+constexpr int kPageUp = 1001;
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
 platform::Listbox *list() { return window()->MainListbox(); }
@@ -101,6 +104,7 @@ private slots:
     void arrowKeysOnEmptyList();
     void ctrlClickAndDrag();
     void plainClickForgetsRememberedRows();
+    void removedRowsLeaveRememberedRows();
     void refillForgetsRememberedRows();
     void noDragInFolderView();
     void contextMenu();
@@ -304,6 +308,15 @@ void TestListInteraction::arrowKeys_data()
     QTest::newRow("up from the last family") << -2 << int(Qt::Key_Up) << -4;
     QTest::newRow("down with no selection") << -1 << int(Qt::Key_Down) << 1;
     QTest::newRow("up with no selection") << -1 << int(Qt::Key_Up) << -1;
+    // Page keys move by the families of one screen (kPageDown: start plus a page, at most the
+    // last family; kPageUp: start less a page, at least the first), Home and End to the ends.
+    QTest::newRow("page down from row 1") << 1 << int(Qt::Key_PageDown) << kPageDown;
+    QTest::newRow("page up from the last family") << -2 << int(Qt::Key_PageUp) << kPageUp;
+    QTest::newRow("page up from row 3") << 3 << int(Qt::Key_PageUp) << 1;
+    QTest::newRow("page down on the last family") << -2 << int(Qt::Key_PageDown) << -2;
+    QTest::newRow("home from row 7") << 7 << int(Qt::Key_Home) << 1;
+    QTest::newRow("end from row 1") << 1 << int(Qt::Key_End) << -2;
+    QTest::newRow("end with no selection") << -1 << int(Qt::Key_End) << -2;
 }
 
 void TestListInteraction::arrowKeys()
@@ -312,7 +325,14 @@ void TestListInteraction::arrowKeys()
     QFETCH(int, key);
     QFETCH(int, expected);
     const int count = list()->listCount();
-    auto resolve = [count](int row) { return row < -1 ? count + row + 1 : row; };
+    const int page = 2 * qMax(1, list()->viewport()->height() / list()->rowHeight() / 2);
+    auto resolve = [&](int row) {
+        if (row == kPageDown)
+            return qMin(start + page, count - 1);
+        if (row == kPageUp)
+            return qMax(count - 1 - page, 1);
+        return row < -1 ? count + row + 1 : row;
+    };
     list()->setListIndex(resolve(start));
     QCOMPARE(list()->listIndex(), resolve(start));
     QTest::keyClick(list(), Qt::Key(key));
@@ -362,6 +382,24 @@ void TestListInteraction::plainClickForgetsRememberedRows()
     QCOMPARE(window()->arraybox()->listCount(), 1);
     click(9, Qt::ControlModifier);
     QCOMPARE(list()->selectedRows(), (QList<int>{7, 9}));
+}
+
+// A family's rows removed from the list (Install, the trash) leave the remembered rows, and
+// the remembered rows below follow their families up.
+void TestListInteraction::removedRowsLeaveRememberedRows()
+{
+    click(1);
+    click(5, Qt::ControlModifier);
+    click(9, Qt::ControlModifier);
+    const QString kept5 = list()->cell(5, 1);
+    const QString kept9 = list()->cell(9, 1);
+    list()->removeRow(0);
+    list()->removeRow(0);
+    click(9, Qt::ControlModifier);
+    QStringList selected;
+    for (int row : list()->selectedRows())
+        selected << list()->cell(row, 1);
+    QCOMPARE(selected, (QStringList{kept5, kept9, list()->cell(9, 1)}));
 }
 
 // Rows remembered in one listing are not selected again in the next one, even when the

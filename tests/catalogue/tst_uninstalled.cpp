@@ -26,7 +26,10 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace testsupport;
 
@@ -62,6 +65,8 @@ private slots:
     void nestedFolders_data();
     void nestedFolders();
     void laterListingFromCache();
+    void copyOfAnInstalledFamily();
+    void unreadableNameIsSaid();
     void sameNamedFolders();
     void symlinkLoopEnds();
     void badFilesDoNotStopTheWalk();
@@ -252,8 +257,7 @@ void TestUninstalled::laterListingFromCache()
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Other Three")});
     const auto recordsOfSecond = DictGlobals::aFonts;
 
-    // A file added meanwhile is not seen: the folder is not walked again.
-    FontMaker::makeFontFile(QStringLiteral("Late Arrival"), first);
+    // The unchanged folder comes from the cache: nothing activated, no snapshot.
     platform::FontKit &kit = platform::FontKit::instance();
     const QStringList activated = kit.activatedFiles();
     const QStringList snapshotNames = DictGlobals::fontFamilies;
@@ -266,13 +270,64 @@ void TestUninstalled::laterListingFromCache()
     QCOMPARE(listedPaths(), paths);
     QCOMPARE(statusLine(), QStringLiteral("First: 2"));
     QCOMPARE(kit.activatedFiles(), activated);
-    QVERIFY(!kit.hasFamily(QStringLiteral("Late Arrival")));
     // No snapshot was taken, and the records still describe the folder listed first last.
     QCOMPARE(DictGlobals::fontFamilies, snapshotNames);
     QCOMPARE(DictGlobals::aFonts, recordsOfSecond);
     QCOMPARE(window()->uninstalledFolders.size(), 2);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QCOMPARE(mainList()->listIndex(), 1);
+
+    // A file added meanwhile is seen: the cache holds only while the folder is unchanged.
+    FontMaker::makeFontFile(QStringLiteral("Late Arrival"), first);
+    chooseFolder(first);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Cache One"), QStringLiteral("Cache Two"),
+                                            QStringLiteral("Late Arrival")}));
+    QCOMPARE(statusLine(), QStringLiteral("First: 3"));
+    // And a file removed is gone from it.
+    QVERIFY(QFile::remove(paths.first()));
+    chooseFolder(first);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Cache Two"), QStringLiteral("Late Arrival")}));
+    QCOMPARE(window()->uninstalledFolders.size(), 2);
+}
+
+// A folder that holds a copy of an installed family lists nothing for it, and the installed
+// family keeps its own file for the rest of the run.
+void TestUninstalled::copyOfAnInstalledFamily()
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QString installed = Sandbox::fixtureFile(QStringLiteral("Library Serif"));
+    QCOMPARE(kit.familyFile(QStringLiteral("Library Serif")), installed);
+    // Sorted before the installed file's path, so a copy would win the family's first file.
+    const QString folder = makeFolder(Sandbox::sandboxRoot() + QStringLiteral("/Copies"));
+    auto removeFolder = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+    QVERIFY(QFile::copy(installed, folder + QStringLiteral("/a-copy.ttf")));
+    FontMaker::makeFontFile(QStringLiteral("Fresh Family"), folder);
+
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Fresh Family")});
+    window()->listFontsFast(QStringLiteral("Library"));
+    QVERIFY(listedFamilies().contains(QStringLiteral("Library Serif")));
+    QCOMPARE(kit.familyFile(QStringLiteral("Library Serif")), installed);
+    QCOMPARE(mainList()->cell(sampleRowOf(QStringLiteral("Library Serif")), 2), installed);
+}
+
+// A file name that is not valid text cannot be opened by name: the listing says so.
+void TestUninstalled::unreadableNameIsSaid()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Odd Names")));
+    FontMaker::makeFontFile(QStringLiteral("Plain Name"), folder);
+    const QByteArray bad = QFile::encodeName(folder) + "/caf\xe9.ttf";
+    {
+        const QByteArray bytes = FontMaker::makeFont(QStringLiteral("Latin One Name"));
+        FILE *f = std::fopen(bad.constData(), "wb");
+        QVERIFY(f);
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+        std::fclose(f);
+    }
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Plain Name")});
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(QStringLiteral("caf\\xe9.ttf")), qPrintable(m_messages.first()));
 }
 
 void TestUninstalled::sameNamedFolders()

@@ -118,7 +118,9 @@ void tst_EditActions::copySelectionPutsStyledSample()
     at.setPosition(3);
     const QFont pasted = at.charFormat().font();
     QCOMPARE(pasted.families().value(0, pasted.family()), QStringLiteral("Library Serif"));
-    QCOMPARE(pasted.pixelSize(), expectedSize);
+    // In points, as the size field says.
+    QCOMPARE(pasted.pointSizeF(), double(expectedSize));
+    QVERIFY2(data->html().contains(QStringLiteral("font-size:%1pt").arg(expectedSize)), qPrintable(data->html()));
 
     // The hidden field was not selected for the copy.
     QVERIFY(!window()->styleFld()->textCursor().hasSelection());
@@ -165,11 +167,16 @@ void tst_EditActions::focusedFieldCopiesItsOwnSelection()
 
 void tst_EditActions::findShowsTheOneSearchDialog()
 {
+    window()->move(300, 150);
     choose(QStringLiteral("EditFind"));
     newSearchWindow *dialog = newSearchWindow::existing();
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Search by Name"));
+    // Over the main window, not at the screen's corner where nothing placed it.
+    const QRect main = window()->frameGeometry();
+    QVERIFY(qAbs(dialog->frameGeometry().center().x() - main.center().x()) <= 1);
+    QCOMPARE(dialog->y(), window()->mapToGlobal(QPoint(0, 0)).y());
     dialog->TextField1()->setText(QStringLiteral("typed"));
 
     // Find again: the same dialog, with its text as typed.

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -55,8 +56,19 @@ private slots:
     void fontsFolderNotWritable();
     void sameNamedFileAlreadyThere();
     void onlyInTheFolderView();
+    void everyFileOfTheFamily();
+    void symbolicLinkMovesTheFile();
+    void selectionTakenWhenPressed();
+    void progressAndCancel();
+    // Last: it quits the program.
+    void quitDuringInstall();
 
 private:
+    // A folder of `count` single-file families "Many 000", "Many 001"..., listed.
+    QString listMany(int count);
+    // The files of the folder and of the Fonts folder whose names begin with `prefix`.
+    static QStringList filesIn(const QString &dir, const QString &prefix);
+
     // Lists a folder of three new families as the toolbar's "Folder" does.
     void listDownloads();
 
@@ -200,6 +212,180 @@ void TestInstall::onlyInTheFolderView()
     QVERIFY(m_messages.isEmpty());
     QVERIFY(QFileInfo::exists(Sandbox::fixtureFile(QStringLiteral("Library Serif"))));
     QVERIFY(listedFamilies().contains(QStringLiteral("Library Serif")));
+}
+
+QString TestInstall::listMany(int count)
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Many"));
+    for (int i = 0; i < count; ++i)
+        FontMaker::makeFontFile(QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0')), folder);
+    m_chosen = folder;
+    window()->toolbarFolder_Action();
+    return folder;
+}
+
+QStringList TestInstall::filesIn(const QString &dir, const QString &prefix)
+{
+    return QDir(dir).entryList({prefix + QLatin1Char('*')}, QDir::Files, QDir::Name);
+}
+
+// A family row stands for every file of the folder that holds the family; a collection file
+// holding several families moves once and takes all their rows with it.
+void TestInstall::everyFileOfTheFamily()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Mixed"));
+    const QString regular = FontMaker::makeFontFile(QStringLiteral("Pair Family"), folder, FontMaker::Style::Regular);
+    const QString bold = FontMaker::makeFontFile(QStringLiteral("Pair Family"), folder, FontMaker::Style::Bold);
+    const QString duo = FontMaker::makeCollectionFile(
+        {FontMaker::makeFont(QStringLiteral("Duo One")), FontMaker::makeFont(QStringLiteral("Duo Two"))},
+        folder + QStringLiteral("/duo.ttc"));
+    FontMaker::makeFontFile(QStringLiteral("Solo Family"), folder);
+    QVERIFY(!regular.isEmpty() && !bold.isEmpty() && !duo.isEmpty());
+    m_chosen = folder;
+    window()->toolbarFolder_Action();
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Duo One"), QStringLiteral("Duo Two"),
+                                            QStringLiteral("Pair Family"), QStringLiteral("Solo Family")}));
+
+    clickRow(sampleRowOf(QStringLiteral("Pair Family")));
+    window()->installSelectedFonts();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    for (const QString &file : {regular, bold}) {
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(QFileInfo::exists(Sandbox::userFontsDir() + QLatin1Char('/') + QFileInfo(file).fileName()));
+    }
+    // Other programs see both styles.
+    QProcess fcList;
+    fcList.setProcessEnvironment(Sandbox::processEnvironment());
+    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":family=Pair Family"), QStringLiteral("style")});
+    QVERIFY(fcList.waitForFinished(30000));
+    const QString styles = QString::fromUtf8(fcList.readAllStandardOutput());
+    QVERIFY2(styles.contains(QStringLiteral("Regular")) && styles.contains(QStringLiteral("Bold")), qPrintable(styles));
+
+    m_messages.clear();
+    clickRow(sampleRowOf(QStringLiteral("Duo Two")));
+    window()->installSelectedFonts();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    QVERIFY(!QFileInfo::exists(duo));
+    QVERIFY(QFileInfo::exists(Sandbox::userFontsDir() + QStringLiteral("/duo.ttc")));
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Solo Family")});
+    QCOMPARE(statusLine(), QStringLiteral("Mixed: 1"));
+    QCOMPARE(recordedFamilies(), QStringList{QStringLiteral("Solo Family")});
+    const QStringList others = familiesOfFcList();
+    QVERIFY(others.contains(QStringLiteral("Duo One")));
+    QVERIFY(others.contains(QStringLiteral("Duo Two")));
+
+    // The folder listed again shows what is left in it.
+    window()->listFontsFast(QStringLiteral("All"));
+    window()->toolbarFolder_Action();
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Solo Family")});
+}
+
+// A relative symbolic link in the folder: the file it names is installed, no link is left
+// dangling in the Fonts folder.
+void TestInstall::symbolicLinkMovesTheFile()
+{
+    const QString store = m_dir->filePath(QStringLiteral("store"));
+    const QString real = FontMaker::makeFontFile(QStringLiteral("Linked Family"), store);
+    const QString folder = m_dir->filePath(QStringLiteral("Links"));
+    QDir().mkpath(folder);
+    QVERIFY(QFile::link(QStringLiteral("../store/") + QFileInfo(real).fileName(), folder + QStringLiteral("/linked.ttf")));
+    m_chosen = folder;
+    window()->toolbarFolder_Action();
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Linked Family")});
+
+    clickRow(1);
+    window()->installSelectedFonts();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    const QFileInfo installed(Sandbox::userFontsDir() + QLatin1Char('/') + QFileInfo(real).fileName());
+    QVERIFY(installed.exists());
+    QVERIFY(!installed.isSymLink());
+    QVERIFY(!QFileInfo::exists(real));
+    QVERIFY(!QFileInfo(folder + QStringLiteral("/linked.ttf")).isSymLink());
+    QVERIFY(familiesOfFcList().contains(QStringLiteral("Linked Family")));
+}
+
+// What Install does is fixed when it is pressed: a click in the list meanwhile changes nothing.
+void TestInstall::selectionTakenWhenPressed()
+{
+    const QString folder = listMany(200);
+    QCOMPARE(listedFamilies().size(), 200);
+    // Every other family selected.
+    clickRow(1);
+    for (int row = 5; row < mainList()->listCount(); row += 4)
+        clickRow(row, Qt::ControlModifier);
+    QCOMPARE(mainList()->selCount(), 100);
+    bool clicked = false;
+    QTimer::singleShot(0, this, [&] {
+        clickRow(3); // an unselected family, alone
+        clicked = true;
+    });
+    window()->installSelectedFonts();
+    QVERIFY(clicked);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    const QStringList left = listedFamilies();
+    QCOMPARE(left.size(), 100);
+    for (int i = 0; i < 200; ++i) {
+        const QString family = QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0'));
+        QCOMPARE(left.contains(family), i % 2 == 1);
+    }
+    QCOMPARE(filesIn(folder, QStringLiteral("Many")).size(), 100);
+    QCOMPARE(filesIn(Sandbox::userFontsDir(), QStringLiteral("Many")).size(), 100);
+}
+
+void TestInstall::progressAndCancel()
+{
+    const QString folder = listMany(60);
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        mainList()->setSelected(row, true);
+    QStringList progress;
+    std::function<void()> watch = [&] {
+        progress << statusLine();
+        if (progress.size() == 3)
+            QTest::keyClick(mainList(), Qt::Key_Escape);
+        else
+            QTimer::singleShot(0, this, watch);
+    };
+    QTimer::singleShot(0, this, watch);
+    window()->installSelectedFonts();
+
+    QVERIFY(progress.size() >= 3);
+    QVERIFY2(progress.first().startsWith(QStringLiteral("Installing ")) && progress.first().endsWith(QStringLiteral(" of 60")),
+             qPrintable(progress.first()));
+    // Stopped after the file in hand: some moved, the rest where they were, nothing lost.
+    const int moved = int(filesIn(Sandbox::userFontsDir(), QStringLiteral("Many")).size());
+    QVERIFY2(moved >= 1 && moved < 60, qPrintable(QString::number(moved)));
+    QCOMPARE(filesIn(folder, QStringLiteral("Many")).size(), 60 - moved);
+    QCOMPARE(listedFamilies().size(), 60 - moved);
+    QCOMPARE(statusLine(), QStringLiteral("Many: %1").arg(60 - moved));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+}
+
+void TestInstall::quitDuringInstall()
+{
+    const QString folder = listMany(200);
+    for (int row = 1; row < mainList()->listCount(); row += 2)
+        mainList()->setSelected(row, true);
+    auto *app = platform::Application::instance();
+    int breaths = 0;
+    std::function<void()> quitSoon = [&] {
+        if (++breaths == 5)
+            app->quitApplication();
+        else
+            QTimer::singleShot(0, app, quitSoon);
+    };
+    QTimer::singleShot(0, app, quitSoon);
+    window()->installSelectedFonts();
+    QTest::qWait(10);
+    QVERIFY(breaths >= 5);
+    // Every file is whole, in its folder or in the Fonts folder.
+    const QStringList there = filesIn(folder, QStringLiteral("Many"));
+    const QStringList installed = filesIn(Sandbox::userFontsDir(), QStringLiteral("Many"));
+    QCOMPARE(there.size() + installed.size(), 200);
+    QVERIFY(!installed.isEmpty() && !there.isEmpty());
+    for (const QString &name : installed)
+        QVERIFY(platform::FontKit::isFontFile(Sandbox::userFontsDir() + QLatin1Char('/') + name));
+    QVERIFY(!m_messages.contains(QStringLiteral("Selected font(s) installed.")));
+    app->resetQuitting();
 }
 
 QUILLORY_TEST_MAIN(TestInstall)

@@ -1,0 +1,158 @@
+#include "platform/FontFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+QList<QStringList> fontFileFaceFamilies(const QString &path)
+{
+    QList<QStringList> faces;
+    const QByteArray file = QFile::encodeName(path);
+    FcFontSet *set = FcFontSetCreate();
+    FcFreeTypeQueryAll(reinterpret_cast<const FcChar8 *>(file.constData()), -1, nullptr, nullptr, set);
+    for (int i = 0; i < set->nfont; ++i) {
+        QStringList names;
+        FcChar8 *name = nullptr;
+        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+            const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+            if (!family.isEmpty() && !names.contains(family))
+                names << family;
+        }
+        // Named instances of a variable font repeat the face's names.
+        if (!names.isEmpty() && !faces.contains(names))
+            faces << names;
+    }
+    FcFontSetDestroy(set);
+    return faces;
+}
+
+namespace {
+
+struct Entry
+{
+    QByteArray name;
+    QString text;
+};
+
+bool isText(const QByteArray &name)
+{
+    return QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+QString escaped(const QByteArray &name)
+{
+    QString out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80 && byte >= 0x20)
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+WalkedFile walkedFile(const QByteArray &path, const struct stat &info)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    WalkedFile file;
+    file.path = QFile::decodeName(path);
+    file.realPath = resolved ? QFile::decodeName(resolved) : file.path;
+    free(resolved);
+    file.size = info.st_size;
+    file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return file;
+}
+
+void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
+          const std::function<bool()> &breathe)
+{
+    char *real = ::realpath(dir.constData(), nullptr);
+    const QByteArray key = real ? QByteArray(real) : dir;
+    free(real);
+    if (visited.contains(key))
+        return;
+    visited.insert(key);
+
+    std::vector<Entry> entries;
+    if (DIR *d = ::opendir(dir.constData())) {
+        while (dirent *e = ::readdir(d)) {
+            const QByteArray name(e->d_name);
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back({name, QFile::decodeName(name)});
+        }
+        ::closedir(d);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const bool hiddenA = a.name.startsWith('.');
+        const bool hiddenB = b.name.startsWith('.');
+        if (hiddenA != hiddenB)
+            return hiddenB;
+        const int order = QString::compare(a.text, b.text, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+
+    for (const Entry &entry : entries) {
+        if (result.stopped)
+            return;
+        const QByteArray path = dir + '/' + entry.name;
+        struct stat info;
+        if (::stat(path.constData(), &info) != 0)
+            continue; // a dangling link
+        if (S_ISDIR(info.st_mode)) {
+            if (nested)
+                walk(path, nested, visited, result, breathe);
+        } else if (S_ISREG(info.st_mode)) {
+            if (isText(path))
+                result.files << walkedFile(path, info);
+            else
+                result.unreadable << escaped(entry.name);
+        }
+        if (breathe && !breathe())
+            result.stopped = true;
+    }
+}
+
+} // namespace
+
+FolderWalk walkFolder(const QString &path, bool nested, const std::function<bool()> &breathe)
+{
+    FolderWalk result;
+    const QByteArray start = QFile::encodeName(QDir::cleanPath(path));
+    struct stat info;
+    if (start.isEmpty() || ::stat(start.constData(), &info) != 0)
+        return result;
+    if (S_ISDIR(info.st_mode)) {
+        QSet<QByteArray> visited;
+        walk(start, nested, visited, result, breathe);
+    } else if (S_ISREG(info.st_mode)) {
+        result.files << walkedFile(start, info);
+    }
+    return result;
+}
+
+QByteArray FolderWalk::signature() const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const WalkedFile &file : files) {
+        hash.addData(QFile::encodeName(file.path));
+        hash.addData(QByteArray::number(file.size) + ':' + QByteArray::number(file.modified) + '\n');
+    }
+    for (const QString &name : unreadable)
+        hash.addData(name.toUtf8() + '\n');
+    return hash.result();
+}
+
+} // namespace platform
