@@ -45,7 +45,68 @@ QString ensureCollection(const QString &dataDir, int n)
     return dir;
 }
 
+QString ensureMixedSet(const QString &dataDir)
+{
+    using namespace testsupport::FontMaker;
+    const QString dir = dataDir + QStringLiteral("/fonts-mixed");
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    // Each character drawn with a base letter: a font that has that script and nothing else.
+    auto only = [&](const QString &family, const QList<char32_t> &characters) {
+        FaceSpec spec;
+        spec.family = family;
+        char32_t letter = U'A';
+        for (char32_t c : characters) {
+            spec.characters.append({c, letter});
+            letter = letter == U'Z' ? U'A' : letter + 1;
+        }
+        makeFontFile(spec, dir, defaultFileName(family));
+    };
+    auto range = [](char32_t from, char32_t to) {
+        QList<char32_t> list;
+        for (char32_t c = from; c <= to; ++c)
+            list << c;
+        return list;
+    };
+    only(QStringLiteral("Mixed Arabic Only"), range(0x0621, 0x064A) << U' ');
+    only(QStringLiteral("Mixed Thai Only"), range(0x0E01, 0x0E3A) << range(0x0E40, 0x0E4E) << U' ');
+    only(QStringLiteral("Mixed Private Symbols"), range(0xE000, 0xE0FF));
+    only(QStringLiteral("Mixed Pictographs"), range(0x2600, 0x26FF) << range(0x2700, 0x27BF));
+    FaceSpec lacking;
+    lacking.family = QStringLiteral("Mixed Lacking Q");
+    for (char32_t c : baseCharacters()) {
+        if (c != U'Q')
+            lacking.characters.append({c, c});
+    }
+    makeFontFile(lacking, dir, defaultFileName(lacking.family));
+    makeLegacyNamedFamily(QStringLiteral("Mixed Styled"), dir);
+    makeFontFile(QStringLiteral("Mixed Latin"), dir);
+    // The machine's own, where installed (the bench does not need them).
+    const QStringList host = {
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansTamil-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf"),
+        QStringLiteral("/usr/share/fonts/type1/urw-base35/D050000L.t1"),
+        QStringLiteral("/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1"),
+    };
+    for (const QString &file : host) {
+        if (QFileInfo::exists(file))
+            QFile::link(file, dir + QLatin1Char('/') + QFileInfo(file).fileName());
+    }
+    return dir;
+}
+
 World makeWorld(const QString &dataDir, int n, const QString &root)
+{
+    return makeWorld(dataDir, n > 0 ? ensureCollection(dataDir, n) : QString(), root);
+}
+
+World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &root)
 {
     World w;
     w.root = root;
@@ -64,8 +125,8 @@ World makeWorld(const QString &dataDir, int n, const QString &root)
     QTextStream out(&conf);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
     out << "  <dir>" << uiFonts.toHtmlEscaped() << "</dir>\n";
-    if (n > 0)
-        out << "  <dir>" << ensureCollection(dataDir, n).toHtmlEscaped() << "</dir>\n";
+    if (!fontsDir.isEmpty())
+        out << "  <dir>" << fontsDir.toHtmlEscaped() << "</dir>\n";
     out << "  <dir>" << (w.home + QStringLiteral("/.local/share/fonts")).toHtmlEscaped() << "</dir>\n";
     // The collection's cache is kept with it, so it is built once.
     out << "  <cachedir>" << (dataDir + QStringLiteral("/fc-cache")).toHtmlEscaped() << "</cachedir>\n";

@@ -14,6 +14,12 @@ QString familyName(int i);
 // Makes (or reuses) the collection of n families; answers its folder.
 QString ensureCollection(const QString &dataDir, int n);
 
+// The mixed set: small fonts made for it (only Arabic, only Thai, only private-use symbols,
+// pictographs of the symbol blocks, a Latin font lacking "Q", a family of four files whose
+// legacy names differ, a plain Latin family), with links to the machine's own script, symbol
+// and emoji fonts where it has them. Answers its folder.
+QString ensureMixedSet(const QString &dataDir);
+
 // A private world for one measuring process: a temporary home with XDG folders and a
 // fontconfig configuration whose fonts are the collection (n = 0: the interface font alone).
 struct World {
@@ -23,5 +29,7 @@ struct World {
     QProcessEnvironment environment;
 };
 World makeWorld(const QString &dataDir, int n, const QString &root);
+// The same with a folder of fonts of the caller's choosing as the collection.
+World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &root);
 
 } // namespace bench

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
 #include "support/FontMaker.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
@@ -202,6 +203,48 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
     return reportMemory();
 }
 
+// Child: every listed family's sample row, plain, bold and italic, as the list draws it: the
+// rows drawn with any face but the family's own (or with a glyph the face lacks), the rows
+// shown marked instead of the phrase, and the rows whose phrase the family lacks characters
+// of (which a drawing through Qt's font matching completes from another font).
+int truth(int argc, char **argv)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startLikeMain(app);
+    platform::hooks::messageBox = [](const QString &) {};
+    app.getPrefs();
+    app.setupDataFolderFolder();
+    FontViewerWindow *w = FontViewerWindow::instance();
+    w->listFontsFast(QStringLiteral("All"));
+    platform::Listbox *list = w->MainListbox();
+    platform::FontKit &kit = platform::FontKit::instance();
+    platform::FontRenderer &renderer = platform::FontRenderer::instance();
+    int rows = 0, otherFace = 0, marked = 0, lacking = 0;
+    for (int row = 1; row < list->listCount(); row += 2) {
+        const QString family = list->cell(row, 1);
+        const QString phrase = list->cell(row, 0);
+        const QStringList own = kit.familyFiles(family);
+        ++rows;
+        lacking += !renderer.covers(family, phrase);
+        for (int style = 0; style < 3; ++style) {
+            const platform::RenderedSample sample =
+                renderer.sample(family, phrase, w->Slider1()->value(), style == 1, style == 2, Qt::black, Qt::white);
+            const bool foreign = sample.kind == platform::RenderedSample::Nothing || !own.contains(sample.face.file)
+                || sample.missingGlyphs > 0;
+            if (foreign)
+                std::fprintf(stderr, "drawn with another face: %s (style %d)\n", qPrintable(family), style);
+            otherFace += foreign;
+            marked += style == 0 && sample.marked();
+        }
+    }
+    report("truth_rows", rows);
+    report("truth_other_face", otherFace);
+    report("truth_marked", marked);
+    report("truth_lacking", lacking);
+    return 0;
+}
+
 // Child: the program's own start; prints once the main list first paints with its rows.
 class FirstPaintWatcher : public QObject
 {
@@ -375,6 +418,8 @@ int main(int argc, char **argv)
             return measure(argc, argv, 1, true, QString());
         if (arg == "--start")
             return start(argc, argv);
+        if (arg == "--truth")
+            return truth(argc, argv);
     }
 
     QCoreApplication core(argc, argv);
@@ -407,6 +452,18 @@ int main(int argc, char **argv)
     auto empty = parent.runChild({QStringLiteral("--memory")}, emptyWorld);
     const double emptyRss = empty["rss"];
     const double emptyAnon = empty["rss_anon"];
+
+    // Rows drawn with another face: on the mixed set, then on the bench's smallest set.
+    {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, bench::ensureMixedSet(parent.dataDir), root.path());
+        auto r = parent.runChild({QStringLiteral("--truth")}, world);
+        rows.push_back({QStringLiteral("mixed set: rows x 3 styles drawn with another face (%1 rows, %2 marked)")
+                            .arg(r["truth_rows"]).arg(r["truth_marked"]),
+                        r["truth_other_face"], QStringLiteral("rows lacking the phrase"), r["truth_lacking"],
+                        QStringLiteral("0")});
+    }
+    double jumpWorstFirst = 0;
 
     for (int n : sizes) {
         std::fprintf(stderr, "preparing %d families...\n", n);
@@ -443,12 +500,21 @@ int main(int argc, char **argv)
                         QString()});
         rows.push_back({QStringLiteral("jump and repaint, median ms") + at, r["jump_median"], QStringLiteral("-"), 0,
                         QString()});
-        rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
-                        n == 20000 ? QStringLiteral("<= 150 ms") : QString()});
+        if (n == sizes.front())
+            jumpWorstFirst = r["jump_worst"];
+        rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"],
+                        QStringLiteral("worst at %1").arg(sizes.front()), n == sizes.front() ? 0 : jumpWorstFirst,
+                        n == 20000 ? QStringLiteral("<= 30 ms and <= 1.5x") : QString()});
         rows.push_back({QStringLiteral("a group of 100, 10 gone: list and paint, ms (%1 listed)").arg(r["group_listed"]) + at,
                         r["group"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 50 ms") : QString()});
         rows.push_back({QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
                         QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 1500 ms") : QString()});
+        if (n == sizes.front()) {
+            auto t = parent.runChild({QStringLiteral("--truth")}, world);
+            rows.push_back({QStringLiteral("bench set: rows x 3 styles drawn with another face (%1 rows)")
+                                .arg(t["truth_rows"]) + at,
+                            t["truth_other_face"], QStringLiteral("-"), 0, QStringLiteral("0")});
+        }
         if (withFolder) {
             rows.push_back({QStringLiteral("folder of 1,000 fonts: activate and list, ms (%1 listed, %2 wrong)")
                                 .arg(r["folder_listed"]).arg(r["folder_unexpected"]),

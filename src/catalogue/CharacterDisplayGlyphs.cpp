@@ -1,6 +1,5 @@
 #include "catalogue/CharacterDisplayGlyphs.h"
 
-#include "catalogue/CatalogueState.h"
 #include "platform/FontRenderer.h"
 
 #include <QEvent>
@@ -30,7 +29,6 @@ CharacterDisplayGlyphs::CharacterDisplayGlyphs(QTextEdit *display)
     display->setPalette(palette);
     display->viewport()->installEventFilter(this);
     setGeometry(display->viewport()->rect());
-    connect(&CatalogueState::instance(), &CatalogueState::selectionChanged, this, [this] { update(); });
     show();
 }
 
@@ -39,6 +37,14 @@ CharacterDisplayGlyphs *CharacterDisplayGlyphs::install(QTextEdit *display)
     if (auto *layer = display->viewport()->findChild<CharacterDisplayGlyphs *>(QString(), Qt::FindDirectChildrenOnly))
         return layer;
     return new CharacterDisplayGlyphs(display);
+}
+
+void CharacterDisplayGlyphs::setFamily(const QString &family)
+{
+    if (family == m_family)
+        return;
+    m_family = family;
+    update();
 }
 
 bool CharacterDisplayGlyphs::eventFilter(QObject *watched, QEvent *event)
@@ -54,7 +60,7 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
     const QFont font = m_display->font();
     const int size = font.pixelSize() > 0 ? font.pixelSize() : 20;
     const int lineHeight = qRound(size * kLineHeight);
-    const QString family = CatalogueState::instance().family();
+    const QString &family = m_family;
     const QStringList lines = m_display->toPlainText().split(QRegularExpression(QStringLiteral("[\r\n\u2029]")));
     const qreal dpr = devicePixelRatioF();
     int top = qRound(m_display->document()->documentMargin());

@@ -14,6 +14,9 @@ public:
 
     // The layer of a display (made on first use).
     static CharacterDisplayGlyphs *install(QTextEdit *display);
+    // The family drawn ("" : the display's own font).
+    void setFamily(const QString &family);
+    QString family() const { return m_family; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -22,4 +25,5 @@ protected:
 private:
     QTextEdit *m_display;
     QColor m_ink;
+    QString m_family;
 };

@@ -5,6 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
@@ -175,9 +176,10 @@ void FontViewerWindow::MainListbox_Change()
     DeselectNameRows();
     listRow = list->listIndex();
     if (listRow > 0) {
+        // Its layer draws the family's own glyphs (the display's font stays the interface's:
+        // a font of the family would cost Qt a match over every installed font).
         QTextEdit *display = displayfld();
-        const QString family = list->cell(listRow - 1, 0);
-        display->setFont(platform::FontKit::instance().fontFor(family, display->font().pixelSize()));
+        CharacterDisplayGlyphs::install(display)->setFamily(list->cell(listRow - 1, 0));
         fitCharacterDisplay();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "catalogue/DictGlobals.h"
 #include "catalogue/CatalogueState.h"
+#include "catalogue/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Application.h"
@@ -182,7 +183,7 @@ void TestListInteraction::selectionFollowers()
     first.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(first.charFormat().font().family(), family);
     QCOMPARE(first.charFormat().font().pixelSize(), 24);
-    QCOMPARE(w->displayfld()->font().family(), family);
+    QCOMPARE(CharacterDisplayGlyphs::install(w->displayfld())->family(), family);
     QCOMPARE(w->displayfld()->font().pixelSize(), 20);
     QCOMPARE(display, QStringList{family});
     QCOMPARE(CatalogueState::instance().family(), family);
@@ -192,7 +193,7 @@ void TestListInteraction::selectionFollowers()
     QCOMPARE(list()->listIndex(), 7);
     QCOMPARE(display, (QStringList{family, m_families.at(3)}));
     QCOMPARE(w->GroupText()->text(), QStringLiteral("Groups: none"));
-    QCOMPARE(w->displayfld()->font().family(), m_families.at(3));
+    QCOMPARE(CharacterDisplayGlyphs::install(w->displayfld())->family(), m_families.at(3));
 
     // A closed window is disconnected by Qt.
     delete follower;
