@@ -9,6 +9,8 @@
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
+#include "settings/DialogHelpers.h"
+#include "settings/FontURLs.h"
 
 #include <QAction>
 #include <QMenu>
@@ -94,7 +96,8 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
     } else if (is(toolitems::GroupEditor)) {
         // "Group Editor": the panel toggle answers it.
     } else if (is(toolitems::Sites)) {
-        // "Sites": the font links window's own code answers it.
+        // "Sites".
+        settings::showInFront(FontURLs::instance());
     } else if (is(toolitems::Keys)) {
         // "Keys": the character maps window's own code answers it.
     } else if (is(toolitems::Characters)) {

@@ -1,6 +1,9 @@
 #include "settings/SplashWindow.h"
 
 #include "mainwindow/FontViewerWindow.h"
+#include "settings/VersionCheck.h"
+
+#include <QCoreApplication>
 
 SplashWindow::SplashWindow()
     : platform::Window(QStringLiteral("SplashWindow"))
@@ -11,6 +14,8 @@ SplashWindow::SplashWindow()
     applyLayout(splashWindowLayout());
     setFixedSize(size());
     connect(Timer1(), &platform::Timer::action, this, &SplashWindow::Timer1_Action);
+    m_socket = new VersionCheckSocket(QCoreApplication::instance());
+    m_socket->setObjectName(QStringLiteral("VersionCheckSocket1"));
     AppNameLabel_Open();
 }
 
@@ -33,6 +38,10 @@ platform::ProgressWheel *SplashWindow::ProgressWheel1() const
 {
     return control<platform::ProgressWheel>(QStringLiteral("ProgressWheel1"));
 }
+VersionCheckSocket *SplashWindow::VersionCheckSocket1() const
+{
+    return m_socket;
+}
 
 void SplashWindow::AppNameLabel_Open()
 {
@@ -41,7 +50,7 @@ void SplashWindow::AppNameLabel_Open()
 
 void SplashWindow::Event_Open()
 {
-    // The version check starts here once the program has one.
+    VersionCheck::doVersionCheck(VersionCheck::versionFileUrl());
 }
 
 void SplashWindow::Timer1_Action()

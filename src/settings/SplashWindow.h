@@ -3,6 +3,10 @@
 #include "platform/Controls.h"
 #include "platform/Window.h"
 
+#include <QPointer>
+
+class VersionCheckSocket;
+
 // The start-up window: icon, name, the maker's notice and the version check's wheel.
 class SplashWindow : public platform::Window
 {
@@ -18,6 +22,9 @@ public:
     QLabel *AppNameLabel() const;
     QLabel *StaticText11() const;
     platform::ProgressWheel *ProgressWheel1() const;
+    // The version check's HTTP client; it outlives the splash, so that a download still
+    // running when the splash closes completes (nullptr once its check has ended).
+    VersionCheckSocket *VersionCheckSocket1() const;
 
     void Timer1_Action();
     void AppNameLabel_Open();
@@ -29,6 +36,7 @@ protected:
 
 private:
     bool m_closing = false;
+    QPointer<VersionCheckSocket> m_socket;
 };
 
 // The splash window's layout table.

@@ -7,6 +7,10 @@
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
+#include "settings/AboutWindow.h"
+#include "settings/DialogHelpers.h"
+#include "settings/PreferenceFile.h"
+#include "settings/PrefWindow.h"
 #include "settings/SplashWindow.h"
 #include "shell/DesktopIdentity.h"
 #include "shell/FileTypes.h"
@@ -60,22 +64,33 @@ void _ApplicationAddMenuHandlers(App *app)
     app->addMenuHandler(QStringLiteral("FileImportGroups"), [app] { return app->_FileImportGroups_Action(); });
 }
 
+QString App::makerServer()
+{
+    QString server = qEnvironmentVariable("QUILLORY_SERVER").trimmed();
+    if (server.isEmpty())
+        server = QString::fromLatin1(kBuiltInServer);
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    return server;
+}
+
 // Menu commands of the application.
 
 bool App::_AppleAboutTextStyle_Action()
 {
-    // The About window is shown here once it exists in the program.
+    settings::showInFront(AboutWindow::instance());
     return false;
 }
 
 bool App::_HelpTheTyplixHelp_Action()
 {
-    platform::showUrl(makerServer + QStringLiteral("/docs/QuilloryGuide.pdf"));
+    platform::showUrl(makerServer() + QStringLiteral("/docs/QuilloryGuide.pdf"));
     return false;
 }
 
 bool App::_EditPreferences_Action()
 {
+    settings::showInFront(PrefWindow::instance());
     return false;
 }
 
@@ -108,7 +123,7 @@ bool App::_OptionsFontListViewer_Action()
 
 bool App::_HelpSupportForum_Action()
 {
-    platform::showUrl(makerServer + QStringLiteral("/support.html"));
+    platform::showUrl(makerServer() + QStringLiteral("/support.html"));
     return false;
 }
 
@@ -131,7 +146,7 @@ bool App::_FileGroupManager_Action()
 
 bool App::_FileImportGroups_Action()
 {
-    platform::showUrl(makerServer + QStringLiteral("/quillory-groups-migration/"));
+    platform::showUrl(makerServer() + QStringLiteral("/quillory-groups-migration/"));
     return true;
 }
 
@@ -232,11 +247,8 @@ void App::getPrefs()
     }
     // A short or damaged file keeps the defaults for every string it does not hold whole.
     QString s;
-    if (readWholePString(in, s)) {
-        Module1::vSize = s;
-        if (platform::text::val(Module1::vSize) < 18)
-            Module1::vSize = QStringLiteral("18");
-    }
+    if (readWholePString(in, s))
+        Module1::vSize = prefs::readSampleSize(s);
     if (readWholePString(in, s))
         Module1::gListNestedFonts = isTrue(s);
     if (readWholePString(in, s))
@@ -244,7 +256,7 @@ void App::getPrefs()
     if (readWholePString(in, s))
         Module1::defaultSampleText = s;
     if (readWholePString(in, s))
-        Module1::gDisplayTextSize = static_cast<qint32>(platform::text::val(s));
+        Module1::gDisplayTextSize = prefs::readDisplaySize(s);
     if (readWholePString(in, s))
         Module1::filterStyles = isTrue(s);
     if (readWholePString(in, s))

@@ -52,6 +52,57 @@ void keepOnScreen(platform::Window *w)
     w->move(left, top);
 }
 
+// A number of the geometry file, held to a range that no screen goes beyond (a number too
+// large for an integer, such as "1e20", is no position or size).
+qint32 geometryNumber(const QString &text)
+{
+    constexpr int kLimit = 1 << 20;
+    return qBound(-kLimit, platform::text::valInt(text), kLimit);
+}
+
+// The window's frame; before the window is first shown its frame is not known yet, and room
+// is left for a usual one.
+QRect expectedFrame(platform::Window *w)
+{
+    const QRect frame = w->frameGeometry();
+    if (frame != w->geometry())
+        return frame;
+    return frame.adjusted(0, 0, 16, 48);
+}
+
+// A remembered size is held to the available area of the screen the window opens on, as
+// its place is kept on a screen.
+QSize heldToScreen(platform::Window *w, int width, int height)
+{
+    QScreen *screen = QGuiApplication::screenAt(QPoint(w->left(), w->top()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(width, height);
+    const QRect area = screen->availableGeometry();
+    // What the window adds around its content: the frame, the menu bar and toolbars.
+    const QRect frame = expectedFrame(w);
+    const int extraWidth = qMax(0, frame.width() - w->contentWidth());
+    const int extraHeight = qMax(0, frame.height() - w->contentHeight());
+    return QSize(qBound(1, width, qMax(1, area.width() - extraWidth)),
+                 qBound(1, height, qMax(1, area.height() - extraHeight)));
+}
+
+// Moves a window whose frame reaches past its screen's available area back inside it.
+void fitOnScreen(platform::Window *w)
+{
+    QScreen *screen = QGuiApplication::screenAt(w->frameGeometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = expectedFrame(w);
+    const int left = qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1));
+    const int top = qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1));
+    w->move(left, top);
+}
+
 } // namespace
 
 namespace smartWindowsGlobals {
@@ -77,10 +128,10 @@ void getWindowSpecs()
             continue;
         auto saved = std::make_shared<windowSpecsClass>();
         saved->theName = nthField(line, QStringLiteral(";"), 1);
-        saved->theLeft = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 2)));
-        saved->theTop = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 3)));
-        saved->theWidth = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 4)));
-        saved->theHeight = static_cast<qint32>(val(nthField(line, QStringLiteral(";"), 5)));
+        saved->theLeft = geometryNumber(nthField(line, QStringLiteral(";"), 2));
+        saved->theTop = geometryNumber(nthField(line, QStringLiteral(";"), 3));
+        saved->theWidth = geometryNumber(nthField(line, QStringLiteral(";"), 4));
+        saved->theHeight = geometryNumber(nthField(line, QStringLiteral(";"), 5));
         windowSpecs.append(saved);
     } while (!in.eof());
     in.close();
@@ -128,9 +179,12 @@ void smartWindow::getMySpecs()
     if (auto saved = findSpecs(windowTitle())) {
         setLeft(saved->theLeft);
         setTop(saved->theTop);
-        setContentWidth(saved->theWidth);
-        setContentHeight(saved->theHeight);
+        const QSize size = heldToScreen(this, saved->theWidth, saved->theHeight);
+        setContentSize(size.width(), size.height());
         keepOnScreen(this);
+        // A size that had to be held fills the screen: the whole window is brought onto it.
+        if (size != QSize(saved->theWidth, saved->theHeight))
+            fitOnScreen(this);
         return;
     }
     auto saved = std::make_shared<windowSpecsClass>();

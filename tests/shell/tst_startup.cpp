@@ -109,6 +109,8 @@ private slots:
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
+    void geometryIsHeldToTheScreen_data();
+    void geometryIsHeldToTheScreen();
     void menuBars();
     void applicationMenuCommands();
     void closingTheOnlyWindowQuits();
@@ -177,6 +179,19 @@ void tst_Startup::preferences_data()
     damaged.append("only a few bytes");
     QTest::newRow("length byte past the end") << damaged << "40" << false << true << def << 60 << false << false;
     QTest::newRow("empty file") << QByteArray() << "30" << true << true << def << 60 << false << false;
+    // Numbers out of range are held to the sizes the program uses, or give the default.
+    QTest::newRow("sizes too large")
+        << pstrings({"1e20", "true", "true", "x", "1e20", "false", "false"}) << "72" << true << true << "x" << 512
+        << false << false;
+    QTest::newRow("sizes past an integer")
+        << pstrings({"99999999999", "true", "true", "x", "99999999999", "false", "false"}) << "72" << true << true
+        << "x" << 512 << false << false;
+    QTest::newRow("display size below 1")
+        << pstrings({"72", "true", "true", "x", "-5", "false", "false"}) << "72" << true << true << "x" << 60
+        << false << false;
+    QTest::newRow("display size not a number")
+        << pstrings({"36", "true", "true", "x", "big", "false", "false"}) << "36" << true << true << "x" << 60
+        << false << false;
 }
 
 void tst_Startup::preferences()
@@ -336,6 +351,35 @@ void tst_Startup::geometryFileKeepsOtherLines()
     QTRY_COMPARE(main->top(), 51);
     quitProgram();
     QCOMPARE(readFile(geometryPath()), QByteArray("Other;-20;30;100;100\nQuillory;100;51;800;600\nQuillory;1;2;3;4\n"));
+}
+
+void tst_Startup::geometryIsHeldToTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("huge size") << QByteArray("Quillory;100;100;100000;100000\n");
+    QTest::newRow("numbers past an integer") << QByteArray("Quillory;1e20;99999999999;1e20;99999999999\n");
+    QTest::newRow("negative size") << QByteArray("Quillory;100;100;-800;-600\n");
+}
+
+void tst_Startup::geometryIsHeldToTheScreen()
+{
+    QFETCH(QByteArray, line);
+    writeFile(geometryPath(), line);
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect frame = main->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
+                                                  .arg(frame.width()).arg(frame.height())));
+    QVERIFY(main->contentWidth() > 0 && main->contentHeight() > 0);
+    // What is saved again is what the window had.
+    main->move(area.left() + 10, area.top() + 60);
+    QTRY_COMPARE(main->top(), area.top() + 60);
+    quitProgram();
+    const QList<QByteArray> saved = readFile(geometryPath()).trimmed().split(';');
+    QCOMPARE(saved.size(), 5);
+    QVERIFY(saved[3].toInt() <= area.width());
+    QVERIFY(saved[4].toInt() <= area.height());
 }
 
 void tst_Startup::menuBars()

@@ -1,0 +1,61 @@
+#include "settings/AboutWindow.h"
+
+#include "platform/Controls.h"
+#include "settings/DialogHelpers.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+AboutWindow::AboutWindow()
+    : platform::Window(QStringLiteral("AboutWindow"))
+{
+    setWindowTitle(QStringLiteral("About Quillory"));
+    setFrame(Document);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setContentSize(304, 212);
+    applyLayout(aboutWindowLayout());
+    setFixedSize(size());
+    // The version line is the program's own version.
+    StaticText4()->setText(QStringLiteral("Quillory ") + QStringLiteral(QUILLORY_VERSION));
+    // A press on the icon closes the window as one anywhere else does.
+    connect(Canvas1(), &platform::Canvas::mouseDown, this, [this](QPoint p) { Event_MouseDown(p.x(), p.y()); });
+    setFocusPolicy(Qt::StrongFocus);
+    settings::centreOnMainScreen(this);
+}
+
+AboutWindow *AboutWindow::instance()
+{
+    return platform::SharedInstance<AboutWindow>::get();
+}
+
+AboutWindow *AboutWindow::existing()
+{
+    return platform::SharedInstance<AboutWindow>::existing();
+}
+
+QLabel *AboutWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+platform::Canvas *AboutWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QLabel *AboutWindow::StaticText4() const { return control<QLabel>(QStringLiteral("StaticText4")); }
+
+bool AboutWindow::Event_KeyDown(const QString &)
+{
+    close();
+    return false;
+}
+
+bool AboutWindow::Event_MouseDown(int, int)
+{
+    close();
+    return false;
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent *event)
+{
+    Event_KeyDown(event->text());
+}
+
+void AboutWindow::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint p = event->position().toPoint();
+    Event_MouseDown(p.x(), p.y());
+}

@@ -1,0 +1,176 @@
+#include "settings/FontURLs.h"
+
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "platform/TextStreams.h"
+#include "settings/DialogHelpers.h"
+#include "settings/NewURLwindow.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+const QString kSeparator = QStringLiteral("###");
+}
+
+FontURLs::FontURLs()
+    : platform::Window(QStringLiteral("FontURLs"))
+{
+    setWindowTitle(QStringLiteral("Font Links"));
+    setFrame(Sheet);
+    setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setContentSize(593, 303);
+    applyLayout(fontURLsLayout());
+    setFixedSize(size());
+    ListBox1_Open();
+    connect(ListBox1(), &platform::Listbox::doubleClick, this, &FontURLs::ListBox1_DoubleClick);
+    connect(ListBox1(), &platform::Listbox::change, this, &FontURLs::ListBox1_Change);
+    connect(PushButton1(), &QPushButton::clicked, this, &FontURLs::PushButton1_Action);
+    connect(PushButton2(), &QPushButton::clicked, this, &FontURLs::PushButton2_Action);
+    connect(PushButton3(), &QPushButton::clicked, this, &FontURLs::PushButton3_Action);
+    AddMenuHandlers();
+    settings::centreOnMainScreen(this);
+}
+
+FontURLs *FontURLs::instance()
+{
+    return platform::SharedInstance<FontURLs>::get();
+}
+
+FontURLs *FontURLs::existing()
+{
+    return platform::SharedInstance<FontURLs>::existing();
+}
+
+QString FontURLs::sitesFile()
+{
+    const platform::FolderItem prefs = platform::preferencesFolder();
+    return prefs.isValid() ? prefs.child(QStringLiteral("FontSiteURLs")).absolutePath() : QString();
+}
+
+QString FontURLs::browsableUrl(const QString &url)
+{
+    QString candidate = url.trimmed();
+    if (candidate.isEmpty())
+        return QString();
+    // Anything without a scheme of its own is taken as a host on the web.
+    if (!candidate.contains(QStringLiteral("://")))
+        candidate.prepend(QStringLiteral("http://"));
+    const QUrl parsed(candidate, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    return parsed.toString();
+}
+
+platform::Listbox *FontURLs::ListBox1() const { return control<platform::Listbox>(QStringLiteral("ListBox1")); }
+QPushButton *FontURLs::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+QLabel *FontURLs::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+QPushButton *FontURLs::PushButton2() const { return control<QPushButton>(QStringLiteral("PushButton2")); }
+platform::Canvas *FontURLs::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QPushButton *FontURLs::PushButton3() const { return control<QPushButton>(QStringLiteral("PushButton3")); }
+
+void FontURLs::Event_Open()
+{
+    getSites();
+}
+
+void FontURLs::Event_Close()
+{
+    saveSites();
+}
+
+void FontURLs::ListBox1_Open()
+{
+    ListBox1()->setHeading(0, QStringLiteral("Font sites"));
+}
+
+void FontURLs::ListBox1_Change()
+{
+    PushButton2()->setEnabled(ListBox1()->listIndex() >= 0);
+}
+
+void FontURLs::ListBox1_DoubleClick()
+{
+    platform::Listbox *list = ListBox1();
+    if (list->text().isEmpty())
+        return;
+    // Only web addresses are opened: a site's URL never starts another kind of program.
+    const QString address = browsableUrl(list->cell(list->listIndex(), 1));
+    if (!address.isEmpty())
+        platform::showUrl(address);
+}
+
+void FontURLs::PushButton1_Action()
+{
+    settings::showInFront(NewURLwindow::instance());
+}
+
+void FontURLs::PushButton2_Action()
+{
+    platform::Listbox *list = ListBox1();
+    const int row = list->listIndex();
+    if (row < 0)
+        return;
+    list->removeRow(row);
+    list->setListIndex(-1);
+    ListBox1_Change();
+}
+
+void FontURLs::PushButton3_Action()
+{
+    close();
+}
+
+void FontURLs::AddMenuHandlers()
+{
+    addMenuHandler(QStringLiteral("FileClose"), [this] { return _FileClose_Action(); });
+}
+
+bool FontURLs::_FileClose_Action()
+{
+    // The application's Close closes this window, which saves the sites.
+    return false;
+}
+
+void FontURLs::addSite(const QString &name, const QString &url)
+{
+    platform::Listbox *list = ListBox1();
+    list->addRow(name);
+    list->setCell(list->lastIndex(), 1, url);
+}
+
+void FontURLs::getSites()
+{
+    const QString path = sitesFile();
+    if (path.isEmpty() || !platform::FolderItem(path).exists())
+        return;
+    platform::TextInputStream in;
+    if (!in.open(path))
+        return;
+    ListBox1()->deleteAllRows();
+    while (!in.eof()) {
+        const QString line = in.readLine();
+        if (line.isEmpty())
+            continue;
+        addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
+    }
+    in.close();
+}
+
+bool FontURLs::saveSites()
+{
+    const QString path = sitesFile();
+    if (path.isEmpty())
+        return false;
+    platform::TextOutputStream out;
+    if (!out.open(path))
+        return false;
+    platform::Listbox *list = ListBox1();
+    for (int row = 0; row < list->listCount(); ++row)
+        out.writeLine(list->cell(row, 0) + kSeparator + list->cell(row, 1));
+    return out.close();
+}

@@ -1,0 +1,210 @@
+#include "settings/PrefWindow.h"
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/Text.h"
+#include "settings/DialogHelpers.h"
+#include "settings/PreferenceFile.h"
+#include "shell/Module1.h"
+
+#include <QSignalBlocker>
+
+PrefWindow::PrefWindow()
+    : platform::Window(QStringLiteral("PrefWindow"))
+{
+    setWindowTitle(QStringLiteral("Preferences"));
+    setFrame(MovableModal);
+    setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setContentSize(580, 237);
+    applyLayout(prefWindowLayout());
+    setFixedSize(size());
+    settings::pressOnReturn(this, PushButton1());
+
+    // Attached once every control holds its layout values, so creating them raises nothing.
+    connect(CheckBox3(), &QCheckBox::toggled, this, &PrefWindow::CheckBox3_Action);
+    connect(CheckBox4(), &QCheckBox::toggled, this, &PrefWindow::CheckBox4_Action);
+    connect(PushButton1(), &QPushButton::clicked, this, &PrefWindow::PushButton1_Action);
+    connect(CheckBox2(), &QCheckBox::toggled, this, &PrefWindow::CheckBox2_Action);
+    connect(EditField1(), &QLineEdit::textChanged, this, &PrefWindow::EditField1_TextChange);
+    connect(CheckBox1(), &QCheckBox::toggled, this, &PrefWindow::CheckBox1_Action);
+    connect(PopupMenu2(), &QComboBox::currentIndexChanged, this, &PrefWindow::PopupMenu2_Change);
+    connect(PopupMenu3(), &QComboBox::currentIndexChanged, this, &PrefWindow::PopupMenu3_Change);
+}
+
+PrefWindow *PrefWindow::instance()
+{
+    return platform::SharedInstance<PrefWindow>::get();
+}
+
+PrefWindow *PrefWindow::existing()
+{
+    return platform::SharedInstance<PrefWindow>::existing();
+}
+
+QGroupBox *PrefWindow::GroupBox1() const { return control<QGroupBox>(QStringLiteral("GroupBox1")); }
+QCheckBox *PrefWindow::CheckBox3() const { return control<QCheckBox>(QStringLiteral("CheckBox3")); }
+QCheckBox *PrefWindow::CheckBox4() const { return control<QCheckBox>(QStringLiteral("CheckBox4")); }
+QLabel *PrefWindow::Label1() const { return control<QLabel>(QStringLiteral("Label1")); }
+QPushButton *PrefWindow::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+platform::Canvas *PrefWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QLabel *PrefWindow::StaticText2() const { return control<QLabel>(QStringLiteral("StaticText2")); }
+QCheckBox *PrefWindow::CheckBox2() const { return control<QCheckBox>(QStringLiteral("CheckBox2")); }
+QLabel *PrefWindow::StaticText5() const { return control<QLabel>(QStringLiteral("StaticText5")); }
+QLineEdit *PrefWindow::EditField1() const { return control<QLineEdit>(QStringLiteral("EditField1")); }
+QLabel *PrefWindow::StaticText4() const { return control<QLabel>(QStringLiteral("StaticText4")); }
+QCheckBox *PrefWindow::CheckBox1() const { return control<QCheckBox>(QStringLiteral("CheckBox1")); }
+QComboBox *PrefWindow::PopupMenu2() const { return control<QComboBox>(QStringLiteral("PopupMenu2")); }
+QComboBox *PrefWindow::PopupMenu3() const { return control<QComboBox>(QStringLiteral("PopupMenu3")); }
+
+void PrefWindow::Event_Open()
+{
+    getPrefs();
+    setPopup2();
+    setpopup3();
+    // Last, after the field was filled: only edits made from now on count.
+    sampleChanged = false;
+}
+
+void PrefWindow::Event_Close()
+{
+    savePrefs();
+}
+
+void PrefWindow::getPrefs()
+{
+    // Filling the controls from the settings stores nothing and re-lists nothing.
+    const QSignalBlocker b1(CheckBox1()), b2(CheckBox2()), b3(CheckBox3()), b4(CheckBox4());
+    CheckBox1()->setChecked(Module1::gListNestedFonts);
+    CheckBox2()->setChecked(Module1::checkForNewVersion);
+    CheckBox3()->setChecked(Module1::filterStyles);
+    CheckBox4()->setChecked(Module1::filterChars);
+    EditField1()->setText(Module1::defaultSampleText);
+}
+
+namespace {
+
+// Selects the first item whose text equals `text` (letter case ignored); none equal leaves
+// the selection as it is.
+void selectItem(QComboBox *popup, const QString &text)
+{
+    const QSignalBlocker blocker(popup);
+    for (int i = 0; i < popup->count(); ++i) {
+        if (platform::text::equals(popup->itemText(i), text)) {
+            popup->setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void PrefWindow::setPopup2()
+{
+    if (Module1::vSize.isEmpty()) {
+        const QSignalBlocker blocker(PopupMenu2());
+        PopupMenu2()->setCurrentIndex(4);
+        return;
+    }
+    selectItem(PopupMenu2(), Module1::vSize);
+}
+
+void PrefWindow::setpopup3()
+{
+    if (Module1::gDisplayTextSize < 0) {
+        const QSignalBlocker blocker(PopupMenu3());
+        PopupMenu3()->setCurrentIndex(4);
+        return;
+    }
+    selectItem(PopupMenu3(), platform::text::str(Module1::gDisplayTextSize));
+}
+
+void PrefWindow::CheckBox1_Action()
+{
+    Module1::gListNestedFonts = CheckBox1()->isChecked();
+}
+
+void PrefWindow::CheckBox2_Action()
+{
+    Module1::checkForNewVersion = CheckBox2()->isChecked();
+}
+
+void PrefWindow::CheckBox3_Action()
+{
+    Module1::filterStyles = CheckBox3()->isChecked();
+    relistMainList();
+}
+
+void PrefWindow::CheckBox4_Action()
+{
+    Module1::filterChars = CheckBox4()->isChecked();
+    relistMainList();
+}
+
+void PrefWindow::PopupMenu2_Change()
+{
+    Module1::vSize = PopupMenu2()->currentText();
+}
+
+void PrefWindow::PopupMenu3_Change()
+{
+    Module1::gDisplayTextSize = platform::text::valInt(PopupMenu3()->currentText());
+}
+
+void PrefWindow::EditField1_TextChange()
+{
+    sampleChanged = true;
+}
+
+void PrefWindow::relistMainList()
+{
+    // While a group or collection is shown, or before the main window has opened, the filter
+    // applies to the next listing.
+    if (DictGlobals::groupListed || !Module1::viewerUp)
+        return;
+    FontViewerWindow *main = FontViewerWindow::existing();
+    if (!main)
+        return;
+    // A listing that walks now would interleave with this one; the next listing filters.
+    if (auto *app = platform::Application::instance(); app && app->isBusy())
+        return;
+    main->listFontsFast(CatalogueState::instance().fontSetName());
+}
+
+void PrefWindow::PushButton1_Action()
+{
+    const QString phrase = EditField1()->text();
+    Module1::defaultSampleText = phrase;
+    if (sampleChanged && Module1::viewerUp) {
+        // Compared exactly: a change of letter case alone is a new phrase too.
+        FontViewerWindow *main = FontViewerWindow::existing();
+        if (main && main->EditField2()->text() != phrase) {
+            main->EditField2()->setText(phrase);
+            // Apply: the sample rows, and the sample every other window follows.
+            main->PushButton1_Action();
+        }
+    }
+    close();
+}
+
+bool PrefWindow::savePrefs()
+{
+    prefs::Records records;
+    records.sampleSize = PopupMenu2()->currentText();
+    records.nestedFolders = CheckBox1()->isChecked();
+    records.checkForNewVersion = CheckBox2()->isChecked();
+    records.sampleText = EditField1()->text();
+    records.displaySize = Module1::gDisplayTextSize;
+    records.filterStyles = CheckBox3()->isChecked();
+    records.filterChars = CheckBox4()->isChecked();
+    const QString path = prefs::path();
+    // A file that cannot be written keeps the old one, and the user is told.
+    if (path.isEmpty() || !prefs::write(path, records)) {
+        platform::msgBox(QStringLiteral("Prefs not saved."));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Window.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+namespace platform {
+class Canvas;
+}
+
+// The preferences window: the seven settings. Check boxes and pop-ups store their setting as
+// they change (the two filters re-list the main list at once); the default sample text is
+// stored by OK, which also applies it to the main list. However it closes, the window writes
+// the preference file.
+class PrefWindow : public platform::Window
+{
+    Q_OBJECT
+public:
+    PrefWindow();
+    static PrefWindow *instance();
+    static PrefWindow *existing();
+
+    QGroupBox *GroupBox1() const;
+    QCheckBox *CheckBox3() const;
+    QCheckBox *CheckBox4() const;
+    QLabel *Label1() const;
+    QPushButton *PushButton1() const;
+    platform::Canvas *Canvas1() const;
+    QLabel *StaticText2() const;
+    QCheckBox *CheckBox2() const;
+    QLabel *StaticText5() const;
+    QLineEdit *EditField1() const;
+    QLabel *StaticText4() const;
+    QCheckBox *CheckBox1() const;
+    QComboBox *PopupMenu2() const;
+    QComboBox *PopupMenu3() const;
+
+    void CheckBox3_Action();
+    void CheckBox4_Action();
+    // OK.
+    void PushButton1_Action();
+    void CheckBox2_Action();
+    void EditField1_TextChange();
+    void CheckBox1_Action();
+    void PopupMenu2_Change();
+    void PopupMenu3_Change();
+
+    // Writes the preference file from the controls; answers whether it was written.
+    bool savePrefs();
+    // Copies the settings into the controls.
+    void getPrefs();
+    // Select the pop-up items that show the main list's and the display window's sizes.
+    void setPopup2();
+    void setpopup3();
+
+protected:
+    void eventOpen() override { Event_Open(); }
+    void eventClose() override { Event_Close(); }
+    void Event_Open();
+    void Event_Close();
+
+    // The sample text field was edited since the window opened.
+    bool sampleChanged = false;
+
+private:
+    // Lists the main list's font set again with the filters as they now are.
+    void relistMainList();
+};
+
+// The preferences window's layout table.
+const platform::LayoutTable &prefWindowLayout();

@@ -1,0 +1,63 @@
+#include "settings/PreferenceFile.h"
+
+#include "platform/BinaryStream.h"
+#include "platform/FolderItem.h"
+#include "platform/Text.h"
+#include "shell/FileTypes.h"
+
+namespace prefs {
+
+namespace {
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+QString path()
+{
+    const platform::FolderItem folder = platform::preferencesFolder();
+    if (!folder.isValid())
+        return QString();
+    return folder.child(QStringLiteral("Quillory Prefs")).absolutePath();
+}
+
+QString readSampleSize(const QString &text)
+{
+    const double size = platform::text::val(text);
+    if (size < kSmallestSampleSize)
+        return QString::number(kSmallestSampleSize);
+    if (size > kLargestSampleSize)
+        return QString::number(kLargestSampleSize);
+    return text;
+}
+
+qint32 readDisplaySize(const QString &text)
+{
+    const double size = platform::text::val(text);
+    if (size < 1)
+        return kDefaultDisplaySize;
+    if (size > kLargestDisplaySize)
+        return kLargestDisplaySize;
+    return static_cast<qint32>(size);
+}
+
+bool write(const QString &path, const Records &records)
+{
+    platform::BinaryOutputStream out;
+    if (path.isEmpty() || !out.open(path))
+        return false;
+    out.setMacTypeAndCreator(FileTypes::pTyplixFile.macType, FileTypes::pTyplixFile.macCreator);
+    out.writePString(records.sampleSize);
+    out.writePString(flag(records.nestedFolders));
+    out.writePString(flag(records.checkForNewVersion));
+    out.writePString(records.sampleText);
+    out.writePString(platform::text::str(records.displaySize));
+    out.writePString(flag(records.filterStyles));
+    out.writePString(flag(records.filterChars));
+    return out.close();
+}
+
+} // namespace prefs

@@ -1,0 +1,239 @@
+// The Font Links window, its add-site dialog and the font sites file.
+
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+#include "settings/FontURLs.h"
+#include "settings/NewURLwindow.h"
+#include "shell/App.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using Sites = QList<QPair<QString, QString>>;
+
+Sites sitesShown(FontURLs *w)
+{
+    Sites sites;
+    for (int row = 0; row < w->ListBox1()->listCount(); ++row)
+        sites << qMakePair(w->ListBox1()->cell(row, 0), w->ListBox1()->cell(row, 1));
+    return sites;
+}
+
+void writeSitesFile(const QByteArray &bytes)
+{
+    QFile f(FontURLs::sitesFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray sitesFileBytes()
+{
+    QFile f(FontURLs::sitesFile());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void addThroughDialog(const QString &name, const QString &url)
+{
+    NewURLwindow *dialog = NewURLwindow::instance();
+    dialog->EditField1()->setText(name);
+    dialog->EditField2()->setText(url);
+    dialog->PushButton1()->click();
+}
+
+} // namespace
+
+class tst_FontLinks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sitesFileIsRead_data();
+    void sitesFileIsRead();
+    void sitesAddedAndRemovedAreKept();
+    void addingNeedsASafeNameAndUrl_data();
+    void addingNeedsASafeNameAndUrl();
+    void addingOpensTheLinksWindow();
+    void doubleClickOpensWebSitesOnly_data();
+    void doubleClickOpensWebSitesOnly();
+    void openedFromTheToolbarAndClosedFromTheMenu();
+
+private:
+    QStringList m_messages;
+    QStringList m_opened;
+};
+
+void tst_FontLinks::initTestCase()
+{
+    _ApplicationAddMenuHandlers(App::instance());
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    platform::hooks::browser = [this](const QString &url) { m_opened << url; };
+}
+
+void tst_FontLinks::init()
+{
+    m_messages.clear();
+    m_opened.clear();
+    QFile::remove(FontURLs::sitesFile());
+}
+
+void tst_FontLinks::cleanup()
+{
+    if (auto *dialog = NewURLwindow::existing())
+        dialog->close();
+    if (auto *links = FontURLs::existing())
+        links->close();
+    QTRY_VERIFY(!FontURLs::existing() && !NewURLwindow::existing());
+}
+
+void tst_FontLinks::sitesFileIsRead_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Sites>("sites");
+    QTest::newRow("no file") << QByteArray("(none)") << Sites{};
+    QTest::newRow("empty file") << QByteArray() << Sites{};
+    QTest::newRow("two sites in order")
+        << QByteArray("Zeta###https://z.example\nAlpha###http://a.example/fonts\n")
+        << Sites{{"Zeta", "https://z.example"}, {"Alpha", "http://a.example/fonts"}};
+    QTest::newRow("no separator") << QByteArray("Just a name\n") << Sites{{"Just a name", ""}};
+    QTest::newRow("third field dropped") << QByteArray("a###b###c\n") << Sites{{"a", "b"}};
+    QTest::newRow("no name") << QByteArray("###http://x.example\n") << Sites{{"", "http://x.example"}};
+    QTest::newRow("blank and CRLF lines")
+        << QByteArray("\r\nOne###http://1.example\r\n\r\nTwo###http://2.example")
+        << Sites{{"One", "http://1.example"}, {"Two", "http://2.example"}};
+}
+
+void tst_FontLinks::sitesFileIsRead()
+{
+    QFETCH(QByteArray, file);
+    if (file != "(none)")
+        writeSitesFile(file);
+    FontURLs *w = FontURLs::instance();
+    QTEST(sitesShown(w), "sites");
+    QVERIFY(!w->PushButton2()->isEnabled());
+}
+
+void tst_FontLinks::sitesAddedAndRemovedAreKept()
+{
+    FontURLs *w = FontURLs::instance();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Font Links"));
+    QCOMPARE(w->content()->size(), QSize(593, 303));
+    QVERIFY(w->Canvas1()->backdrop());
+    w->PushButton1()->click();
+    QVERIFY(NewURLwindow::existing());
+    addThroughDialog(QStringLiteral("First"), QStringLiteral("https://one.example"));
+    QTRY_VERIFY(!NewURLwindow::existing());
+    w->PushButton1()->click();
+    // A new dialog starts empty.
+    QVERIFY(NewURLwindow::existing()->EditField1()->text().isEmpty());
+    addThroughDialog(QStringLiteral("Second"), QStringLiteral("two.example"));
+    addThroughDialog(QStringLiteral("Second"), QStringLiteral("two.example"));
+    QCOMPARE(sitesShown(w), (Sites{{"First", "https://one.example"}, {"Second", "two.example"},
+                                   {"Second", "two.example"}}));
+
+    // "Remove" follows the selection.
+    w->ListBox1()->setListIndex(0);
+    QVERIFY(w->PushButton2()->isEnabled());
+    w->PushButton2()->click();
+    QCOMPARE(w->ListBox1()->listIndex(), -1);
+    QVERIFY(!w->PushButton2()->isEnabled());
+    w->PushButton3()->click();
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(sitesFileBytes(), QByteArray("Second###two.example\nSecond###two.example\n"));
+
+    QCOMPARE(sitesShown(FontURLs::instance()), (Sites{{"Second", "two.example"}, {"Second", "two.example"}}));
+}
+
+void tst_FontLinks::addingNeedsASafeNameAndUrl_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("message");
+    const QString both = QStringLiteral("Both the name and URL must be filled in.");
+    const QString refused = QStringLiteral("The name and URL cannot contain \"###\" or a line break.");
+    QTest::newRow("no URL") << "Name" << "" << both;
+    QTest::newRow("no name") << "" << "http://x.example" << both;
+    QTest::newRow("separator in the name") << "A###B" << "http://x.example" << refused;
+    QTest::newRow("separator in the URL") << "Name" << "http://x.example/###" << refused;
+    QTest::newRow("line break in the URL") << "Name" << "http://x.example\nEvil###http://y" << refused;
+}
+
+void tst_FontLinks::addingNeedsASafeNameAndUrl()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, url);
+    FontURLs *w = FontURLs::instance();
+    addThroughDialog(name, url);
+    QTEST(m_messages.value(0), "message");
+    QCOMPARE(w->ListBox1()->listCount(), 0);
+    // The dialog stays open with what was typed.
+    QVERIFY(NewURLwindow::existing());
+    QCOMPARE(NewURLwindow::existing()->EditField1()->text(), name);
+}
+
+void tst_FontLinks::addingOpensTheLinksWindow()
+{
+    writeSitesFile("Stored###http://stored.example\n");
+    addThroughDialog(QStringLiteral("New"), QStringLiteral("http://new.example"));
+    FontURLs *w = FontURLs::existing();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(sitesShown(w), (Sites{{"Stored", "http://stored.example"}, {"New", "http://new.example"}}));
+}
+
+void tst_FontLinks::doubleClickOpensWebSitesOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("https") << "Site" << "https://fonts.example/a?b=c" << QStringList{"https://fonts.example/a?b=c"};
+    QTest::newRow("http") << "Site" << "http://fonts.example" << QStringList{"http://fonts.example"};
+    QTest::newRow("bare host") << "Site" << "fonts.example/list" << QStringList{"http://fonts.example/list"};
+    QTest::newRow("file") << "Site" << "file:///etc/passwd" << QStringList{};
+    QTest::newRow("other scheme") << "Site" << "ftp://fonts.example" << QStringList{};
+    QTest::newRow("script") << "Site" << "javascript:alert(1)" << QStringList{};
+    QTest::newRow("empty URL") << "Site" << "" << QStringList{};
+    QTest::newRow("no name") << "" << "http://fonts.example" << QStringList{};
+}
+
+void tst_FontLinks::doubleClickOpensWebSitesOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, url);
+    FontURLs *w = FontURLs::instance();
+    w->addSite(name, url);
+    w->ListBox1()->setListIndex(0);
+    emit w->ListBox1()->doubleClick();
+    QTEST(m_opened, "opened");
+}
+
+void tst_FontLinks::openedFromTheToolbarAndClosedFromTheMenu()
+{
+    writeSitesFile("Kept###http://kept.example\n");
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->Toolbar11_Action(main->Toolbar11(), main->Toolbar11()->ToolItem15);
+    FontURLs *w = FontURLs::existing();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    // Clicking "Sites" again brings the same window, nothing reloaded.
+    w->addSite(QStringLiteral("Added"), QStringLiteral("http://added.example"));
+    main->Toolbar11_Action(main->Toolbar11(), main->Toolbar11()->ToolItem15);
+    QCOMPARE(FontURLs::existing(), w);
+    QCOMPARE(w->ListBox1()->listCount(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileClose"));
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(sitesFileBytes(), QByteArray("Kept###http://kept.example\nAdded###http://added.example\n"));
+}
+
+QUILLORY_TEST_MAIN_APP(tst_FontLinks, App)
+#include "tst_fontlinks.moc"

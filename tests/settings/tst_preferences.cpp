@@ -1,0 +1,326 @@
+// The preferences window and the preference file it writes, read back by start-up.
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/DictGlobals.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "settings/PrefWindow.h"
+#include "settings/PreferenceFile.h"
+#include "shell/App.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+#include "support/WindowProbes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using testsupport::listedFamilies;
+using testsupport::window;
+
+namespace {
+
+QByteArray pstrings(const QStringList &strings)
+{
+    QByteArray bytes;
+    for (const QString &s : strings) {
+        const QByteArray utf8 = s.toUtf8();
+        bytes.append(char(utf8.size()));
+        bytes.append(utf8);
+    }
+    return bytes;
+}
+
+QByteArray prefsFile()
+{
+    QFile f(prefs::path());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The records of a preference file; fails the test on a record cut short or bytes left over.
+QList<QByteArray> records(const QByteArray &file)
+{
+    QList<QByteArray> out;
+    qsizetype pos = 0;
+    while (pos < file.size()) {
+        const int length = static_cast<unsigned char>(file[pos]);
+        if (pos + 1 + length > file.size())
+            return {};
+        out.append(file.mid(pos + 1, length));
+        pos += 1 + length;
+    }
+    return out;
+}
+
+void setDefaults()
+{
+    Module1::vSize = QStringLiteral("30");
+    Module1::gListNestedFonts = true;
+    Module1::checkForNewVersion = true;
+    Module1::defaultSampleText = QStringLiteral("Find fonts fast with Quillory.");
+    Module1::gDisplayTextSize = 60;
+    Module1::filterStyles = false;
+    Module1::filterChars = false;
+}
+
+} // namespace
+
+class tst_Preferences : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowShowsTheSettings();
+    void unchangedWindowWritesTheDefaults();
+    void everySettingIsWrittenAndReadBack();
+    void longSampleIsCutAtACharacter();
+    void failedWriteIsReported();
+    void popupsShowStoredSizes_data();
+    void popupsShowStoredSizes();
+    void filterBoxesRelistAtOnce();
+    void filterBoxesWaitWhileAGroupIsListed();
+    void okAppliesTheSample_data();
+    void okAppliesTheSample();
+    void closingWithoutOkKeepsTheDefault();
+
+private:
+    QStringList m_messages;
+};
+
+void tst_Preferences::initTestCase()
+{
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    _ApplicationAddMenuHandlers(App::instance());
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void tst_Preferences::init()
+{
+    setDefaults();
+    // The main window is open (a test that starts the program again clears the flag).
+    Module1::viewerUp = true;
+    m_messages.clear();
+    QFile::remove(prefs::path());
+    QDir(prefs::path()).removeRecursively();
+    DictGlobals::groupListed = false;
+    Module1::filterStyles = false;
+    Module1::filterChars = false;
+    window()->EditField2()->setText(QStringLiteral("Sample text"));
+    window()->PushButton1_Action();
+    window()->listFontsFast(QStringLiteral("All"));
+}
+
+void tst_Preferences::cleanup()
+{
+    if (PrefWindow *w = PrefWindow::existing())
+        w->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+}
+
+void tst_Preferences::windowShowsTheSettings()
+{
+    Module1::gListNestedFonts = false;
+    Module1::filterChars = true;
+    Module1::defaultSampleText = QStringLiteral("Shown here");
+    // The Preferences command opens the one window and brings it back when it is open.
+    App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
+    PrefWindow *w = PrefWindow::existing();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
+    QCOMPARE(PrefWindow::existing(), w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Preferences"));
+    QCOMPARE(w->content()->size(), QSize(580, 237));
+    QVERIFY(w->Canvas1()->backdrop());
+    QVERIFY(!w->CheckBox1()->isChecked());
+    QVERIFY(w->CheckBox2()->isChecked());
+    QVERIFY(!w->CheckBox3()->isChecked());
+    QVERIFY(w->CheckBox4()->isChecked());
+    QCOMPARE(w->EditField1()->text(), QStringLiteral("Shown here"));
+    QCOMPARE(w->PopupMenu2()->currentText(), QStringLiteral("30"));
+    QCOMPARE(w->PopupMenu3()->currentText(), QStringLiteral("60"));
+    // Filling the controls stored nothing and re-listed nothing.
+    QVERIFY(Module1::filterChars);
+    QVERIFY(listedFamilies().contains(QStringLiteral("Zeta 2")));
+}
+
+void tst_Preferences::unchangedWindowWritesTheDefaults()
+{
+    PrefWindow::instance()->close();
+    QCOMPARE(prefsFile(), pstrings({"30", "true", "true", "Find fonts fast with Quillory.", "60", "false", "false"}));
+}
+
+void tst_Preferences::everySettingIsWrittenAndReadBack()
+{
+    App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
+    PrefWindow *w = PrefWindow::existing();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->PopupMenu2()->setCurrentIndex(w->PopupMenu2()->findText(QStringLiteral("48")));
+    w->CheckBox1()->click();
+    w->CheckBox2()->click();
+    w->EditField1()->setText(QStringLiteral("Hello, types"));
+    w->PopupMenu3()->setCurrentIndex(w->PopupMenu3()->findText(QStringLiteral("14")));
+    w->CheckBox3()->click();
+    w->CheckBox4()->click();
+    // Each control stored its setting as it changed; the sample waits for OK.
+    QCOMPARE(Module1::vSize, QStringLiteral("48"));
+    QCOMPARE(Module1::gDisplayTextSize, 14);
+    QVERIFY(!Module1::gListNestedFonts && !Module1::checkForNewVersion);
+    QVERIFY(Module1::filterStyles && Module1::filterChars);
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
+    QTest::keyClick(w->EditField1(), Qt::Key_Return);
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(prefsFile(), pstrings({"48", "false", "false", "Hello, types", "14", "true", "true"}));
+
+    // The next start loads the seven again, and the window shows them.
+    Module1::resetToLoadValues();
+    App::instance()->getPrefs();
+    QCOMPARE(Module1::vSize, QStringLiteral("48"));
+    QVERIFY(!Module1::gListNestedFonts);
+    QVERIFY(!Module1::checkForNewVersion);
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Hello, types"));
+    QCOMPARE(Module1::gDisplayTextSize, 14);
+    QVERIFY(Module1::filterStyles);
+    QVERIFY(Module1::filterChars);
+    w = PrefWindow::instance();
+    QCOMPARE(w->PopupMenu2()->currentText(), QStringLiteral("48"));
+    QCOMPARE(w->PopupMenu3()->currentText(), QStringLiteral("14"));
+    QVERIFY(w->CheckBox3()->isChecked() && w->CheckBox4()->isChecked());
+}
+
+void tst_Preferences::longSampleIsCutAtACharacter()
+{
+    PrefWindow *w = PrefWindow::instance();
+    // 400 bytes of two-byte characters: 127 of them fit in one record.
+    w->EditField1()->setText(QString(200, QChar(0x00E9)));
+    w->close();
+    const QList<QByteArray> stored = records(prefsFile());
+    QCOMPARE(stored.size(), 7);
+    QCOMPARE(stored[3], QString(127, QChar(0x00E9)).toUtf8());
+    QCOMPARE(stored[4], QByteArray("60"));
+    App::instance()->getPrefs();
+    QCOMPARE(Module1::defaultSampleText, QString(127, QChar(0x00E9)));
+}
+
+void tst_Preferences::failedWriteIsReported()
+{
+    // A folder where the file would go: nothing can be written there.
+    QVERIFY(QDir().mkpath(prefs::path()));
+    PrefWindow::instance()->close();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Prefs not saved.")});
+    QVERIFY(QFileInfo(prefs::path()).isDir());
+}
+
+void tst_Preferences::popupsShowStoredSizes_data()
+{
+    QTest::addColumn<QString>("vSize");
+    QTest::addColumn<int>("displaySize");
+    QTest::addColumn<QString>("shownMain");
+    QTest::addColumn<QString>("shownDisplay");
+    QTest::addColumn<QByteArray>("record1");
+    QTest::addColumn<QByteArray>("record5");
+    QTest::newRow("items") << "36" << 9 << "36" << "9" << QByteArray("36") << QByteArray("9");
+    // Sizes that are no item: the pop-ups keep their first choice, the display size is
+    // written back unchanged while the main size is the one the pop-up shows.
+    QTest::newRow("no items") << "18" << 100 << "24" << "60" << QByteArray("24") << QByteArray("100");
+    QTest::newRow("empty and negative") << "" << -5 << "48" << "18" << QByteArray("48") << QByteArray("-5");
+}
+
+void tst_Preferences::popupsShowStoredSizes()
+{
+    QFETCH(QString, vSize);
+    QFETCH(int, displaySize);
+    Module1::vSize = vSize;
+    Module1::gDisplayTextSize = displaySize;
+    PrefWindow *w = PrefWindow::instance();
+    QTEST(w->PopupMenu2()->currentText(), "shownMain");
+    QTEST(w->PopupMenu3()->currentText(), "shownDisplay");
+    QCOMPARE(Module1::vSize, vSize);
+    w->close();
+    const QList<QByteArray> stored = records(prefsFile());
+    QCOMPARE(stored.size(), 7);
+    QTEST(stored[0], "record1");
+    QTEST(stored[4], "record5");
+}
+
+void tst_Preferences::filterBoxesRelistAtOnce()
+{
+    QVERIFY(Module1::viewerUp);
+    const QStringList all = listedFamilies();
+    QVERIFY(all.contains(QStringLiteral("Alpha Bold")));
+    QVERIFY(all.contains(QStringLiteral("\u00C9psilon Sans")));
+    PrefWindow *w = PrefWindow::instance();
+    w->CheckBox3()->click();
+    QVERIFY(Module1::filterStyles);
+    QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
+    QVERIFY(!listedFamilies().contains(QStringLiteral("Beta Italic")));
+    QVERIFY(listedFamilies().contains(QStringLiteral("\u00C9psilon Sans")));
+    w->CheckBox4()->click();
+    QVERIFY(!listedFamilies().contains(QStringLiteral("\u00C9psilon Sans")));
+    QVERIFY(listedFamilies().contains(QStringLiteral("Library Serif")));
+    // Both off: the whole set again.
+    w->CheckBox3()->click();
+    w->CheckBox4()->click();
+    QCOMPARE(listedFamilies(), all);
+}
+
+void tst_Preferences::filterBoxesWaitWhileAGroupIsListed()
+{
+    const QStringList before = listedFamilies();
+    DictGlobals::groupListed = true;
+    PrefWindow::instance()->CheckBox3()->click();
+    QVERIFY(Module1::filterStyles);
+    QCOMPARE(listedFamilies(), before);
+    // The next listing filters.
+    DictGlobals::groupListed = false;
+    window()->listFontsFast(QStringLiteral("All"));
+    QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
+}
+
+void tst_Preferences::okAppliesTheSample_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("applied"); // the main window's sample afterwards
+    QTest::newRow("new phrase") << "Pack my box" << "Pack my box";
+    QTest::newRow("letter case only") << "SAMPLE TEXT" << "SAMPLE TEXT";
+    QTest::newRow("typed back as in the main window") << "Sample text" << "Sample text";
+}
+
+void tst_Preferences::okAppliesTheSample()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, applied);
+    QSignalSpy announced(&CatalogueState::instance(), &CatalogueState::sampleChanged);
+    PrefWindow *w = PrefWindow::instance();
+    w->EditField1()->setText(typed);
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(Module1::defaultSampleText, typed);
+    QCOMPARE(window()->EditField2()->text(), applied);
+    QCOMPARE(window()->MainListbox()->cell(1, 0), applied);
+    QCOMPARE(CatalogueState::instance().sampleText(), applied);
+    QCOMPARE(announced.isEmpty(), typed == QLatin1String("Sample text"));
+}
+
+void tst_Preferences::closingWithoutOkKeepsTheDefault()
+{
+    PrefWindow *w = PrefWindow::instance();
+    w->EditField1()->setText(QStringLiteral("Only in the file"));
+    w->close();
+    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
+    QCOMPARE(records(prefsFile()).value(3), QByteArray("Only in the file"));
+}
+
+QUILLORY_TEST_MAIN_APP(tst_Preferences, App)
+#include "tst_preferences.moc"

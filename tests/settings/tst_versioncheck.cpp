@@ -1,0 +1,258 @@
+// The check for a newer version at start, against a small HTTP server of the test's own.
+
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "settings/NewVersionWindow.h"
+#include "settings/PreferenceFile.h"
+#include "settings/SplashWindow.h"
+#include "settings/VersionCheck.h"
+#include "shell/App.h"
+#include "shell/Module1.h"
+#include "shell/SmartWindow.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Answers every request with one canned reply and remembers the paths asked for.
+class TinyHttpServer : public QObject
+{
+public:
+    QByteArray reply;
+    QStringList paths;
+
+    TinyHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto *request = new QByteArray;
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QObject::destroyed, socket, [request] { delete request; });
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, request] {
+                    request->append(socket->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    paths << QString::fromLatin1(request->split(' ').value(1));
+                    socket->write(reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
+QByteArray response(const QByteArray &statusLine, const QByteArray &body, bool withLength = true)
+{
+    QByteArray r = "HTTP/1.1 " + statusLine + "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
+    if (withLength)
+        r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    return r + "\r\n" + body;
+}
+
+QByteArray pstrings(const QStringList &strings)
+{
+    QByteArray bytes;
+    for (const QString &s : strings)
+        bytes += char(s.toUtf8().size()) + s.toUtf8();
+    return bytes;
+}
+
+} // namespace
+
+class tst_VersionCheck : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void isNewer_data();
+    void isNewer();
+    void replies_data();
+    void replies();
+    void promptShowsPlainName();
+    void downloadNowOpensTheDownload();
+    void checkAtStart_data();
+    void checkAtStart();
+
+private:
+    // Runs the check the splash starts and waits for it to end.
+    bool runCheck();
+
+    TinyHttpServer m_server;
+    QStringList m_opened;
+};
+
+void tst_VersionCheck::initTestCase()
+{
+    _EarlyStartup();
+    qputenv("QUILLORY_SERVER", m_server.address().toUtf8());
+    platform::hooks::browser = [this](const QString &url) { m_opened << url; };
+}
+
+void tst_VersionCheck::init()
+{
+    m_server.paths.clear();
+    m_opened.clear();
+    Module1::checkForNewVersion = true;
+    VersionCheck::theAppName.clear();
+    VersionCheck::theVersionString.clear();
+}
+
+void tst_VersionCheck::cleanup()
+{
+    if (auto *prompt = newVersionWindow::existing())
+        prompt->close();
+    delete SplashWindow::existing();
+}
+
+bool tst_VersionCheck::runCheck()
+{
+    // One check per splash, as one per start.
+    delete SplashWindow::existing();
+    SplashWindow *splash = SplashWindow::instance();
+    QSignalSpy ended(splash->VersionCheckSocket1(), &VersionCheckSocket::finished);
+    splash->Timer1()->stop();
+    return ended.wait(5000);
+}
+
+void tst_VersionCheck::isNewer_data()
+{
+    QTest::addColumn<QString>("candidate");
+    QTest::addColumn<bool>("newer"); // than 1.0.0
+    QTest::newRow("same") << "1.0.0" << false;
+    QTest::newRow("patch") << "1.0.1" << true;
+    QTest::newRow("two parts") << "1.1" << true;
+    QTest::newRow("missing parts are 0") << "1.0" << false;
+    QTest::newRow("one part") << "2" << true;
+    QTest::newRow("ten, not one-oh") << "10" << true;
+    QTest::newRow("minor ten") << "1.10.0" << true;
+    QTest::newRow("0.9.10 is older") << "0.9.10" << false;
+    QTest::newRow("older") << "0.9.9" << false;
+    QTest::newRow("blanks around") << " 1.0.1\t" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters") << "1.0.x" << false;
+    QTest::newRow("prefix") << "v2.0" << false;
+    QTest::newRow("empty part") << "2..0" << false;
+    QTest::newRow("too large a number") << "99999999999" << false;
+}
+
+void tst_VersionCheck::isNewer()
+{
+    QFETCH(QString, candidate);
+    QTEST(VersionCheck::isNewer(candidate, QStringLiteral("1.0.0")), "newer");
+}
+
+void tst_VersionCheck::replies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("newer") << response("200 OK", "Quillory\n9.0.0\n") << true;
+    QTest::newRow("newer, CRLF lines") << response("200 OK", "Quillory\r\n9.0.0\r\n") << true;
+    QTest::newRow("same") << response("200 OK", "Quillory\n" QUILLORY_VERSION "\n") << false;
+    QTest::newRow("older") << response("200 OK", "Quillory\n0.0.1\n") << false;
+    QTest::newRow("not found") << response("404 Not Found", "Quillory\n9.0.0\n") << false;
+    QTest::newRow("server error") << response("500 Internal Server Error", "Quillory\n9.0.0\n") << false;
+    QTest::newRow("garbage") << response("200 OK", "<html><body>Quillory</body></html>") << false;
+    QTest::newRow("no name") << response("200 OK", "\n9.0.0\n") << false;
+    const QByteArray oversized = "Quillory\n9.0.0\n" + QByteArray(VersionCheck::kLargestReply, 'x');
+    QTest::newRow("oversized") << response("200 OK", oversized) << false;
+    QTest::newRow("oversized, no length") << response("200 OK", oversized, false) << false;
+}
+
+void tst_VersionCheck::replies()
+{
+    QFETCH(QByteArray, reply);
+    m_server.reply = reply;
+    QVERIFY(runCheck());
+    QCOMPARE(m_server.paths, QStringList{QStringLiteral("/VersionInfo/Brisklet.txt")});
+    QTEST(newVersionWindow::existing() != nullptr, "prompt");
+}
+
+void tst_VersionCheck::promptShowsPlainName()
+{
+    m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
+    QVERIFY(runCheck());
+    newVersionWindow *prompt = newVersionWindow::existing();
+    QVERIFY(prompt);
+    QVERIFY(prompt->isVisible());
+    QCOMPARE(prompt->StaticText1()->text(),
+             QStringLiteral("There is a newer version of Quillory available. Would you like to download it now?"));
+    prompt->close();
+
+    // Markup and an endless name from the network are shown as plain, short text.
+    const QByteArray name = "<img src=x>" + QByteArray(200, 'Q');
+    m_server.reply = response("200 OK", name + "\n9.0.0\n");
+    QVERIFY(runCheck());
+    prompt = newVersionWindow::existing();
+    QVERIFY(prompt);
+    QCOMPARE(prompt->StaticText1()->textFormat(), Qt::PlainText);
+    QVERIFY(prompt->StaticText1()->text().contains(QLatin1String("<img src=x>QQQ")));
+    QVERIFY(prompt->StaticText1()->text().size() < 150);
+}
+
+void tst_VersionCheck::downloadNowOpensTheDownload()
+{
+    m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
+    QVERIFY(runCheck());
+    QPointer<newVersionWindow> prompt = newVersionWindow::existing();
+    QVERIFY(prompt);
+    prompt->PushButton1()->click();
+    QCOMPARE(m_opened, QStringList{m_server.address() + QStringLiteral("/cobblecraft.zip")});
+    QTRY_VERIFY(!prompt);
+
+    // "Download Later" closes and opens nothing.
+    QVERIFY(runCheck());
+    prompt = newVersionWindow::existing();
+    QVERIFY(prompt);
+    prompt->PushButton2()->click();
+    QTRY_VERIFY(!prompt);
+    QCOMPARE(m_opened.size(), 1);
+}
+
+void tst_VersionCheck::checkAtStart_data()
+{
+    QTest::addColumn<QString>("checkFlag"); // record 3 of the preference file
+    QTest::addColumn<bool>("prompt");
+    QTest::newRow("on") << "true" << true;
+    QTest::newRow("off") << "false" << false;
+}
+
+void tst_VersionCheck::checkAtStart()
+{
+    QFETCH(QString, checkFlag);
+    QFETCH(bool, prompt);
+    QFile file(prefs::path());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(pstrings({"30", "true", checkFlag, "Sample", "60", "false", "false"}));
+    file.close();
+    Module1::resetToLoadValues();
+    smartWindowsGlobals::reset();
+    m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
+
+    App::instance()->Event_Open();
+    // The main window comes up after the splash, whatever the check does.
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
+    if (prompt)
+        QTRY_VERIFY(newVersionWindow::existing());
+    else
+        QTest::qWait(300);
+    QCOMPARE(newVersionWindow::existing() != nullptr, prompt);
+    QCOMPARE(m_server.paths.size(), prompt ? 1 : 0);
+}
+
+QUILLORY_TEST_MAIN_APP(tst_VersionCheck, App)
+#include "tst_versioncheck.moc"
