@@ -15,9 +15,6 @@ struct FamilyRow {
 };
 using FamilyRows = std::vector<FamilyRow>;
 
-// Long walks let pending events run this often (every pass would cost more than the walk).
-constexpr int kRowsPerBreath = 512;
-
 // The families' names, in order.
 QStringList familyNames(const FamilyRows &rows);
 

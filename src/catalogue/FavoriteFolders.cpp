@@ -98,7 +98,7 @@ void FontViewerWindow::favsBox_Change()
     const platform::FolderItem folder(list->cell(row, 1));
     if (!folder.isValid())
         return;
-    if (auto *app = platform::Application::instance(); app && app->isBusy())
+    if (platform::busy())
         return;
     if (folder.isFolder()) {
         listUninstalledFonts2(folder);

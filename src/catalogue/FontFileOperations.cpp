@@ -44,6 +44,10 @@ void FontViewerWindow::trashFonts()
                                              QStringLiteral("Trash"), QStringLiteral("Cancel"), this);
     if (!confirmed)
         return;
+    // A walk: it lets events run after every file.
+    platform::Walk walk{this};
+    if (!walk.started())
+        return;
 
     platform::Listbox *list = MainListbox();
     for (int i = 0; i < list->listCount(); i += 2) {
@@ -86,7 +90,8 @@ void FontViewerWindow::trashFonts()
             kit.refreshFolder(QFileInfo(path).absolutePath());
         list->removeRow(r - 1);
         list->removeRow(r - 1);
-        platform::Application::letEventsRun();
+        if (!walk.breatheNow())
+            break; // the program quits
     }
 
     const QString status = StaticText5()->text();

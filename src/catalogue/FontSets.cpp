@@ -65,8 +65,8 @@ FamilyRows preListedFamilies(FontViewerWindow *window)
     rows.reserve(size_t(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         rows.push_back({names.at(i), kit.familyFile(names.at(i)), nullptr});
-        if ((i + 1) % kRowsPerBreath == 0)
-            platform::Application::letEventsRun();
+        if (!platform::breathe(i + 1))
+            break;
     }
     if (Module1::filterChars)
         removeRowsWhere(rows, [window](const FamilyRow &row) { return window->checkChars(row.name); });
@@ -108,10 +108,12 @@ void FontViewerWindow::listLFonts()
 
 void FontViewerWindow::listFontsFast(const QString &fontSet)
 {
+    // One walk at a time: a listing asked for while another walks does nothing.
+    if (platform::busy())
+        return;
     // The group or collection view shown, asked for by its own set name, is listed again.
     if (relistGroupView(fontSet))
         return;
-    platform::BusyGuard busy;
     DictGlobals::groupListed = false;
     DictGlobals::uninstalledListed = false;
     platform::Listbox *list = MainListbox();
@@ -119,38 +121,18 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
 
     const FontSet set = fontsets::fromName(fontSet);
     CatalogueState &state = CatalogueState::instance();
-    QString prefix;
     switch (set) {
     case FontSet::Users:
-        listUFonts();
-        state.setFontSet(set);
-        prefix = QStringLiteral("User Fonts: ");
-        break;
     case FontSet::System:
-        listSFonts();
-        state.setFontSet(set);
-        prefix = QStringLiteral("System Fonts: ");
-        break;
     case FontSet::Library:
-        listLFonts();
-        state.setFontSet(set);
-        prefix = QStringLiteral("Library Fonts: ");
-        break;
     case FontSet::All:
-        Listbox4()->setListIndex(-1);
-        preListFonts();
-        state.setFontSet(set);
-        prefix = QStringLiteral("Installed Fonts: ");
+    case FontSet::Search:
         break;
     case FontSet::Ungrouped:
         // The ungrouped view writes its own rows, status line and selection.
         state.setFontSet(set);
         listUngroupedFonts();
         return;
-    case FontSet::Search:
-        state.setFontSet(set);
-        prefix = QStringLiteral("Search Results: ");
-        break;
     case FontSet::Uninstalled:
         // The folder listed last, again from the cache (nothing is activated again).
         relistUninstalled();
@@ -162,6 +144,37 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         listFontsFast(preBoxSet.isEmpty() ? QStringLiteral("All") : preBoxSet);
         return;
     }
+
+    platform::Walk walk{this};
+    if (!walk.started())
+        return;
+    QString prefix;
+    switch (set) {
+    case FontSet::Users:
+        listUFonts();
+        prefix = QStringLiteral("User Fonts: ");
+        break;
+    case FontSet::System:
+        listSFonts();
+        prefix = QStringLiteral("System Fonts: ");
+        break;
+    case FontSet::Library:
+        listLFonts();
+        prefix = QStringLiteral("Library Fonts: ");
+        break;
+    case FontSet::All:
+        Listbox4()->setListIndex(-1);
+        preListFonts();
+        prefix = QStringLiteral("Installed Fonts: ");
+        break;
+    default:
+        prefix = QStringLiteral("Search Results: ");
+        break;
+    }
+    state.setFontSet(set);
+    // Asked to stop (the program quits): the window goes, nothing more is written.
+    if (walk.stopped())
+        return;
 
     // The pairs of the set, style variants and failing names left out while the filters are
     // on (the character test again: the table may have been built with the filter off).
@@ -193,13 +206,15 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
 
 void FontViewerWindow::searchfonts(const QString &findText)
 {
-    // A search started while another listing walks would interleave with it.
-    if (auto *app = platform::Application::instance(); app && app->isBusy())
-        return;
     FamilyRows rows;
     {
-        platform::BusyGuard busy;
-        rows = preListedFamilies(FontViewerWindow::instance());
+        // A search started while another listing walks would interleave with it.
+        platform::Walk walk{this};
+        if (!walk.started())
+            return;
+        rows = preListedFamilies(this);
+        if (walk.stopped())
+            return;
         removeRowsWhere(rows, [&](const FamilyRow &row) { return text::inStr(row.name, findText) == 0; });
         writeWorkingTable(preBox(), rows);
         preBoxSet = fontsets::name(FontSet::Search);

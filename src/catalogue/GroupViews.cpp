@@ -44,13 +44,11 @@ void selectFirstSample(platform::Listbox *list)
     list->setScrollPosition(0);
 }
 
-// A breath that lets events run once every `interval` calls.
-grouplistings::Breath breathEvery(int interval)
+// The breath of the walk in progress, on its pace (a stop it asks for waits for the listing's
+// end, which comes soon after).
+grouplistings::Breath walkBreath()
 {
-    return [interval, calls = 0]() mutable {
-        if (++calls % interval == 0)
-            platform::Application::letEventsRun();
-    };
+    return [calls = 0]() mutable { platform::breathe(++calls); };
 }
 
 // The listed families as the main list's rows, each with its location picture.
@@ -83,7 +81,9 @@ QString FontViewerWindow::getGroupMembers()
 
 void FontViewerWindow::listUngroupedFonts()
 {
-    platform::BusyGuard busy;
+    platform::Walk walk{this};
+    if (!walk.started())
+        return;
     CatalogueState::instance().setFontSet(FontSet::Ungrouped);
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
@@ -94,7 +94,7 @@ void FontViewerWindow::listUngroupedFonts()
     };
     const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
         kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
-        styleFilter, breathEvery(kRowsPerBreath));
+        styleFilter, walkBreath());
     const FamilyRows rows = withPictures(this, listed);
     writeFamilyRows(list, rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
@@ -124,7 +124,9 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     if (!entries) // a file that cannot be read leaves the listing shown as it is
         return;
 
-    platform::BusyGuard busy;
+    platform::Walk walk{this};
+    if (!walk.started())
+        return;
     DictGlobals::groupListed = true;
     DictGlobals::uninstalledListed = false;
     boldBtn()->setEnabled(true);
@@ -135,14 +137,16 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::FontKit &kit = platform::FontKit::instance();
     // Lines as written: not trimmed; a member that is not installed is left out.
     const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(
-        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, breathEvery(kRowsPerBreath));
+        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, walkBreath());
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
     StaticText5()->setText(grouplistings::groupStatus(groupName, list->listCount() / 2));
 }
 
 void FontViewerWindow::listFontBookCollectionFonts()
 {
-    platform::BusyGuard busy;
+    platform::Walk walk{this};
+    if (!walk.started())
+        return;
     DictGlobals::groupListed = true;
     DictGlobals::uninstalledListed = false;
     boldBtn()->setEnabled(true);

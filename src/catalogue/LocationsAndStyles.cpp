@@ -21,12 +21,6 @@ namespace text = platform::text;
 
 namespace {
 
-bool programBusy()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isBusy();
-}
-
 // Shows a toolbar item (by name) as not pushed.
 void showNotPushed(QToolBar *toolbar, const QString &item)
 {
@@ -54,7 +48,7 @@ void FontViewerWindow::Listbox4_Change()
     const int row = Listbox4()->listIndex();
     if (row >= 0) {
         // A click that comes while another listing walks does nothing.
-        if (programBusy())
+        if (platform::busy())
             return;
         groupsListbox()->setListIndex(-1);
         if (row < 3)
@@ -107,7 +101,7 @@ void FontViewerWindow::relistForStyle()
     // A folder's or collection's rows are kept as they are (the painting reads the toggles),
     // and so are the rows while another listing walks.
     const bool groupShown = DictGlobals::groupListed && CatalogueState::instance().fontSet() == FontSet::Group;
-    if (programBusy() || DictGlobals::uninstalledListed || (DictGlobals::groupListed && !groupShown)) {
+    if (platform::busy() || DictGlobals::uninstalledListed || (DictGlobals::groupListed && !groupShown)) {
         list->viewport()->update();
         return;
     }

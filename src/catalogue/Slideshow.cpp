@@ -11,7 +11,8 @@
 
 void FontViewerWindow::Timer1_Action()
 {
-    if (bail)
+    // A stopped run, or a listing that walks (the rows move under the step).
+    if (bail || platform::busy())
         return;
     platform::Timer *timer = Timer1();
     auto *app = platform::Application::instance();

@@ -3,13 +3,10 @@
 
 #include "catalogue/DictGlobals.h"
 
-#include "platform/Application.h"
+#include "platform/Walk.h"
 #include "platform/FontKit.h"
 
 namespace {
-
-// The snapshot walk lets pending events run this often.
-constexpr int kFamiliesPerBreath = 64;
 
 QHash<QString, QString> takeSnapshot()
 {
@@ -24,10 +21,10 @@ QHash<QString, QString> takeSnapshot()
             if (!file.isEmpty())
                 snapshot.insert(name, file);
         }
-        if (++step % kFamiliesPerBreath == 0)
-            platform::Application::letEventsRun();
+        if (!platform::breathe(++step))
+            break; // the walk was asked to stop: its caller ends it
     }
-    platform::Application::letEventsRun();
+    platform::breatheNow();
     return snapshot;
 }
 

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <memory>
 
@@ -32,26 +33,16 @@ namespace {
 // The folder walk and the activation let pending events run after this many files.
 constexpr int kFilesPerBreath = 16;
 
-bool isBusy()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isBusy();
-}
-
-bool quitting()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isQuitting();
-}
-
-// A breath of a walk: pending events run every few steps; false once the program quits.
+// A breath of the walk in progress: pending events run every few files; false once the walk
+// is asked to stop (its sheet closed, or the quit).
 std::function<bool()> breather()
 {
     auto step = std::make_shared<int>(0);
     return [step] {
         if (++*step % kFilesPerBreath == 0)
-            platform::Application::letEventsRun();
-        return !quitting();
+            return platform::breatheNow();
+        const platform::Walk *walk = platform::Walk::current();
+        return !walk || !walk->stopped();
     };
 }
 
@@ -92,6 +83,26 @@ void addFamilyRows(FontViewerWindow *window, const QString &family, const QStrin
 {
     addFamilyPair(window->MainListbox(), {family, path, ProjectPictures::ffIcon16x18()},
                   window->EditField2()->text());
+}
+
+// A folder listing cancelled (its sheet closed) or stopped by the quit: what it activated is
+// taken back, so that a later listing of the folder finds every font of it again, and the
+// folder is not recorded. The sheet closes; after a cancel the installed set is shown again.
+void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindow *sheet,
+                   const QStringList &activatedBefore)
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QSet<QString> kept(activatedBefore.cbegin(), activatedBefore.cend());
+    for (const QString &file : kit.activatedFiles()) {
+        if (!kept.contains(file))
+            kit.deactivate(file, /*onlyLocal*/ true);
+    }
+    guard.release(sheet);
+    if (guard.quitWaits())
+        return;
+    QTimer::singleShot(0, window, [window] {
+        window->listFontsFast(window->preBoxSet.isEmpty() ? QStringLiteral("All") : window->preBoxSet);
+    });
 }
 
 } // namespace
@@ -141,14 +152,20 @@ void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
 
 void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
 {
-    platform::BusyGuard busy;
-    QPointer<FontViewerWindow> self(this);
-    QPointer<loadingWindow> sheet = loadingWindow::instance();
+    // The window and the sheet stay while the listing walks (see platform::Walk); the sheet
+    // can be closed by the user only as a cancel of the listing.
+    platform::Walk guard{this};
+    if (!guard.started())
+        return;
+    loadingWindow *sheet = loadingWindow::instance();
+    guard.use(sheet, platform::Walk::Closing::Cancels);
+    const QStringList activatedBefore = platform::FontKit::instance().activatedFiles();
     platform::placeOverParent(sheet);
     sheet->show();
-    platform::Application::letEventsRun();
-    if (!self)
+    if (!guard.breatheNow()) {
+        cancelListing(this, guard, sheet, activatedBefore);
         return;
+    }
 
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
@@ -172,6 +189,10 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         const QList<folderfonts::FontFile> files = readFaces(walk, breathe);
         DictGlobals::makeFontsDictionary1();
         activateFiles(files, foldedNames(DictGlobals::fontDict1.keys()), breathe);
+        if (guard.stopped()) {
+            cancelListing(this, guard, sheet, activatedBefore);
+            return;
+        }
         DictGlobals::makeFontsDictionary2();
 
         // A changed folder keeps the families of its earlier listing that it still holds:
@@ -198,16 +219,19 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
             uninstalledFolders.append(key);
         activatedFonts.store(listing);
     }
-    if (!self || quitting())
+    if (guard.stopped()) {
+        cancelListing(this, guard, sheet, activatedBefore);
         return;
+    }
 
     list->setTextSize(Slider1()->value() + 2);
     list->deleteAllRows();
     for (const folderfonts::Family &family : std::as_const(families))
         addFamilyRows(this, family.name, family.path);
 
-    if (sheet)
-        sheet->close();
+    guard.release(sheet);
+    if (loadingWindow *open = loadingWindow::existing())
+        open->close();
 
     // The font set first: the selection below enables Install only in the folder view.
     QStringList listed;
@@ -247,7 +271,7 @@ void FontViewerWindow::relistUninstalled()
 
 void FontViewerWindow::toolbarFolder_Action()
 {
-    if (isBusy())
+    if (platform::busy())
         return;
     const QString chosen =
         platform::selectFolder(QStringLiteral("Select a folder of fonts"), QStringLiteral("Select"), this);

@@ -20,12 +20,6 @@
 
 namespace {
 
-bool programBusy()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isBusy();
-}
-
 // Column 0 of every row of a list.
 QStringList firstColumn(const platform::Listbox *list)
 {
@@ -113,7 +107,7 @@ void FontViewerWindow::groupsListbox_Change()
         int chosen = 0;
         if (row >= 0) {
             // A listing already walking is left to finish; this choice lists nothing.
-            if (programBusy())
+            if (platform::busy())
                 return;
             StaticText5()->setText(QStringLiteral("Font Book Collection"));
             GroupText()->setText(QString());
@@ -138,7 +132,7 @@ void FontViewerWindow::groupsListbox_Change()
         deletegroupbutton()->setEnabled(false);
         return;
     }
-    if (programBusy())
+    if (platform::busy())
         return;
     deletegroupbutton()->setEnabled(true);
     if (row == 0) {

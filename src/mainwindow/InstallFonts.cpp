@@ -49,7 +49,7 @@ QString failureText(int result, const QString &fileName)
 void FontViewerWindow::installSelectedFonts()
 {
     auto *app = platform::Application::instance();
-    if (app && app->isBusy())
+    if (platform::busy())
         return;
     // Only the fonts of a listed folder are installed; installed fonts never move.
     const folderfonts::Listing *shown = activatedFonts.find(uninstalledFolderShown);

@@ -64,7 +64,7 @@ void newSearchWindow::PushButton1_Action()
 {
     // While a listing walks (this dialog's own among them) OK does nothing: a second listing
     // would interleave with the first.
-    if (auto *app = platform::Application::instance(); app && app->isBusy())
+    if (platform::busy())
         return;
     if (TextField1()->text().isEmpty())
         return;

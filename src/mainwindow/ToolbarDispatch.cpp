@@ -15,16 +15,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-bool programBusy()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isBusy();
-}
-
-} // namespace
-
 void FontViewerWindow::connectToolbarAndMenus()
 {
     EditorBtn *toolbar = Toolbar11();
@@ -61,7 +51,7 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
 
     if (is(toolitems::Installed)) {
         // "Installed". A listing started while another one walks would interleave with it.
-        if (programBusy())
+        if (platform::busy())
             return;
         DictGlobals::uninstalledListed = false;
         groupsListbox()->setListIndex(-1);
@@ -85,12 +75,12 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         favoritesWindow::instance()->bringUp();
     } else if (is(toolitems::Install)) {
         // "Install".
-        if (programBusy())
+        if (platform::busy())
             return;
         installSelectedFonts();
     } else if (is(toolitems::Folder)) {
         // "Folder".
-        if (programBusy())
+        if (platform::busy())
             return;
         toolbarFolder_Action();
     } else if (is(toolitems::GroupEditor)) {
@@ -136,8 +126,7 @@ void FontViewerWindow::Toolbar11_DropDownMenuAction(EditorBtn *, QAction *, QAct
         }
         // The row count is read anew on every pass: a listing that ran meanwhile may have
         // changed it.
-        if ((index + 1) % kRowsPerBreath == 0)
-            platform::Application::letEventsRun();
+        platform::breathe(index + 1);
     }
     list->viewport()->update();
 }

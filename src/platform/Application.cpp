@@ -107,6 +107,9 @@ void Application::quitApplication()
 {
     if (m_quitting)
         return;
+    // A walk in progress stops at its next breath and quits at its end.
+    if (Walk::deferQuit())
+        return;
     m_quitting = true;
     // Front to back, as the windows stand.
     const QList<Window *> list = windows();
@@ -156,6 +159,138 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
             m_cancelPressed = true;
     }
     return QApplication::eventFilter(watched, event);
+}
+
+namespace {
+
+Walk *g_walk = nullptr;
+int g_rowsPerBreath = 0;
+
+} // namespace
+
+bool busy()
+{
+    auto *app = Application::instance();
+    return app && app->isBusy();
+}
+
+Walk::Walk(std::initializer_list<Window *> windows)
+{
+    if (busy())
+        return;
+    m_started = true;
+    if (auto *app = Application::instance())
+        ++app->m_busy;
+    g_walk = this;
+    for (Window *window : windows)
+        use(window);
+}
+
+Walk::~Walk()
+{
+    if (!m_started)
+        return;
+    auto *app = Application::instance();
+    if (app)
+        --app->m_busy;
+    if (g_walk == this)
+        g_walk = nullptr;
+    // The quit, or the closes, that waited for the walk (the quit closes every window).
+    if (m_quitWaits) {
+        if (app)
+            app->quitApplication();
+        return;
+    }
+    const QList<QPointer<Window>> closes = m_closeAtEnd;
+    for (const QPointer<Window> &window : closes) {
+        if (window && !window->isClosed())
+            window->close();
+    }
+}
+
+void Walk::use(Window *window, Closing closing)
+{
+    if (!m_started || !window)
+        return;
+    if (!m_uses.contains(window))
+        m_uses.append(window);
+    if (closing == Closing::Cancels && !m_cancelledByClose.contains(window))
+        m_cancelledByClose.append(window);
+}
+
+void Walk::release(Window *window)
+{
+    m_uses.removeAll(window);
+    m_cancelledByClose.removeAll(window);
+    if (m_closeAtEnd.removeAll(window) > 0 && window && !window->isClosed())
+        window->close();
+}
+
+bool Walk::breathe(qsizetype done)
+{
+    if (done > 0 && done % rowsPerBreath() == 0)
+        return breatheNow();
+    return !m_stop;
+}
+
+bool Walk::breatheNow()
+{
+    Application::letEventsRun();
+    return !m_stop;
+}
+
+Walk *Walk::current()
+{
+    return g_walk;
+}
+
+int Walk::rowsPerBreath()
+{
+    return g_rowsPerBreath > 0 ? g_rowsPerBreath : kRowsPerBreath;
+}
+
+void Walk::setRowsPerBreath(int rows)
+{
+    g_rowsPerBreath = qMax(0, rows);
+}
+
+bool Walk::deferClose(Window *window)
+{
+    Walk *walk = g_walk;
+    if (!walk || !window || !walk->m_uses.contains(window))
+        return false;
+    if (walk->m_cancelledByClose.contains(window))
+        walk->m_stop = true;
+    if (!walk->m_closeAtEnd.contains(window))
+        walk->m_closeAtEnd.append(window);
+    return true;
+}
+
+bool Walk::deferQuit()
+{
+    Walk *walk = g_walk;
+    if (!walk)
+        return false;
+    walk->m_stop = true;
+    walk->m_quitWaits = true;
+    return true;
+}
+
+bool breathe(qsizetype done)
+{
+    if (Walk *walk = Walk::current())
+        return walk->breathe(done);
+    if (done > 0 && done % Walk::rowsPerBreath() == 0)
+        Application::letEventsRun();
+    return true;
+}
+
+bool breatheNow()
+{
+    if (Walk *walk = Walk::current())
+        return walk->breatheNow();
+    Application::letEventsRun();
+    return true;
 }
 
 BusyGuard::BusyGuard()

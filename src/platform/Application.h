@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <functional>
 
+#include "platform/Walk.h"
+
 namespace platform {
 
 class Window;
@@ -52,7 +54,7 @@ public:
     static void letEventsRun();
 
     // A listing, group rewrite or build in progress; entry points that would start another
-    // such walk do nothing while it is set.
+    // such walk do nothing while it is set (see Walk, and busy() below).
     bool isBusy() const { return m_busy > 0; }
 
     void registerWindow(Window *w);
@@ -70,6 +72,7 @@ public:
     void scheduleOpen();
 
     friend class BusyGuard;
+    friend class Walk;
 
 signals:
     // The standard quit has closed the windows and is ending the event loop.

@@ -283,6 +283,11 @@ bool Window::eventCancelClose(bool)
 
 void Window::closeEvent(QCloseEvent *event)
 {
+    // A window a walk uses closes when the walk has ended (see Walk).
+    if (Walk::deferClose(this)) {
+        event->ignore();
+        return;
+    }
     auto *app = Application::instance();
     const bool quitting = app && app->isQuitting();
     if (eventCancelClose(quitting)) {
