@@ -7,6 +7,7 @@
 #include "settings/FontURLs.h"
 #include "settings/NewURLwindow.h"
 #include "shell/App.h"
+#include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -28,15 +29,12 @@ Sites sitesShown(FontURLs *w)
 
 void writeSitesFile(const QByteArray &bytes)
 {
-    QFile f(FontURLs::sitesFile());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY(testsupport::writeBytes(FontURLs::sitesFile(), bytes));
 }
 
 QByteArray sitesFileBytes()
 {
-    QFile f(FontURLs::sitesFile());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    return testsupport::readBytes(FontURLs::sitesFile());
 }
 
 void addThroughDialog(const QString &name, const QString &url)

@@ -9,6 +9,7 @@
 #include "settings/PreferenceFile.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
+#include "support/FileBytes.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -22,51 +23,14 @@
 #include <QTest>
 
 using testsupport::listedFamilies;
+using testsupport::pstrings;
 using testsupport::window;
 
 namespace {
 
-QByteArray pstrings(const QStringList &strings)
-{
-    QByteArray bytes;
-    for (const QString &s : strings) {
-        const QByteArray utf8 = s.toUtf8();
-        bytes.append(char(utf8.size()));
-        bytes.append(utf8);
-    }
-    return bytes;
-}
-
 QByteArray prefsFile()
 {
-    QFile f(prefs::path());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The records of a preference file; fails the test on a record cut short or bytes left over.
-QList<QByteArray> records(const QByteArray &file)
-{
-    QList<QByteArray> out;
-    qsizetype pos = 0;
-    while (pos < file.size()) {
-        const int length = static_cast<unsigned char>(file[pos]);
-        if (pos + 1 + length > file.size())
-            return {};
-        out.append(file.mid(pos + 1, length));
-        pos += 1 + length;
-    }
-    return out;
-}
-
-void setDefaults()
-{
-    Module1::vSize = QStringLiteral("30");
-    Module1::gListNestedFonts = true;
-    Module1::checkForNewVersion = true;
-    Module1::defaultSampleText = QStringLiteral("Find fonts fast with Quillory.");
-    Module1::gDisplayTextSize = 60;
-    Module1::filterStyles = false;
-    Module1::filterChars = false;
+    return testsupport::readBytes(prefs::path());
 }
 
 } // namespace
@@ -106,15 +70,15 @@ void tst_Preferences::initTestCase()
 
 void tst_Preferences::init()
 {
-    setDefaults();
+    // The defaults, as a start without a preference file has them.
+    QFile::remove(prefs::path());
+    QDir(prefs::path()).removeRecursively();
+    App::instance()->getPrefs();
+    Module1::filterChars = false;
     // The main window is open (a test that starts the program again clears the flag).
     Module1::viewerUp = true;
     m_messages.clear();
-    QFile::remove(prefs::path());
-    QDir(prefs::path()).removeRecursively();
     DictGlobals::groupListed = false;
-    Module1::filterStyles = false;
-    Module1::filterChars = false;
     window()->EditField2()->setText(QStringLiteral("Sample text"));
     window()->PushButton1_Action();
     window()->listFontsFast(QStringLiteral("All"));
@@ -204,7 +168,7 @@ void tst_Preferences::longSampleIsCutAtACharacter()
     // 400 bytes of two-byte characters: 127 of them fit in one record.
     w->EditField1()->setText(QString(200, QChar(0x00E9)));
     w->close();
-    const QList<QByteArray> stored = records(prefsFile());
+    const QList<QByteArray> stored = testsupport::pstringRecords(prefsFile());
     QCOMPARE(stored.size(), 7);
     QCOMPARE(stored[3], QString(127, QChar(0x00E9)).toUtf8());
     QCOMPARE(stored[4], QByteArray("60"));
@@ -247,7 +211,7 @@ void tst_Preferences::popupsShowStoredSizes()
     QTEST(w->PopupMenu3()->currentText(), "shownDisplay");
     QCOMPARE(Module1::vSize, vSize);
     w->close();
-    const QList<QByteArray> stored = records(prefsFile());
+    const QList<QByteArray> stored = testsupport::pstringRecords(prefsFile());
     QCOMPARE(stored.size(), 7);
     QTEST(stored[0], "record1");
     QTEST(stored[4], "record5");
@@ -319,7 +283,7 @@ void tst_Preferences::closingWithoutOkKeepsTheDefault()
     w->close();
     QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
     QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
-    QCOMPARE(records(prefsFile()).value(3), QByteArray("Only in the file"));
+    QCOMPARE(testsupport::pstringRecords(prefsFile()).value(3), QByteArray("Only in the file"));
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Preferences, App)

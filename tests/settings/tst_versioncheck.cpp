@@ -9,6 +9,7 @@
 #include "shell/App.h"
 #include "shell/Module1.h"
 #include "shell/SmartWindow.h"
+#include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
@@ -59,14 +60,6 @@ QByteArray response(const QByteArray &statusLine, const QByteArray &body, bool w
     if (withLength)
         r += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     return r + "\r\n" + body;
-}
-
-QByteArray pstrings(const QStringList &strings)
-{
-    QByteArray bytes;
-    for (const QString &s : strings)
-        bytes += char(s.toUtf8().size()) + s.toUtf8();
-    return bytes;
 }
 
 } // namespace
@@ -235,10 +228,8 @@ void tst_VersionCheck::checkAtStart()
 {
     QFETCH(QString, checkFlag);
     QFETCH(bool, prompt);
-    QFile file(prefs::path());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(pstrings({"30", "true", checkFlag, "Sample", "60", "false", "false"}));
-    file.close();
+    QVERIFY(testsupport::writeBytes(prefs::path(),
+                                    testsupport::pstrings({"30", "true", checkFlag, "Sample", "60", "false", "false"})));
     Module1::resetToLoadValues();
     smartWindowsGlobals::reset();
     m_server.reply = response("200 OK", "Quillory\n9.0.0\n");

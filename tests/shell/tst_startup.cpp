@@ -7,6 +7,7 @@
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 #include "shell/SmartWindow.h"
+#include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -37,31 +38,16 @@ QString supportPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-QByteArray pstrings(const QStringList &strings)
-{
-    QByteArray bytes;
-    for (const QString &s : strings) {
-        const QByteArray utf8 = s.toUtf8();
-        bytes.append(char(utf8.size()));
-        bytes.append(utf8);
-    }
-    return bytes;
-}
+using testsupport::pstrings;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY(testsupport::writeBytes(path, bytes));
 }
 
 QByteArray readFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return testsupport::readBytes(path);
 }
 
 // Runs start-up as the program does, and waits for the main window.

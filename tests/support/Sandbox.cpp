@@ -85,6 +85,9 @@ Sandbox::Sandbox(const SandboxOptions &options)
     qputenv("FONTCONFIG_FILE", fontconfigFile().toLocal8Bit());
     qunsetenv("FONTCONFIG_PATH");
     qunsetenv("FONTCONFIG_SYSROOT");
+    // The maker's web server is never reached from a test: a start's version check goes to a
+    // local port where nothing listens (tests that serve a version file point it elsewhere).
+    qputenv("QUILLORY_SERVER", "http://127.0.0.1:9");
     // Nothing a test runs may reach the real desktop session (a file manager, a browser).
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qunsetenv("DISPLAY");

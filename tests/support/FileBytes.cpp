@@ -1,0 +1,47 @@
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace testsupport {
+
+QByteArray pstrings(const QStringList &strings)
+{
+    QByteArray bytes;
+    for (const QString &s : strings) {
+        const QByteArray utf8 = s.toUtf8();
+        bytes.append(char(utf8.size()));
+        bytes.append(utf8);
+    }
+    return bytes;
+}
+
+QList<QByteArray> pstringRecords(const QByteArray &bytes)
+{
+    QList<QByteArray> records;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const int length = static_cast<unsigned char>(bytes[pos]);
+        if (pos + 1 + length > bytes.size())
+            return {};
+        records.append(bytes.mid(pos + 1, length));
+        pos += 1 + length;
+    }
+    return records;
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace testsupport
