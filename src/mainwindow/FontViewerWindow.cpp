@@ -152,6 +152,7 @@ void FontViewerWindow::connectControlEvents()
     connectToolbarAndMenus();
     connectFolderEvents();
     connectGroupsSidebar();
+    connectGroupEditorEvents();
 }
 
 void FontViewerWindow::openControls()
@@ -163,6 +164,7 @@ void FontViewerWindow::openControls()
     Slider1_Open();
     deleteFavBtn()->Event_Open();
     addgroupbutton1()->Event_Open();
+    editgroupslistbox_Open();
 }
 
 void FontViewerWindow::Event_Open()
@@ -223,15 +225,14 @@ void FontViewerWindow::unlockRight()
 
 void FontViewerWindow::Timer2_Action()
 {
+    // Each control gets back the anchoring its layout gave it: a control anchored on the left
+    // only would otherwise stretch with every later change of the window's width.
     for (const char *name : kRightLocked) {
-        const QString n = QString::fromUtf8(name);
-        setLocks(n, locks(n) | platform::LockRight);
+        for (const platform::ControlSpec &decl : fontViewerWindowLayout()) {
+            if (qstrcmp(decl.name, name) == 0)
+                setLocks(QString::fromUtf8(name), decl.locks);
+        }
     }
-}
-
-void FontViewerWindow::getGroups()
-{
-    // The group pop-up is filled by the font groups.
 }
 
 // Control accessors: each control found by its name.

@@ -332,6 +332,37 @@ public:
     QString preBoxSet;
     // --- end of listings
 
+    // --- Group editor panel (src/groups/GroupEditorPanel.cpp) and its toggle
+    // (src/mainwindow/GroupEditorToggle.cpp).
+    void connectGroupEditorEvents();
+    // Lists the installed members of the group the pop-up shows, in file order.
+    void listthegroup(const QString &groupName);
+    // Writes the member list as the chosen group's file and lists the group again.
+    void saveTheList();
+    // Chooses the pop-up row of a group (letter case ignored; the last match with `lastMatch`),
+    // "Select Group:" when there is none. Answers whether a group row was chosen.
+    bool chooseGroup(const QString &name, bool lastMatch = false);
+    void PopupMenu1_Change();
+    void addgroupbutton_Action();
+    void editnameBtn_Action();
+    void deletegroupbutton_Action();
+    void deleteFont_Action();
+    void editgroupslistbox_Open();
+    void editgroupslistbox_Change();
+    void editgroupslistbox_DoubleClick();
+    void editgroupslistbox_DropObject(const QString &dragText);
+    bool editgroupslistbox_DragReorderRows(int newPosition);
+    bool editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell);
+    bool editgroupslistbox_CellTextPaint(platform::CellPaint &cell);
+    // The toolbar item "Group Editor": widens the window over the panel or narrows it back.
+    void toggleGroupEditor();
+    // The group whose members the member list holds, read from its file ("" when the list
+    // holds none); edits of the list are written only while it is the chosen group.
+    QString listedGroup;
+    // The panel toggle's width steps are running.
+    bool togglingGroupEditor = false;
+    // --- end of group editor panel
+
 protected:
     void Open() override { Event_Open(); }
     void Close() override { Event_Close(); }

@@ -84,7 +84,8 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
             return;
         toolbarFolder_Action();
     } else if (is(toolitems::GroupEditor)) {
-        // "Group Editor": the panel toggle answers it.
+        // "Group Editor".
+        toggleGroupEditor();
     } else if (is(toolitems::Sites)) {
         // "Sites".
         settings::showInFront(FontURLs::instance());

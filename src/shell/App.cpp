@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include "display/DisplayWindow.h"
+#include "groups/GroupManager.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
@@ -141,6 +142,10 @@ bool App::_SlideshowStartSlideshow_Action()
 
 bool App::_FileGroupManager_Action()
 {
+    groupManager *manager = groupManager::instance();
+    manager->show();
+    manager->raise();
+    manager->activateWindow();
     return true;
 }
 

@@ -372,17 +372,20 @@ void tst_MainWindowLayout::quitNarrowsByThePanelAndTimer2AnchorsAgain()
     QCOMPARE(windowRect(QStringLiteral("MainListbox")).width(), listWidth);
     QCOMPARE(w->locks(QStringLiteral("MainListbox")) & LockRight, 0u);
     QCOMPARE(w->Timer2()->mode(), 1);
-    // One second later Timer2 anchors the sixteen controls to the right edge again.
+    // One second later Timer2 gives the sixteen controls their layout anchoring again.
     QTRY_VERIFY_WITH_TIMEOUT(w->locks(QStringLiteral("MainListbox")) & LockRight, 3000);
     QCOMPARE(w->Timer2()->mode(), 0);
-    for (const char *name : {"groupEditorLabel", "PopupMenu1", "StaticText21", "GroupText", "Canvas8",
-                             "Rectangle2", "displayfld"})
+    for (const char *name : {"groupEditorLabel", "Rectangle2", "displayfld"})
         QVERIFY2(w->locks(QString::fromUtf8(name)) & LockRight, name);
+    // Anchored left only in the layout, they do not stretch with the window.
+    for (const char *name : {"PopupMenu1", "StaticText21", "GroupText", "Canvas8"})
+        QVERIFY2(!(w->locks(QString::fromUtf8(name)) & LockRight), name);
     const QRect group = windowRect(QStringLiteral("GroupText"));
+    const QRect info = windowRect(QStringLiteral("Canvas8"));
     resizeContent(1019, 731);
     QCOMPARE(windowRect(QStringLiteral("MainListbox")).width(), listWidth + 100);
-    // Anchored left only in the layout, GroupText now stretches with the window.
-    QCOMPARE(windowRect(QStringLiteral("GroupText")).width(), group.width() + 100);
+    QCOMPARE(windowRect(QStringLiteral("GroupText")), group);
+    QCOMPARE(windowRect(QStringLiteral("Canvas8")).size(), info.size());
     w->groupEdit = false;
 }
 

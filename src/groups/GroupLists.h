@@ -1,0 +1,51 @@
+#pragma once
+
+#include "groups/GroupStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QWidget;
+
+// What the group editor panel and the Group Manager share: a group's members as their lists
+// show them (installed families only), writing such a list back, and the questions and
+// refusals around a group's name.
+namespace grouplists {
+
+// Whether a family is installed: the font kit knows it and the file of its plain face exists.
+bool isInstalled(const QString &family);
+
+// The members of a group that are installed, as its file spells them, in file order; nullopt
+// when the group does not exist or its file cannot be read.
+std::optional<QStringList> installedMembers(const QString &group);
+
+// Writes a group from a list that shows only its installed members: the list's members in
+// the list's order (empty ones left out), then the file's members that are not installed, so
+// that a font that is away for a while stays in its groups.
+GroupStore::Result saveShown(const QString &group, const QStringList &shown);
+
+// Whether a name can be given to a new group: one name inside the Groups folder, and neither a
+// group nor any other file of that name there (letter case ignored for groups).
+GroupStore::Result checkNewName(const QString &name);
+
+// The message for a name or write the store refused ("" for Ok and Unchanged). `doing` names
+// the attempt: "created", "renamed", "duplicated".
+QString refusal(GroupStore::Result result, const QString &name, const QString &doing);
+
+// Asks "Delete the group '<name>'?"; answers whether the group is to be deleted.
+bool confirmDeletion(const QString &group, QWidget *parent);
+
+// The first of the names equal to `name` ignoring letter case (the last with `last`), -1
+// when none; `from` is the first index looked at.
+int indexOfName(const QStringList &names, const QString &name, int from = 0, bool last = false);
+
+// Fills a group pop-up with "Select Group:" and the group names, "Select Group:" chosen,
+// without raising its change handling (the caller runs it once).
+void fillPopup(QComboBox *popup);
+// Chooses a pop-up row; the change handling runs also when the row was chosen already.
+void chooseRow(QComboBox *popup, int row, const std::function<void()> &change);
+
+} // namespace grouplists

@@ -1,0 +1,232 @@
+#include "groups/GroupManager.h"
+
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupLists.h"
+#include "groups/GroupStore.h"
+#include "platform/Controls.h"
+#include "platform/Text.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace text = platform::text;
+
+groupManager::groupManager()
+    : platform::Window(QStringLiteral("groupManager"))
+{
+    // Layout: the window's own values.
+    setWindowTitle(QStringLiteral("Group Manager"));
+    setFrame(MovableModal);
+    setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setContentSize(767, 466);
+    setFixedSize(size());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + qMax(0, (area.width() - width()) / 2), area.top() + qMax(0, (area.height() - height()) / 2));
+    }
+    CreateControls();
+
+    // Groups written by another window are offered as they are now.
+    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, [this] {
+        if (!m_writing)
+            refillKeepingChoice();
+    });
+    show();
+}
+
+groupManager *groupManager::instance() { return platform::SharedInstance<groupManager>::get(); }
+groupManager *groupManager::existing() { return platform::SharedInstance<groupManager>::existing(); }
+
+void groupManager::CreateControls()
+{
+    applyLayout(groupManagerLayout());
+    Canvas1()->setFocusPolicy(Qt::NoFocus);
+    Canvas1()->setAttribute(Qt::WA_TranslucentBackground);
+
+    connect(PopupMenu1(), &QComboBox::currentIndexChanged, this, &groupManager::PopupMenu1_Change);
+    connect(PopupMenu2(), &QComboBox::currentIndexChanged, this, &groupManager::PopupMenu2_Change);
+    connect(Listbox1(), &platform::Listbox::change, this, &groupManager::Listbox1_Change);
+    connect(Listbox2(), &platform::Listbox::change, this, &groupManager::Listbox2_Change);
+    for (QWidget *focusTaker : {static_cast<QWidget *>(PopupMenu1()), static_cast<QWidget *>(Listbox1()),
+                                static_cast<QWidget *>(Listbox2())})
+        focusTaker->installEventFilter(this);
+
+    connect(rightbtn(), &QPushButton::clicked, this, &groupManager::rightbtn_Action);
+    connect(leftbtn(), &QPushButton::clicked, this, &groupManager::leftbtn_Action);
+    connect(del1(), &QPushButton::clicked, this, &groupManager::del1_Action);
+    connect(del2(), &QPushButton::clicked, this, &groupManager::del2_Action);
+    connect(RadioButton1(), &QRadioButton::toggled, this, &groupManager::RadioButton1_Action);
+    connect(RadioButton2(), &QRadioButton::toggled, this, &groupManager::RadioButton2_Action);
+    connect(PushButton2(), &QPushButton::clicked, this, &groupManager::PushButton2_Action);
+    connect(PushButton1(), &QPushButton::clicked, this, &groupManager::PushButton1_Action);
+    connect(PushButton3(), &QPushButton::clicked, this, &groupManager::PushButton3_Action);
+
+    QWidget *const order[] = {Listbox1(),   Listbox2(),    PopupMenu1(),   PopupMenu2(),  rightbtn(),
+                              leftbtn(),    PushButton3(), del1(),         del2(),        PushButton2(),
+                              PushButton1(), RadioButton1(), RadioButton2()};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    PopupMenu1_Open();
+    PopupMenu2_Open();
+}
+
+bool groupManager::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == PopupMenu1())
+            PopupMenu1_GotFocus();
+        else if (watched == Listbox1())
+            Listbox1_GotFocus();
+        else if (watched == Listbox2())
+            Listbox2_GotFocus();
+    }
+    return platform::Window::eventFilter(watched, event);
+}
+
+groupManager::SideControls groupManager::side(Side which) const
+{
+    if (which == Left)
+        return {PopupMenu1(), Listbox1(), RadioButton1(), del1(), QStringLiteral("left")};
+    return {PopupMenu2(), Listbox2(), RadioButton2(), del2(), QStringLiteral("right")};
+}
+
+bool groupManager::showsGroup(Side which) const
+{
+    return side(which).popup->currentIndex() > 0;
+}
+
+bool groupManager::holdsItsGroup(Side which) const
+{
+    return showsGroup(which) && text::equals(m_listed[which], side(which).popup->currentText());
+}
+
+// --- Filling the pop-ups and lists.
+
+void groupManager::getgroups(QComboBox *popup)
+{
+    grouplists::fillPopup(popup);
+    if (popup == PopupMenu1())
+        PopupMenu1_Change();
+    else
+        PopupMenu2_Change();
+}
+
+void groupManager::listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list)
+{
+    const int kept = list->listIndex();
+    const Side which = list == Listbox1() ? Left : Right;
+    if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
+        const std::optional<QStringList> installed = grouplists::installedMembers(groupName);
+        list->deleteAllRows();
+        // A group that cannot be read shows no members, and no edit is written under its name.
+        m_listed[which] = installed ? groupName : QString();
+        if (installed)
+            list->addRows(*installed);
+        list->setFocus();
+        // The focus handling runs also while the window is not the active one.
+        listGotFocus(which);
+    }
+    list->setListIndex(kept < list->listCount() ? kept : -1);
+}
+
+void groupManager::SavetheList(platform::Listbox *list, const QString &groupName)
+{
+    QStringList members;
+    for (int row = 0; row < list->listCount(); ++row)
+        members << list->cell(row, 0);
+    m_writing = true;
+    grouplists::saveShown(groupName, members);
+    m_writing = false;
+}
+
+void groupManager::refillKeepingChoice()
+{
+    const QString shown[2] = {showsGroup(Left) ? PopupMenu1()->currentText() : QString(),
+                              showsGroup(Right) ? PopupMenu2()->currentText() : QString()};
+    getgroups(PopupMenu1());
+    getgroups(PopupMenu2());
+    for (Side which : {Left, Right}) {
+        QComboBox *popup = side(which).popup;
+        QStringList rows;
+        for (int i = 0; i < popup->count(); ++i)
+            rows << popup->itemText(i);
+        const int row = shown[which].isEmpty() ? -1 : grouplists::indexOfName(rows, shown[which], 1);
+        if (row > 0)
+            popup->setCurrentIndex(row);
+    }
+}
+
+// --- Handlers of the pop-ups and lists.
+
+void groupManager::PopupMenu1_Open() { getgroups(PopupMenu1()); }
+void groupManager::PopupMenu2_Open() { getgroups(PopupMenu2()); }
+void groupManager::PopupMenu1_Change() { popupChange(Left); }
+void groupManager::PopupMenu2_Change() { popupChange(Right); }
+void groupManager::PopupMenu1_GotFocus() { whichSide = QStringLiteral("left"); }
+void groupManager::Listbox1_GotFocus() { listGotFocus(Left); }
+void groupManager::Listbox2_GotFocus() { listGotFocus(Right); }
+void groupManager::Listbox1_Change() { listChange(Left); }
+void groupManager::Listbox2_Change() { listChange(Right); }
+
+void groupManager::popupChange(Side which)
+{
+    const SideControls here = side(which);
+    if (showsGroup(which)) {
+        here.radio->setEnabled(true);
+        if (showsGroup(other(which))) {
+            rightbtn()->setEnabled(true);
+            leftbtn()->setEnabled(true);
+        }
+        listthegroup(here.popup->currentText(), here.popup, here.list);
+    } else {
+        here.radio->setEnabled(false);
+        rightbtn()->setEnabled(false);
+        leftbtn()->setEnabled(false);
+        if (!showsGroup(other(which))) {
+            PushButton1()->setEnabled(false);
+            PushButton2()->setEnabled(false);
+        }
+        here.list->deleteAllRows();
+        m_listed[which].clear();
+    }
+    whichSide = here.name;
+    here.list->sortByColumn(0);
+}
+
+void groupManager::listGotFocus(Side which)
+{
+    whichSide = side(which).name;
+    if (showsGroup(which)) {
+        PushButton1()->setEnabled(true);
+        PushButton2()->setEnabled(true);
+    }
+}
+
+void groupManager::listChange(Side which)
+{
+    const SideControls here = side(which);
+    here.remove->setEnabled(here.list->selCount() > 0);
+}
+
+// Control accessors.
+QGroupBox *groupManager::GroupBox1() const { return control<QGroupBox>(QStringLiteral("GroupBox1")); }
+QPushButton *groupManager::PushButton2() const { return control<QPushButton>(QStringLiteral("PushButton2")); }
+QPushButton *groupManager::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
+QRadioButton *groupManager::RadioButton1() const { return control<QRadioButton>(QStringLiteral("RadioButton1")); }
+QRadioButton *groupManager::RadioButton2() const { return control<QRadioButton>(QStringLiteral("RadioButton2")); }
+platform::Listbox *groupManager::Listbox1() const { return control<platform::Listbox>(QStringLiteral("Listbox1")); }
+platform::Listbox *groupManager::Listbox2() const { return control<platform::Listbox>(QStringLiteral("Listbox2")); }
+QComboBox *groupManager::PopupMenu1() const { return control<QComboBox>(QStringLiteral("PopupMenu1")); }
+QComboBox *groupManager::PopupMenu2() const { return control<QComboBox>(QStringLiteral("PopupMenu2")); }
+QPushButton *groupManager::rightbtn() const { return control<QPushButton>(QStringLiteral("rightbtn")); }
+QPushButton *groupManager::leftbtn() const { return control<QPushButton>(QStringLiteral("leftbtn")); }
+QPushButton *groupManager::PushButton3() const { return control<QPushButton>(QStringLiteral("PushButton3")); }
+platform::Canvas *groupManager::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+QPushButton *groupManager::del1() const { return control<QPushButton>(QStringLiteral("del1")); }
+QPushButton *groupManager::del2() const { return control<QPushButton>(QStringLiteral("del2")); }

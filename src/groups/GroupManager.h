@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/Window.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+namespace platform {
+class Canvas;
+class Listbox;
+} // namespace platform
+
+// The Group Manager: two groups side by side, each chosen in a pop-up over its member list,
+// with buttons that copy members from one side to the other, remove members, and duplicate or
+// delete a group. It works on the group files alone; it follows groups written elsewhere.
+class groupManager : public platform::Window
+{
+    Q_OBJECT
+public:
+    groupManager();
+    static groupManager *instance();
+    static groupManager *existing();
+
+    // The side worked on last: "left" or "right" ("" until then).
+    QString whichSide;
+    // The name the "Duplicate group as:" dialog hands back.
+    QString newgroupname;
+
+    // Controls, in creation order.
+    QGroupBox *GroupBox1() const;
+    QPushButton *PushButton2() const;
+    QPushButton *PushButton1() const;
+    QRadioButton *RadioButton1() const;
+    QRadioButton *RadioButton2() const;
+    platform::Listbox *Listbox1() const;
+    platform::Listbox *Listbox2() const;
+    QComboBox *PopupMenu1() const;
+    QComboBox *PopupMenu2() const;
+    QPushButton *rightbtn() const;
+    QPushButton *leftbtn() const;
+    QPushButton *PushButton3() const;
+    platform::Canvas *Canvas1() const;
+    QPushButton *del1() const;
+    QPushButton *del2() const;
+
+    // Fills a pop-up with "Select Group:" and the group names, "Select Group:" chosen.
+    void getgroups(QComboBox *popup);
+    // Fills the list with the installed members of the group the pop-up shows.
+    void listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list);
+    // Writes a list's members as the group's file (the group must exist).
+    void SavetheList(platform::Listbox *list, const QString &groupName);
+
+    // Handlers of the pop-ups and lists.
+    void PopupMenu1_Open();
+    void PopupMenu2_Open();
+    void PopupMenu1_Change();
+    void PopupMenu2_Change();
+    void PopupMenu1_GotFocus();
+    void Listbox1_GotFocus();
+    void Listbox2_GotFocus();
+    void Listbox1_Change();
+    void Listbox2_Change();
+
+    // Commands.
+    void rightbtn_Action();
+    void leftbtn_Action();
+    void del1_Action();
+    void del2_Action();
+    void RadioButton1_Action();
+    void RadioButton2_Action();
+    void PushButton2_Action();
+    void PushButton1_Action();
+    void PushButton3_Action();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum Side { Left = 0, Right = 1 };
+    struct SideControls {
+        QComboBox *popup;
+        platform::Listbox *list;
+        QRadioButton *radio;
+        QPushButton *remove;
+        QString name;
+    };
+    SideControls side(Side which) const;
+    static Side other(Side which) { return which == Left ? Right : Left; }
+    bool showsGroup(Side which) const;
+    // The list holds the members read from the file of the group its pop-up shows.
+    bool holdsItsGroup(Side which) const;
+    void popupChange(Side which);
+    void listGotFocus(Side which);
+    void listChange(Side which);
+    void copyInto(Side to);
+    void removeSelected(Side which);
+    void sideChoice(Side which);
+    // Fills both pop-ups again and chooses the groups they showed where they still exist.
+    void refillKeepingChoice();
+    void CreateControls();
+
+    // The group each list was read from ("" when it holds none).
+    QString m_listed[2];
+    // This window is writing: the store's announcement is its own.
+    bool m_writing = false;
+};
+
+// The Group Manager's layout table.
+const platform::LayoutTable &groupManagerLayout();

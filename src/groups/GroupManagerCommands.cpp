@@ -1,0 +1,123 @@
+// The Group Manager's buttons: copy members across, remove members, choose a side, duplicate
+// and delete a group, close. Every change is written to the group's file at once.
+
+#include "groups/GroupManager.h"
+
+#include "groups/GroupLists.h"
+#include "groups/GroupNameDialogs.h"
+#include "groups/GroupStore.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+void groupManager::rightbtn_Action() { copyInto(Right); }
+void groupManager::leftbtn_Action() { copyInto(Left); }
+void groupManager::del1_Action() { removeSelected(Left); }
+void groupManager::del2_Action() { removeSelected(Right); }
+void groupManager::RadioButton1_Action() { sideChoice(Left); }
+void groupManager::RadioButton2_Action() { sideChoice(Right); }
+
+void groupManager::copyInto(Side to)
+{
+    const SideControls target = side(to);
+    // Rows are written only under the name of the group they were read from.
+    if (!holdsItsGroup(to))
+        return;
+    platform::Listbox *from = side(other(to)).list;
+    bool added = false;
+    for (int row : from->selectedRows()) {
+        const QString family = from->cell(row, 0);
+        // A family the other side holds already is not written twice.
+        QStringList held;
+        for (int i = 0; i < target.list->listCount(); ++i)
+            held << target.list->cell(i, 0);
+        if (family.isEmpty() || grouplists::indexOfName(held, family) >= 0)
+            continue;
+        target.list->addRow(family);
+        added = true;
+    }
+    target.list->sortByColumn(0);
+    if (added)
+        SavetheList(target.list, target.popup->currentText());
+}
+
+void groupManager::removeSelected(Side which)
+{
+    const SideControls here = side(which);
+    if (!holdsItsGroup(which))
+        return;
+    const QList<int> selected = here.list->selectedRows();
+    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
+        here.list->removeRow(*row);
+    SavetheList(here.list, here.popup->currentText());
+}
+
+void groupManager::sideChoice(Side which)
+{
+    if (side(which).radio->isChecked()) {
+        PushButton1()->setEnabled(true);
+        PushButton2()->setEnabled(true);
+    } else if (!side(other(which)).radio->isEnabled()) {
+        PushButton1()->setEnabled(false);
+        PushButton2()->setEnabled(false);
+    }
+}
+
+void groupManager::PushButton2_Action()
+{
+    const bool chosen = (RadioButton1()->isEnabled() && RadioButton1()->isChecked())
+        || (RadioButton2()->isEnabled() && RadioButton2()->isChecked());
+    if (!chosen)
+        return;
+    newgroupname.clear();
+    QPointer<groupManager> self(this);
+    newGroupWindow1::instance()->showModal();
+    if (!self || isClosed() || newgroupname.isEmpty())
+        return;
+
+    // The side worked on last is duplicated; a side that shows no group gives an empty group.
+    const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
+    m_writing = true;
+    const GroupStore::Result result = from.popup->currentIndex() > 0
+        ? GroupStore::duplicate(from.popup->currentText(), newgroupname)
+        : GroupStore::create(newgroupname);
+    m_writing = false;
+    if (result != GroupStore::Result::Ok)
+        platform::msgBox(grouplists::refusal(result, newgroupname, QStringLiteral("duplicated")), this);
+    refillKeepingChoice();
+}
+
+void groupManager::PushButton1_Action()
+{
+    Side chosen;
+    if (RadioButton1()->isEnabled() && RadioButton1()->isChecked())
+        chosen = Left;
+    else if (RadioButton2()->isEnabled() && RadioButton2()->isChecked())
+        chosen = Right;
+    else
+        return;
+    const QString group = side(chosen).popup->currentText();
+    QPointer<groupManager> self(this);
+    if (!grouplists::confirmDeletion(group, this) || !self || isClosed())
+        return;
+    if (!showsGroup(chosen))
+        return;
+    side(chosen).list->deleteAllRows();
+    m_listed[chosen].clear();
+    m_writing = true;
+    const GroupStore::Result removed = GroupStore::remove(group);
+    m_writing = false;
+    if (removed != GroupStore::Result::Ok)
+        return;
+    getgroups(PopupMenu1());
+    getgroups(PopupMenu2());
+}
+
+void groupManager::PushButton3_Action()
+{
+    close();
+}

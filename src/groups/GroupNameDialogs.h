@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/Window.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The small dialogs that ask for a group name: one layout, a prompt of their own and what OK
+// does. OK is enabled while the field holds any text; a name the group store refuses is said
+// so and the dialog stays open. Closing a dialog ends it; the next use builds a fresh one.
+class groupNameDialog : public platform::Window
+{
+    Q_OBJECT
+public:
+    QLineEdit *EditField1() const;
+    QPushButton *PushButton1() const;
+    QPushButton *PushButton2() const;
+    QLabel *StaticText1() const;
+
+    void EditField1_TextChange();
+    // OK.
+    virtual void PushButton1_Action() = 0;
+    // Cancel: closes, nothing else.
+    void PushButton2_Action();
+
+signals:
+    void closed();
+
+protected:
+    void eventClose() override { emit closed(); }
+    groupNameDialog(const QString &className, const char *prompt, int width, int height, int labelWidth,
+                    QWidget *parent);
+    // Says why a name was refused ("" says nothing); answers whether it was.
+    bool refused(const QString &message);
+};
+
+// "New group name:": creates an empty group and shows it in the group editor panel.
+class newGroupWindow : public groupNameDialog
+{
+    Q_OBJECT
+public:
+    newGroupWindow();
+    static newGroupWindow *instance();
+    static newGroupWindow *existing();
+
+    void PushButton1_Action() override;
+    // Creates the group file of the typed name; answers whether it did.
+    bool addGroup();
+};
+
+// "New name:": renames the group that was chosen in the panel when the dialog opened.
+class renameGroupWindow : public groupNameDialog
+{
+    Q_OBJECT
+public:
+    renameGroupWindow();
+    static renameGroupWindow *instance();
+    static renameGroupWindow *existing();
+
+    void PushButton1_Action() override;
+    // The group renamed, set by the opener.
+    QString groupName;
+};
+
+// "Duplicate group as:": only hands the name back to the Group Manager.
+class newGroupWindow1 : public groupNameDialog
+{
+    Q_OBJECT
+public:
+    newGroupWindow1();
+    static newGroupWindow1 *instance();
+    static newGroupWindow1 *existing();
+
+    void PushButton1_Action() override;
+    // Shows the dialog modally and returns once it has closed.
+    void showModal();
+};
+
+// The layout the three dialogs share, with their own prompt and label width.
+platform::LayoutTable groupNameDialogLayout(const char *prompt, int labelWidth);

@@ -1,0 +1,75 @@
+// The toolbar item "Group Editor": the group editor panel lies beyond the window's right edge,
+// and the window widens over it, or narrows back, in visible steps.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "platform/Application.h"
+#include "platform/Controls.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace {
+
+constexpr int kStep = 40;
+// Steps of 40 pixels while the change is less than 212 (252 - 40): six of them; a last
+// setting then makes the change exactly 252.
+constexpr int kSteps = 6;
+// The panel's width and 23 pixels more stay free at the screen's right edge.
+constexpr int kScreenMargin = 275;
+
+} // namespace
+
+void FontViewerWindow::toggleGroupEditor()
+{
+    // A click while the steps run is ignored: the state changes only after the last step.
+    if (togglingGroupEditor)
+        return;
+    togglingGroupEditor = true;
+    QPointer<FontViewerWindow> self(this);
+    // A pending re-anchoring of the previous toggle waits until this one has finished.
+    Timer2()->setMode(0);
+    const int minimumHeight = content()->minimumHeight();
+
+    if (!groupEdit) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            if (area.width() < contentWidth() + kScreenMargin)
+                setContentWidth(area.width() - kScreenMargin);
+            const int frameExtra = frameGeometry().width() - contentWidth();
+            if (area.left() + area.width() < left() + contentWidth() + kScreenMargin)
+                setLeft(area.left() + area.width() - contentWidth() - kScreenMargin - frameExtra);
+            // Never past the screen's left edge, however narrow the screen.
+            if (left() < area.left())
+                setLeft(area.left());
+        }
+        unlockRight();
+        const int start = contentWidth();
+        for (int step = 1; step <= kSteps && self; ++step) {
+            setContentWidth(start + step * kStep);
+            platform::Application::letEventsRun();
+        }
+        if (!self)
+            return;
+        setContentWidth(start + kGroupPanelWidth);
+        Timer2()->setMode(1);
+        groupEdit = true;
+        setMinimumContentSize(content()->minimumWidth() + kGroupPanelWidth, minimumHeight);
+    } else {
+        // The minimum comes down first, or the window could not narrow to its end.
+        setMinimumContentSize(content()->minimumWidth() - kGroupPanelWidth, minimumHeight);
+        unlockRight();
+        const int start = contentWidth();
+        for (int step = 1; step <= kSteps && self; ++step) {
+            setContentWidth(start - step * kStep);
+            platform::Application::letEventsRun();
+        }
+        if (!self)
+            return;
+        setContentWidth(start - kGroupPanelWidth);
+        Timer2()->setMode(1);
+        groupEdit = false;
+    }
+    togglingGroupEditor = false;
+}

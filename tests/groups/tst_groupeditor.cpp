@@ -1,0 +1,606 @@
+// The group editor panel of the main window, its toggle and the new-group and rename dialogs,
+// driven as a user would against real group files in the sandbox's Groups folder.
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/DictGlobals.h"
+#include "groups/GroupNameDialogs.h"
+#include "groups/GroupStore.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "shell/Module1.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::Sandbox;
+
+namespace {
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+QComboBox *popup() { return window()->PopupMenu1(); }
+platform::Listbox *members() { return window()->editgroupslistbox(); }
+
+QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
+QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
+
+void writeGroup(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(groupsDir());
+    QFile f(groupPath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readGroup(const QString &name)
+{
+    QFile f(groupPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList popupRows()
+{
+    QStringList rows;
+    for (int i = 0; i < popup()->count(); ++i)
+        rows << popup()->itemText(i);
+    return rows;
+}
+
+QStringList memberRows()
+{
+    QStringList rows;
+    for (int row = 0; row < members()->listCount(); ++row)
+        rows << members()->cell(row, 0);
+    return rows;
+}
+
+// Everything in the sandbox's data folder, so that a test sees any file a name made.
+QStringList dataTree()
+{
+    QStringList files;
+    QDir root(Sandbox::dataDir());
+    const QStringList entries = root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (entry == QLatin1String("fonts"))
+            continue;
+        files << entry;
+        QDir sub(root.filePath(entry));
+        for (const QString &inner : sub.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            files << entry + QLatin1Char('/') + inner;
+    }
+    for (const QString &entry : QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        files << QStringLiteral("Groups/") + entry;
+    return files;
+}
+
+void choose(const QString &group)
+{
+    QVERIFY(window()->chooseGroup(group));
+}
+
+// Drops the font drag text on the member list as the main list's drag gives it.
+void dropOnMembers(const QString &text)
+{
+    std::unique_ptr<QMimeData> data(platform::Listbox::makeDragData(text));
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(members()->viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(members()->viewport(), &drop);
+}
+
+QStringList messages;
+
+} // namespace
+
+class TestGroupEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void popupOffersTheGroups();
+    void choosingAGroupListsItsInstalledMembers_data();
+    void choosingAGroupListsItsInstalledMembers();
+    void removeWritesTheGroupWithoutThem();
+    void drop_data();
+    void drop();
+    void dropRelistsTheUngroupedViewByItsFontSet();
+    void reorderWritesTheNewOrder();
+    void unreadableGroupShowsNothingAndTakesNoEdit();
+    void deleteAsksFirst();
+    void okFollowsTheField();
+    void newGroup_data();
+    void newGroup();
+    void rename_data();
+    void rename();
+    void renameActsOnTheGroupChosenWhenOpened();
+    void toggleWidensAndNarrowsInSteps();
+    void toggleKeepsTheWindowOnTheScreen();
+};
+
+void TestGroupEditor::initTestCase()
+{
+    Module1::defaultSampleText = QStringLiteral("Sample words");
+    Module1::vSize = QStringLiteral("30");
+    platform::hooks::messageBox = [](const QString &text) { messages << text; };
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestGroupEditor::init()
+{
+    QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    messages.clear();
+    DictGlobals::uninstalledListed = false;
+    window()->getGroups();
+}
+
+void TestGroupEditor::cleanup()
+{
+    platform::hooks::confirm = nullptr;
+    for (platform::Window *dialog : {static_cast<platform::Window *>(newGroupWindow::existing()),
+                                     static_cast<platform::Window *>(renameGroupWindow::existing())}) {
+        if (dialog)
+            dialog->close();
+    }
+}
+
+void TestGroupEditor::popupOffersTheGroups()
+{
+    writeGroup(QStringLiteral("Sans"), "Alpha Bold\n");
+    writeGroup(QStringLiteral("Empty"), "");
+    writeGroup(QStringLiteral(".hidden"), "Boldface\n");
+    QDir().mkpath(groupPath(QStringLiteral("Sub")));
+    window()->getGroups();
+
+    QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
+    QCOMPARE(popupRows().size(), 3);
+    QVERIFY(popupRows().contains(QStringLiteral("Sans")) && popupRows().contains(QStringLiteral("Empty")));
+    QCOMPARE(popup()->currentIndex(), 0);
+    QVERIFY(!window()->editnameBtn()->isEnabled());
+    QVERIFY(!window()->deletegroupbutton()->isEnabled());
+    QVERIFY(!window()->deleteFont()->isEnabled());
+    QVERIFY(window()->addgroupbutton()->isEnabled());
+    QCOMPARE(window()->StaticText21()->text(), QString());
+}
+
+void TestGroupEditor::choosingAGroupListsItsInstalledMembers_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("gone members and empty lines left out, sorted")
+        << QByteArray("Zeta 2\nNo Such Family\n\nAlpha Bold\r\nlightning\n") << QStringList{"Alpha Bold", "lightning", "Zeta 2"};
+    QTest::newRow("one member") << QByteArray("Library Serif") << QStringList{"Library Serif"};
+    QTest::newRow("empty group") << QByteArray() << QStringList();
+}
+
+void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QStringList, listed);
+    writeGroup(QStringLiteral("Mine"), contents);
+    window()->getGroups();
+    choose(QStringLiteral("mine"));
+
+    QCOMPARE(memberRows(), listed);
+    for (int row = 0; row < members()->listCount(); ++row)
+        QCOMPARE(members()->cell(row, 1), listed.at(row));
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("%1 Fonts").arg(listed.size()));
+    QCOMPARE(window()->theGroupName, QStringLiteral("Mine"));
+    QCOMPARE(CatalogueState::instance().currentGroup(), QStringLiteral("Mine"));
+    QVERIFY(window()->editnameBtn()->isEnabled());
+    QVERIFY(window()->deletegroupbutton()->isEnabled());
+    QVERIFY(!window()->deleteFont()->isEnabled());
+
+    // Each member is drawn in its own face.
+    if (!listed.isEmpty()) {
+        platform::CellPaint cell;
+        QImage canvas(10, 10, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        cell.g = &painter;
+        cell.row = 0;
+        window()->editgroupslistbox_CellTextPaint(cell);
+        QCOMPARE(QFontInfo(cell.font).family().toLower(), listed.first().toLower());
+    }
+
+    // "Select Group:" empties the panel.
+    popup()->setCurrentIndex(0);
+    QCOMPARE(members()->listCount(), 0);
+    QCOMPARE(window()->StaticText21()->text(), QString());
+    QVERIFY(!window()->editnameBtn()->isEnabled());
+    QCOMPARE(CatalogueState::instance().currentGroup(), QString());
+}
+
+void TestGroupEditor::removeWritesTheGroupWithoutThem()
+{
+    writeGroup(QStringLiteral("Mine"), "Zeta 2\nGone Family\nAlpha Bold\nBoldface\nLightning\n");
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    members()->setSelected(0, true); // Alpha Bold
+    members()->setSelected(2, true); // Lightning
+    QCOMPARE(window()->StaticText11()->text(), QStringLiteral("Alpha Bold"));
+    QVERIFY(window()->deleteFont()->isEnabled());
+
+    QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
+
+    QCOMPARE(memberRows(), (QStringList{"Boldface", "Zeta 2"}));
+    // A member that is not installed now stays in its group.
+    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nZeta 2\nGone Family\n"));
+    QCOMPARE(members()->selCount(), 0);
+    QVERIFY(!window()->deleteFont()->isEnabled());
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("2 Fonts"));
+}
+
+void TestGroupEditor::drop_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a member in other letter case adds nothing")
+        << QByteArray("Lightning\nAlpha Bold\n") << QStringLiteral("lightning") << QByteArray("Lightning\nAlpha Bold\n")
+        << QString();
+    QTest::newRow("two members and a new family")
+        << QByteArray("Zeta 2\nGone Family\nAlpha Bold\n") << QStringLiteral("Alpha Bold\rBoldface\rzeta 2")
+        << QByteArray("Alpha Bold\nBoldface\nZeta 2\nGone Family\n") << QStringLiteral("Boldface");
+    QTest::newRow("a name twice is added once")
+        << QByteArray("") << QStringLiteral("Lightning\rLIGHTNING")
+        << QByteArray("Lightning\n") << QStringLiteral("Lightning");
+}
+
+void TestGroupEditor::drop()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, dropped);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, selected);
+    writeGroup(QStringLiteral("Mine"), before);
+    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    window()->getGroups();
+
+    // No group chosen: nothing happens.
+    dropOnMembers(dropped);
+    QCOMPARE(members()->listCount(), 0);
+    QCOMPARE(readGroup(QStringLiteral("Mine")), before);
+
+    choose(QStringLiteral("Mine"));
+    dropOnMembers(dropped);
+
+    QCOMPARE(readGroup(QStringLiteral("Mine")), after);
+    QCOMPARE(readGroup(QStringLiteral("Other")), QByteArray("Zeta 2\n"));
+    QCOMPARE(members()->listIndex() >= 0 ? members()->cell(members()->listIndex(), 1) : QString(), selected);
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("%1 Fonts").arg(members()->listCount()));
+}
+
+void TestGroupEditor::dropRelistsTheUngroupedViewByItsFontSet()
+{
+    FontViewerWindow *w = window();
+    writeGroup(QStringLiteral("Ungrouped 2019"), "Zeta 2\n");
+    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
+    w->getGroups();
+    choose(QStringLiteral("Mine"));
+
+    // A group whose name holds "Ungrouped" is listed: the drop leaves the main list alone.
+    w->listGroupFonts(QStringLiteral("Ungrouped 2019"));
+    QVERIFY(w->StaticText5()->text().contains(QStringLiteral("Ungrouped")));
+    dropOnMembers(QStringLiteral("Boldface"));
+    QCOMPARE(w->MainListbox()->listCount(), 2);
+
+    // The Ungrouped view loses the families just grouped and keeps its scroll place.
+    w->listFontsFast(QStringLiteral("Ungrouped"));
+    const int rowsBefore = w->MainListbox()->listCount();
+    w->MainListbox()->setScrollPosition(1);
+    const int scroll = w->MainListbox()->scrollPosition();
+    QCOMPARE(scroll, 1);
+    dropOnMembers(QStringLiteral("Lightning"));
+    QCOMPARE(w->MainListbox()->listCount(), rowsBefore - 2);
+    QCOMPARE(w->MainListbox()->scrollPosition(), scroll);
+}
+
+void TestGroupEditor::reorderWritesTheNewOrder()
+{
+    writeGroup(QStringLiteral("Mine"), "Alpha Bold\nBoldface\nLightning\nGone Family\n");
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    members()->setListIndex(0);
+    std::unique_ptr<QMimeData> data(members()->createDragData());
+    QVERIFY(data);
+    const QRect last = members()->visualRect(members()->listModel()->index(2, 0));
+    const QPoint below(last.center().x(), last.bottom() - 2);
+    QDragEnterEvent enter(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(members()->viewport(), &enter);
+    QDropEvent dropped(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(members()->viewport(), &dropped);
+
+    // The file holds the order the user made; the panel reads it back sorted.
+    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nLightning\nAlpha Bold\nGone Family\n"));
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Boldface", "Lightning"}));
+}
+
+void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
+{
+    writeGroup(QStringLiteral("Good"), "Alpha Bold\nBoldface\n");
+    writeGroup(QStringLiteral("Gone"), "Lightning\n");
+    window()->getGroups();
+    choose(QStringLiteral("Good"));
+    QCOMPARE(members()->listCount(), 2);
+    QFile::remove(groupPath(QStringLiteral("Gone")));
+
+    choose(QStringLiteral("Gone"));
+    QCOMPARE(window()->theGroupName, QStringLiteral("Gone"));
+    QCOMPARE(members()->listCount(), 0);
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
+
+    // Nothing is written under the name, and no file of it comes back.
+    dropOnMembers(QStringLiteral("Zeta 2"));
+    window()->saveTheList();
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
+    QCOMPARE(readGroup(QStringLiteral("Good")), QByteArray("Alpha Bold\nBoldface\n"));
+}
+
+void TestGroupEditor::deleteAsksFirst()
+{
+    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
+    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    window()->listGroupFonts(QStringLiteral("Mine"));
+    QStringList asked;
+    bool answer = false;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return answer;
+    };
+
+    QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
+    QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Mine'?")});
+    QVERIFY(QFile::exists(groupPath(QStringLiteral("Mine"))));
+    QCOMPARE(popup()->currentText(), QStringLiteral("Mine"));
+
+    answer = true;
+    QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Mine"))));
+    QVERIFY(QFile::exists(groupPath(QStringLiteral("Other"))));
+    QCOMPARE(popupRows(), (QStringList{"Select Group:", "Other"}));
+    QCOMPARE(popup()->currentIndex(), 0);
+    QCOMPARE(members()->listCount(), 0);
+    // The main list shows every installed family again.
+    QCOMPARE(window()->MainListbox()->listCount(), 2 * int(Sandbox::fixtureFamilies().size()));
+}
+
+void TestGroupEditor::okFollowsTheField()
+{
+    newGroupWindow *dialog = newGroupWindow::instance();
+    QCOMPARE(dialog->StaticText1()->text(), QStringLiteral("New group name:"));
+    QVERIFY(!dialog->PushButton1()->isEnabled());
+    QTest::keyClick(dialog->EditField1(), Qt::Key_X);
+    QVERIFY(dialog->PushButton1()->isEnabled());
+    QTest::keyClick(dialog->EditField1(), Qt::Key_Backspace);
+    QVERIFY(!dialog->PushButton1()->isEnabled());
+    // Return with OK disabled creates nothing.
+    QTest::keyClick(dialog->EditField1(), Qt::Key_Return);
+    QVERIFY(!QDir(groupsDir()).exists());
+    dialog->EditField1()->setText(QStringLiteral("  "));
+    QVERIFY(dialog->PushButton1()->isEnabled());
+    // Escape does not cancel.
+    QTest::keyClick(dialog->EditField1(), Qt::Key_Escape);
+    QVERIFY(newGroupWindow::existing());
+
+    // Uninstalled fonts listed: "+" says so and opens nothing.
+    dialog->close();
+    DictGlobals::uninstalledListed = true;
+    QTest::mouseClick(window()->addgroupbutton(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList{QStringLiteral("Uninstalled fonts cannot be added to groups.")});
+    QVERIFY(!newGroupWindow::existing());
+}
+
+void TestGroupEditor::newGroup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("new name") << QStringLiteral("Fresh") << true << true;
+    QTest::newRow("spaces only, used as typed") << QStringLiteral("  ") << true << true;
+    QTest::newRow("an existing group, other letter case") << QStringLiteral("sans") << false << false;
+    QTest::newRow("a hidden file's name") << QStringLiteral(".keep") << false << false;
+    QTest::newRow("leaves the folder") << QStringLiteral("../x") << false << false;
+    QTest::newRow("a path") << QStringLiteral("a/b") << false << false;
+    QTest::newRow("hidden name: made, not offered") << QStringLiteral(".new") << true << false;
+}
+
+void TestGroupEditor::newGroup()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, created);
+    QFETCH(bool, offered);
+    writeGroup(QStringLiteral("Sans"), "Alpha Bold\n");
+    writeGroup(QStringLiteral(".keep"), "kept\n");
+    window()->getGroups();
+    const QStringList treeBefore = dataTree();
+
+    QTest::mouseClick(window()->addgroupbutton(), Qt::LeftButton);
+    newGroupWindow *dialog = newGroupWindow::existing();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->EditField1()->text(), QString());
+    dialog->EditField1()->setText(name);
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(readGroup(QStringLiteral("Sans")), QByteArray("Alpha Bold\n"));
+    QCOMPARE(readGroup(QStringLiteral(".keep")), QByteArray("kept\n"));
+    if (!created) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(newGroupWindow::existing()); // the dialog stays open with its text
+        QCOMPARE(dialog->EditField1()->text(), name);
+        QCOMPARE(dataTree(), treeBefore);
+        QCOMPARE(popup()->currentIndex(), 0);
+        return;
+    }
+    QVERIFY(messages.isEmpty());
+    QVERIFY(!newGroupWindow::existing());
+    QCOMPARE(readGroup(name), QByteArray());
+    QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
+    if (offered) {
+        QCOMPARE(popup()->currentText(), name);
+        QCOMPARE(window()->theGroupName, name);
+        QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
+    } else {
+        QCOMPARE(popup()->currentIndex(), 0);
+    }
+}
+
+void TestGroupEditor::rename_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("new name") << QStringLiteral("Renamed") << true;
+    QTest::newRow("unchanged") << QStringLiteral("Mine") << true;
+    QTest::newRow("letter case only") << QStringLiteral("MINE") << true;
+    QTest::newRow("another group, other letter case") << QStringLiteral("other") << false;
+    QTest::newRow("leaves the folder") << QStringLiteral("../x") << false;
+    QTest::newRow("a path") << QStringLiteral("a/b") << false;
+}
+
+void TestGroupEditor::rename()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, renamed);
+    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
+    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    const QStringList treeBefore = dataTree();
+
+    QTest::mouseClick(window()->editnameBtn(), Qt::LeftButton);
+    renameGroupWindow *dialog = renameGroupWindow::existing();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->StaticText1()->text(), QStringLiteral("New name:"));
+    QCOMPARE(dialog->EditField1()->text(), QStringLiteral("Mine"));
+    QCOMPARE(dialog->EditField1()->selectedText(), QStringLiteral("Mine"));
+    QVERIFY(dialog->PushButton1()->isEnabled());
+    dialog->EditField1()->setText(name);
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+
+    QCOMPARE(readGroup(QStringLiteral("Other")), QByteArray("Zeta 2\n"));
+    if (!renamed) {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(renameGroupWindow::existing());
+        QCOMPARE(dataTree(), treeBefore);
+        QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Alpha Bold\n"));
+        return;
+    }
+    QVERIFY(messages.isEmpty());
+    QVERIFY(!renameGroupWindow::existing());
+    QCOMPARE(readGroup(name), QByteArray("Alpha Bold\n"));
+    QCOMPARE(GroupStore::names().size(), 2);
+    QCOMPARE(popup()->currentText(), name);
+    QCOMPARE(memberRows(), QStringList{QStringLiteral("Alpha Bold")});
+}
+
+void TestGroupEditor::renameActsOnTheGroupChosenWhenOpened()
+{
+    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
+    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    QTest::mouseClick(window()->editnameBtn(), Qt::LeftButton);
+    renameGroupWindow *dialog = renameGroupWindow::existing();
+    QVERIFY(dialog);
+    choose(QStringLiteral("Other"));
+    dialog->EditField1()->setText(QStringLiteral("Renamed"));
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+    QCOMPARE(readGroup(QStringLiteral("Renamed")), QByteArray("Alpha Bold\n"));
+    QCOMPARE(readGroup(QStringLiteral("Other")), QByteArray("Zeta 2\n"));
+
+    // The group's file removed meanwhile: the dialog says so and stays open, as often as OK
+    // is pressed.
+    choose(QStringLiteral("Other"));
+    QTest::mouseClick(window()->editnameBtn(), Qt::LeftButton);
+    dialog = renameGroupWindow::existing();
+    QFile::remove(groupPath(QStringLiteral("Other")));
+    dialog->EditField1()->setText(QStringLiteral("Another"));
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+    QCOMPARE(messages, QStringList(2, QStringLiteral("Can't change the group name.")));
+    QVERIFY(renameGroupWindow::existing());
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Another"))));
+}
+
+void TestGroupEditor::toggleWidensAndNarrowsInSteps()
+{
+    FontViewerWindow *w = window();
+    w->setContentSize(919, 731);
+    w->setLeft(100);
+    const QRect listBefore = w->MainListbox()->geometry();
+    QList<int> widths;
+    bool clickedDuringSteps = false;
+    struct Recorder : QObject {
+        std::function<void()> onResize;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize)
+                onResize();
+            return false;
+        }
+    } recorder;
+    recorder.onResize = [&] {
+        widths << w->contentWidth();
+        // A second click while the steps run is ignored.
+        if (widths.size() == 3 && !clickedDuringSteps) {
+            clickedDuringSteps = true;
+            w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
+        }
+    };
+    w->content()->installEventFilter(&recorder);
+
+    w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
+    QCOMPARE(widths, (QList<int>{959, 999, 1039, 1079, 1119, 1159, 1171}));
+    QVERIFY(w->groupEdit);
+    QCOMPARE(w->content()->minimumWidth(), 792 + 252);
+    QCOMPARE(w->MainListbox()->geometry(), listBefore);
+    // The panel lies in the widened strip.
+    QCOMPARE(w->Rectangle2()->geometry().left(), 920);
+    QVERIFY(w->PopupMenu1()->isVisible());
+    QCOMPARE(w->Timer2()->mode(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+
+    widths.clear();
+    w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
+    QCOMPARE(widths, (QList<int>{1131, 1091, 1051, 1011, 971, 931, 919}));
+    QVERIFY(!w->groupEdit);
+    QCOMPARE(w->content()->minimumWidth(), 792);
+    QCOMPARE(w->MainListbox()->geometry(), listBefore);
+    w->content()->removeEventFilter(&recorder);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+}
+
+void TestGroupEditor::toggleKeepsTheWindowOnTheScreen()
+{
+    // A window whose right edge lies less than 275 pixels from the screen's edge moves left
+    // until it does; hiding the panel leaves it there.
+    FontViewerWindow *w = window();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    w->setContentSize(919, 731);
+    w->setLeft(area.right() - 919 - 100);
+    w->toggleGroupEditor();
+    QCOMPARE(w->left() + w->frameGeometry().width() - 252, area.left() + area.width() - 275);
+    const int left = w->left();
+    w->toggleGroupEditor();
+    QCOMPARE(w->left(), left);
+    QCOMPARE(w->contentWidth(), 919);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+}
+
+QUILLORY_TEST_MAIN(TestGroupEditor)
+#include "tst_groupeditor.moc"

@@ -1,0 +1,385 @@
+// The Group Manager window and its commands, opened through the File menu's "Group Manager",
+// against real group files in the sandbox's Groups folder.
+
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupManager.h"
+#include "groups/GroupNameDialogs.h"
+#include "groups/GroupStore.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+#include "shell/App.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::Sandbox;
+
+namespace {
+
+QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
+QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
+
+void writeGroup(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(groupsDir());
+    QFile f(groupPath(name));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readGroup(const QString &name)
+{
+    QFile f(groupPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList rows(QComboBox *popup)
+{
+    QStringList texts;
+    for (int i = 0; i < popup->count(); ++i)
+        texts << popup->itemText(i);
+    return texts;
+}
+
+QStringList rows(platform::Listbox *list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->listCount(); ++row)
+        texts << list->cell(row, 0);
+    return texts;
+}
+
+groupManager *openManager()
+{
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    return groupManager::existing();
+}
+
+void choose(QComboBox *popup, const QString &group)
+{
+    const int row = rows(popup).indexOf(group);
+    QVERIFY(row > 0);
+    popup->setCurrentIndex(row);
+}
+
+// Answers the "Duplicate group as:" dialog once it shows: types the names in turn and
+// presses OK after each (the dialog stays open on a refused name); an empty name cancels.
+void answerDuplicateDialog(const QStringList &names, QStringList *prompts)
+{
+    QTimer::singleShot(0, [names, prompts] {
+        newGroupWindow1 *dialog = newGroupWindow1::existing();
+        if (!dialog)
+            return;
+        *prompts << dialog->StaticText1()->text();
+        for (const QString &name : names) {
+            if (name.isEmpty()) {
+                QTest::mouseClick(dialog->PushButton2(), Qt::LeftButton);
+                return;
+            }
+            dialog->EditField1()->setText(name);
+            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+            if (dialog->isClosed())
+                return;
+        }
+    });
+}
+
+QStringList messages;
+
+} // namespace
+
+class TestGroupManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithBothSidesEmpty();
+    void choosingGroupsArmsTheButtons();
+    void copy_data();
+    void copy();
+    void removeWritesTheGroupOnce();
+    void duplicate_data();
+    void duplicate();
+    void deleteAsksFirst();
+    void unreadableSideTakesNoEdit();
+    void followsGroupsWrittenElsewhere();
+};
+
+void TestGroupManager::initTestCase()
+{
+    _ApplicationAddMenuHandlers(App::instance());
+    platform::hooks::messageBox = [](const QString &text) { messages << text; };
+}
+
+void TestGroupManager::init()
+{
+    QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    messages.clear();
+    writeGroup(QStringLiteral("Alpha"), "Alpha Bold\nBoldface\nLightning\n");
+    writeGroup(QStringLiteral("Beta"), "Zeta 2\nGone Family\nBoldface\n");
+    writeGroup(QStringLiteral(".hidden"), "Boldface\n");
+    QDir().mkpath(groupPath(QStringLiteral("Sub")));
+}
+
+void TestGroupManager::cleanup()
+{
+    platform::hooks::confirm = nullptr;
+    if (groupManager *manager = groupManager::existing())
+        manager->close();
+}
+
+void TestGroupManager::opensWithBothSidesEmpty()
+{
+    groupManager *m = openManager();
+    QVERIFY(m);
+    QCOMPARE(m->windowTitle(), QStringLiteral("Group Manager"));
+    QCOMPARE(m->contentWidth(), 767);
+    QCOMPARE(m->contentHeight(), 466);
+    QVERIFY(m->isVisible());
+    const QStringList offered = QStringList{QStringLiteral("Select Group:")} + GroupStore::names();
+    QCOMPARE(offered.size(), 3);
+    for (QComboBox *popup : {m->PopupMenu1(), m->PopupMenu2()}) {
+        QCOMPARE(rows(popup), offered);
+        QCOMPARE(popup->currentIndex(), 0);
+    }
+    QCOMPARE(m->Listbox1()->listCount(), 0);
+    QCOMPARE(m->Listbox2()->listCount(), 0);
+    for (QWidget *button : std::initializer_list<QWidget *>{m->rightbtn(), m->leftbtn(), m->del1(), m->del2(),
+                                                            m->RadioButton1(), m->RadioButton2(), m->PushButton1(),
+                                                            m->PushButton2()})
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(m->PushButton3()->isEnabled());
+    QCOMPARE(m->newgroupname, QString());
+
+    // The menu again brings the same window; Close ends it.
+    QCOMPARE(openManager(), m);
+    QTest::mouseClick(m->PushButton3(), Qt::LeftButton);
+    QVERIFY(!groupManager::existing());
+}
+
+void TestGroupManager::choosingGroupsArmsTheButtons()
+{
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Beta"));
+    // Installed members only, sorted.
+    QCOMPARE(rows(m->Listbox1()), (QStringList{"Boldface", "Zeta 2"}));
+    QVERIFY(m->RadioButton1()->isEnabled());
+    QVERIFY(!m->rightbtn()->isEnabled());
+    QCOMPARE(m->whichSide, QStringLiteral("left"));
+    // Listing gave the list the focus: Duplicate and Delete are armed, but do nothing until a
+    // side is chosen.
+    QVERIFY(m->PushButton1()->isEnabled() && m->PushButton2()->isEnabled());
+    QStringList asked;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return true;
+    };
+    QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    QVERIFY(asked.isEmpty());
+
+    choose(m->PopupMenu2(), QStringLiteral("Beta"));
+    QCOMPARE(rows(m->Listbox2()), rows(m->Listbox1()));
+    QVERIFY(m->rightbtn()->isEnabled() && m->leftbtn()->isEnabled());
+    QCOMPARE(m->whichSide, QStringLiteral("right"));
+
+    // Selecting rows arms that side's "-".
+    m->Listbox2()->setSelected(1, true);
+    QVERIFY(m->del2()->isEnabled());
+    QVERIFY(!m->del1()->isEnabled());
+    m->Listbox2()->setSelected(1, false);
+    QVERIFY(!m->del2()->isEnabled());
+
+    // Radio buttons: setting one arms the commands; clearing it while the other is disabled
+    // disarms them.
+    m->RadioButton1()->setChecked(true);
+    QVERIFY(m->PushButton1()->isEnabled());
+    m->PopupMenu1()->setCurrentIndex(0);
+    QCOMPARE(m->Listbox1()->listCount(), 0);
+    QVERIFY(!m->RadioButton1()->isEnabled());
+    QVERIFY(!m->rightbtn()->isEnabled() && !m->leftbtn()->isEnabled());
+    QVERIFY(m->PushButton1()->isEnabled()); // the other side still shows a group
+    m->PopupMenu2()->setCurrentIndex(0);
+    QVERIFY(!m->PushButton1()->isEnabled() && !m->PushButton2()->isEnabled());
+}
+
+void TestGroupManager::copy_data()
+{
+    QTest::addColumn<bool>("toRight");
+    QTest::addColumn<QString>("fromGroup");
+    QTest::addColumn<QString>("toGroup");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow(">: members the right holds are skipped, the gone one kept")
+        << true << QStringLiteral("Alpha") << QStringLiteral("Beta")
+        << QStringList{"Alpha Bold", "Boldface", "Lightning", "Zeta 2"}
+        << QByteArray("Alpha Bold\nBoldface\nLightning\nZeta 2\nGone Family\n");
+    QTest::newRow("<") << false << QStringLiteral("Beta") << QStringLiteral("Alpha")
+                       << QStringList{"Alpha Bold", "Boldface", "Lightning", "Zeta 2"}
+                       << QByteArray("Alpha Bold\nBoldface\nLightning\nZeta 2\n");
+    QTest::newRow("the same group on both sides adds nothing")
+        << true << QStringLiteral("Alpha") << QStringLiteral("Alpha")
+        << QStringList{"Alpha Bold", "Boldface", "Lightning"} << QByteArray("Alpha Bold\nBoldface\nLightning\n");
+}
+
+void TestGroupManager::copy()
+{
+    QFETCH(bool, toRight);
+    QFETCH(QString, fromGroup);
+    QFETCH(QString, toGroup);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, written);
+    groupManager *m = openManager();
+    QComboBox *fromPopup = toRight ? m->PopupMenu1() : m->PopupMenu2();
+    QComboBox *toPopup = toRight ? m->PopupMenu2() : m->PopupMenu1();
+    platform::Listbox *from = toRight ? m->Listbox1() : m->Listbox2();
+    platform::Listbox *to = toRight ? m->Listbox2() : m->Listbox1();
+    choose(fromPopup, fromGroup);
+    choose(toPopup, toGroup);
+    const QByteArray fromBefore = readGroup(fromGroup);
+    for (int row = 0; row < from->listCount(); ++row)
+        from->setSelected(row, true);
+
+    QTest::mouseClick(toRight ? m->rightbtn() : m->leftbtn(), Qt::LeftButton);
+
+    QCOMPARE(rows(to), listed);
+    QCOMPARE(readGroup(toGroup), written);
+    if (fromGroup != toGroup)
+        QCOMPARE(readGroup(fromGroup), fromBefore);
+}
+
+void TestGroupManager::removeWritesTheGroupOnce()
+{
+    groupManager *m = openManager();
+    choose(m->PopupMenu2(), QStringLiteral("Alpha"));
+    m->Listbox2()->setSelected(0, true);
+    m->Listbox2()->setSelected(2, true);
+    int writes = 0;
+    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, m, [&writes] { ++writes; });
+    QTest::mouseClick(m->del2(), Qt::LeftButton);
+    QCOMPARE(writes, 1);
+    QCOMPARE(rows(m->Listbox2()), QStringList{QStringLiteral("Boldface")});
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("Boldface\n"));
+    QVERIFY(!m->del2()->isEnabled());
+}
+
+void TestGroupManager::duplicate_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("created");
+    QTest::addColumn<int>("refusals");
+    QTest::newRow("new name") << QStringList{"Copy"} << QStringLiteral("Copy") << 0;
+    QTest::newRow("cancelled") << QStringList{""} << QString() << 0;
+    QTest::newRow("existing group refused, then another name")
+        << QStringList{"alpha", "Copy"} << QStringLiteral("Copy") << 1;
+    QTest::newRow("names that leave the folder refused, then cancelled")
+        << QStringList{"../x", "a/b", ""} << QString() << 2;
+}
+
+void TestGroupManager::duplicate()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, created);
+    QFETCH(int, refusals);
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Alpha"));
+    choose(m->PopupMenu2(), QStringLiteral("Beta"));
+    // "Left" chosen, the right list used last: the right group is duplicated.
+    m->RadioButton1()->setChecked(true);
+    QCOMPARE(m->whichSide, QStringLiteral("right"));
+    const QStringList before = GroupStore::names();
+
+    QStringList prompts;
+    answerDuplicateDialog(typed, &prompts);
+    QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
+
+    QCOMPARE(prompts, QStringList{QStringLiteral("Duplicate group as:")});
+    QCOMPARE(messages.size(), refusals);
+    QVERIFY(!newGroupWindow1::existing());
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("Alpha Bold\nBoldface\nLightning\n"));
+    QCOMPARE(readGroup(QStringLiteral("Beta")), QByteArray("Zeta 2\nGone Family\nBoldface\n"));
+    QVERIFY(!QFile::exists(Sandbox::dataDir() + QStringLiteral("/Quillory/x")));
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("a"))));
+    if (created.isEmpty()) {
+        QCOMPARE(GroupStore::names(), before);
+    } else {
+        QCOMPARE(readGroup(created), readGroup(QStringLiteral("Beta")));
+        QVERIFY(rows(m->PopupMenu1()).contains(created) && rows(m->PopupMenu2()).contains(created));
+    }
+    // Both sides show what they showed before.
+    QCOMPARE(m->PopupMenu1()->currentText(), QStringLiteral("Alpha"));
+    QCOMPARE(m->PopupMenu2()->currentText(), QStringLiteral("Beta"));
+    QCOMPARE(rows(m->Listbox2()), (QStringList{"Boldface", "Zeta 2"}));
+}
+
+void TestGroupManager::deleteAsksFirst()
+{
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Alpha"));
+    choose(m->PopupMenu2(), QStringLiteral("Beta"));
+    m->RadioButton2()->setChecked(true);
+    QStringList asked;
+    bool answer = false;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return answer;
+    };
+
+    QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Beta'?")});
+    QVERIFY(QFile::exists(groupPath(QStringLiteral("Beta"))));
+    QCOMPARE(m->Listbox2()->listCount(), 2);
+
+    answer = true;
+    QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Beta"))));
+    QVERIFY(QFile::exists(groupPath(QStringLiteral("Alpha"))));
+    for (QComboBox *popup : {m->PopupMenu1(), m->PopupMenu2()}) {
+        QCOMPARE(popup->currentIndex(), 0);
+        QVERIFY(!rows(popup).contains(QStringLiteral("Beta")));
+    }
+    QCOMPARE(m->Listbox1()->listCount(), 0);
+    QVERIFY(!m->PushButton1()->isEnabled() && !m->RadioButton1()->isEnabled());
+}
+
+void TestGroupManager::unreadableSideTakesNoEdit()
+{
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Alpha"));
+    choose(m->PopupMenu2(), QStringLiteral("Alpha"));
+    QFile::remove(groupPath(QStringLiteral("Beta")));
+    // The right side shows the group that is gone: its list shows nothing, not Alpha's rows.
+    choose(m->PopupMenu2(), QStringLiteral("Beta"));
+    QCOMPARE(m->Listbox2()->listCount(), 0);
+
+    m->Listbox1()->setSelected(0, true);
+    QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
+    QVERIFY(!QFile::exists(groupPath(QStringLiteral("Beta"))));
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("Alpha Bold\nBoldface\nLightning\n"));
+}
+
+void TestGroupManager::followsGroupsWrittenElsewhere()
+{
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Beta"));
+    QCOMPARE(GroupStore::create(QStringLiteral("Gamma")), GroupStore::Result::Ok);
+    QVERIFY(rows(m->PopupMenu2()).contains(QStringLiteral("Gamma")));
+    QCOMPARE(m->PopupMenu1()->currentText(), QStringLiteral("Beta"));
+    QCOMPARE(GroupStore::rewrite(QStringLiteral("Beta"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
+    QCOMPARE(rows(m->Listbox1()), QStringList{QStringLiteral("Lightning")});
+}
+
+QUILLORY_TEST_MAIN_APP(TestGroupManager, App)
+#include "tst_groupmanager.moc"
