@@ -2,20 +2,21 @@
 
 using namespace platform;
 
-// The Group Manager's controls in creation order; every control anchored left and top.
+// The Group Manager's controls in creation order; every control anchored left and top. The
+// side choice and its two commands are drawn at 12 pixels, so that their captions fit.
 const LayoutTable &groupManagerLayout()
 {
     static const LayoutTable table = {
         {.name = "GroupBox1", .klass = "GroupBox", .left = 601, .top = 210, .width = 145, .height = 121,
          .fontName = "System"},
         {.name = "PushButton2", .klass = "PushButton", .parent = "GroupBox1", .left = 612, .top = 258, .width = 124,
-         .height = 20, .enabled = false, .text = "Duplicate Group", .fontName = "System"},
+         .height = 20, .enabled = false, .text = "Duplicate Group", .fontName = "System", .fontSize = 12},
         {.name = "PushButton1", .klass = "PushButton", .parent = "GroupBox1", .left = 611, .top = 290, .width = 124,
-         .height = 20, .enabled = false, .text = "Delete Group", .fontName = "System"},
+         .height = 20, .enabled = false, .text = "Delete Group", .fontName = "System", .fontSize = 12},
         {.name = "RadioButton1", .klass = "RadioButton", .parent = "GroupBox1", .left = 616, .top = 226, .width = 53,
-         .height = 20, .enabled = false, .text = "Left", .fontName = "System", .values = "value=false"},
+         .height = 20, .enabled = false, .text = "Left", .fontName = "System", .fontSize = 12, .values = "value=false"},
         {.name = "RadioButton2", .klass = "RadioButton", .parent = "GroupBox1", .left = 672, .top = 226, .width = 57,
-         .height = 20, .enabled = false, .text = "Right", .fontName = "System", .values = "value=false"},
+         .height = 20, .enabled = false, .text = "Right", .fontName = "System", .fontSize = 12, .values = "value=false"},
         {.name = "Listbox1", .klass = "Listbox", .left = 20, .top = 50, .width = 258, .height = 366,
          .fontName = "System", .values = "columns=1;selection=multiple"},
         {.name = "Listbox2", .klass = "Listbox", .left = 322, .top = 50, .width = 258, .height = 366,

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "shell/Module1.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QComboBox>
@@ -22,29 +23,16 @@
 #include <QTest>
 
 using testsupport::Sandbox;
+using testsupport::groups::groupPath;
+using testsupport::groups::groupsDir;
+using testsupport::groups::readGroup;
+using testsupport::groups::writeGroup;
 
 namespace {
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
 QComboBox *popup() { return window()->PopupMenu1(); }
 platform::Listbox *members() { return window()->editgroupslistbox(); }
-
-QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
-QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
-
-void writeGroup(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(groupsDir());
-    QFile f(groupPath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readGroup(const QString &name)
-{
-    QFile f(groupPath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QStringList popupRows()
 {
@@ -159,9 +147,9 @@ void TestGroupEditor::cleanup()
 
 void TestGroupEditor::popupOffersTheGroups()
 {
-    writeGroup(QStringLiteral("Sans"), "Alpha Bold\n");
-    writeGroup(QStringLiteral("Empty"), "");
-    writeGroup(QStringLiteral(".hidden"), "Boldface\n");
+    QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
+    QVERIFY(writeGroup(QStringLiteral("Empty"), ""));
+    QVERIFY(writeGroup(QStringLiteral(".hidden"), "Boldface\n"));
     QDir().mkpath(groupPath(QStringLiteral("Sub")));
     window()->getGroups();
 
@@ -190,7 +178,7 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, listed);
-    writeGroup(QStringLiteral("Mine"), contents);
+    QVERIFY(writeGroup(QStringLiteral("Mine"), contents));
     window()->getGroups();
     choose(QStringLiteral("mine"));
 
@@ -225,7 +213,7 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
 
 void TestGroupEditor::removeWritesTheGroupWithoutThem()
 {
-    writeGroup(QStringLiteral("Mine"), "Zeta 2\nGone Family\nAlpha Bold\nBoldface\nLightning\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Zeta 2\nGone Family\nAlpha Bold\nBoldface\nLightning\n"));
     window()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setSelected(0, true); // Alpha Bold
@@ -266,8 +254,8 @@ void TestGroupEditor::drop()
     QFETCH(QString, dropped);
     QFETCH(QByteArray, after);
     QFETCH(QString, selected);
-    writeGroup(QStringLiteral("Mine"), before);
-    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), before));
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
     window()->getGroups();
 
     // No group chosen: nothing happens.
@@ -287,8 +275,8 @@ void TestGroupEditor::drop()
 void TestGroupEditor::dropRelistsTheUngroupedViewByItsFontSet()
 {
     FontViewerWindow *w = window();
-    writeGroup(QStringLiteral("Ungrouped 2019"), "Zeta 2\n");
-    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
+    QVERIFY(writeGroup(QStringLiteral("Ungrouped 2019"), "Zeta 2\n"));
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
     w->getGroups();
     choose(QStringLiteral("Mine"));
 
@@ -311,7 +299,7 @@ void TestGroupEditor::dropRelistsTheUngroupedViewByItsFontSet()
 
 void TestGroupEditor::reorderWritesTheNewOrder()
 {
-    writeGroup(QStringLiteral("Mine"), "Alpha Bold\nBoldface\nLightning\nGone Family\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nBoldface\nLightning\nGone Family\n"));
     window()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setListIndex(0);
@@ -331,8 +319,8 @@ void TestGroupEditor::reorderWritesTheNewOrder()
 
 void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
 {
-    writeGroup(QStringLiteral("Good"), "Alpha Bold\nBoldface\n");
-    writeGroup(QStringLiteral("Gone"), "Lightning\n");
+    QVERIFY(writeGroup(QStringLiteral("Good"), "Alpha Bold\nBoldface\n"));
+    QVERIFY(writeGroup(QStringLiteral("Gone"), "Lightning\n"));
     window()->getGroups();
     choose(QStringLiteral("Good"));
     QCOMPARE(members()->listCount(), 2);
@@ -352,8 +340,8 @@ void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
 
 void TestGroupEditor::deleteAsksFirst()
 {
-    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
-    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
     window()->getGroups();
     choose(QStringLiteral("Mine"));
     window()->listGroupFonts(QStringLiteral("Mine"));
@@ -425,8 +413,8 @@ void TestGroupEditor::newGroup()
     QFETCH(QString, name);
     QFETCH(bool, created);
     QFETCH(bool, offered);
-    writeGroup(QStringLiteral("Sans"), "Alpha Bold\n");
-    writeGroup(QStringLiteral(".keep"), "kept\n");
+    QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
+    QVERIFY(writeGroup(QStringLiteral(".keep"), "kept\n"));
     window()->getGroups();
     const QStringList treeBefore = dataTree();
 
@@ -476,8 +464,8 @@ void TestGroupEditor::rename()
 {
     QFETCH(QString, name);
     QFETCH(bool, renamed);
-    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
-    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
     window()->getGroups();
     choose(QStringLiteral("Mine"));
     const QStringList treeBefore = dataTree();
@@ -510,8 +498,8 @@ void TestGroupEditor::rename()
 
 void TestGroupEditor::renameActsOnTheGroupChosenWhenOpened()
 {
-    writeGroup(QStringLiteral("Mine"), "Alpha Bold\n");
-    writeGroup(QStringLiteral("Other"), "Zeta 2\n");
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
     window()->getGroups();
     choose(QStringLiteral("Mine"));
     QTest::mouseClick(window()->editnameBtn(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "shell/App.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QComboBox>
@@ -22,25 +23,12 @@
 #include <QTimer>
 
 using testsupport::Sandbox;
+using testsupport::groups::groupPath;
+using testsupport::groups::groupsDir;
+using testsupport::groups::readGroup;
+using testsupport::groups::writeGroup;
 
 namespace {
-
-QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Groups"); }
-QString groupPath(const QString &name) { return groupsDir() + QLatin1Char('/') + name; }
-
-void writeGroup(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(groupsDir());
-    QFile f(groupPath(name));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readGroup(const QString &name)
-{
-    QFile f(groupPath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QStringList rows(QComboBox *popup)
 {
@@ -128,9 +116,9 @@ void TestGroupManager::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     messages.clear();
-    writeGroup(QStringLiteral("Alpha"), "Alpha Bold\nBoldface\nLightning\n");
-    writeGroup(QStringLiteral("Beta"), "Zeta 2\nGone Family\nBoldface\n");
-    writeGroup(QStringLiteral(".hidden"), "Boldface\n");
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "Alpha Bold\nBoldface\nLightning\n"));
+    QVERIFY(writeGroup(QStringLiteral("Beta"), "Zeta 2\nGone Family\nBoldface\n"));
+    QVERIFY(writeGroup(QStringLiteral(".hidden"), "Boldface\n"));
     QDir().mkpath(groupPath(QStringLiteral("Sub")));
 }
 

@@ -65,4 +65,15 @@ bool writeEarlierGroup(const QString &name, const QByteArray &bytes)
         && writeFile(groupPath(QStringLiteral("._") + name), appleDoubleFinderInfo("typrtyff"));
 }
 
+bool writeGroup(const QString &name, const QByteArray &bytes)
+{
+    return writeFile(groupPath(name), bytes);
+}
+
+QByteArray readGroup(const QString &name)
+{
+    QFile f(groupPath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 } // namespace testsupport::groups

@@ -24,4 +24,9 @@ QByteArray appleDoubleFinderInfo(const QByteArray &typeAndCreator);
 // Writes a group file of the earlier product: the bytes, and its Mac type in a sidecar.
 bool writeEarlierGroup(const QString &name, const QByteArray &bytes);
 
+// A group file written whole from bytes; a group file's bytes, "<missing>" when it cannot be
+// read (so that an empty group and no group differ).
+bool writeGroup(const QString &name, const QByteArray &bytes);
+QByteArray readGroup(const QString &name);
+
 } // namespace testsupport::groups
