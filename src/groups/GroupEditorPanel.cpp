@@ -45,10 +45,7 @@ bool programBusy()
 // The main list shows the Ungrouped view: told by the font set, not by the status line.
 bool ungroupedShown()
 {
-    const FontSet shown = CatalogueState::instance().fontSet();
-    if (shown != FontSet::None)
-        return shown == FontSet::Ungrouped;
-    return fontsets::fromName(DictGlobals::gFontSet) == FontSet::Ungrouped;
+    return CatalogueState::instance().fontSet() == FontSet::Ungrouped;
 }
 
 } // namespace

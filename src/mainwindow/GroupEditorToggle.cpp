@@ -29,7 +29,7 @@ void FontViewerWindow::toggleGroupEditor()
     togglingGroupEditor = true;
     QPointer<FontViewerWindow> self(this);
     // A pending re-anchoring of the previous toggle waits until this one has finished.
-    Timer2()->setMode(0);
+    Timer2()->setMode(platform::Timer::Off);
     const int minimumHeight = content()->minimumHeight();
 
     if (!groupEdit) {
@@ -53,7 +53,7 @@ void FontViewerWindow::toggleGroupEditor()
         if (!self)
             return;
         setContentWidth(start + kGroupPanelWidth);
-        Timer2()->setMode(1);
+        Timer2()->setMode(platform::Timer::Single);
         groupEdit = true;
         setMinimumContentSize(content()->minimumWidth() + kGroupPanelWidth, minimumHeight);
     } else {
@@ -68,7 +68,7 @@ void FontViewerWindow::toggleGroupEditor()
         if (!self)
             return;
         setContentWidth(start - kGroupPanelWidth);
-        Timer2()->setMode(1);
+        Timer2()->setMode(platform::Timer::Single);
         groupEdit = false;
     }
     togglingGroupEditor = false;

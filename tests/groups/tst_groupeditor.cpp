@@ -560,8 +560,8 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     // The panel lies in the widened strip.
     QCOMPARE(w->Rectangle2()->geometry().left(), 920);
     QVERIFY(w->PopupMenu1()->isVisible());
-    QCOMPARE(w->Timer2()->mode(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+    QCOMPARE(w->Timer2()->mode(), int(platform::Timer::Single));
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
 
     widths.clear();
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
@@ -570,7 +570,7 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     QCOMPARE(w->content()->minimumWidth(), 792);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);
     w->content()->removeEventFilter(&recorder);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
 }
 
 void TestGroupEditor::toggleKeepsTheWindowOnTheScreen()
@@ -587,7 +587,7 @@ void TestGroupEditor::toggleKeepsTheWindowOnTheScreen()
     w->toggleGroupEditor();
     QCOMPARE(w->left(), left);
     QCOMPARE(w->contentWidth(), 919);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
 }
 
 QUILLORY_TEST_MAIN(TestGroupEditor)
