@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
@@ -317,7 +318,7 @@ void FontViewerWindow::deletegroupbutton_Action()
     if (popup->currentIndex() <= 0)
         return;
     const QString group = popup->currentText();
-    if (!grouplists::confirmDeletion(group, this))
+    if (!deleteWarning::confirmDeletion(group))
         return;
     GroupStore::Result removed;
     {
@@ -327,6 +328,7 @@ void FontViewerWindow::deletegroupbutton_Action()
     if (removed != GroupStore::Result::Ok)
         return;
     getGroups();
+    getGroupList();
     if (!programBusy())
         listFontsFast(QStringLiteral("All"));
 }

@@ -1,8 +1,6 @@
 #include "groups/GroupLists.h"
 
-#include "platform/Desktop.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -48,7 +46,7 @@ GroupStore::Result checkNewName(const QString &name)
 {
     if (!GroupStore::isValidName(name))
         return GroupStore::Result::BadName;
-    // A hidden file of that name is no group, but creating the group would empty it.
+    // Any other item of that name (a sub-folder, say) is no group, and is not replaced either.
     if (!GroupStore::existingName(name).isEmpty() || GroupStore::file(name).exists())
         return GroupStore::Result::Exists;
     return GroupStore::Result::Ok;
@@ -62,7 +60,7 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
         return {};
     case GroupStore::Result::BadName:
         return QStringLiteral("'") + name
-            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\" or be \".\" or \"..\".");
+            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\" or begin with \".\".");
     case GroupStore::Result::Exists: {
         const QString existing = GroupStore::existingName(name);
         return QStringLiteral("A group named '") + (existing.isEmpty() ? name : existing)
@@ -74,13 +72,6 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
         break;
     }
     return QStringLiteral("The group '") + name + QStringLiteral("' could not be ") + doing + QLatin1Char('.');
-}
-
-bool confirmDeletion(const QString &group, QWidget *parent)
-{
-    Module1::deleteFlag = platform::confirm(QStringLiteral("Delete the group '") + group + QStringLiteral("'?"),
-                                            QString(), QStringLiteral("OK"), QStringLiteral("Cancel"), parent);
-    return Module1::deleteFlag;
 }
 
 int indexOfName(const QStringList &names, const QString &name, int from, bool last)

@@ -8,7 +8,6 @@
 #include <optional>
 
 class QComboBox;
-class QWidget;
 
 // What the group editor panel and the Group Manager share: a group's members as their lists
 // show them (installed families only), writing such a list back, and the questions and
@@ -27,16 +26,13 @@ std::optional<QStringList> installedMembers(const QString &group);
 // that a font that is away for a while stays in its groups.
 GroupStore::Result saveShown(const QString &group, const QStringList &shown);
 
-// Whether a name can be given to a new group: one name inside the Groups folder, and neither a
-// group nor any other file of that name there (letter case ignored for groups).
+// Whether a name can be given to a new group: one visible name inside the Groups folder, and
+// neither a group nor any other file of that name there (letter case ignored for groups).
 GroupStore::Result checkNewName(const QString &name);
 
 // The message for a name or write the store refused ("" for Ok and Unchanged). `doing` names
 // the attempt: "created", "renamed", "duplicated".
 QString refusal(GroupStore::Result result, const QString &name, const QString &doing);
-
-// Asks "Delete the group '<name>'?"; answers whether the group is to be deleted.
-bool confirmDeletion(const QString &group, QWidget *parent);
 
 // The first of the names equal to `name` ignoring letter case (the last with `last`), -1
 // when none; `from` is the first index looked at.

@@ -3,6 +3,7 @@
 
 #include "groups/GroupManager.h"
 
+#include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
@@ -102,7 +103,7 @@ void groupManager::PushButton1_Action()
         return;
     const QString group = side(chosen).popup->currentText();
     QPointer<groupManager> self(this);
-    if (!grouplists::confirmDeletion(group, this) || !self || isClosed())
+    if (!deleteWarning::confirmDeletion(group) || !self || isClosed())
         return;
     if (!showsGroup(chosen))
         return;

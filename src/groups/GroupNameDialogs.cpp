@@ -94,6 +94,7 @@ void newGroupWindow::PushButton1_Action()
     viewer->PopupMenu1()->setCurrentIndex(0);
     viewer->theGroupName = name;
     viewer->getGroups();
+    viewer->getGroupList();
     // Where several rows match, the last one is chosen.
     viewer->chooseGroup(name, true);
     close();
@@ -130,6 +131,7 @@ void renameGroupWindow::PushButton1_Action()
     FontViewerWindow *viewer = FontViewerWindow::instance();
     viewer->getGroups();
     viewer->chooseGroup(name);
+    viewer->getGroupList();
     close();
 }
 

@@ -42,6 +42,14 @@ QStringList popupRows()
     return rows;
 }
 
+QStringList sidebarRows()
+{
+    QStringList rows;
+    for (int row = 0; row < window()->groupsListbox()->listCount(); ++row)
+        rows << window()->groupsListbox()->cell(row, 0);
+    return rows;
+}
+
 QStringList memberRows()
 {
     QStringList rows;
@@ -137,7 +145,6 @@ void TestGroupEditor::init()
 
 void TestGroupEditor::cleanup()
 {
-    platform::hooks::confirm = nullptr;
     for (platform::Window *dialog : {static_cast<platform::Window *>(newGroupWindow::existing()),
                                      static_cast<platform::Window *>(renameGroupWindow::existing())}) {
         if (dialog)
@@ -346,22 +353,19 @@ void TestGroupEditor::deleteAsksFirst()
     choose(QStringLiteral("Mine"));
     window()->listGroupFonts(QStringLiteral("Mine"));
     QStringList asked;
-    bool answer = false;
-    platform::hooks::confirm = [&](const QString &text) {
-        asked << text;
-        return answer;
-    };
-
+    testsupport::groups::answerDeleteWarning(false, &asked);
     QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
     QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Mine'?")});
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Mine"))));
     QCOMPARE(popup()->currentText(), QStringLiteral("Mine"));
 
-    answer = true;
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
+    QCOMPARE(asked.size(), 2);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Mine"))));
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Other"))));
     QCOMPARE(popupRows(), (QStringList{"Select Group:", "Other"}));
+    QCOMPARE(sidebarRows(), (QStringList{"UNGROUPED", "Other"}));
     QCOMPARE(popup()->currentIndex(), 0);
     QCOMPARE(members()->listCount(), 0);
     // The main list shows every installed family again.
@@ -398,23 +402,22 @@ void TestGroupEditor::newGroup_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("created");
-    QTest::addColumn<bool>("offered");
-    QTest::newRow("new name") << QStringLiteral("Fresh") << true << true;
-    QTest::newRow("spaces only, used as typed") << QStringLiteral("  ") << true << true;
-    QTest::newRow("an existing group, other letter case") << QStringLiteral("sans") << false << false;
-    QTest::newRow("a hidden file's name") << QStringLiteral(".keep") << false << false;
-    QTest::newRow("leaves the folder") << QStringLiteral("../x") << false << false;
-    QTest::newRow("a path") << QStringLiteral("a/b") << false << false;
-    QTest::newRow("hidden name: made, not offered") << QStringLiteral(".new") << true << false;
+    QTest::newRow("new name") << QStringLiteral("Fresh") << true;
+    QTest::newRow("spaces only, used as typed") << QStringLiteral("  ") << true;
+    QTest::newRow("an existing group, other letter case") << QStringLiteral("sans") << false;
+    QTest::newRow("a sub-folder's name") << QStringLiteral("Sub") << false;
+    QTest::newRow("leaves the folder") << QStringLiteral("../x") << false;
+    QTest::newRow("a path") << QStringLiteral("a/b") << false;
+    QTest::newRow("a hidden name") << QStringLiteral(".new") << false;
 }
 
 void TestGroupEditor::newGroup()
 {
     QFETCH(QString, name);
     QFETCH(bool, created);
-    QFETCH(bool, offered);
     QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
     QVERIFY(writeGroup(QStringLiteral(".keep"), "kept\n"));
+    QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Sub"))));
     window()->getGroups();
     const QStringList treeBefore = dataTree();
 
@@ -439,13 +442,10 @@ void TestGroupEditor::newGroup()
     QVERIFY(!newGroupWindow::existing());
     QCOMPARE(readGroup(name), QByteArray());
     QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
-    if (offered) {
-        QCOMPARE(popup()->currentText(), name);
-        QCOMPARE(window()->theGroupName, name);
-        QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
-    } else {
-        QCOMPARE(popup()->currentIndex(), 0);
-    }
+    QCOMPARE(popup()->currentText(), name);
+    QCOMPARE(window()->theGroupName, name);
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
+    QCOMPARE(sidebarRows(), QStringList{QStringLiteral("UNGROUPED")} + GroupStore::names());
 }
 
 void TestGroupEditor::rename_data()

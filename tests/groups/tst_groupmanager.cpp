@@ -124,7 +124,6 @@ void TestGroupManager::init()
 
 void TestGroupManager::cleanup()
 {
-    platform::hooks::confirm = nullptr;
     if (groupManager *manager = groupManager::existing())
         manager->close();
 }
@@ -171,12 +170,11 @@ void TestGroupManager::choosingGroupsArmsTheButtons()
     // side is chosen.
     QVERIFY(m->PushButton1()->isEnabled() && m->PushButton2()->isEnabled());
     QStringList asked;
-    platform::hooks::confirm = [&](const QString &text) {
-        asked << text;
-        return true;
-    };
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    QCoreApplication::processEvents();
     QVERIFY(asked.isEmpty());
+    QVERIFY(QFile::exists(groupPath(QStringLiteral("Beta"))));
 
     choose(m->PopupMenu2(), QStringLiteral("Beta"));
     QCOMPARE(rows(m->Listbox2()), rows(m->Listbox1()));
@@ -319,19 +317,15 @@ void TestGroupManager::deleteAsksFirst()
     choose(m->PopupMenu2(), QStringLiteral("Beta"));
     m->RadioButton2()->setChecked(true);
     QStringList asked;
-    bool answer = false;
-    platform::hooks::confirm = [&](const QString &text) {
-        asked << text;
-        return answer;
-    };
-
+    testsupport::groups::answerDeleteWarning(false, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
     QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Beta'?")});
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Beta"))));
     QCOMPARE(m->Listbox2()->listCount(), 2);
 
-    answer = true;
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    QCOMPARE(asked.size(), 2);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Beta"))));
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Alpha"))));
     for (QComboBox *popup : {m->PopupMenu1(), m->PopupMenu2()}) {

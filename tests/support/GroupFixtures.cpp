@@ -1,10 +1,15 @@
 #include "support/GroupFixtures.h"
 
+#include "groups/DeleteWarning.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace testsupport::groups {
@@ -74,6 +79,17 @@ QByteArray readGroup(const QString &name)
 {
     QFile f(groupPath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void answerDeleteWarning(bool ok, QStringList *asked)
+{
+    QTimer::singleShot(0, [ok, asked] {
+        deleteWarning *question = deleteWarning::existing();
+        if (!question)
+            return;
+        *asked << question->StaticText1()->text();
+        QTest::mouseClick(ok ? question->PushButton1() : question->PushButton2(), Qt::LeftButton);
+    });
 }
 
 } // namespace testsupport::groups

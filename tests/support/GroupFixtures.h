@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Group files in the sandbox's Groups folder, as tests lay them out.
 namespace testsupport::groups {
@@ -28,5 +29,10 @@ bool writeEarlierGroup(const QString &name, const QByteArray &bytes);
 // read (so that an empty group and no group differ).
 bool writeGroup(const QString &name, const QByteArray &bytes);
 QByteArray readGroup(const QString &name);
+
+// Answers the deletion question when it shows next (the pending answer runs once the event loop
+// does): notes its text in `asked` and presses "OK" or "Cancel". With no question showing by
+// then, it does nothing.
+void answerDeleteWarning(bool ok, QStringList *asked);
 
 } // namespace testsupport::groups
