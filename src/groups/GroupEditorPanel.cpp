@@ -10,7 +10,7 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
-#include "platform/Application.h"
+#include "platform/Walk.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
@@ -36,12 +36,6 @@ struct PanelWrite {
 
 // The sample text the panel last listed its group for.
 QString listedSampleText;
-
-bool programBusy()
-{
-    auto *app = platform::Application::instance();
-    return app && app->isBusy();
-}
 
 // The main list shows the Ungrouped view: told by the font set, not by the status line.
 bool ungroupedShown()
@@ -252,7 +246,7 @@ void FontViewerWindow::editgroupslistbox_DropObject(const QString &dragText)
             }
         }
     }
-    if (ungroupedShown() && !programBusy()) {
+    if (ungroupedShown() && !platform::busy()) {
         platform::Listbox *list = MainListbox();
         const int scroll = list->scrollPosition();
         listUngroupedFonts();
@@ -329,7 +323,7 @@ void FontViewerWindow::deletegroupbutton_Action()
         return;
     getGroups();
     getGroupList();
-    if (!programBusy())
+    if (!platform::busy())
         listFontsFast(QStringLiteral("All"));
 }
 

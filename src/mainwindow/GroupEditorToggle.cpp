@@ -3,11 +3,10 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
-#include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Walk.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QScreen>
 
 namespace {
@@ -23,11 +22,15 @@ constexpr int kScreenMargin = 275;
 
 void FontViewerWindow::toggleGroupEditor()
 {
-    // A click while the steps run is ignored: the state changes only after the last step.
+    // A click while the steps run is ignored: the state changes only after the last step. The
+    // steps are a walk: none starts while another walk runs, and a quit meanwhile waits for
+    // the last step (the window then quits with its state told right).
     if (togglingGroupEditor)
         return;
+    platform::Walk walk({this});
+    if (!walk.started())
+        return;
     togglingGroupEditor = true;
-    QPointer<FontViewerWindow> self(this);
     // A pending re-anchoring of the previous toggle waits until this one has finished.
     Timer2()->setMode(platform::Timer::Off);
     const int minimumHeight = content()->minimumHeight();
@@ -46,12 +49,11 @@ void FontViewerWindow::toggleGroupEditor()
         }
         unlockRight();
         const int start = contentWidth();
-        for (int step = 1; step <= kSteps && self; ++step) {
+        for (int step = 1; step <= kSteps; ++step) {
             setContentWidth(start + step * kStep);
-            platform::Application::letEventsRun();
+            if (!walk.breatheNow())
+                break;
         }
-        if (!self)
-            return;
         setContentWidth(start + kGroupPanelWidth);
         Timer2()->setMode(platform::Timer::Single);
         groupEdit = true;
@@ -61,12 +63,11 @@ void FontViewerWindow::toggleGroupEditor()
         setMinimumContentSize(content()->minimumWidth() - kGroupPanelWidth, minimumHeight);
         unlockRight();
         const int start = contentWidth();
-        for (int step = 1; step <= kSteps && self; ++step) {
+        for (int step = 1; step <= kSteps; ++step) {
             setContentWidth(start - step * kStep);
-            platform::Application::letEventsRun();
+            if (!walk.breatheNow())
+                break;
         }
-        if (!self)
-            return;
         setContentWidth(start - kGroupPanelWidth);
         Timer2()->setMode(platform::Timer::Single);
         groupEdit = false;
