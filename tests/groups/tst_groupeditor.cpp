@@ -109,6 +109,7 @@ private slots:
     void popupOffersTheGroups();
     void choosingAGroupListsItsInstalledMembers_data();
     void choosingAGroupListsItsInstalledMembers();
+    void applyListsTheGroupAgain();
     void removeWritesTheGroupWithoutThem();
     void drop_data();
     void drop();
@@ -216,6 +217,18 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
     QCOMPARE(window()->StaticText21()->text(), QString());
     QVERIFY(!window()->editnameBtn()->isEnabled());
     QCOMPARE(CatalogueState::instance().currentGroup(), QString());
+}
+
+void TestGroupEditor::applyListsTheGroupAgain()
+{
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+    // Changed behind the panel's back: a new sample phrase reads the group again.
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nZeta 2\n"));
+    window()->EditField2()->setText(QStringLiteral("Other words"));
+    QTest::mouseClick(window()->PushButton1(), Qt::LeftButton);
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
 }
 
 void TestGroupEditor::removeWritesTheGroupWithoutThem()
