@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "display/DisplayWindow.h"
 #include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
@@ -280,8 +281,10 @@ void FontViewerWindow::editgroupslistbox_Change()
         return;
     }
     const QString family = members->cell(row, 1);
-    if (Module1::charwindowUp)
-        CatalogueState::instance().requestDisplay(family);
+    // An open display window shows the member; it is not brought forward, so the keys stay
+    // with the member list.
+    if (displayWindow *display = displayWindow::existing(); display && Module1::charwindowUp)
+        display->showFamily(family);
     StaticText11()->setText(family);
     deleteFont()->setEnabled(true);
 }

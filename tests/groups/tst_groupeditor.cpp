@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "display/DisplayWindow.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -110,6 +111,7 @@ private slots:
     void choosingAGroupListsItsInstalledMembers_data();
     void choosingAGroupListsItsInstalledMembers();
     void applyListsTheGroupAgain();
+    void membersShowInTheDisplayWindow();
     void removeWritesTheGroupWithoutThem();
     void drop_data();
     void drop();
@@ -132,6 +134,7 @@ void TestGroupEditor::initTestCase()
     Module1::defaultSampleText = QStringLiteral("Sample words");
     Module1::vSize = QStringLiteral("30");
     platform::hooks::messageBox = [](const QString &text) { messages << text; };
+    displayWindow::answerDisplayRequests(this);
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
@@ -229,6 +232,29 @@ void TestGroupEditor::applyListsTheGroupAgain()
     window()->EditField2()->setText(QStringLiteral("Other words"));
     QTest::mouseClick(window()->PushButton1(), Qt::LeftButton);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
+}
+
+void TestGroupEditor::membersShowInTheDisplayWindow()
+{
+    QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nZeta 2\n"));
+    window()->getGroups();
+    choose(QStringLiteral("Mine"));
+
+    // An open display window follows the selected member.
+    displayWindow *display = displayWindow::instance();
+    QVERIFY(Module1::charwindowUp);
+    members()->setListIndex(1);
+    QCOMPARE(display->windowTitle(), QStringLiteral("Zeta 2"));
+    QCOMPARE(window()->StaticText11()->text(), QStringLiteral("Zeta 2"));
+    display->close();
+
+    // A closed one is not opened by a selection, but by a double click.
+    members()->setListIndex(0);
+    QVERIFY(!displayWindow::existing());
+    window()->editgroupslistbox_DoubleClick();
+    QVERIFY(displayWindow::existing());
+    QCOMPARE(displayWindow::existing()->windowTitle(), QStringLiteral("Alpha Bold"));
+    displayWindow::existing()->close();
 }
 
 void TestGroupEditor::removeWritesTheGroupWithoutThem()
