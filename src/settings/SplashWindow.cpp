@@ -1,6 +1,8 @@
 #include "settings/SplashWindow.h"
 
 #include "mainwindow/FontViewerWindow.h"
+#include "settings/DialogHelpers.h"
+#include "settings/NewVersionWindow.h"
 #include "settings/VersionCheck.h"
 
 #include <QCoreApplication>
@@ -58,6 +60,9 @@ void SplashWindow::Timer1_Action()
     FontViewerWindow *main = FontViewerWindow::instance();
     main->setVisible(true);
     FontViewerWindow::instance()->show();
+    // An update prompt that came up over the splash stays in front of the main window.
+    if (newVersionWindow *prompt = newVersionWindow::existing())
+        settings::showInFront(prompt);
     m_closing = true;
     close();
 }

@@ -114,15 +114,19 @@ void VersionCheckSocket::download(const QUrl &url)
     connect(m_reply, &QNetworkReply::finished, this, &VersionCheckSocket::replyFinished);
 }
 
+bool VersionCheckSocket::takeBody(QNetworkReply *reply)
+{
+    if (!m_tooLarge) {
+        m_body += reply->read(VersionCheck::kLargestReply + 1 - m_body.size());
+        m_tooLarge = m_body.size() > VersionCheck::kLargestReply;
+    }
+    return !m_tooLarge;
+}
+
 void VersionCheckSocket::readReply()
 {
-    if (!m_reply || m_tooLarge)
-        return;
-    m_body += m_reply->read(VersionCheck::kLargestReply + 1 - m_body.size());
-    if (m_body.size() > VersionCheck::kLargestReply) {
-        m_tooLarge = true;
+    if (m_reply && !m_tooLarge && !takeBody(m_reply))
         m_reply->abort();
-    }
 }
 
 void VersionCheckSocket::replyFinished()
@@ -132,7 +136,8 @@ void VersionCheckSocket::replyFinished()
         return;
     m_reply = nullptr;
     reply->deleteLater();
-    readReply();
+    // What arrived with the end of the reply counts against the largest size too.
+    takeBody(reply);
     const bool whole = !m_tooLarge && reply->error() == QNetworkReply::NoError && reply->bytesAvailable() == 0;
     // A failed, refused or oversized download ends the check without a word.
     if (whole) {

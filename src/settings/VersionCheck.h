@@ -63,6 +63,8 @@ signals:
     void finished();
 
 private:
+    // Adds what the reply holds to the body; false once the body is past the largest size.
+    bool takeBody(QNetworkReply *reply);
     void readReply();
     void replyFinished();
 
