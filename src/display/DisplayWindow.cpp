@@ -85,19 +85,16 @@ void changeChars(QTextEdit *area, int start, int end, const std::function<void(Q
     cursor.endEditBlock();
 }
 
-// Changes the format of the whole text, and of what is typed next (an empty text or line
-// takes its line's own format).
+// Changes the format of the whole text, and of what is typed next, also into an emptied text
+// (which takes the document's default font).
 void changeWhole(QTextEdit *area, const std::function<void(QTextCharFormat &)> &change)
 {
     changeChars(area, 0, INT_MAX, change);
     QTextDocument *doc = area->document();
-    QTextCursor cursor(doc);
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        QTextCharFormat format = block.charFormat();
-        change(format);
-        cursor.setPosition(block.position());
-        cursor.setBlockCharFormat(format);
-    }
+    QTextCharFormat fallback;
+    fallback.setFont(doc->defaultFont());
+    change(fallback);
+    doc->setDefaultFont(fallback.font().resolve(doc->defaultFont()));
     QTextCursor typing = area->textCursor();
     if (!typing.hasSelection()) {
         QTextCharFormat format = typing.charFormat();

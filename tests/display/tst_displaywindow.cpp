@@ -124,6 +124,7 @@ private slots:
     void reopensFresh();
     void followsTheMainList();
     void drawsTheFamilyAlone();
+    void textStaysDrawn();
     void letterCase_data();
     void letterCase();
     void sizeSlider();
@@ -257,22 +258,67 @@ void TestDisplayWindow::followsTheMainList()
     QCOMPARE(d->windowTitle(), QStringLiteral("Beta Italic"));
 }
 
-// No character of the text is drawn in a font other than the family shown.
+// No character of the text is drawn in a font other than the family shown, also what is
+// typed after the text was emptied.
 void TestDisplayWindow::drawsTheFamilyAlone()
 {
     displayWindow *d = display();
+    d->show();
     type(QStringLiteral("typed later"));
     d->showFamily(QStringLiteral("Zeta 2"));
     type(QStringLiteral("Ab"));
     // A character the family lacks.
     d->EditField1()->insertPlainText(QStringLiteral("\u4e2d"));
-    for (QTextBlock block = d->EditField1()->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            QCOMPARE(format.fontFamilies().toStringList(), QStringList{"Zeta 2"});
-            QVERIFY(format.fontStyleStrategy() & QFont::NoFontMerging);
+    QTest::keyClick(d->EditField1(), Qt::Key_Return);
+    QTest::keyClicks(d->EditField1(), QStringLiteral("cd"));
+    const auto verifyFamily = [d] {
+        const QTextDocument *doc = d->EditField1()->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QFont font = it.fragment().charFormat().font().resolve(doc->defaultFont());
+                QCOMPARE(font.families().value(0, font.family()), QStringLiteral("Zeta 2"));
+                QVERIFY(font.styleStrategy() & QFont::NoFontMerging);
+            }
         }
+    };
+    verifyFamily();
+    d->EditField1()->selectAll();
+    QTest::keyClick(d->EditField1(), Qt::Key_Backspace);
+    QTest::keyClicks(d->EditField1(), QStringLiteral("new"));
+    QCOMPARE(d->displayText(), QStringLiteral("new"));
+    verifyFamily();
+}
+
+// Every change of the text's look leaves it drawn.
+void TestDisplayWindow::textStaysDrawn()
+{
+    displayWindow *d = display();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const auto inked = [d] {
+        const QImage image = d->EditField1()->viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        }
+        return dark;
+    };
+    d->showToolbarSample(QStringLiteral("Library Serif"));
+    QVERIFY(inked() > 0);
+    d->RadioButton1()->click();
+    QVERIFY(inked() > 0);
+    const QPoint styleClicks[] = {{10, 10}, {60, 10}, {100, 10}};
+    for (const QPoint &at : styleClicks) {
+        clickStrip(d->Canvas3(), at);
+        QVERIFY(inked() > 0);
     }
+    d->Slider2()->setValue(20);
+    QVERIFY(inked() > 0);
+    d->showFamily(QStringLiteral("Quillory Fixture Sans"));
+    QVERIFY(inked() > 0);
+    clickStrip(d->Canvas1(), QPoint(150, 10));
+    QVERIFY(inked() > 0);
 }
 
 void TestDisplayWindow::letterCase_data()
