@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextBlock>
@@ -155,11 +154,7 @@ displayWindow::displayWindow()
     // Not resizable.
     setContentSize(kWidth, kHeight);
     setFixedSize(size());
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + qMax(0, (area.width() - width()) / 2),
-             area.top() + qMax(0, (area.height() - height()) / 2));
-    }
+    centreOnMainScreen();
     AddMenuHandlers();
     connectControlEvents();
     followCatalogue();
@@ -191,21 +186,9 @@ void displayWindow::answerDisplayRequests(QObject *context)
 void displayWindow::CreateControls()
 {
     // The toolbar is the window's own, across its top; every other control lies in the content
-    // area, in table order.
-    platform::LayoutTable run;
-    for (const platform::ControlSpec &decl : displayWindowLayout()) {
-        if (qstrcmp(decl.klass, "Toolbar2") != 0) {
-            run.push_back(decl);
-            continue;
-        }
-        applyLayout(run);
-        run.clear();
-        auto *toolbar = new Toolbar2(this);
-        toolbar->setObjectName(QString::fromUtf8(decl.name));
-        addToolBar(Qt::TopToolBarArea, toolbar);
-        setContentSize(kWidth, kHeight);
-    }
-    applyLayout(run);
+    // area.
+    applyLayoutWithToolbars(displayWindowLayout(), "Toolbar2",
+                            [this](const platform::ControlSpec &) { return new Toolbar2(this); });
 
     QTextEdit *area = EditField1();
     // The text shows its own family alone: a character the family lacks shows as the

@@ -9,11 +9,9 @@
 #include "platform/TextStreams.h"
 #include "shell/Module1.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 namespace {
 
@@ -44,11 +42,7 @@ favoritesWindow::favoritesWindow()
     // Resizable in height only.
     setMinimumContentSize(kWidth, 150);
     setMaximumSize(width(), 32000);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + qMax(0, (area.width() - width()) / 2),
-             area.top() + qMax(0, (area.height() - height()) / 2));
-    }
+    centreOnMainScreen();
 }
 
 favoritesWindow *favoritesWindow::instance()

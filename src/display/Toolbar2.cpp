@@ -10,9 +10,6 @@ Toolbar2::Toolbar2(QWidget *parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setIconSize(QSize(32, 32));
-    setMovable(false);
-    setFloatable(false);
-    toggleViewAction()->setVisible(false);
     QFont captions = font();
     captions.setPixelSize(11);
     setFont(captions);

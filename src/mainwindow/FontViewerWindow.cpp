@@ -50,11 +50,7 @@ FontViewerWindow::FontViewerWindow()
     CreateControls();
     setMinimumContentSize(792, 477);
     // Centred on the main screen until a remembered place says otherwise.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + qMax(0, (area.width() - width()) / 2),
-             area.top() + qMax(0, (area.height() - height()) / 2));
-    }
+    centreOnMainScreen();
     connectControlEvents();
     openControls();
 }
@@ -83,27 +79,9 @@ FontViewerWindow *FontViewerWindow::existing()
 void FontViewerWindow::CreateControls()
 {
     // The toolbar is the window's own, across its top; every other control lies in the content
-    // area. Runs of the table between are created as they come, so the order stays the table's.
-    platform::LayoutTable run;
-    for (const platform::ControlSpec &decl : fontViewerWindowLayout()) {
-        if (qstrcmp(decl.klass, "EditorBtn") != 0) {
-            run.push_back(decl);
-            continue;
-        }
-        applyLayout(run);
-        run.clear();
-        auto *toolbar = new EditorBtn(this);
-        toolbar->setObjectName(QString::fromUtf8(decl.name));
-        toolbar->setMovable(false);
-        toolbar->setFloatable(false);
-        toolbar->toggleViewAction()->setVisible(false);
-        toolbar->setEnabled(decl.enabled);
-        addToolBar(Qt::TopToolBarArea, toolbar);
-        toolbar->setVisible(decl.visible);
-        // The content area keeps the size the rectangles belong to.
-        setContentSize(kDesignWidth, kDesignHeight);
-    }
-    applyLayout(run);
+    // area.
+    applyLayoutWithToolbars(fontViewerWindowLayout(), "EditorBtn",
+                            [this](const platform::ControlSpec &) { return new EditorBtn(this); });
 
     // The main list's initial row: two spaces (replaced by the first listing).
     MainListbox()->addRow(QStringLiteral("  "));

@@ -5,6 +5,7 @@
 #include "platform/MenuBar.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
@@ -81,6 +82,42 @@ void Window::applyLayout(const LayoutTable &table)
             widget->setVisible(decl.visible);
         }
     }
+}
+
+void Window::applyLayoutWithToolbars(const LayoutTable &table, const char *toolbarClass,
+                                     const std::function<QToolBar *(const ControlSpec &)> &makeToolbar)
+{
+    const QSize design = m_content->size();
+    // Runs of the table between toolbars are created as they come, so the order stays the table's.
+    LayoutTable run;
+    for (const ControlSpec &decl : table) {
+        if (qstrcmp(decl.klass, toolbarClass) != 0) {
+            run.push_back(decl);
+            continue;
+        }
+        applyLayout(run);
+        run.clear();
+        QToolBar *toolbar = makeToolbar(decl);
+        toolbar->setObjectName(QString::fromUtf8(decl.name));
+        toolbar->setMovable(false);
+        toolbar->setFloatable(false);
+        toolbar->toggleViewAction()->setVisible(false);
+        toolbar->setEnabled(decl.enabled);
+        addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->setVisible(decl.visible);
+        // The content area keeps the size the rectangles belong to.
+        setContentSize(design.width(), design.height());
+    }
+    applyLayout(run);
+}
+
+void Window::centreOnMainScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.left() + qMax(0, (area.width() - width()) / 2), area.top() + qMax(0, (area.height() - height()) / 2));
 }
 
 QObject *Window::controlObject(const QString &name) const

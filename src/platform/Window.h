@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QToolBar>
 #include <functional>
 
 #include <QMenuBar>
@@ -29,6 +30,12 @@ public:
 
     // Creates the controls of a layout table in table order.
     void applyLayout(const LayoutTable &table);
+    // The same, where entries of the class `toolbarClass` become the window's own toolbars
+    // across its top (each made by `makeToolbar`); the content area keeps its size.
+    void applyLayoutWithToolbars(const LayoutTable &table, const char *toolbarClass,
+                                 const std::function<QToolBar *(const ControlSpec &)> &makeToolbar);
+    // Places the window at the centre of the main screen.
+    void centreOnMainScreen();
     QObject *controlObject(const QString &name) const;
     template<typename T>
     T *control(const QString &name) const
