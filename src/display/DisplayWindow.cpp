@@ -196,6 +196,7 @@ void displayWindow::CreateControls()
     QFont font = area->font();
     font.setStyleStrategy(QFont::NoFontMerging);
     area->setFont(font);
+    area->setTabChangesFocus(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette colours = area->palette();
