@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FavoriteFolderFile.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -19,8 +20,6 @@
 namespace text = platform::text;
 
 namespace {
-
-const QString kSeparator = QStringLiteral("#@#");
 
 void addFavourite(platform::Listbox *list, const QString &name, const QString &path)
 {
@@ -57,17 +56,15 @@ void FontViewerWindow::getFavFolders()
     platform::TextInputStream in;
     if (!in.open(file.absolutePath()))
         return;
-    platform::Listbox *list = favsBox();
+    QStringList fileLines;
     do {
-        const QString line = in.readLine();
-        if (!line.isEmpty()) {
-            // The name before the first "#@#", the path up to the second; no "#@#": all name.
-            const QStringList parts = line.split(kSeparator);
-            addFavourite(list, parts.value(0), parts.value(1));
-        }
+        fileLines << in.readLine();
         platform::Application::letEventsRun();
     } while (!in.eof());
     in.close();
+    platform::Listbox *list = favsBox();
+    for (const favouritefolders::Favourite &favourite : favouritefolders::parse(fileLines))
+        addFavourite(list, favourite.name, favourite.path);
 }
 
 bool FontViewerWindow::saveFavFolders()
@@ -81,8 +78,11 @@ bool FontViewerWindow::saveFavFolders()
     if (!out.open(file.absolutePath()))
         return false;
     platform::Listbox *list = favsBox();
+    QList<favouritefolders::Favourite> favourites;
     for (int row = 0; row < list->listCount(); ++row)
-        out.writeLine(list->cell(row, 0) + kSeparator + list->cell(row, 1));
+        favourites << favouritefolders::Favourite{list->cell(row, 0), list->cell(row, 1)};
+    for (const QString &line : favouritefolders::lines(favourites))
+        out.writeLine(line);
     return out.close();
 }
 
@@ -95,17 +95,18 @@ void FontViewerWindow::favsBox_Change()
         return;
     }
     deleteFavBtn()->enableMe();
-    const platform::FolderItem folder(list->cell(row, 1));
-    if (!folder.isValid())
-        return;
     if (platform::busy())
         return;
+    // A stored path that is not absolute names no folder of the user's choosing.
+    const QString path = list->cell(row, 1);
+    const platform::FolderItem folder(favouritefolders::usablePath(path) ? path : QString());
     if (folder.isFolder()) {
         listUninstalledFonts2(folder);
         DictGlobals::uninstalledListed = true;
         CatalogueState::instance().setFontSet(FontSet::Uninstalled);
     } else {
-        platform::msgBox(QStringLiteral("Font folder '") + folder.name() + QStringLiteral("' not found."), this);
+        const QString name = folder.isValid() ? folder.name() : list->cell(row, 0);
+        platform::msgBox(QStringLiteral("Font folder '") + name + QStringLiteral("' not found."), this);
     }
 }
 
@@ -127,6 +128,14 @@ void FontViewerWindow::addgroupbutton1_Action()
     if (chosen.isEmpty())
         return;
     const platform::FolderItem folder(chosen);
+    // The file keeps one "name#@#path" line per favourite: a favourite that would read back
+    // as other rows or another path is refused.
+    if (!favouritefolders::storable({folder.name(), folder.absolutePath()})) {
+        platform::msgBox(QStringLiteral("The folder '") + folder.name()
+                             + QStringLiteral("' cannot be kept as a favourite: its name or path holds \"#@#\" or a line break."),
+                         this);
+        return;
+    }
     addFavourite(favsBox(), folder.name(), folder.absolutePath());
     // Kept at once: a program that ends without quitting keeps the new favourite.
     saveFavFolders();

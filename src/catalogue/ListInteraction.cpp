@@ -90,14 +90,73 @@ void setStyledText(QTextEdit *field, const QString &content, const QFont &font)
     field->setCurrentCharFormat(format);
 }
 
+// Keeps the window's controls that cannot be seen out of the keyboard focus chain, on every
+// resize of the window (the group editor panel is shown by widening it).
+class HiddenControlsFocus : public QObject
+{
+public:
+    explicit HiddenControlsFocus(FontViewerWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Once the window has placed its controls for the new size.
+        if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && !m_pending) {
+            m_pending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_pending = false;
+                    m_window->updateFocusOfHiddenControls();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    FontViewerWindow *m_window;
+    bool m_pending = false;
+};
+
 } // namespace
+
+void FontViewerWindow::updateFocusOfHiddenControls()
+{
+    QWidget *area = content();
+    if (!area)
+        return;
+    static const char *const kOwnPolicy = "quilloryFocusPolicy";
+    const QList<QWidget *> controls = area->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
+        if (control->objectName().isEmpty())
+            continue;
+        QVariant own = control->property(kOwnPolicy);
+        if (!own.isValid()) {
+            if (control->focusPolicy() == Qt::NoFocus)
+                continue;
+            own = int(control->focusPolicy());
+            control->setProperty(kOwnPolicy, own);
+        }
+        const QRect shown(control->mapTo(area, QPoint(0, 0)), control->size());
+        control->setFocusPolicy(shown.intersects(area->rect()) ? Qt::FocusPolicy(own.toInt()) : Qt::NoFocus);
+    }
+}
 
 void FontViewerWindow::connectInteractionEvents()
 {
+    new HiddenControlsFocus(this);
+    updateFocusOfHiddenControls();
     platform::Listbox *list = MainListbox();
     list->cellBackgroundPaint = [this](platform::CellPaint &cell) { return MainListbox_CellBackgroundPaint(cell); };
     list->cellTextPaint = [this](platform::CellPaint &cell) { return MainListbox_CellTextPaint(cell); };
     list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return MainListbox_KeyDown(key); };
+    list->setTabKeyNavigation(false);
     list->mouseDown = [this](int x, int y, QMouseEvent *event) { return MainListbox_MouseDown(x, y, event); };
     list->mouseUp = [this](int x, int y) { MainListbox_MouseUp(x, y); };
     list->dragRow = [this] { return MainListbox_DragRow(); };
@@ -214,6 +273,26 @@ void FontViewerWindow::forgetRemovedRows(int first, int last)
     }
 }
 
+bool FontViewerWindow::selectionInView() const
+{
+    platform::Listbox *list = MainListbox();
+    const int row = list->listIndex();
+    return row >= 0 && list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect());
+}
+
+void FontViewerWindow::keepSelectionInView()
+{
+    platform::Listbox *list = MainListbox();
+    const int row = list->listIndex();
+    if (row < 0)
+        return;
+    // The scroll range first follows the rows' new height.
+    list->doItemsLayout();
+    if (row > 0)
+        list->scrollTo(list->model()->index(row - 1, 0));
+    list->scrollTo(list->model()->index(row, 0));
+}
+
 void FontViewerWindow::DeselectNameRows()
 {
     platform::Listbox *list = MainListbox();
@@ -250,6 +329,9 @@ bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
     } else if (key == QLatin1String("end")) {
         if (last >= 1)
             list->setListIndex(last % 2 == 1 ? last : last - 1);
+    } else if (key == QLatin1String("tab") || key == QLatin1String("backtab")) {
+        // Tab moves the keyboard focus on, as everywhere else.
+        return false;
     }
     return true;
 }

@@ -77,7 +77,10 @@ void FontViewerWindow::Slider1_ValueChanged()
 {
     const int size = Slider1()->value();
     CatalogueState::instance().setSampleSize(size);
+    const bool selectionShown = selectionInView();
     MainListbox()->setTextSize(size);
+    if (selectionShown)
+        keepSelectionInView();
     EditField3()->setText(text::str(size));
     // The copy field's text, and what is typed into it later, takes the size.
     QTextEdit *copyField = styleFld();
@@ -108,6 +111,7 @@ void FontViewerWindow::relistForStyle()
     const QList<int> selected = list->selectedRows();
     const int remembered = selected.isEmpty() ? -1 : selected.constFirst();
     const int scroll = list->scrollPosition();
+    const bool selectionShown = selectionInView();
 
     if (groupShown) {
         // The group is read again from its file (the sidebar's selected group); a group view
@@ -127,6 +131,8 @@ void FontViewerWindow::relistForStyle()
         list->setListIndex(remembered);
     if (scroll < list->listCount())
         list->setScrollPosition(scroll);
+    if (selectionShown)
+        keepSelectionInView();
 }
 
 void FontViewerWindow::boldBtn_Action()

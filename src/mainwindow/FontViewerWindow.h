@@ -154,7 +154,8 @@ public:
     // Every change of the main list's selection: keeps the selection on sample rows and
     // updates what follows the selected family.
     void MainListbox_Change();
-    // The arrow keys move one family; every key is taken.
+    // The arrow keys, Page Up, Page Down, Home and End move by families; Tab moves the focus
+    // on; every other key is taken.
     bool MainListbox_KeyDown(const QString &key);
     // A contextual click selects the row and offers "Add to group:".
     bool MainListbox_MouseDown(int x, int y, QMouseEvent *event);
@@ -167,6 +168,14 @@ public:
     // Rows first..last left the main list: they leave the remembered selection, and the
     // remembered rows below them move up.
     void forgetRemovedRows(int first, int last);
+    // Whether the selected row is in the main list's view; scrolls the list just enough that
+    // the selected family (its two rows) is in view. A change of the rows' height keeps a
+    // family that was in view there.
+    bool selectionInView() const;
+    void keepSelectionInView();
+    // Controls that lie outside the window's visible area (the working lists, the group editor
+    // panel while it is hidden) take no keyboard focus; the others keep their own policy.
+    void updateFocusOfHiddenControls();
     void DeselectNameRows();
     // "Groups: " and the groups whose files hold the family, or "Groups: none".
     QString getMyGroup(const QString &family);

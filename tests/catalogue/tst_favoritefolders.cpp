@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 using testsupport::Sandbox;
@@ -82,6 +83,9 @@ private slots:
     void cancelAddsNothing();
     void chooseListsTheFolder();
     void goneFolder();
+    void unsafeNameRefused_data();
+    void unsafeNameRefused();
+    void relativePathNeverUsed();
     void removeEmptiesOnlyTheShownFolder_data();
     void removeEmptiesOnlyTheShownFolder();
 
@@ -219,6 +223,46 @@ void TestFavoriteFolders::goneFolder()
     QCOMPARE(listedFamilies(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(favourites()->listCount(), 1);
+}
+
+void TestFavoriteFolders::unsafeNameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("separator") << QStringLiteral("Fonts#@#/elsewhere");
+    QTest::newRow("line feed") << QStringLiteral("Two\nLines");
+    QTest::newRow("carriage return") << QStringLiteral("Two\rLines");
+}
+
+// A favourite must read back as itself: a name that would split into other rows or another
+// path is refused, and the file keeps what it had.
+void TestFavoriteFolders::unsafeNameRefused()
+{
+    QFETCH(QString, name);
+    writeFile("Old#@#/old\n");
+    loadAgain();
+    m_chosen = makeFontFolder(name, QStringLiteral("Odd Family"));
+    QVERIFY(QFileInfo(m_chosen).isDir());
+    window()->addgroupbutton1_Action();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().contains(QStringLiteral("cannot be kept as a favourite")), qPrintable(m_messages.first()));
+    QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}}));
+    QCOMPARE(fileText(), QByteArray("Old#@#/old\n"));
+}
+
+// A stored path that is not absolute would name a folder relative to wherever the program
+// started: it is never listed.
+void TestFavoriteFolders::relativePathNeverUsed()
+{
+    const QString previous = QDir::currentPath();
+    auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    makeFontFolder(QStringLiteral("relative"), QStringLiteral("Relative Family"));
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    writeFile("Rel#@#relative\n");
+    loadAgain();
+    const QStringList before = listedFamilies();
+    favourites()->setListIndex(0);
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Font folder 'Rel' not found.")});
+    QCOMPARE(listedFamilies(), before);
 }
 
 void TestFavoriteFolders::removeEmptiesOnlyTheShownFolder_data()

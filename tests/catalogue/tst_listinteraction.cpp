@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -105,6 +106,7 @@ private slots:
     void arrowKeysOnEmptyList();
     void ctrlClickAndDrag();
     void plainClickForgetsRememberedRows();
+    void tabSkipsControlsNobodySees();
     void removedRowsLeaveRememberedRows();
     void refillForgetsRememberedRows();
     void noDragInFolderView();
@@ -383,6 +385,48 @@ void TestListInteraction::plainClickForgetsRememberedRows()
     QCOMPARE(window()->arraybox()->listCount(), 1);
     click(9, Qt::ControlModifier);
     QCOMPARE(list()->selectedRows(), (QList<int>{7, 9}));
+}
+
+// Tab walks only through controls the user can see; the group editor panel's controls join
+// while the panel is shown.
+void TestListInteraction::tabSkipsControlsNobodySees()
+{
+    auto tabAround = []() -> QSet<QString> {
+        QSet<QString> reached;
+        window()->EditField2()->setFocus();
+        for (int i = 0; i < 40; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus)
+                break;
+            QTest::keyClick(focus, Qt::Key_Tab);
+            for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+                if (!w->objectName().isEmpty()) {
+                    reached << w->objectName();
+                    break;
+                }
+            }
+        }
+        return reached;
+    };
+    const QStringList unseen = {QStringLiteral("arraybox"), QStringLiteral("mygroupbox"), QStringLiteral("Listbox5"),
+                                QStringLiteral("PopupMenu1"), QStringLiteral("editgroupslistbox"),
+                                QStringLiteral("addgroupbutton")};
+    const QSet<QString> reached = tabAround();
+    QVERIFY2(reached.contains(QStringLiteral("MainListbox")), qPrintable(QStringList(reached.values()).join(u',')));
+    for (const QString &name : unseen)
+        QVERIFY2(!reached.contains(name), qPrintable(name));
+
+    // A control brought into the window's area (as the panel's controls are when the window
+    // widens to show it) takes the focus again, and leaves it when it goes.
+    platform::Listbox *box = window()->mygroupbox();
+    const QPoint away = box->pos();
+    box->move(300, 300);
+    window()->updateFocusOfHiddenControls();
+    const QSet<QString> moved = tabAround();
+    box->move(away);
+    window()->updateFocusOfHiddenControls();
+    QVERIFY(moved.contains(QStringLiteral("mygroupbox")));
+    QCOMPARE(box->focusPolicy(), Qt::NoFocus);
 }
 
 // A family's rows removed from the list (Install, the trash) leave the remembered rows, and

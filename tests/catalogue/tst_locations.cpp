@@ -50,6 +50,8 @@ private slots:
     void styleToggleKeepsViewRows_data();
     void styleToggleKeepsViewRows();
     void slider();
+    void selectedFamilyStaysInView_data();
+    void selectedFamilyStaysInView();
 };
 
 void TestLocations::initTestCase()
@@ -224,6 +226,44 @@ void TestLocations::slider()
     QVERIFY(w->MainListbox()->rowHeight() >= smallRow);
     w->Slider1()->setValue(12);
     QVERIFY(w->MainListbox()->rowHeight() < smallRow);
+}
+
+void TestLocations::selectedFamilyStaysInView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("larger size") << "slider";
+    QTest::newRow("bold") << "bold";
+}
+
+// Rows that grow keep the selected family in view, where the same scroll position in pixels
+// would leave it below the view.
+void TestLocations::selectedFamilyStaysInView()
+{
+    QFETCH(QString, change);
+    FontViewerWindow *w = window();
+    platform::Listbox *list = w->MainListbox();
+    w->Slider1()->setValue(12);
+    w->listFontsFast(QStringLiteral("All"));
+    QVERIFY(list->listCount() > 60);
+    // The selected family at the bottom of the view.
+    const int row = 41;
+    list->setListIndex(row);
+    list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtBottom);
+    QVERIFY(w->selectionInView());
+    if (change == QLatin1String("slider")) {
+        w->Slider1()->setValue(60);
+    } else {
+        w->Slider1()->blockSignals(true);
+        w->Slider1()->setValue(60); // the next listing takes the size
+        w->Slider1()->blockSignals(false);
+        w->boldBtn()->click();
+        w->boldBtn()->click();
+    }
+    QCOMPARE(list->listIndex(), row);
+    const QRect viewport = list->viewport()->rect();
+    QVERIFY(viewport.contains(list->visualRect(list->model()->index(row, 0))));
+    QVERIFY(viewport.contains(list->visualRect(list->model()->index(row - 1, 0))));
+    w->Slider1()->setValue(30);
 }
 
 QUILLORY_TEST_MAIN(TestLocations)
