@@ -12,10 +12,10 @@
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
+#include "platform/Walk.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 using platform::FontKit;
 namespace text = platform::text;
@@ -56,8 +56,11 @@ void FontViewerWindow::installSelectedFonts()
     if (!DictGlobals::uninstalledListed || CatalogueState::instance().fontSet() != FontSet::Uninstalled
         || uninstalledFolderShown.isEmpty() || !shown)
         return;
-    platform::BusyGuard busy;
-    QPointer<FontViewerWindow> self(this);
+    // The window stays while Install walks (see platform::Walk): a close or the quit waits for
+    // the file in hand and then ends the walk.
+    platform::Walk guard{this};
+    if (!guard.started())
+        return;
     // The status line names the listed folder, whatever happens to the files.
     const QString folderName = shown->name;
 
@@ -95,14 +98,11 @@ void FontViewerWindow::installSelectedFonts()
             platform::msgBox(failureText(result, fileNameOf(move.path)), this);
         }
         // Quit, close and the cancel key end the walk between two files, never inside one.
-        platform::Application::letEventsRun();
-        if (!self || (app && (app->isQuitting() || app->userCancelled())))
+        if (!guard.breatheNow() || (app && app->userCancelled()))
             break;
     }
     // Other programs and this one see the moved files: refreshed once for all of them.
     kit.installsDone(moved);
-    if (!self || (app && app->isQuitting()))
-        return;
 
     const QStringList leaving = folderfonts::familiesLeaving(*activatedFonts.find(uninstalledFolderShown), movedPaths);
     activatedFonts.filesMoved(movedPaths);
@@ -129,6 +129,7 @@ void FontViewerWindow::installSelectedFonts()
         listed << list->cell(r, 1);
     CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     StaticText5()->setText(folderName + QStringLiteral(": ") + text::str(list->listCount() / 2));
-    if (!moved.isEmpty())
+    // The window closing or the program quitting says nothing more.
+    if (!moved.isEmpty() && !guard.stopped())
         platform::msgBox(QStringLiteral("Selected font(s) installed."), this);
 }

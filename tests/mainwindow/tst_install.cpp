@@ -317,6 +317,7 @@ void TestInstall::selectionTakenWhenPressed()
     bool clicked = false;
     QTimer::singleShot(0, this, [&] {
         clickRow(3); // an unselected family, alone
+        window()->installSelectedFonts(); // pressed again meanwhile: does nothing
         clicked = true;
     });
     window()->installSelectedFonts();
