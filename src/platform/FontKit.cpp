@@ -844,4 +844,11 @@ QFont FontKit::fontFor(const QString &family, int pixelSize, bool bold, bool ita
     return font;
 }
 
+QFont FontKit::sampleFont(const QString &family, int pixelSize, bool bold, bool italic)
+{
+    QFont font = fontFor(family, pixelSize, bold, italic);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
 } // namespace platform

@@ -141,6 +141,9 @@ public:
     // A font of an installed family (a missing name is resolved first, so Qt never looks up
     // a family that is not installed). pixelSize <= 0 keeps the default size.
     QFont fontFor(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
+    // The same for a sample drawn with Qt's text: no other font fills in characters the family
+    // lacks (they show as the font's own empty box). Interface text keeps fontFor.
+    QFont sampleFont(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
 
     // Whether FreeType opens the file as a font that has a family name (given in `family`).
     static bool isFontFile(const QString &path, QString *family = nullptr);

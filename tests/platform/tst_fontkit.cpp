@@ -10,6 +10,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QtTest>
 
 using platform::FontKit;
@@ -82,6 +85,7 @@ private slots:
     void resolveFamily_data();
     void resolveFamily();
     void fontForNeverNamesAMissingFamily();
+    void sampleFontDrawsNoOtherFontsGlyphs();
 };
 
 void TestFontKit::init()
@@ -472,6 +476,32 @@ void TestFontKit::fontForNeverNamesAMissingFamily()
     QCOMPARE(present.families(), QStringList{QStringLiteral("Zeta 2")});
     QVERIFY(present.italic());
     QCOMPARE(kit.defaultFamily(), Sandbox::fixtureFamily());
+}
+
+
+// Qt's text in a sample font takes every glyph from the family, a missing one included.
+void TestFontKit::sampleFontDrawsNoOtherFontsGlyphs()
+{
+    auto &kit = FontKit::instance();
+    FontMaker::FaceSpec spec;
+    spec.family = QStringLiteral("Only Bee");
+    spec.characters = {{U'b', U'b'}};
+    const QString file = FontMaker::makeFontFile(spec, Sandbox::tempDir() + QStringLiteral("/bee"), QStringLiteral("bee.ttf"));
+    QCOMPARE(kit.activate(file, true), 0);
+    auto families = [](const QFont &font) {
+        QTextLayout layout(QStringLiteral("abc"), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QStringList names;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            names << run.rawFont().familyName();
+        names.removeDuplicates();
+        return names;
+    };
+    QCOMPARE(families(kit.sampleFont(spec.family, 20)), QStringList{spec.family});
+    QVERIFY(families(kit.fontFor(spec.family, 20)).size() > 1); // what merging would do
+    kit.deactivate(file);
 }
 
 QUILLORY_TEST_MAIN(TestFontKit)
