@@ -86,15 +86,22 @@ void startLikeMain(App &app)
     _ApplicationAddMenuHandlers(&app);
 }
 
+// A measuring child's program: started as main starts it, with its settings and data folder
+// and no message box to wait for.
+void startForMeasuring(App &app)
+{
+    startLikeMain(app);
+    platform::hooks::messageBox = [](const QString &) {};
+    app.getPrefs();
+    app.setupDataFolderFolder();
+}
+
 // Child: the in-process measurements for one collection.
 int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &folderToList)
 {
     _EarlyStartup();
     App app(argc, argv);
-    startLikeMain(app);
-    platform::hooks::messageBox = [](const QString &) {};
-    app.getPrefs();
-    app.setupDataFolderFolder();
+    startForMeasuring(app);
 
     FontViewerWindow *w = nullptr;
     report("window", timeMs([&] { w = FontViewerWindow::instance(); }));
@@ -211,10 +218,7 @@ int truth(int argc, char **argv)
 {
     _EarlyStartup();
     App app(argc, argv);
-    startLikeMain(app);
-    platform::hooks::messageBox = [](const QString &) {};
-    app.getPrefs();
-    app.setupDataFolderFolder();
+    startForMeasuring(app);
     FontViewerWindow *w = FontViewerWindow::instance();
     w->listFontsFast(QStringLiteral("All"));
     platform::Listbox *list = w->MainListbox();

@@ -146,6 +146,16 @@ struct FontRenderer::Private
             indexSeen = builds;
         }
     }
+    // A row drawn before with the fonts as they are, or null.
+    const RenderedSample *cached(const QString &key)
+    {
+        followFontKit();
+        return rows.object(key);
+    }
+    void keep(const QString &key, const RenderedSample &row)
+    {
+        rows.insert(key, new RenderedSample(row), std::max<qsizetype>(1, row.image.sizeInBytes() / 1024));
+    }
 
     OpenFace *open(const FontFace &face);
     void setSize(OpenFace &face, int pixelSize, bool subpixel);
@@ -483,6 +493,23 @@ RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &ru
     return out;
 }
 
+// A row from the cache, or drawn by `make` from the face's file and kept.
+template<typename Make>
+static RenderedSample cachedRow(FontRenderer::Private &d, const QString &key, const FontFace &face, Make make)
+{
+    if (const RenderedSample *cached = d.cached(key)) {
+        ++d.hits;
+        return *cached;
+    }
+    OpenFace *open = d.open(face);
+    if (!open)
+        return {};
+    RenderedSample out = make(*open);
+    out.face = face;
+    d.keep(key, out);
+    return out;
+}
+
 RenderedSample FontRenderer::sample(const QString &family, const QString &phrase, int pixelSize, bool bold,
                                     bool italic, const QColor &color, const QColor &ground, qreal dpr)
 {
@@ -495,60 +522,44 @@ RenderedSample FontRenderer::sample(const QString &family, const QString &phrase
                             .arg(ground.isValid() && d->settings.horizontalSubpixel() ? ground.rgba() : 0)
                             .arg(dpr);
     const FontFace face = FontKit::instance().styleFace(family, bold, italic);
-    d->followFontKit();
-    if (const RenderedSample *cached = d->rows.object(key)) {
-        ++d->hits;
-        return *cached;
-    }
-    OpenFace *open = d->open(face);
-    RenderedSample out;
-    if (!open)
+    return cachedRow(*d, key, face, [&](OpenFace &open) {
+        QStringList runs;
+        RenderedSample::Kind kind = RenderedSample::Phrase;
+        QString caption;
+        if (!phrase.trimmed().isEmpty() && open.covers(phrase)) {
+            runs << phrase;
+        } else {
+            if (!open.fallbackKnown)
+                d->workOutFallback(open);
+            runs = open.fallbackRuns;
+            kind = open.fallbackKind;
+            caption = open.fallbackCaption;
+        }
+        const bool embolden = bold && !face.isBold();
+        const bool slant = italic && !face.isItalic();
+        RenderedSample out;
+        if (!runs.isEmpty())
+            out = d->draw(open, runs, pixelSize, embolden, slant, color, ground, dpr, false);
+        out.kind = runs.isEmpty() ? RenderedSample::Nothing : kind;
+        out.caption = caption;
+        out.emboldened = embolden;
+        out.slanted = slant;
         return out;
-    QStringList runs;
-    RenderedSample::Kind kind = RenderedSample::Phrase;
-    QString caption;
-    if (!phrase.trimmed().isEmpty() && open->covers(phrase)) {
-        runs << phrase;
-    } else {
-        if (!open->fallbackKnown)
-            d->workOutFallback(*open);
-        runs = open->fallbackRuns;
-        kind = open->fallbackKind;
-        caption = open->fallbackCaption;
-    }
-    const bool embolden = bold && !face.isBold();
-    const bool slant = italic && !face.isItalic();
-    if (!runs.isEmpty())
-        out = d->draw(*open, runs, pixelSize, embolden, slant, color, ground, dpr, false);
-    out.kind = runs.isEmpty() ? RenderedSample::Nothing : kind;
-    out.caption = caption;
-    out.face = face;
-    out.emboldened = embolden;
-    out.slanted = slant;
-    d->rows.insert(key, new RenderedSample(out), std::max<qsizetype>(1, out.image.sizeInBytes() / 1024));
-    return out;
+    });
 }
 
 RenderedSample FontRenderer::text(const QString &family, const QString &text, int pixelSize, const QColor &color,
                                   qreal dpr)
 {
     settings();
+    if (text.isEmpty())
+        return {};
     const QString key = QStringLiteral("t|%1|%2|%3|%4|%5").arg(family, text).arg(pixelSize).arg(color.rgba()).arg(dpr);
-    const FontFace face = FontKit::instance().styleFace(family, false, false);
-    d->followFontKit();
-    if (const RenderedSample *cached = d->rows.object(key)) {
-        ++d->hits;
-        return *cached;
-    }
-    OpenFace *open = d->open(face);
-    RenderedSample out;
-    if (!open || text.isEmpty())
+    return cachedRow(*d, key, FontKit::instance().styleFace(family, false, false), [&](OpenFace &open) {
+        RenderedSample out = d->draw(open, {text}, pixelSize, false, false, color, QColor(), dpr, true);
+        out.kind = RenderedSample::Phrase;
         return out;
-    out = d->draw(*open, {text}, pixelSize, false, false, color, QColor(), dpr, true);
-    out.kind = RenderedSample::Phrase;
-    out.face = face;
-    d->rows.insert(key, new RenderedSample(out), std::max<qsizetype>(1, out.image.sizeInBytes() / 1024));
-    return out;
+    });
 }
 
 bool FontRenderer::covers(const QString &family, const QString &text)

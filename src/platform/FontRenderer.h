@@ -67,9 +67,10 @@ public:
     int cacheHits() const;
     int rowsDrawn() const;
 
+    struct Private;
+
 private:
     FontRenderer();
-    struct Private;
     std::unique_ptr<Private> d;
 };
 
