@@ -70,14 +70,13 @@ void BinaryInputStream::close()
 
 BinaryOutputStream::~BinaryOutputStream()
 {
-    if (isOpen())
-        close();
+    // Never a commit: a writer that returned early or threw leaves the old file.
+    cancel();
 }
 
 bool BinaryOutputStream::open(const QString &path)
 {
-    if (isOpen())
-        close();
+    cancel();
     m_failed = false;
     m_macType.clear();
     m_macCreator.clear();

@@ -41,8 +41,8 @@ private:
 };
 
 // A binary file written whole: to a temporary file beside the target, renamed over it on
-// close(), so a failed write keeps the old file. The destructor closes (commits) a stream that
-// was neither closed nor cancelled. The Mac type and creator given to setMacTypeAndCreator()
+// close(), so a failed write keeps the old file. Only close() commits: a stream destroyed (or
+// opened again) without it is dropped and the old file stays byte for byte. The Mac type and creator given to setMacTypeAndCreator()
 // are set on the file after it is in place.
 class BinaryOutputStream
 {

@@ -63,14 +63,13 @@ void TextInputStream::close()
 
 TextOutputStream::~TextOutputStream()
 {
-    if (isOpen())
-        close();
+    // Never a commit: a writer that returned early or threw leaves the old file.
+    cancel();
 }
 
 bool TextOutputStream::open(const QString &path, Mode mode)
 {
-    if (isOpen())
-        close();
+    cancel();
     m_failed = false;
     if (mode == Mode::Create) {
         auto save = std::make_unique<QSaveFile>(path);

@@ -36,10 +36,12 @@ private:
 
 // A text file written line by line; lines end with LF and are UTF-8.
 // Create: the whole file goes to a temporary file beside the target that is renamed over it on
-// close(), so a failed or unfinished write leaves the old file as it was. The destructor closes
-// (commits) a stream that was neither closed nor cancelled.
+// close(), so a failed or unfinished write leaves the old file as it was. Only close() commits:
+// a stream destroyed (or opened again) without it is dropped, as QSaveFile drops it, and the old
+// file stays byte for byte.
 // Append: opens the existing file (created when missing) and adds to its end; when the file
 // does not end with a line end, one is written first so the new line stays a line of its own.
+// What was appended stays when the stream is destroyed.
 class TextOutputStream
 {
 public:

@@ -120,6 +120,8 @@ private slots:
 
     void wholeFileWriteKeepsOldFileOnFailure();
     void wholeFileWriteLeavesNoTemporaryFile();
+    void writerDroppedWithoutCloseKeepsOldFile_data();
+    void writerDroppedWithoutCloseKeepsOldFile();
     void textLines_data();
     void textLines();
     void appendLine_data();
@@ -209,6 +211,7 @@ void TestFiles::pascalStringCutAtCharacter()
         BinaryOutputStream out(file);
         out.writePString(text);
         out.writePString(QStringLiteral("next"));
+        QVERIFY(out.close());
     }
     BinaryInputStream in(file);
     QCOMPARE(in.readPString(), expected);
@@ -307,7 +310,7 @@ void TestFiles::wholeFileWriteLeavesNoTemporaryFile()
         TextOutputStream out(file);
         out.writeLine(QStringLiteral("one"));
         out.writeLine(QStringLiteral("twö"));
-        // Closed by going out of scope.
+        QVERIFY(out.close());
     }
     QCOMPARE(readBytes(file), QByteArray("one\ntw\xC3\xB6\n"));
     QCOMPARE(entries(m_dir->path()), QStringList{"QuilloryFavorites"});
@@ -321,6 +324,48 @@ void TestFiles::wholeFileWriteLeavesNoTemporaryFile()
     QCOMPARE(FolderItem(prefs).macType(), QStringLiteral("typr"));
     QCOMPARE(FolderItem(prefs).macCreator(), QStringLiteral("tyff"));
     QCOMPARE(entries(m_dir->path()), (QStringList{"Quillory Prefs", "QuilloryFavorites"}));
+}
+
+void TestFiles::writerDroppedWithoutCloseKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::addColumn<bool>("reopened"); // opened again on another file instead of closed
+    QTest::newRow("text, destroyed") << false << false;
+    QTest::newRow("binary, destroyed") << true << false;
+    QTest::newRow("text, opened again") << false << true;
+    QTest::newRow("binary, opened again") << true << true;
+}
+
+// Only an explicit close commits: a writer that returns early, throws or is reused leaves the
+// old file byte for byte, and no temporary file.
+void TestFiles::writerDroppedWithoutCloseKeepsOldFile()
+{
+    QFETCH(bool, binary);
+    QFETCH(bool, reopened);
+    const QString file = path("Quillory Prefs");
+    const QString other = path("other");
+    const QByteArray old("\x03old\r\nline two\xff", 15);
+    writeBytes(file, old);
+    {
+        std::unique_ptr<TextOutputStream> text;
+        std::unique_ptr<BinaryOutputStream> bin;
+        if (binary) {
+            bin = std::make_unique<BinaryOutputStream>(file);
+            QVERIFY(bin->isOpen());
+            bin->writePString(QString(200, u'n'));
+            if (reopened)
+                QVERIFY(bin->open(other));
+        } else {
+            text = std::make_unique<TextOutputStream>(file);
+            QVERIFY(text->isOpen());
+            text->writeLine(QString(200, u'n'));
+            if (reopened)
+                QVERIFY(text->open(other));
+        }
+    }
+    QCOMPARE(readBytes(file), old);
+    // The file opened again was not closed either: it was never created.
+    QCOMPARE(entries(m_dir->path()), QStringList{"Quillory Prefs"});
 }
 
 void TestFiles::textLines_data()
