@@ -52,7 +52,6 @@
 
 #include "platform/FontKit.h"
 #include "platform/Window.h"
-#include "shell/ProjectPictures.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -405,7 +404,7 @@ static QObject *createAny(const ControlSpec &decl, QWidget *parent)
         auto *canvas = new Canvas(parent);
         ControlFactory::applyCommon(canvas, decl);
         if (*decl.backdrop)
-            canvas->setBackdrop(ProjectPictures::byName(QString::fromUtf8(decl.backdrop)));
+            canvas->setBackdrop(pictureByName(QString::fromUtf8(decl.backdrop)));
         return canvas;
     }
     if (klass == QLatin1String("ProgressWheel")) {

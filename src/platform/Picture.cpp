@@ -99,4 +99,25 @@ PictureRef loadResourcePicture(const QString &fileName, bool whiteTransparent)
     return openPicture(folder + QLatin1String("/pictures/") + fileName, whiteTransparent);
 }
 
+namespace {
+
+PictureResolver &pictureResolver()
+{
+    static PictureResolver resolver;
+    return resolver;
+}
+
+} // namespace
+
+void setPictureResolver(PictureResolver resolver)
+{
+    pictureResolver() = std::move(resolver);
+}
+
+PictureRef pictureByName(const QString &name)
+{
+    const PictureResolver &resolver = pictureResolver();
+    return resolver ? resolver(name) : nullptr;
+}
+
 } // namespace platform

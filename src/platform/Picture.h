@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -27,5 +28,12 @@ PictureRef openPicture(const QString &path, bool whiteTransparent = false);
 // The picture file `fileName` in the resources folder's "pictures" folder, or nullptr.
 // `fileName` must be a single name: one that would leave the folder answers nullptr.
 PictureRef loadResourcePicture(const QString &fileName, bool whiteTransparent = false);
+
+// Pictures by name, as layout tables name them (a canvas's backdrop). The layer knows no
+// program's pictures: the program registers its resolver at start. Without one, or for a name
+// the resolver does not know, the answer is nullptr.
+using PictureResolver = std::function<PictureRef(const QString &name)>;
+void setPictureResolver(PictureResolver resolver);
+PictureRef pictureByName(const QString &name);
 
 } // namespace platform

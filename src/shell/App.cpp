@@ -17,6 +17,7 @@
 #include "shell/FileTypes.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
+#include "shell/ProjectPictures.h"
 #include "shell/ScriptBridges.h"
 #include "shell/SmartWindow.h"
 
@@ -38,6 +39,8 @@ App *App::instance()
 void _EarlyStartup()
 {
     FileTypes::_Initialize();
+    // The layout tables' pictures, for the platform layer's controls.
+    platform::setPictureResolver(&ProjectPictures::byName);
 }
 
 void _NewAppInstance(App *app)

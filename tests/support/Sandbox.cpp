@@ -4,6 +4,8 @@
 
 #include "platform/Application.h"
 #include "platform/FontKit.h"
+#include "platform/Picture.h"
+#include "shell/ProjectPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -313,6 +315,8 @@ int runTestsWithApp(int argc, char **argv,
     {
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
         std::unique_ptr<QApplication> app = makeApp(argc, argv);
+        // As the program's start does: the layout tables' pictures.
+        platform::setPictureResolver(&ProjectPictures::byName);
         sandbox.applicationReady();
         result = run(argc, argv);
     }

@@ -1,0 +1,187 @@
+// The folder edges of the source tree, read from its #include lines: the platform layer
+// includes nothing of the program, the widget-free parts reach no widget header, and window
+// headers stay apart so that touching one window rebuilds no other.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The parts written without widgets: what the listings compute, the shared state, the stores.
+const QStringList kWidgetFree = {
+    QStringLiteral("catalogue/CatalogueState.h"), QStringLiteral("catalogue/CatalogueState.cpp"),
+    QStringLiteral("catalogue/DictGlobals.h"),    QStringLiteral("catalogue/DictGlobals.cpp"),
+    QStringLiteral("catalogue/Snapshots.cpp"),    QStringLiteral("catalogue/GroupListings.h"),
+    QStringLiteral("catalogue/GroupListings.cpp"), QStringLiteral("catalogue/ActiveFontRecords.h"),
+    QStringLiteral("catalogue/ActiveFontRecords.cpp"), QStringLiteral("catalogue/Listings.h"),
+    QStringLiteral("catalogue/Listings.cpp"),     QStringLiteral("groups/GroupStore.h"),
+    QStringLiteral("groups/GroupStore.cpp"),      QStringLiteral("groups/GroupFiles.h"),
+    QStringLiteral("groups/GroupFiles.cpp"),
+};
+
+struct Include {
+    QString name;
+    bool quoted; // "ours" rather than <system>
+};
+
+QList<Include> includesOf(const QString &path)
+{
+    static const QRegularExpression line(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"));
+    QList<Include> found;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return found;
+    while (!file.atEnd()) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(file.readLine()));
+        if (m.hasMatch())
+            found.push_back({m.captured(2), m.captured(1) == QLatin1String("\"")});
+    }
+    return found;
+}
+
+// Every .h and .cpp under `root`, relative to it.
+QStringList sourcesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The platform files that include a program header: "file -> header" for each.
+QStringList platformEdges(const QString &root)
+{
+    QStringList wrong;
+    for (const QString &file : sourcesUnder(root)) {
+        if (!file.startsWith(QLatin1String("platform/")))
+            continue;
+        for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+            if (inc.quoted && !inc.name.startsWith(QLatin1String("platform/")))
+                wrong << file + QStringLiteral(" -> ") + inc.name;
+        }
+    }
+    return wrong;
+}
+
+bool isWidgetsHeader(const QString &name)
+{
+    static const QString widgets = QLibraryInfo::path(QLibraryInfo::HeadersPath) + QStringLiteral("/QtWidgets/");
+    const QString base = name.section(QLatin1Char('/'), -1);
+    return name.startsWith(QLatin1String("QtWidgets/")) || (base.startsWith(QLatin1Char('Q')) && QFileInfo::exists(widgets + base));
+}
+
+// The first widget header a file reaches through our headers, as a chain; empty when none.
+QString widgetChain(const QString &root, const QString &file, QSet<QString> &seen)
+{
+    if (seen.contains(file))
+        return {};
+    seen.insert(file);
+    for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+        if (!inc.quoted) {
+            if (isWidgetsHeader(inc.name))
+                return file + QStringLiteral(" -> <") + inc.name + QLatin1Char('>');
+            continue;
+        }
+        if (!QFileInfo::exists(root + QLatin1Char('/') + inc.name))
+            continue;
+        const QString chain = widgetChain(root, inc.name, seen);
+        if (!chain.isEmpty())
+            return file + QStringLiteral(" -> ") + chain;
+    }
+    return {};
+}
+
+// Headers that declare a window (a class built on platform::Window or smartWindow; the
+// smartWindow base itself is no window).
+QSet<QString> windowHeaders(const QString &root)
+{
+    static const QRegularExpression window(QStringLiteral(R"(class\s+(?!smartWindow\b)\w+\s*:\s*public\s+(platform::Window|smartWindow)\b)"));
+    QSet<QString> headers;
+    for (const QString &file : sourcesUnder(root)) {
+        if (!file.endsWith(QLatin1String(".h")))
+            continue;
+        QFile f(root + QLatin1Char('/') + file);
+        if (f.open(QIODevice::ReadOnly) && window.match(QString::fromUtf8(f.readAll())).hasMatch())
+            headers.insert(file);
+    }
+    return headers;
+}
+
+} // namespace
+
+class TestIncludeEdges : public QObject
+{
+    Q_OBJECT
+private slots:
+    void platformIncludesNothingOfTheProgram();
+    void theCheckSeesAProgramHeader();
+    void widgetFreePartsReachNoWidgetHeader();
+    void windowHeadersStayApart();
+};
+
+void TestIncludeEdges::platformIncludesNothingOfTheProgram()
+{
+    const QString root = QStringLiteral(QUILLORY_SOURCE_TREE);
+    QVERIFY(QFileInfo(root + QStringLiteral("/platform/Window.h")).exists());
+    const QStringList wrong = platformEdges(root);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// The same check on a small tree where the platform layer includes a shell header.
+void TestIncludeEdges::theCheckSeesAProgramHeader()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QDir(dir.path()).mkpath(QStringLiteral("platform"));
+    QDir(dir.path()).mkpath(QStringLiteral("shell"));
+    QFile bad(dir.filePath(QStringLiteral("platform/Controls.cpp")));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("#include \"platform/Controls.h\"\n#include <QWidget>\n  #  include \"shell/ProjectPictures.h\"\n");
+    bad.close();
+    QCOMPARE(platformEdges(dir.path()), QStringList{"platform/Controls.cpp -> shell/ProjectPictures.h"});
+}
+
+void TestIncludeEdges::widgetFreePartsReachNoWidgetHeader()
+{
+    const QString root = QStringLiteral(QUILLORY_SOURCE_TREE);
+    QVERIFY(isWidgetsHeader(QStringLiteral("QWidget")));
+    QVERIFY(!isWidgetsHeader(QStringLiteral("QObject")));
+    for (const QString &file : kWidgetFree) {
+        if (!QFileInfo::exists(root + QLatin1Char('/') + file))
+            continue;
+        QSet<QString> seen;
+        const QString chain = widgetChain(root, file, seen);
+        QVERIFY2(chain.isEmpty(), qPrintable(chain));
+    }
+}
+
+// A window's header includes no other window's header (the shell's App.cpp is where every
+// window meets), and no widget-free part includes a window.
+void TestIncludeEdges::windowHeadersStayApart()
+{
+    const QString root = QStringLiteral(QUILLORY_SOURCE_TREE);
+    const QSet<QString> windows = windowHeaders(root);
+    QVERIFY(windows.contains(QStringLiteral("mainwindow/FontViewerWindow.h")));
+    for (const QString &file : sourcesUnder(root)) {
+        const bool isWindowHeader = windows.contains(file);
+        if (!isWindowHeader && !kWidgetFree.contains(file))
+            continue;
+        for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+            QVERIFY2(!(inc.quoted && windows.contains(inc.name) && inc.name != file),
+                     qPrintable(file + QStringLiteral(" -> ") + inc.name));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestIncludeEdges)
+#include "tst_includeedges.moc"
