@@ -97,7 +97,20 @@ void startForMeasuring(App &app)
 }
 
 // Child: the in-process measurements for one collection.
-int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &folderToList)
+// A fresh copy of a folder of fonts (Install moves them away).
+QString copyFolder(const QString &folder)
+{
+    const QString copy = folder + QStringLiteral(" run");
+    QDir(copy).removeRecursively();
+    QDir().mkpath(copy);
+    const QStringList names = QDir(folder).entryList(QDir::Files);
+    for (const QString &name : names)
+        QFile::copy(folder + QLatin1Char('/') + name, copy + QLatin1Char('/') + name);
+    return copy;
+}
+
+int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &folderToList,
+            const QStringList &installFolders = {})
 {
     _EarlyStartup();
     App app(argc, argv);
@@ -207,6 +220,19 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
         report("folder_cached", median(cached));
     }
 
+    // Install of a whole folder: every listed family selected, installed in one press.
+    for (int i = 0; i < installFolders.size(); ++i) {
+        const QString key = i == 0 ? QStringLiteral("install_singles") : QStringLiteral("install_families");
+        const QString copy = copyFolder(installFolders.at(i));
+        w->listUninstalledFonts2(platform::FolderItem(copy));
+        const int listed = list->listCount() / 2;
+        for (int row = 1; row < list->listCount(); row += 2)
+            list->setSelected(row, true);
+        report(key.toUtf8().constData(), timeMs([&] { w->installSelectedFonts(); }));
+        report((key + QStringLiteral("_listed")).toUtf8().constData(), listed);
+        report((key + QStringLiteral("_left")).toUtf8().constData(), list->listCount() / 2);
+    }
+
     return reportMemory();
 }
 
@@ -291,6 +317,21 @@ int start(int argc, char **argv)
     app.installEventFilter(&watcher);
     app.scheduleOpen();
     return app.exec();
+}
+
+// Folders to install whole: 1,000 families of one face each, and 250 families of four faces
+// (Regular, Bold, Italic, Bold Italic), each face a file of its own.
+void makeInstallFolders(const QString &singles, const QString &families)
+{
+    using namespace testsupport::FontMaker;
+    QDir(singles).removeRecursively();
+    QDir(families).removeRecursively();
+    for (int i = 0; i < 1000; ++i)
+        makeFontFile(QStringLiteral("Single ") + bench::familyName(i), singles);
+    for (int i = 0; i < 250; ++i) {
+        for (Style style : {Style::Regular, Style::Bold, Style::Italic, Style::BoldItalic})
+            makeFontFile(QStringLiteral("Family ") + bench::familyName(i), families, style);
+    }
 }
 
 // A downloaded folder: 1,000 fonts of new families (a tenth in a nested folder), an empty
@@ -415,9 +456,13 @@ int main(int argc, char **argv)
     // Children: one measurement each, in the world the parent made for them.
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "--measure")
+        if (arg == "--measure") {
+            QStringList installFolders;
+            for (int j = i + 3; j < argc; ++j)
+                installFolders << QString::fromLocal8Bit(argv[j]);
             return measure(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, false,
-                           i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
+                           i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString(), installFolders);
+        }
         if (arg == "--memory")
             return measure(argc, argv, 1, true, QString());
         if (arg == "--start")
@@ -480,12 +525,16 @@ int main(int argc, char **argv)
         // With the smallest collection, also a folder of 1,000 fonts that are not installed.
         const bool withFolder = n == sizes.front();
         const QString folder = root.path() + QStringLiteral("/Downloaded Fonts");
-        if (withFolder)
+        const QString singles = root.path() + QStringLiteral("/Install Singles");
+        const QString families = root.path() + QStringLiteral("/Install Families");
+        if (withFolder) {
             makeUninstalledFolder(folder, bench::familyName(0));
+            makeInstallFolders(singles, families);
+        }
         makeBenchGroup(world.home, n);
         QStringList args{QStringLiteral("--measure"), QString::number(parent.runs)};
         if (withFolder)
-            args << folder;
+            args << folder << singles << families;
         auto r = parent.runChild(args, world);
         const QString at = QStringLiteral(" (%1)").arg(n);
         rows.push_back({QStringLiteral("fc-list : family file") + at, fc, QStringLiteral("-"), 0,
@@ -526,6 +575,12 @@ int main(int argc, char **argv)
             rows.push_back({QStringLiteral("  the same folder from the cache, ms"), r["folder_cached"],
                             QStringLiteral("listing of %1").arg(n), r["list"],
                             n == 1000 ? QStringLiteral("<= 3x") : QString()});
+            rows.push_back({QStringLiteral("Install of 1,000 single-face families, ms (%1 listed, %2 left)")
+                                .arg(r["install_singles_listed"]).arg(r["install_singles_left"]),
+                            r["install_singles"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
+            rows.push_back({QStringLiteral("Install of 250 four-face families, ms (%1 listed, %2 left)")
+                                .arg(r["install_families_listed"]).arg(r["install_families_left"]),
+                            r["install_families"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
         }
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
                         emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});

@@ -106,14 +106,17 @@ void FontViewerWindow::installSelectedFonts()
 
     const QStringList leaving = folderfonts::familiesLeaving(*activatedFonts.find(uninstalledFolderShown), movedPaths);
     activatedFonts.filesMoved(movedPaths);
-    for (const QString &family : leaving) {
+    for (const QString &family : leaving)
         DictGlobals::dropActiveFontRecord(family);
-        for (int r = list->listCount() - 1; r >= 1; r -= 2) {
-            if (r % 2 == 1 && list->cell(r, 1) == family) {
-                list->removeRow(r - 1);
-                list->removeRow(r - 1);
-                break;
-            }
+    // From the bottom up, so that the rows still to remove keep their places. The rows that
+    // leave are deselected first, at once, not one change of the selection per row.
+    const QSet<QString> gone(leaving.cbegin(), leaving.cend());
+    if (!gone.isEmpty())
+        list->setListIndex(-1);
+    for (int r = list->listCount() - 1; r >= 1; --r) {
+        if (r % 2 == 1 && gone.contains(list->cell(r, 1))) {
+            list->removeRow(r - 1);
+            list->removeRow(r - 1);
         }
     }
     // Rows that stay show a file that is still in the folder.
