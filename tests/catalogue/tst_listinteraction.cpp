@@ -100,6 +100,7 @@ private slots:
     void noCurrentRow();
     void groupLine_data();
     void groupLine();
+    void groupLineFindsLegacyNames();
     void fontBookViewKeepsGroupLine();
     void arrowKeys_data();
     void arrowKeys();
@@ -288,6 +289,21 @@ void TestListInteraction::groupLine()
     list()->setListIndex(-1);
     list()->setListIndex(row);
     QCOMPARE(window()->GroupText()->text(), expected);
+}
+
+// A group written with a legacy per-width and per-weight name holds the typographic family.
+void TestListInteraction::groupLineFindsLegacyNames()
+{
+    const auto files = testsupport::FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Legacy"),
+                                                                     Sandbox::tempDir() + QStringLiteral("/legacy"));
+    for (const QString &file : files)
+        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    writeFile(groupsDir() + QStringLiteral("/Old"), "Quill Legacy Condensed Medium\n");
+    writeFile(groupsDir() + QStringLiteral("/New"), "quill legacy\n");
+    QCOMPARE(window()->getMyGroup(QStringLiteral("Quill Legacy")), QStringLiteral("Groups: New, Old"));
+    QCOMPARE(window()->getMyGroup(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: none"));
+    for (const QString &file : files)
+        platform::FontKit::instance().deactivate(file);
 }
 
 void TestListInteraction::fontBookViewKeepsGroupLine()
