@@ -316,6 +316,15 @@ public:
     bool fillingGroupsSidebar = false;
     // --- end of groups sidebar
 
+    // --- Specimens: the printable list's build and the wiring of the specimen windows
+    // (src/specimens/).
+    // Binds "Make WYSIWYG List" and opens the file information window on the info button's
+    // request.
+    void connectSpecimens();
+    // File > "Make WYSIWYG List": answers true when the build was cancelled.
+    bool _OptionsMakeWYSIWYGList_Action();
+    // --- end of specimens
+
     // --- Listings of the main list and the handlers of the controls that start them.
     // (Implemented under src/catalogue/.)
     void listFontsFast(const QString &fontSet);

@@ -11,6 +11,9 @@
 #include "platform/MenuBar.h"
 #include "settings/DialogHelpers.h"
 #include "settings/FontURLs.h"
+#include "specimens/CharMapWindow.h"
+#include "specimens/CharSheetWindow.h"
+#include "specimens/FontIdentityWindow.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,6 +27,7 @@ void FontViewerWindow::connectToolbarAndMenus()
             [this](QAction *item, QAction *entry) { Toolbar11_DropDownMenuAction(Toolbar11(), item, entry); });
 
     connectEditActions();
+    connectSpecimens();
 
     // The toolbar's Open event: it is the only control here with one.
     toolbar->open();
@@ -90,14 +94,19 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         // "Sites".
         settings::showInFront(FontURLs::instance());
     } else if (is(toolitems::Keys)) {
-        // "Keys": the character maps window's own code answers it.
+        // "Keys".
+        settings::showInFront(charMapWindow::instance());
     } else if (is(toolitems::Characters)) {
         // "Characters": only for a selected sample row; with none there is no family.
         const QString family = characterSheetFamily();
         if (family.isEmpty())
             return;
+        CharSheetWindow *sheet = CharSheetWindow::instance();
+        sheet->setFamily(family);
+        settings::showInFront(sheet);
     } else if (is(toolitems::IdentifyFont)) {
-        // "Identify Font": the font identification window's own code answers it.
+        // "Identify Font".
+        settings::showInFront(FontIdentityWindow::instance());
     }
 }
 

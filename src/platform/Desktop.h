@@ -5,6 +5,7 @@
 #include <functional>
 
 class QColor;
+class QPrinter;
 class QWidget;
 
 // Talks to the user and the desktop: message boxes, the folder chooser and the browser.
@@ -37,6 +38,8 @@ inline std::function<QString(const QStringList &items)> contextMenu;
 inline std::function<bool(const QString &text)> confirm;
 // The colour picker: answers whether the user confirmed, with the colour in its first argument.
 inline std::function<bool(QColor &color, const QString &prompt)> colorPicker;
+// The print dialog: answers whether to print; a test sets the printer's output (a PDF file).
+inline std::function<bool(QPrinter &printer)> printDialog;
 } // namespace hooks
 
 } // namespace platform

@@ -219,7 +219,7 @@ void tst_ScriptBridges::fileInfoOfAFont()
     const FileInfo info = readFileInfo(text);
     QCOMPARE(info.segments, 37);
     QCOMPARE(info.kind, QStringLiteral("TrueType font"));
-    QCOMPARE(info.version, QStringLiteral("2.37"));
+    QCOMPARE(info.version, QStringLiteral("Version 2.37"));
     QVERIFY(text.contains(QStringLiteral("«name»:%1, ").arg(QFileInfo(font).fileName())));
     QVERIFY(text.contains(QStringLiteral("«family»:%1, ").arg(Sandbox::fixtureFamily())));
     QVERIFY(text.contains(QStringLiteral("«size»:%1, ").arg(QFileInfo(font).size())));
@@ -232,7 +232,7 @@ void tst_ScriptBridges::fileInfoOfAFont()
     const FileInfo hostileInfo = readFileInfo(hostileText);
     QCOMPARE(hostileInfo.segments, 37);
     QCOMPARE(hostileInfo.kind, QStringLiteral("TrueType font"));
-    QCOMPARE(hostileInfo.version, QStringLiteral("2.37"));
+    QCOMPARE(hostileInfo.version, QStringLiteral("Version 2.37"));
     QVERIFY(hostileText.contains(QStringLiteral("«family»:Hostile Sans, ")));
     QVERIFY2(!commandRan(), "the file name ran as a command");
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+class QPrinter;
+class QTextDocument;
+class QWidget;
+
+namespace platform {
+
+// The print dialog on `printer`: answers whether the user chose to print (a page context came
+// back); false when the dialog was cancelled.
+bool printDialog(QPrinter &printer, QWidget *parent = nullptr);
+
+// A painter on the printer whose units are points (1/72 inch) from the paper's top-left
+// corner, the way the program places text on a page.
+bool beginPointPainter(QPainter &painter, QPrinter &printer);
+
+// Draws styled text page by page: each page holds one block of the text, `block.width()`
+// points wide at `block.topLeft()`, and at most `block.height()` points high; a line never
+// splits across two pages and no empty page follows the last block.
+class StyledTextPrinter
+{
+public:
+    StyledTextPrinter(const QTextDocument &text, const QRectF &block);
+    ~StyledTextPrinter();
+    StyledTextPrinter(const StyledTextPrinter &) = delete;
+    StyledTextPrinter &operator=(const StyledTextPrinter &) = delete;
+
+    // Whether some text is still to be drawn.
+    bool hasTextLeft() const;
+    // Draws the next block (as much text as fits) on the painter's current page.
+    void drawBlock(QPainter &painter);
+    // The number of blocks the whole text takes.
+    int blockCount() const;
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#include "specimens/CharMapWindow.h"
+
+#include "specimens/KeyboardPictures.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+charMapWindow::charMapWindow()
+    : platform::Window(QStringLiteral("charMapWindow"))
+{
+    setWindowTitle(QStringLiteral("Character Maps"));
+    setFrame(Document);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setContentSize(710, 335);
+    applyLayout(charMapWindowLayout());
+    setFixedSize(size());
+    for (platform::Canvas *canvas : {Canvas1(), Canvas2(), Canvas3()})
+        canvas->setFocusPolicy(Qt::NoFocus);
+    Canvas1()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::Shift)));
+    Canvas2()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::Option)));
+    Canvas3()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::OptionShift)));
+    connect(optbtn(), &QToolButton::clicked, this, &charMapWindow::optbtn_Action);
+    connect(shiftbtn(), &QToolButton::clicked, this, &charMapWindow::shiftbtn_Action);
+    connect(optshiftbtn(), &QToolButton::clicked, this, &charMapWindow::optshiftbtn_Action);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    show();
+}
+
+charMapWindow *charMapWindow::instance()
+{
+    return platform::SharedInstance<charMapWindow>::get();
+}
+
+charMapWindow *charMapWindow::existing()
+{
+    return platform::SharedInstance<charMapWindow>::existing();
+}
+
+QStackedWidget *charMapWindow::PagePanel1() const { return control<QStackedWidget>(QStringLiteral("PagePanel1")); }
+platform::Canvas *charMapWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+platform::Canvas *charMapWindow::Canvas3() const { return control<platform::Canvas>(QStringLiteral("Canvas3")); }
+QLabel *charMapWindow::Label1() const { return control<QLabel>(QStringLiteral("Label1")); }
+QLabel *charMapWindow::Label2() const { return control<QLabel>(QStringLiteral("Label2")); }
+QLabel *charMapWindow::Label3() const { return control<QLabel>(QStringLiteral("Label3")); }
+platform::Canvas *charMapWindow::Canvas2() const { return control<platform::Canvas>(QStringLiteral("Canvas2")); }
+QToolButton *charMapWindow::optbtn() const { return control<QToolButton>(QStringLiteral("optbtn")); }
+QToolButton *charMapWindow::shiftbtn() const { return control<QToolButton>(QStringLiteral("shiftbtn")); }
+QToolButton *charMapWindow::optshiftbtn() const { return control<QToolButton>(QStringLiteral("optshiftbtn")); }
+
+// Each button acts only when a click turned it on: it shows its page and turns the others off.
+
+void charMapWindow::optbtn_Action()
+{
+    if (!optbtn()->isChecked())
+        return;
+    PagePanel1()->setCurrentIndex(1);
+    shiftbtn()->setChecked(false);
+    optshiftbtn()->setChecked(false);
+}
+
+void charMapWindow::shiftbtn_Action()
+{
+    if (!shiftbtn()->isChecked())
+        return;
+    PagePanel1()->setCurrentIndex(0);
+    optbtn()->setChecked(false);
+    optshiftbtn()->setChecked(false);
+}
+
+void charMapWindow::optshiftbtn_Action()
+{
+    if (!optshiftbtn()->isChecked())
+        return;
+    PagePanel1()->setCurrentIndex(2);
+    optbtn()->setChecked(false);
+    shiftbtn()->setChecked(false);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Controls.h"
+#include "platform/Window.h"
+
+// The keyboard character maps: one picture per modifier layer (Shift, Option, Option + Shift),
+// chosen with three toggle buttons.
+class charMapWindow : public platform::Window
+{
+    Q_OBJECT
+public:
+    charMapWindow();
+    static charMapWindow *instance();
+    static charMapWindow *existing();
+
+    QStackedWidget *PagePanel1() const;
+    platform::Canvas *Canvas1() const;
+    platform::Canvas *Canvas3() const;
+    QLabel *Label1() const;
+    QLabel *Label2() const;
+    QLabel *Label3() const;
+    platform::Canvas *Canvas2() const;
+    QToolButton *optbtn() const;
+    QToolButton *shiftbtn() const;
+    QToolButton *optshiftbtn() const;
+
+    void optbtn_Action();
+    void shiftbtn_Action();
+    void optshiftbtn_Action();
+};
+
+// The character maps' layout table.
+const platform::LayoutTable &charMapWindowLayout();

@@ -1,0 +1,126 @@
+#include "specimens/CharSheetWindow.h"
+
+#include "catalogue/CatalogueState.h"
+#include "mainwindow/AutoButton.h"
+#include "platform/Application.h"
+#include "platform/Printing.h"
+#include "shell/Module1.h"
+#include "specimens/SpecimenFonts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+
+CharSheetWindow::CharSheetWindow()
+    : platform::Window(QStringLiteral("CharSheetWindow"))
+{
+    AutoButton::registerControlClass();
+    setWindowTitle(QStringLiteral("Character Sheet"));
+    setFrame(Floating);
+    setContentSize(600, 776);
+    applyLayout(charSheetWindowLayout());
+    setFixedSize(size());
+    TextArea1()->verticalScrollBar()->setEnabled(false);
+    TextArea1()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextArea1()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextArea1()->setFocusPolicy(Qt::NoFocus);
+    m_family = TextArea1()->font().family();
+    connect(Canvas1(), &AutoButton::action, this, &CharSheetWindow::Canvas1_Action);
+    connect(Slider1(), &QSlider::valueChanged, this, &CharSheetWindow::Slider1_ValueChanged);
+    // While open, the sheet shows the family the main list selects.
+    connect(&CatalogueState::instance(), &CatalogueState::selectionChanged, this,
+            [this](const QString &family, const QString &) { setFamily(family); });
+    show();
+}
+
+CharSheetWindow *CharSheetWindow::instance()
+{
+    return platform::SharedInstance<CharSheetWindow>::get();
+}
+
+CharSheetWindow *CharSheetWindow::existing()
+{
+    return platform::SharedInstance<CharSheetWindow>::existing();
+}
+
+QLabel *CharSheetWindow::fontLabel() const { return control<QLabel>(QStringLiteral("fontLabel")); }
+AutoButton *CharSheetWindow::Canvas1() const { return control<AutoButton>(QStringLiteral("Canvas1")); }
+QSlider *CharSheetWindow::Slider1() const { return control<QSlider>(QStringLiteral("Slider1")); }
+QTextEdit *CharSheetWindow::TextArea1() const { return control<QTextEdit>(QStringLiteral("TextArea1")); }
+
+void CharSheetWindow::Event_Open()
+{
+    Module1::charSheetOpen = true;
+    QTextOption option = TextArea1()->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    TextArea1()->document()->setDefaultTextOption(option);
+}
+
+void CharSheetWindow::Event_Close()
+{
+    Module1::charSheetOpen = false;
+}
+
+void CharSheetWindow::setFamily(const QString &family)
+{
+    // With no family selected the sheet keeps the one it shows.
+    if (family.isEmpty())
+        return;
+    m_family = family;
+    fontLabel()->setText(family);
+    TextArea1()->setFont(specimens::familyFont(family, Slider1()->value()));
+}
+
+void CharSheetWindow::Slider1_ValueChanged()
+{
+    QFont font = TextArea1()->font();
+    font.setPixelSize(Slider1()->value());
+    TextArea1()->setFont(font);
+}
+
+double CharSheetWindow::printedLineLeft(double width)
+{
+    return static_cast<int>(qMax(kColumnLeft, (kColumnWidth - width) / 2 + kColumnLeft));
+}
+
+void CharSheetWindow::Canvas1_Action()
+{
+    // Everything printed is read before the dialog: the window may close while events run.
+    const QStringList lines = TextArea1()->toPlainText().split(QLatin1Char('\n'));
+    const QString label = fontLabel()->text();
+    const QFont sheetFont = specimens::familyFont(m_family, kPrintSize);
+
+    QPrinter printer(QPrinter::HighResolution);
+    if (!platform::printDialog(printer, this))
+        return;
+    QPainter painter;
+    if (!platform::beginPointPainter(painter, printer))
+        return;
+
+    QFont labelFont = specimens::systemFont(12);
+    labelFont.setBold(true);
+    painter.setFont(labelFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(kColumnLeft, 45), label);
+
+    painter.setFont(sheetFont);
+    const qreal textHeight = QFontMetricsF(sheetFont).height();
+    qreal y = 0;
+    qreal extra = 0; // the height a wrapped line took beyond one line
+    for (const QString &line : lines) {
+        const qreal width = QFontMetricsF(sheetFont).horizontalAdvance(line);
+        const qreal x = printedLineLeft(width);
+        if (line.isEmpty()) {
+            y = 50;
+        } else {
+            y += extra + textHeight + 5;
+            const QRectF box(x, y - QFontMetricsF(sheetFont).ascent(), kColumnWidth, 10000);
+            const QRectF used = painter.boundingRect(box, Qt::AlignLeft | Qt::TextWrapAnywhere, line);
+            painter.drawText(box, Qt::AlignLeft | Qt::TextWrapAnywhere, line);
+            extra = qMax<qreal>(0, used.height() - textHeight);
+        }
+        platform::Application::letEventsRun();
+    }
+    painter.end();
+}

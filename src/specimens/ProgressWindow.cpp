@@ -1,0 +1,42 @@
+#include "specimens/ProgressWindow.h"
+
+#include "mainwindow/FontViewerWindow.h"
+
+progressWindow::progressWindow()
+    : platform::Window(QStringLiteral("progressWindow"))
+{
+    setWindowTitle(QString());
+    setFrame(Sheet);
+    setContentSize(310, 115);
+    setMinimumContentSize(64, 64);
+    applyLayout(progressWindowLayout());
+    Canvas1()->setFocusPolicy(Qt::NoFocus);
+    // Over the top of the main window, where a sheet would hang; else where the desktop puts it.
+    if (FontViewerWindow *main = FontViewerWindow::existing(); main && main->isVisible()) {
+        const QRect frame = main->frameGeometry();
+        move(frame.center().x() - width() / 2, main->geometry().top());
+    }
+}
+
+progressWindow *progressWindow::instance()
+{
+    return platform::SharedInstance<progressWindow>::get();
+}
+
+progressWindow *progressWindow::existing()
+{
+    return platform::SharedInstance<progressWindow>::existing();
+}
+
+QProgressBar *progressWindow::ProgressBar1() const { return control<QProgressBar>(QStringLiteral("ProgressBar1")); }
+QLabel *progressWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
+QLabel *progressWindow::StaticText2() const { return control<QLabel>(QStringLiteral("StaticText2")); }
+QLabel *progressWindow::StaticText3() const { return control<QLabel>(QStringLiteral("StaticText3")); }
+QLabel *progressWindow::StaticText4() const { return control<QLabel>(QStringLiteral("StaticText4")); }
+platform::Canvas *progressWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
+
+void progressWindow::closeSheet()
+{
+    m_closing = true;
+    close();
+}

@@ -1,0 +1,23 @@
+// The main window's side of the specimen windows: the printable list's menu command and the
+// file information window opened by the info button.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "catalogue/CatalogueState.h"
+#include "platform/FolderItem.h"
+#include "specimens/InfoWindow.h"
+
+void FontViewerWindow::connectSpecimens()
+{
+    addMenuHandler(QStringLiteral("OptionsMakeWYSIWYGList"), [this] { return _OptionsMakeWYSIWYGList_Action(); });
+    connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, this, [](const QString &path) {
+        const platform::FolderItem file(path);
+        if (!file.exists())
+            return;
+        infoWindow *info = infoWindow::instance();
+        info->getInfo(file);
+        info->setVisible(true);
+        info->show();
+        info->raise();
+    });
+}

@@ -1,0 +1,151 @@
+// File > "Make WYSIWYG List": every listed family's name, then the sample phrase in that
+// family, built into the list window under a progress sheet.
+
+#include "mainwindow/FontViewerWindow.h"
+
+#include "platform/Application.h"
+#include "platform/FontKit.h"
+#include "shell/Module1.h"
+#include "specimens/ProgressWindow.h"
+#include "specimens/SpecimenFonts.h"
+#include "specimens/WysiwygListWindow.h"
+
+#include <QPointer>
+#include <optional>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+namespace {
+
+// The size of the name lines and line breaks: the scratch area's.
+constexpr int kNameSize = 12;
+
+// Composes one entry in the scratch area: the name line in the system font, the phrase line
+// in the family at the slider's size, each ended by a line break in the system font.
+void composeEntry(QTextEdit *scratch, const QString &family, const QString &words, int phraseSize)
+{
+    const QFont system = specimens::systemFont(kNameSize);
+    QTextDocument *doc = scratch->document();
+    doc->setDefaultFont(system);
+    scratch->clear();
+    QTextCharFormat plain;
+    plain.setFont(system);
+    plain.setForeground(Qt::black);
+    QTextCharFormat phrase = plain;
+    phrase.setFont(specimens::familyFont(family, phraseSize));
+
+    QTextCursor cursor(doc);
+    QTextBlockFormat block;
+    cursor.setBlockCharFormat(plain);
+    cursor.insertText(family, plain);
+    cursor.insertBlock(block, plain);
+    cursor.insertText(words, phrase);
+    cursor.insertBlock(block, plain);
+}
+
+} // namespace
+
+bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
+{
+    auto *app = platform::Application::instance();
+    // One walk at a time: while one runs, the commands that would change the list wait.
+    if (app && app->isBusy())
+        return false;
+    platform::BusyGuard busy;
+    // A cancel key pressed before the build does not stop it.
+    if (app)
+        app->userCancelled();
+
+    Module1::theWords = EditField2()->text();
+    QPointer<progressWindow> sheet = progressWindow::instance();
+    sheet->show();
+
+    // The names are taken once, at the start: a listing that runs meanwhile changes nothing here.
+    platform::Listbox *list = MainListbox();
+    const int rowCount = list->listCount();
+    QStringList names;
+    for (int row = 0; row < rowCount; ++row)
+        names.append(row % 2 == 1 ? list->cell(row, 1) : QString());
+    Module1::fontListSize = rowCount - 1;
+    sheet->ProgressBar1()->setRange(0, qMax(0, Module1::fontListSize));
+
+    // Where the entries go: the list window's insertion point at the first entry, then behind
+    // each entry, whatever the user clicks meanwhile. The window the build fills; it stops
+    // when that window goes.
+    QPointer<wysiwygListWindow> listWindow = wysiwygListWindow::existing();
+    const bool hadWindow = listWindow;
+    std::optional<QTextCursor> insertion;
+    int firstPosition = 0;
+
+    // A cancelled build shows no list: a window it opened closes, and a window that was open
+    // before loses what this build added.
+    auto cancelled = [&] {
+        if (sheet)
+            sheet->closeSheet();
+        if (listWindow && !hadWindow) {
+            listWindow->close();
+        } else if (listWindow && insertion) {
+            QTextCursor added = *insertion;
+            added.setPosition(firstPosition, QTextCursor::KeepAnchor);
+            added.removeSelectedText();
+        }
+        return true;
+    };
+
+    for (int i = 0; i <= Module1::fontListSize; ++i) {
+        if ((app && app->userCancelled()) || !sheet)
+            return cancelled();
+        if ((insertion || hadWindow) && !listWindow)
+            return cancelled();
+        sheet->ProgressBar1()->setValue(i);
+        const QString name = names.at(i);
+        if (i % 2 == 1) {
+            sheet->StaticText1()->setText(name);
+            sheet->StaticText1()->repaint();
+            // The family's position counted from 1, of the families taken at the start.
+            sheet->StaticText3()->setText(QStringLiteral("%1 of %2").arg((i + 1) / 2).arg(rowCount / 2));
+        }
+        EditField4()->document()->setDefaultFont(specimens::systemFont(kNameSize));
+        EditField4()->clear();
+        if (i % 2 == 1) {
+            composeEntry(EditField4(), name, Module1::theWords, Slider1()->value());
+            // The entry goes straight into the list as styled text; the clipboard is not used.
+            QTextCursor whole(EditField4()->document());
+            whole.select(QTextCursor::Document);
+            const QTextDocumentFragment entry(whole);
+            if (!listWindow)
+                listWindow = wysiwygListWindow::instance();
+            if (!insertion) {
+                insertion = listWindow->TextArea1()->textCursor();
+                insertion->clearSelection();
+                firstPosition = insertion->position();
+            }
+            insertion->insertFragment(entry);
+            listWindow->TextArea1()->setTextCursor(*insertion);
+        }
+        platform::Application::letEventsRun();
+    }
+
+    if (sheet)
+        sheet->closeSheet();
+    if ((insertion || hadWindow) && !listWindow)
+        return true;
+    if (!listWindow)
+        listWindow = wysiwygListWindow::instance();
+    QTextEdit *area = listWindow->TextArea1();
+    area->setReadOnly(false);
+    // One text colour for the whole list: black.
+    QTextCursor all(area->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat black;
+    black.setForeground(Qt::black);
+    all.mergeCharFormat(black);
+    area->verticalScrollBar()->setValue(0);
+    listWindow->setWindowTitle(QStringLiteral("Font List"));
+    listWindow->show();
+    listWindow->raise();
+    listWindow->activateWindow();
+    area->setReadOnly(true);
+    return false;
+}

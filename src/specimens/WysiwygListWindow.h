@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Window.h"
+
+#include <QTextEdit>
+
+class QPrinter;
+
+// The printable list: every listed family's name followed by the sample phrase in that family,
+// in one styled, scrolling text area, printed page by page or saved as PDF.
+class wysiwygListWindow : public platform::Window
+{
+    Q_OBJECT
+public:
+    wysiwygListWindow();
+    static wysiwygListWindow *instance();
+    static wysiwygListWindow *existing();
+
+    QTextEdit *TextArea1() const;
+
+    void AddMenuHandlers();
+    void Event_EnableMenuItems(platform::MenuBar *bar);
+    void eventEnableMenuItems(platform::MenuBar *bar) override { Event_EnableMenuItems(bar); }
+    // "Print List...": prints the list through the print dialog.
+    bool _FilePrint_Action();
+    // "Save List As...": tells the user how to save as PDF, then prints the same way.
+    bool _FileSaveText_Action();
+
+    // Each page holds one block of the list this wide and at most this high, at (50, 50).
+    static constexpr double kBlockLeft = 50;
+    static constexpr double kBlockTop = 50;
+    static constexpr double kBlockWidth = 500;
+    static constexpr double kBlockHeight = 648;
+
+private:
+    void printList(QPrinter &printer);
+};
+
+// The list window's layout table.
+const platform::LayoutTable &wysiwygListWindowLayout();

@@ -1,0 +1,202 @@
+#include "catalogue/CatalogueState.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/EditorBtn.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "shell/Module1.h"
+#include "specimens/CharSheetWindow.h"
+#include "support/Pdf.h"
+#include "support/Sandbox.h"
+#include "support/WindowProbes.h"
+
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+using testsupport::Sandbox;
+namespace pdf = testsupport::pdf;
+
+namespace {
+
+FontViewerWindow *window()
+{
+    return FontViewerWindow::instance();
+}
+
+void clickToolbar(const QString &name)
+{
+    EditorBtn *toolbar = window()->Toolbar11();
+    auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(toolbar->item(name)));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void closeSheet()
+{
+    if (QPointer<CharSheetWindow> sheet = CharSheetWindow::existing()) {
+        sheet->close();
+        QTRY_VERIFY(!sheet);
+    }
+}
+
+} // namespace
+
+class tst_CharSheet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void charactersShowsTheSelectedFamily();
+    void followsTheSelectionOnlyWhileOpen();
+    void sizeSliderChangesTheScreenOnly();
+    void printsOnePage();
+    void cancelledPrintPrintsNothing();
+    void linesStartAtTheMargin_data();
+    void linesStartAtTheMargin();
+};
+
+void tst_CharSheet::initTestCase()
+{
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    window()->listFontsFast(QStringLiteral("System"));
+}
+
+void tst_CharSheet::init()
+{
+    closeSheet();
+}
+
+void tst_CharSheet::cleanup()
+{
+    pdf::reset();
+}
+
+void tst_CharSheet::charactersShowsTheSelectedFamily()
+{
+    platform::Listbox *list = window()->MainListbox();
+    const int row = testsupport::sampleRowOf(QStringLiteral("Beta Italic"));
+    list->setListIndex(row);
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QVERIFY(Module1::charSheetOpen);
+    QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Beta Italic"));
+    QCOMPARE(sheet->TextArea1()->font().family(), QStringLiteral("Beta Italic"));
+    QVERIFY(sheet->TextArea1()->font().styleStrategy() & QFont::NoFontMerging);
+    QCOMPARE(sheet->TextArea1()->font().pixelSize(), 32);
+    // The sheet's fifteen lines, the first empty, as the keyboard gives them.
+    const QStringList lines = sheet->TextArea1()->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 15);
+    QCOMPARE(lines.first(), QString());
+    QCOMPARE(lines.at(1), QStringLiteral("`1234567890-="));
+    QCOMPARE(lines.at(13).size(), 10);
+    QCOMPARE(lines.at(13).at(6), QChar(0xF8FF));
+    QCOMPARE(sheet->TextArea1()->toPlainText().size() - 14, 166);
+}
+
+void tst_CharSheet::followsTheSelectionOnlyWhileOpen()
+{
+    platform::Listbox *list = window()->MainListbox();
+    list->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    list->setListIndex(testsupport::sampleRowOf(QStringLiteral("Gamma-Italic")));
+    QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Gamma-Italic"));
+    QCOMPARE(sheet->TextArea1()->font().family(), QStringLiteral("Gamma-Italic"));
+    // With nothing selected the sheet keeps its family.
+    list->setListIndex(-1);
+    QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Gamma-Italic"));
+
+    closeSheet();
+    QVERIFY(!Module1::charSheetOpen);
+    list->setListIndex(testsupport::sampleRowOf(QStringLiteral("Delta Light")));
+    QVERIFY(!CharSheetWindow::existing());
+}
+
+void tst_CharSheet::sizeSliderChangesTheScreenOnly()
+{
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    sheet->Slider1()->setValue(12);
+    QCOMPARE(sheet->TextArea1()->font().pixelSize(), 12);
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    QCOMPARE(sheet->TextArea1()->font().pixelSize(), 12);
+
+    // A new sheet starts again at 32.
+    closeSheet();
+    clickToolbar(QStringLiteral("ToolItem13"));
+    QCOMPARE(CharSheetWindow::existing()->Slider1()->value(), 32);
+    QCOMPARE(CharSheetWindow::existing()->TextArea1()->font().pixelSize(), 32);
+}
+
+void tst_CharSheet::printsOnePage()
+{
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Lightning")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    QVERIFY(sheet);
+    sheet->Slider1()->setValue(12);
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("sheet.pdf"));
+    pdf::printInto(file);
+    emit sheet->Canvas1()->action();
+    QCOMPARE(pdf::pages(file), 1);
+    const QString text = pdf::text(file);
+    // (pdftotext may split the small bold name into two words.)
+    QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QLatin1String("Lightning")), qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("ABCDEFGHIJKLMN")));
+    QVERIFY(text.contains(QLatin1String("opqrustuvwxyz")));
+    QVERIFY(pdf::allFontsEmbedded(file));
+    // The name stands above the first line; the lines are printed at 32 points, whatever the
+    // slider shows, centred on the column's middle (x 300).
+    const QList<pdf::Word> words = pdf::words(file);
+    auto find = [&words](const QString &w) {
+        for (const pdf::Word &word : words) {
+            if (word.text == w)
+                return word;
+        }
+        return pdf::Word{};
+    };
+    pdf::Word name = find(QStringLiteral("Lightning"));
+    if (name.text.isEmpty())
+        name = find(QStringLiteral("Light"));
+    const pdf::Word capitals = find(QStringLiteral("ABCDEFGHIJKLMN"));
+    QVERIFY(name.xMin >= 49 && name.xMin <= 51);
+    QVERIFY(name.yMax <= capitals.yMin);
+    QVERIFY2(capitals.yMax - capitals.yMin > 25, qPrintable(QString::number(capitals.yMax - capitals.yMin)));
+    QVERIFY(qAbs((capitals.xMin + capitals.xMax) / 2 - 300) < 3);
+}
+
+void tst_CharSheet::cancelledPrintPrintsNothing()
+{
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    int asked = 0;
+    pdf::cancelPrinting(&asked);
+    emit CharSheetWindow::existing()->Canvas1()->action();
+    QCOMPARE(asked, 1);
+    QCOMPARE(CharSheetWindow::existing()->fontLabel()->text(), QStringLiteral("Alpha Bold"));
+}
+
+void tst_CharSheet::linesStartAtTheMargin_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("left");
+    QTest::newRow("narrow, centred") << 100.0 << 250.0;
+    QTest::newRow("the column's width") << 500.0 << 50.0;
+    QTest::newRow("wider than the column") << 640.0 << 50.0;
+    QTest::newRow("far wider") << 1400.0 << 50.0;
+}
+
+void tst_CharSheet::linesStartAtTheMargin()
+{
+    QFETCH(double, width);
+    QFETCH(double, left);
+    QCOMPARE(CharSheetWindow::printedLineLeft(width), left);
+}
+
+QUILLORY_TEST_MAIN(tst_CharSheet)
+#include "tst_charsheet.moc"

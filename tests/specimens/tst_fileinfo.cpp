@@ -1,0 +1,185 @@
+#include "catalogue/CatalogueState.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "specimens/InfoWindow.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+#include "support/WindowProbes.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QTest>
+
+using testsupport::Sandbox;
+
+namespace {
+
+// A file information text whose segment 16 and 37 are given ("" leaves the text short).
+QString infoText(const QString &kindSegment, const QString &versionSegment)
+{
+    QStringList segments;
+    for (int i = 1; i <= 37; ++i)
+        segments << QStringLiteral("key%1:value, ").arg(i);
+    segments[0] = QString();
+    segments[15] = kindSegment;
+    segments[36] = versionSegment;
+    return segments.join(QStringLiteral("\u00AB"));
+}
+
+void closeInfo()
+{
+    if (QPointer<infoWindow> w = infoWindow::existing()) {
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+}
+
+} // namespace
+
+class tst_FileInfo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void kind_data();
+    void kind();
+    void version_data();
+    void version();
+    void where_data();
+    void where();
+    void showsAFontFile();
+    void versionLineEmptiedForAFileWithout();
+    void invalidFileChangesNothing();
+    void infoButtonOpensTheWindow();
+};
+
+void tst_FileInfo::initTestCase()
+{
+    FontViewerWindow::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FontViewerWindow::instance()));
+}
+
+void tst_FileInfo::init()
+{
+    closeInfo();
+}
+
+void tst_FileInfo::kind_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the last two characters go") << infoText("kind\u00BB:TrueType font, ", "") << "TrueType font";
+    QTest::newRow("whatever they are") << infoText("kind:OpenType fontXY", "") << "OpenType font";
+    QTest::newRow("shorter than two") << infoText("kind:x", "") << "";
+    QTest::newRow("no field") << infoText("kind", "") << "";
+    QTest::newRow("empty text") << "" << "";
+}
+
+void tst_FileInfo::kind()
+{
+    QFETCH(QString, info);
+    QFETCH(QString, kind);
+    QCOMPARE(fileinfo::kind(info), kind);
+}
+
+void tst_FileInfo::version_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("none");
+    QTest::newRow("two fields: the second") << infoText("", "version:Version 1.0") << "Version 1.0" << false;
+    QTest::newRow("three fields: the third") << infoText("", "version:x:3.1") << "3.1" << false;
+    QTest::newRow("four fields: the third") << infoText("", "a:b:c:d") << "c" << false;
+    QTest::newRow("false") << infoText("", "version:false") << "false" << true;
+    QTest::newRow("False in capitals") << infoText("", "version:FALSE") << "FALSE" << true;
+    QTest::newRow("false inside") << infoText("", "version:notFalsely") << "notFalsely" << true;
+    QTest::newRow("no segment marker") << "just text" << "" << false;
+}
+
+void tst_FileInfo::version()
+{
+    QFETCH(QString, info);
+    QFETCH(QString, version);
+    QFETCH(bool, none);
+    QCOMPARE(fileinfo::version(info), version);
+    QCOMPARE(fileinfo::isNoVersion(version), none);
+}
+
+void tst_FileInfo::where_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("nested") << "/home/someone/.local/share/fonts/Face.otf" << "/home/someone/.local/share/fonts/";
+    QTest::newRow("at the root") << "/Face.otf" << "/";
+}
+
+void tst_FileInfo::where()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, where);
+    QCOMPARE(fileinfo::whereText(path), where);
+}
+
+void tst_FileInfo::showsAFontFile()
+{
+    const QString file = Sandbox::fixtureFile(QStringLiteral("Library Serif"));
+    infoWindow *w = infoWindow::instance();
+    QVERIFY(!w->isVisible());
+    w->getInfo(platform::FolderItem(file));
+    const QFileInfo fi(file);
+    QCOMPARE(w->nameText()->text(), fi.fileName());
+    QCOMPARE(w->kindtext()->text(), QStringLiteral("TrueType font"));
+    QCOMPARE(w->sizeText()->text(), QStringLiteral("%1 bytes").arg(fi.size()));
+    QCOMPARE(w->whereText()->text(), fi.absolutePath() + QLatin1Char('/'));
+    QVERIFY(w->modifiedText()->text().contains(QString::number(fi.lastModified().date().year())));
+    QVERIFY(!w->createdText()->text().isEmpty());
+    QCOMPARE(w->versionText()->text(), QStringLiteral("Version 2.37"));
+
+    // OK closes it; the next one starts from the layout's texts.
+    QPointer<infoWindow> gone = w;
+    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+    QTRY_VERIFY(!gone);
+    QCOMPARE(infoWindow::instance()->versionText()->text(), QStringLiteral("untitled"));
+}
+
+void tst_FileInfo::versionLineEmptiedForAFileWithout()
+{
+    infoWindow *w = infoWindow::instance();
+    w->getInfo(platform::FolderItem(Sandbox::fixtureFile(QStringLiteral("Alpha Bold"))));
+    QCOMPARE(w->versionText()->text(), QStringLiteral("Version 2.37"));
+    // A file with no version (not a font at all) shows none, not the one before.
+    const QString plain = testsupport::FontMaker::makeRandomFile(QDir(Sandbox::tempDir()).filePath("notes.bin"), 100);
+    w->getInfo(platform::FolderItem(plain));
+    QCOMPARE(w->nameText()->text(), QStringLiteral("notes.bin"));
+    QCOMPARE(w->sizeText()->text(), QStringLiteral("100 bytes"));
+    QCOMPARE(w->versionText()->text(), QString());
+}
+
+void tst_FileInfo::invalidFileChangesNothing()
+{
+    infoWindow *w = infoWindow::instance();
+    w->getInfo(platform::FolderItem());
+    QCOMPARE(w->nameText()->text(), QStringLiteral("untitled"));
+    QCOMPARE(w->kindtext()->text(), QStringLiteral("untitled"));
+}
+
+void tst_FileInfo::infoButtonOpensTheWindow()
+{
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->listFontsFast(QStringLiteral("System"));
+    // Nothing selected: nothing opens.
+    main->MainListbox()->setListIndex(-1);
+    emit main->Canvas8()->action();
+    QVERIFY(!infoWindow::existing());
+
+    main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    emit main->Canvas8()->action();
+    infoWindow *w = infoWindow::existing();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->nameText()->text(), QFileInfo(Sandbox::fixtureFile(QStringLiteral("Zeta 2"))).fileName());
+}
+
+QUILLORY_TEST_MAIN(tst_FileInfo)
+#include "tst_fileinfo.moc"

@@ -1,0 +1,159 @@
+#include "mainwindow/EditorBtn.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "specimens/FontIdentityWindow.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPointer>
+#include <QTest>
+#include <QTextCursor>
+
+namespace {
+
+void clickIdentifyFont()
+{
+    EditorBtn *toolbar = FontViewerWindow::instance()->Toolbar11();
+    auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(toolbar->item(QStringLiteral("FontName"))));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void closeIdentity()
+{
+    if (QPointer<FontIdentityWindow> w = FontIdentityWindow::existing()) {
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+}
+
+// Styled text as another program puts it on the clipboard: one span per run "family|text".
+void pasteRuns(QTextEdit *area, const QStringList &runs)
+{
+    QString html = QStringLiteral("<html><body><p>");
+    for (const QString &run : runs) {
+        const QString family = run.section(QLatin1Char('|'), 0, 0);
+        const QString text = run.section(QLatin1Char('|'), 1);
+        html += QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(family, text.toHtmlEscaped());
+    }
+    html += QStringLiteral("</p></body></html>");
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    QApplication::clipboard()->setMimeData(data);
+    area->setFocus();
+    area->paste();
+}
+
+void select(QTextEdit *area, int start, int length)
+{
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + length, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+}
+
+} // namespace
+
+class tst_FontIdentity : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void opensFromTheToolbar();
+    void namesTheSelectionsFonts_data();
+    void namesTheSelectionsFonts();
+    void keepsTheUsersSelection();
+    void newWindowIsEmpty();
+};
+
+void tst_FontIdentity::initTestCase()
+{
+    FontViewerWindow::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FontViewerWindow::instance()));
+}
+
+void tst_FontIdentity::init()
+{
+    closeIdentity();
+}
+
+void tst_FontIdentity::opensFromTheToolbar()
+{
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Identity Fonts"));
+    QVERIFY(w->qtMenuBar());
+    clickIdentifyFont();
+    QCOMPARE(FontIdentityWindow::existing(), w);
+}
+
+void tst_FontIdentity::namesTheSelectionsFonts_data()
+{
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length"); // -1: to the end
+    QTest::addColumn<QString>("names");
+    QTest::newRow("one family") << QStringList{"Alpha Bold|Hello"} << 0 << -1 << "Alpha Bold";
+    QTest::newRow("two families") << QStringList{"Alpha Bold|Hello ", "Library Serif|world"} << 0 << -1
+                                  << "Alpha Bold, Library Serif";
+    QTest::newRow("first seen order") << QStringList{"Beta Italic|ab", "Zeta 2|cd", "Beta Italic|ef"} << 0 << -1
+                                      << "Beta Italic, Zeta 2";
+    QTest::newRow("a name inside a longer one") << QStringList{"Arial Black|ab", "Arial|cd"} << 0 << -1
+                                                << "Arial Black, Arial";
+    QTest::newRow("the longer name after") << QStringList{"Arial|ab", "Arial Black|cd"} << 0 << -1
+                                           << "Arial, Arial Black";
+    QTest::newRow("case ignored") << QStringList{"Zeta 2|ab", "ZETA 2|cd"} << 0 << -1 << "Zeta 2";
+    QTest::newRow("ends before the next run") << QStringList{"Alpha Bold|abc", "Zeta 2|def"} << 0 << 3
+                                              << "Alpha Bold";
+    QTest::newRow("nothing selected") << QStringList{"Alpha Bold|abc"} << 1 << 0 << "";
+}
+
+void tst_FontIdentity::namesTheSelectionsFonts()
+{
+    QFETCH(QStringList, runs);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    QFETCH(QString, names);
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    pasteRuns(w->SampleFld(), runs);
+    w->FontNamesFld()->setPlainText(QStringLiteral("typed by the user"));
+    const int all = w->SampleFld()->document()->characterCount() - 1;
+    select(w->SampleFld(), start, length < 0 ? all - start : length);
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    QCOMPARE(w->FontNamesFld()->toPlainText(), names);
+}
+
+void tst_FontIdentity::keepsTheUsersSelection()
+{
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    pasteRuns(w->SampleFld(), {"Alpha Bold|Hello ", "Library Serif|world"});
+    select(w->SampleFld(), 2, 8);
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    QCOMPARE(w->SampleFld()->textCursor().selectionStart(), 2);
+    QCOMPARE(w->SampleFld()->textCursor().selectionEnd(), 10);
+    // Pressed again, it names the same fonts.
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    QCOMPARE(w->FontNamesFld()->toPlainText(), QStringLiteral("Alpha Bold, Library Serif"));
+}
+
+void tst_FontIdentity::newWindowIsEmpty()
+{
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    pasteRuns(w->SampleFld(), {"Alpha Bold|Hello"});
+    w->SampleFld()->selectAll();
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    closeIdentity();
+    clickIdentifyFont();
+    QVERIFY(FontIdentityWindow::existing()->SampleFld()->toPlainText().isEmpty());
+    QVERIFY(FontIdentityWindow::existing()->FontNamesFld()->toPlainText().isEmpty());
+}
+
+QUILLORY_TEST_MAIN(tst_FontIdentity)
+#include "tst_fontidentity.moc"

@@ -1,0 +1,345 @@
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "platform/MenuBar.h"
+#include "shell/Module1.h"
+#include "specimens/ProgressWindow.h"
+#include "specimens/WysiwygListWindow.h"
+#include "support/Pdf.h"
+#include "support/Sandbox.h"
+
+#include <QClipboard>
+#include <QMimeData>
+#include <QPointer>
+#include <QSlider>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+using testsupport::Sandbox;
+namespace pdf = testsupport::pdf;
+
+namespace {
+
+const QString kPhrase = QStringLiteral("Sphinx of black quartz");
+
+FontViewerWindow *window()
+{
+    return FontViewerWindow::instance();
+}
+
+// Main-list rows as a listing leaves them: a name row, then the family's sample row.
+void setListRows(const QStringList &names)
+{
+    platform::Listbox *list = window()->MainListbox();
+    list->deleteAllRows();
+    for (const QString &name : names) {
+        list->addRow(name);
+        list->addRow(QStringLiteral("sample"));
+        list->setCell(list->lastIndex(), 1, name);
+        list->setCell(list->lastIndex(), 2, Sandbox::fixtureFile(name));
+    }
+    list->setListIndex(-1);
+}
+
+const QStringList &threeFamilies()
+{
+    static const QStringList families{QStringLiteral("Alpha Bold"), QStringLiteral("Library Serif"),
+                                      QStringLiteral("User Script")};
+    return families;
+}
+
+QStringList manyFamilies(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names.append(Sandbox::fixtureFamilies().at(i % Sandbox::fixtureFamilies().size()));
+    return names;
+}
+
+// Runs `step` on every pass of the build's event loop (once per row), with the progress sheet
+// when one is open.
+class DuringBuild
+{
+public:
+    explicit DuringBuild(std::function<void(progressWindow *)> step)
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [step] {
+            if (progressWindow *sheet = progressWindow::existing())
+                step(sheet);
+        });
+        m_timer.start();
+    }
+
+private:
+    QTimer m_timer;
+};
+
+void closeListWindow()
+{
+    if (QPointer<wysiwygListWindow> w = wysiwygListWindow::existing()) {
+        w->close();
+        QTRY_VERIFY(!w);
+    }
+}
+
+} // namespace
+
+class tst_WysiwygList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void buildsOneEntryPerFamily();
+    void countsEveryFamilyOnce();
+    void emptyPhraseAndEmptyList();
+    void cancelKeyShowsNoList();
+    void worksFromTheNamesTakenAtItsStart();
+    void stopsWhenItsWindowGoes();
+    void onlyTheMainWindowBuilds();
+    void printsEveryPageToPdf();
+    void saveAsTellsTheUserThenPrints();
+};
+
+void tst_WysiwygList::initTestCase()
+{
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void tst_WysiwygList::init()
+{
+    closeListWindow();
+    window()->EditField2()->setText(kPhrase);
+    window()->Slider1()->setValue(40);
+    setListRows(threeFamilies());
+    QApplication::clipboard()->setText(QStringLiteral("what the user copied"));
+}
+
+void tst_WysiwygList::cleanup()
+{
+    pdf::reset();
+    platform::hooks::messageBox = nullptr;
+}
+
+void tst_WysiwygList::buildsOneEntryPerFamily()
+{
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->windowTitle(), QStringLiteral("Font List"));
+    QVERIFY(list->TextArea1()->isReadOnly());
+    QVERIFY(!progressWindow::existing());
+
+    // Name line, phrase line, for each family in list order.
+    const QTextDocument *doc = list->TextArea1()->document();
+    QStringList expected;
+    for (const QString &family : threeFamilies())
+        expected << family << kPhrase;
+    expected << QString();
+    QCOMPARE(doc->toPlainText().split(QChar(QChar::ParagraphSeparator)).join(QLatin1Char('\n')).split(QLatin1Char('\n')),
+             expected);
+
+    const QString systemFamily = platform::FontKit::instance().resolveFamily(QStringLiteral("System"));
+    QTextBlock block = doc->begin();
+    for (const QString &family : threeFamilies()) {
+        const QTextCharFormat name = block.begin().fragment().charFormat();
+        QCOMPARE(name.font().family(), systemFamily);
+        QCOMPARE(name.font().pixelSize(), 12);
+        block = block.next();
+        const QTextCharFormat phrase = block.begin().fragment().charFormat();
+        QCOMPARE(phrase.font().family(), family);
+        QCOMPARE(phrase.font().pixelSize(), 40);
+        // The phrase never borrows characters from another font.
+        QVERIFY(phrase.font().styleStrategy() & QFont::NoFontMerging);
+        QCOMPARE(phrase.foreground().color(), QColor(Qt::black));
+        block = block.next();
+    }
+    // The clipboard keeps what the user had copied.
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("what the user copied"));
+
+    // A second build while the list is open follows the first list.
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(doc->blockCount(), 13);
+    QCOMPARE(doc->findBlockByNumber(6).text(), threeFamilies().first());
+}
+
+void tst_WysiwygList::countsEveryFamilyOnce()
+{
+    QStringList counts;
+    QStringList names;
+    int maximum = -2;
+    DuringBuild watch([&](progressWindow *sheet) {
+        maximum = sheet->ProgressBar1()->maximum();
+        const QString count = sheet->StaticText3()->text();
+        if (counts.isEmpty() || counts.last() != count)
+            counts.append(count);
+        if (names.isEmpty() || names.last() != sheet->StaticText1()->text())
+            names.append(sheet->StaticText1()->text());
+    });
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(maximum, 5);
+    // The count starts from the sheet's own "0 of 0".
+    QCOMPARE(counts, (QStringList{"0 of 0", "1 of 3", "2 of 3", "3 of 3"}));
+    QCOMPARE(names, QStringList{QStringLiteral("Label:")} + threeFamilies());
+}
+
+void tst_WysiwygList::emptyPhraseAndEmptyList()
+{
+    window()->EditField2()->setText(QString());
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(),
+             QStringLiteral("Alpha Bold\n\nLibrary Serif\n\nUser Script\n\n"));
+    closeListWindow();
+
+    setListRows({});
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Font List"));
+    QVERIFY(list->TextArea1()->toPlainText().isEmpty());
+}
+
+void tst_WysiwygList::cancelKeyShowsNoList()
+{
+    setListRows(manyFamilies(400));
+    // A cancel key pressed before the build does not stop it.
+    QTest::keyClick(window(), Qt::Key_Escape);
+    bool pressed = false;
+    DuringBuild press([&](progressWindow *sheet) {
+        if (!pressed && sheet->StaticText3()->text().startsWith(QLatin1String("20 of"))) {
+            pressed = true;
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QVERIFY(pressed);
+    QVERIFY(!progressWindow::existing());
+    QTRY_VERIFY(!wysiwygListWindow::existing());
+
+    // A list that was open stays as it was.
+    setListRows(threeFamilies());
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QString before = wysiwygListWindow::existing()->TextArea1()->toPlainText();
+    setListRows(manyFamilies(400));
+    pressed = false;
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QVERIFY(wysiwygListWindow::existing());
+    QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(), before);
+}
+
+void tst_WysiwygList::worksFromTheNamesTakenAtItsStart()
+{
+    bool emptied = false;
+    bool busy = false;
+    bool secondBuild = true;
+    DuringBuild change([&](progressWindow *sheet) {
+        if (!emptied && sheet->StaticText3()->text() == QLatin1String("2 of 3")) {
+            emptied = true;
+            busy = platform::Application::instance()->isBusy();
+            // A listing that would run meanwhile, and a second build, change nothing.
+            secondBuild = window()->_OptionsMakeWYSIWYGList_Action();
+            setListRows({QStringLiteral("Zeta 2")});
+        }
+    });
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QVERIFY(emptied);
+    QVERIFY(busy);
+    QCOMPARE(secondBuild, false);
+    QVERIFY(!platform::Application::instance()->isBusy());
+    const QString text = wysiwygListWindow::existing()->TextArea1()->toPlainText();
+    for (const QString &family : threeFamilies())
+        QVERIFY2(text.contains(family + QLatin1Char('\n') + kPhrase), qPrintable(text));
+    QVERIFY(!text.contains(QLatin1String("Zeta")));
+}
+
+void tst_WysiwygList::stopsWhenItsWindowGoes()
+{
+    setListRows(manyFamilies(200));
+    bool closed = false;
+    DuringBuild close([&](progressWindow *sheet) {
+        if (!closed && sheet->StaticText3()->text().startsWith(QLatin1String("10 of"))) {
+            closed = true;
+            wysiwygListWindow::existing()->close();
+        }
+    });
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QVERIFY(closed);
+    QVERIFY(!progressWindow::existing());
+    QTRY_VERIFY(!wysiwygListWindow::existing());
+}
+
+void tst_WysiwygList::onlyTheMainWindowBuilds()
+{
+    auto *app = platform::Application::instance();
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    list->activateWindow();
+    QTRY_COMPARE(app->frontmostWindow(), static_cast<platform::Window *>(list));
+    const QString before = list->TextArea1()->toPlainText();
+    QCOMPARE(app->dispatchMenuCommand(QStringLiteral("OptionsMakeWYSIWYGList")), false);
+    QCOMPARE(list->TextArea1()->toPlainText(), before);
+
+    // In front, the list window enables its two commands whatever the main list shows.
+    app->updateMenuItems(list->menuBarModel());
+    QVERIFY(list->menuBarModel()->isEnabled(QStringLiteral("FilePrint")));
+    QVERIFY(list->menuBarModel()->isEnabled(QStringLiteral("FileSaveText")));
+}
+
+void tst_WysiwygList::printsEveryPageToPdf()
+{
+    // Enough families for several pages: every page one block, no empty page at the end.
+    QStringList families = threeFamilies();
+    families += manyFamilies(40);
+    setListRows(families);
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("list.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QVERIFY(QFile::exists(file));
+
+    const int pages = pdf::pages(file);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    QVERIFY(!pdf::text(file, pages).trimmed().isEmpty());
+    const QString text = pdf::text(file);
+    for (const QString &family : threeFamilies())
+        QVERIFY2(text.contains(family), qPrintable(family));
+    QCOMPARE(text.count(kPhrase), families.size());
+    QVERIFY2(pdf::allFontsEmbedded(file), qPrintable(pdf::fonts(file).join(QLatin1Char(','))));
+    // Every block within its 500 points from the left margin at 50, from the top at 50.
+    for (const pdf::Word &word : pdf::words(file)) {
+        QVERIFY2(word.xMin >= 49 && word.xMax <= 551, qPrintable(word.text));
+        QVERIFY2(word.yMin >= 49 && word.yMax <= 50 + 648 + 1, qPrintable(word.text));
+    }
+}
+
+void tst_WysiwygList::saveAsTellsTheUserThenPrints()
+{
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QStringList messages;
+    platform::hooks::messageBox = [&](const QString &text) { messages << text; };
+    int asked = 0;
+    pdf::cancelPrinting(&asked);
+    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), false);
+    QCOMPARE(messages, (QStringList{QStringLiteral("In the dialog that appears when you click the OK button choose "
+                                                   "'Save As PDF...' from the PDF menu.")}));
+    QCOMPARE(asked, 1);
+
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("saved.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), false);
+    QCOMPARE(pdf::pages(file), 1);
+    const QString text = pdf::text(file);
+    for (const QString &family : threeFamilies())
+        QVERIFY(text.contains(family));
+    QCOMPARE(text.count(kPhrase), 3);
+    QVERIFY(pdf::allFontsEmbedded(file));
+}
+
+QUILLORY_TEST_MAIN(tst_WysiwygList)
+#include "tst_wysiwyglist.moc"
