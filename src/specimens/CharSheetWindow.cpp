@@ -2,7 +2,6 @@
 
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/AutoButton.h"
-#include "platform/Application.h"
 #include "platform/Printing.h"
 #include "shell/Module1.h"
 #include "specimens/SpecimenFonts.h"
@@ -86,7 +85,7 @@ double CharSheetWindow::printedLineLeft(double width)
 
 void CharSheetWindow::Canvas1_Action()
 {
-    // Everything printed is read before the dialog: the window may close while events run.
+    // Everything printed is read before the dialog.
     const QStringList lines = TextArea1()->toPlainText().split(QLatin1Char('\n'));
     const QString label = fontLabel()->text();
     const QFont sheetFont = specimens::familyFont(m_family, kPrintSize);
@@ -120,7 +119,6 @@ void CharSheetWindow::Canvas1_Action()
             painter.drawText(box, Qt::AlignLeft | Qt::TextWrapAnywhere, line);
             extra = qMax<qreal>(0, used.height() - textHeight);
         }
-        platform::Application::letEventsRun();
     }
     painter.end();
 }

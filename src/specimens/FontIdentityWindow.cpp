@@ -1,7 +1,6 @@
 #include "specimens/FontIdentityWindow.h"
 
-#include "catalogue/FamilyRows.h"
-#include "platform/Application.h"
+#include "platform/Walk.h"
 #include "shell/Menus.h"
 
 #include <QPointer>
@@ -44,11 +43,8 @@ QString Fonts(QTextEdit *area)
             listed = listed || known.compare(name, Qt::CaseInsensitive) == 0;
         if (!listed)
             names.append(name);
-        if ((i - start + 1) % kRowsPerBreath == 0) {
-            platform::Application::letEventsRun();
-            if (!guard)
-                return QString();
-        }
+        if (!platform::breathe(i - start + 1) || !guard)
+            return names.join(QStringLiteral(", "));
     }
     return names.join(QStringLiteral(", "));
 }
@@ -93,10 +89,13 @@ QLabel *FontIdentityWindow::Label1() const { return control<QLabel>(QStringLiter
 
 void FontIdentityWindow::PushButton3_Action()
 {
-    QPointer<FontIdentityWindow> self = this;
+    // The window stays while the walk runs; closing it stops the walk, and it gets no result.
+    platform::Walk walk;
+    if (!walk.started())
+        return;
+    walk.use(this, platform::Walk::Closing::Cancels);
     const QString names = FontIdentityModule::Fonts(SampleFld());
-    // A window closed during the walk gets no result.
-    if (!self || isClosed())
+    if (walk.stopped())
         return;
     FontNamesFld()->setPlainText(names);
 }

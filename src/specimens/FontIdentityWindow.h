@@ -10,8 +10,8 @@
 // characters, each once, in the order they first occur, joined by ", ".
 namespace FontIdentityModule {
 // Walks the area's selection character by character. Names are compared whole, ignoring
-// case; the area's selection is left as the user made it. Lets events run as it goes; when the
-// area goes meanwhile it answers the empty text.
+// case; the area's selection is left as the user made it. Lets events run as it goes, and ends
+// early when the walk in progress is asked to stop or the area goes.
 QString Fonts(QTextEdit *area);
 } // namespace FontIdentityModule
 

@@ -34,9 +34,3 @@ QLabel *progressWindow::StaticText2() const { return control<QLabel>(QStringLite
 QLabel *progressWindow::StaticText3() const { return control<QLabel>(QStringLiteral("StaticText3")); }
 QLabel *progressWindow::StaticText4() const { return control<QLabel>(QStringLiteral("StaticText4")); }
 platform::Canvas *progressWindow::Canvas1() const { return control<platform::Canvas>(QStringLiteral("Canvas1")); }
-
-void progressWindow::closeSheet()
-{
-    m_closing = true;
-    close();
-}

@@ -18,16 +18,6 @@ public:
     QLabel *StaticText3() const;
     QLabel *StaticText4() const;
     platform::Canvas *Canvas1() const;
-
-    // Closes the sheet from the build's side (a finished or cancelled build).
-    void closeSheet();
-
-protected:
-    // The user cannot close the sheet but by cancelling the build; a quit closes it.
-    bool eventCancelClose(bool appQuitting) override { return !(m_closing || appQuitting); }
-
-private:
-    bool m_closing = false;
 };
 
 // The progress sheet's layout table.

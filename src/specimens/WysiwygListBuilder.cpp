@@ -4,6 +4,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "platform/Application.h"
+#include "platform/Walk.h"
 #include "platform/FontKit.h"
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
@@ -48,17 +49,19 @@ void composeEntry(QTextEdit *scratch, const QString &family, const QString &word
 
 bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
 {
-    auto *app = platform::Application::instance();
-    // One walk at a time: while one runs, the commands that would change the list wait.
-    if (app && app->isBusy())
+    // One walk at a time: while the build runs, the commands that would change the list wait.
+    platform::Walk walk{this};
+    if (!walk.started())
         return false;
-    platform::BusyGuard busy;
+    auto *app = platform::Application::instance();
     // A cancel key pressed before the build does not stop it.
     if (app)
         app->userCancelled();
 
     Module1::theWords = EditField2()->text();
     QPointer<progressWindow> sheet = progressWindow::instance();
+    // The user closes the sheet only as a cancel of the build.
+    walk.use(sheet, platform::Walk::Closing::Cancels);
     sheet->show();
 
     // The names are taken once, at the start: a listing that runs meanwhile changes nothing here.
@@ -71,32 +74,38 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
     sheet->ProgressBar1()->setRange(0, qMax(0, Module1::fontListSize));
 
     // Where the entries go: the list window's insertion point at the first entry, then behind
-    // each entry, whatever the user clicks meanwhile. The window the build fills; it stops
-    // when that window goes.
+    // each entry, whatever the user clicks meanwhile. A close of the list window stops the build.
     QPointer<wysiwygListWindow> listWindow = wysiwygListWindow::existing();
     const bool hadWindow = listWindow;
+    if (listWindow)
+        walk.use(listWindow, platform::Walk::Closing::Cancels);
     std::optional<QTextCursor> insertion;
     int firstPosition = 0;
 
     // A cancelled build shows no list: a window it opened closes, and a window that was open
     // before loses what this build added.
     auto cancelled = [&] {
-        if (sheet)
-            sheet->closeSheet();
-        if (listWindow && !hadWindow) {
-            listWindow->close();
-        } else if (listWindow && insertion) {
-            QTextCursor added = *insertion;
-            added.setPosition(firstPosition, QTextCursor::KeepAnchor);
-            added.removeSelectedText();
+        walk.release(sheet);
+        if (sheet && !sheet->isClosed())
+            sheet->close();
+        if (listWindow) {
+            // A close the user asked for happens here.
+            walk.release(listWindow);
+            if (listWindow && !listWindow->isClosed()) {
+                if (!hadWindow) {
+                    listWindow->close();
+                } else if (insertion) {
+                    QTextCursor added = *insertion;
+                    added.setPosition(firstPosition, QTextCursor::KeepAnchor);
+                    added.removeSelectedText();
+                }
+            }
         }
         return true;
     };
 
     for (int i = 0; i <= Module1::fontListSize; ++i) {
-        if ((app && app->userCancelled()) || !sheet)
-            return cancelled();
-        if ((insertion || hadWindow) && !listWindow)
+        if ((app && app->userCancelled()) || walk.stopped())
             return cancelled();
         sheet->ProgressBar1()->setValue(i);
         const QString name = names.at(i);
@@ -114,8 +123,10 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
             QTextCursor whole(EditField4()->document());
             whole.select(QTextCursor::Document);
             const QTextDocumentFragment entry(whole);
-            if (!listWindow)
+            if (!listWindow) {
                 listWindow = wysiwygListWindow::instance();
+                walk.use(listWindow, platform::Walk::Closing::Cancels);
+            }
             if (!insertion) {
                 insertion = listWindow->TextArea1()->textCursor();
                 insertion->clearSelection();
@@ -124,13 +135,12 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
             insertion->insertFragment(entry);
             listWindow->TextArea1()->setTextCursor(*insertion);
         }
-        platform::Application::letEventsRun();
+        if (!walk.breatheNow())
+            return cancelled();
     }
 
-    if (sheet)
-        sheet->closeSheet();
-    if ((insertion || hadWindow) && !listWindow)
-        return true;
+    walk.release(sheet);
+    sheet->close();
     if (!listWindow)
         listWindow = wysiwygListWindow::instance();
     QTextEdit *area = listWindow->TextArea1();

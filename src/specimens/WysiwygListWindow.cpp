@@ -1,6 +1,6 @@
 #include "specimens/WysiwygListWindow.h"
 
-#include "platform/Application.h"
+#include "platform/Walk.h"
 #include "platform/Desktop.h"
 #include "platform/Printing.h"
 #include "shell/Menus.h"
@@ -84,10 +84,13 @@ void wysiwygListWindow::printList(QPrinter &printer)
 {
     if (!platform::printDialog(printer, this))
         return;
-    // The text is taken before the pages are drawn: the window may close while events run.
     platform::StyledTextPrinter pages(*TextArea1()->document(),
                                       QRectF(kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight));
     if (!pages.hasTextLeft())
+        return;
+    // The window stays while the pages are drawn; a close or the quit stops the printing.
+    platform::Walk walk{this};
+    if (!walk.started())
         return;
     QPainter painter;
     if (!platform::beginPointPainter(painter, printer))
@@ -96,7 +99,8 @@ void wysiwygListWindow::printList(QPrinter &printer)
         pages.drawBlock(painter);
         if (pages.hasTextLeft())
             printer.newPage();
-        platform::Application::letEventsRun();
+        if (!walk.breatheNow())
+            break;
     }
     painter.end();
 }

@@ -99,6 +99,7 @@ private slots:
     void emptyPhraseAndEmptyList();
     void cancelKeyShowsNoList();
     void worksFromTheNamesTakenAtItsStart();
+    void stopsWhenItsWindowGoes_data();
     void stopsWhenItsWindowGoes();
     void onlyTheMainWindowBuilds();
     void printsEveryPageToPdf();
@@ -258,14 +259,25 @@ void tst_WysiwygList::worksFromTheNamesTakenAtItsStart()
     QVERIFY(!text.contains(QLatin1String("Zeta")));
 }
 
+void tst_WysiwygList::stopsWhenItsWindowGoes_data()
+{
+    QTest::addColumn<bool>("closeSheet");
+    QTest::newRow("the list window") << false;
+    QTest::newRow("the progress sheet") << true;
+}
+
 void tst_WysiwygList::stopsWhenItsWindowGoes()
 {
+    QFETCH(bool, closeSheet);
     setListRows(manyFamilies(200));
     bool closed = false;
     DuringBuild close([&](progressWindow *sheet) {
         if (!closed && sheet->StaticText3()->text().startsWith(QLatin1String("10 of"))) {
             closed = true;
-            wysiwygListWindow::existing()->close();
+            if (closeSheet)
+                sheet->close();
+            else
+                wysiwygListWindow::existing()->close();
         }
     });
     QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
