@@ -2,8 +2,6 @@
 
 #include "specimens/KeyboardPictures.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 charMapWindow::charMapWindow()
     : platform::Window(QStringLiteral("charMapWindow"))
@@ -22,8 +20,7 @@ charMapWindow::charMapWindow()
     connect(optbtn(), &QToolButton::clicked, this, &charMapWindow::optbtn_Action);
     connect(shiftbtn(), &QToolButton::clicked, this, &charMapWindow::shiftbtn_Action);
     connect(optshiftbtn(), &QToolButton::clicked, this, &charMapWindow::optshiftbtn_Action);
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnMainScreen();
     show();
 }
 

@@ -11,9 +11,7 @@ QFont systemFont(int size)
 
 QFont familyFont(const QString &family, int size)
 {
-    QFont font = platform::FontKit::instance().fontFor(family, size);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    return font;
+    return platform::FontKit::instance().sampleFont(family, size);
 }
 
 } // namespace specimens

@@ -6,10 +6,8 @@
 #include "shell/Menus.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPrinter>
-#include <QScreen>
 #include <QStandardPaths>
 
 wysiwygListWindow::wysiwygListWindow()
@@ -24,10 +22,7 @@ wysiwygListWindow::wysiwygListWindow()
     TextArea1()->setTabChangesFocus(true);
     AddMenuHandlers();
     // Centred on the main screen; visible once created.
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    centreOnMainScreen();
     show();
 }
 
