@@ -45,31 +45,28 @@ QToolButton *charMapWindow::optbtn() const { return control<QToolButton>(QString
 QToolButton *charMapWindow::shiftbtn() const { return control<QToolButton>(QStringLiteral("shiftbtn")); }
 QToolButton *charMapWindow::optshiftbtn() const { return control<QToolButton>(QStringLiteral("optshiftbtn")); }
 
-// Each button acts only when a click turned it on: it shows its page and turns the others off.
+// Each button acts only when a click turned it on: it shows its page and turns the others off,
+// in the order given.
+void charMapWindow::choosePage(QToolButton *clicked, int page, QToolButton *first, QToolButton *second)
+{
+    if (!clicked->isChecked())
+        return;
+    PagePanel1()->setCurrentIndex(page);
+    first->setChecked(false);
+    second->setChecked(false);
+}
 
 void charMapWindow::optbtn_Action()
 {
-    if (!optbtn()->isChecked())
-        return;
-    PagePanel1()->setCurrentIndex(1);
-    shiftbtn()->setChecked(false);
-    optshiftbtn()->setChecked(false);
+    choosePage(optbtn(), 1, shiftbtn(), optshiftbtn());
 }
 
 void charMapWindow::shiftbtn_Action()
 {
-    if (!shiftbtn()->isChecked())
-        return;
-    PagePanel1()->setCurrentIndex(0);
-    optbtn()->setChecked(false);
-    optshiftbtn()->setChecked(false);
+    choosePage(shiftbtn(), 0, optbtn(), optshiftbtn());
 }
 
 void charMapWindow::optshiftbtn_Action()
 {
-    if (!optshiftbtn()->isChecked())
-        return;
-    PagePanel1()->setCurrentIndex(2);
-    optbtn()->setChecked(false);
-    shiftbtn()->setChecked(false);
+    choosePage(optshiftbtn(), 2, optbtn(), shiftbtn());
 }

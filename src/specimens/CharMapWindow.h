@@ -27,6 +27,9 @@ public:
     void optbtn_Action();
     void shiftbtn_Action();
     void optshiftbtn_Action();
+
+private:
+    void choosePage(QToolButton *clicked, int page, QToolButton *first, QToolButton *second);
 };
 
 // The character maps' layout table.

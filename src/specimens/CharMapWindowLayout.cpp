@@ -21,11 +21,11 @@ const LayoutTable &charMapWindowLayout()
         {.name = "Canvas2", .klass = "Canvas", .parent = "PagePanel1", .left = 29, .top = 73, .width = 650,
          .height = 221, .values = "page=1"},
         {.name = "optbtn", .klass = "BevelButton", .left = 299, .top = 9, .width = 110, .height = 22,
-         .text = "Option", .values = "toggle=true;value=false;focus=false"},
+         .text = "Option", .fontSize = 12, .values = "toggle=true;value=false;focus=false"},
         {.name = "shiftbtn", .klass = "BevelButton", .left = 182, .top = 9, .width = 110, .height = 22,
-         .text = "Shift", .values = "toggle=true;value=true;focus=false"},
+         .text = "Shift", .fontSize = 12, .values = "toggle=true;value=true;focus=false"},
         {.name = "optshiftbtn", .klass = "BevelButton", .left = 416, .top = 9, .width = 110, .height = 22,
-         .text = "Option + Shift", .values = "toggle=true;value=false;focus=false"},
+         .text = "Option + Shift", .fontSize = 12, .values = "toggle=true;value=false;focus=false"},
     };
     return table;
 }

@@ -14,11 +14,11 @@ const LayoutTable &fontIdentityWindowLayout()
         {.name = "Label2", .klass = "Label", .left = 20, .top = 14, .width = 623, .height = 40,
          .text = "Paste text below then select some or all of the text. Click the Identify button to get the "
                  "names of the fonts used within the selected text.",
-         .fontName = "System", .values = "multiline=true"},
+         .fontName = "System", .fontSize = 12, .values = "multiline=true"},
         {.name = "Label1", .klass = "Label", .left = 20, .top = 349, .width = 623, .height = 20,
          .locks = LockLeft | LockRight | LockBottom,
          .text = "NOTE: Fonts in selected text must be installed on this computer to be recognized.",
-         .fontName = "System"},
+         .fontName = "System", .fontSize = 12},
     };
     return table;
 }

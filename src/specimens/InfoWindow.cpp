@@ -47,6 +47,7 @@ infoWindow::infoWindow()
     setContentSize(503, 277);
     setMinimumContentSize(64, 64);
     applyLayout(infoWindowLayout());
+    versionText()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(PushButton1(), &QPushButton::clicked, this, &infoWindow::PushButton1_Action);
     // Created hidden: the opener shows it.
 }

@@ -3,6 +3,7 @@
 #include "specimens/CharMapWindow.h"
 #include "specimens/KeyboardPictures.h"
 #include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
 
 #include <QPointer>
 #include <QTest>
@@ -11,18 +12,12 @@ namespace {
 
 void clickKeys()
 {
-    EditorBtn *toolbar = FontViewerWindow::instance()->Toolbar11();
-    auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(toolbar->item(QStringLiteral("ToolItem18"))));
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::clickToolbarItem(QStringLiteral("ToolItem18"));
 }
 
 void closeMaps()
 {
-    if (QPointer<charMapWindow> maps = charMapWindow::existing()) {
-        maps->close();
-        QTRY_VERIFY(!maps);
-    }
+    testsupport::closeOpenWindow<charMapWindow>();
 }
 
 QToolButton *button(charMapWindow *w, char which)

@@ -6,6 +6,7 @@
 #include "specimens/CharSheetWindow.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
 #include "support/WindowProbes.h"
 
 #include <QPointer>
@@ -24,18 +25,12 @@ FontViewerWindow *window()
 
 void clickToolbar(const QString &name)
 {
-    EditorBtn *toolbar = window()->Toolbar11();
-    auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(toolbar->item(name)));
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::clickToolbarItem(name);
 }
 
 void closeSheet()
 {
-    if (QPointer<CharSheetWindow> sheet = CharSheetWindow::existing()) {
-        sheet->close();
-        QTRY_VERIFY(!sheet);
-    }
+    testsupport::closeOpenWindow<CharSheetWindow>();
 }
 
 } // namespace

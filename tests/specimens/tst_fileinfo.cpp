@@ -4,6 +4,7 @@
 #include "specimens/InfoWindow.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
 #include "support/WindowProbes.h"
 
 #include <QFileInfo>
@@ -28,10 +29,7 @@ QString infoText(const QString &kindSegment, const QString &versionSegment)
 
 void closeInfo()
 {
-    if (QPointer<infoWindow> w = infoWindow::existing()) {
-        w->close();
-        QTRY_VERIFY(!w);
-    }
+    testsupport::closeOpenWindow<infoWindow>();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "specimens/FontIdentityWindow.h"
 #include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,18 +15,12 @@ namespace {
 
 void clickIdentifyFont()
 {
-    EditorBtn *toolbar = FontViewerWindow::instance()->Toolbar11();
-    auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(toolbar->item(QStringLiteral("FontName"))));
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    testsupport::clickToolbarItem(QStringLiteral("FontName"));
 }
 
 void closeIdentity()
 {
-    if (QPointer<FontIdentityWindow> w = FontIdentityWindow::existing()) {
-        w->close();
-        QTRY_VERIFY(!w);
-    }
+    testsupport::closeOpenWindow<FontIdentityWindow>();
 }
 
 // Styled text as another program puts it on the clipboard: one span per run "family|text".

@@ -8,6 +8,7 @@
 #include "specimens/WysiwygListWindow.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -79,10 +80,7 @@ private:
 
 void closeListWindow()
 {
-    if (QPointer<wysiwygListWindow> w = wysiwygListWindow::existing()) {
-        w->close();
-        QTRY_VERIFY(!w);
-    }
+    testsupport::closeOpenWindow<wysiwygListWindow>();
 }
 
 } // namespace
