@@ -505,19 +505,24 @@ int FontKit::registerWithQt(const QString &file)
     return id;
 }
 
-int FontKit::activate(const QString &fileArg, bool onlyLocal, QString *installedPath)
+int FontKit::fontFilePath(const QString &file, QString *path)
 {
-    const QString file = fileArg; // installedPath may be the caller's own file string
-    if (installedPath)
-        installedPath->clear();
     const QFileInfo info(file);
     if (file.isEmpty() || !info.isFile())
         return NoSuchFile;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    if (!isFontFile(path))
-        return NotAFont;
+    *path = QDir::cleanPath(info.absoluteFilePath());
+    return isFontFile(*path) ? Success : NotAFont;
+}
+
+int FontKit::activate(const QString &file, bool onlyLocal, QString *installedPath)
+{
     if (!onlyLocal)
-        return installForAllPrograms(path, installedPath);
+        return installForAllPrograms(file, installedPath);
+    if (installedPath)
+        installedPath->clear();
+    QString path;
+    if (const int result = fontFilePath(file, &path); result != Success)
+        return result;
 
     if (m_activatedSet.contains(path))
         return Success;
@@ -535,10 +540,13 @@ int FontKit::activate(const QString &fileArg, bool onlyLocal, QString *installed
     return Success;
 }
 
-int FontKit::installForAllPrograms(const QString &path, QString *installedPath)
+int FontKit::installForAllPrograms(const QString &file, QString *installedPath)
 {
+    const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
     QString target;
     const int result = moveIntoUserFonts(path, &target);
+    if (installedPath)
+        installedPath->clear();
     if (result != Success)
         return result;
     installsDone({{path, target}});
@@ -547,17 +555,14 @@ int FontKit::installForAllPrograms(const QString &path, QString *installedPath)
     return Success;
 }
 
-int FontKit::moveIntoUserFonts(const QString &fileArg, QString *installedPath)
+int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath)
 {
-    const QString file = fileArg; // installedPath may be the caller's own file string
+    QString path;
+    const int checked = fontFilePath(file, &path); // before installedPath, which may be `file`
     if (installedPath)
         installedPath->clear();
-    const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile())
-        return NoSuchFile;
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
-    if (!isFontFile(path))
-        return NotAFont;
+    if (checked != Success)
+        return checked;
     const QString folder = QDir::cleanPath(userFontsFolder());
     if (!QDir().mkpath(folder))
         return MoveFailed;

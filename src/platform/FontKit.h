@@ -177,6 +177,8 @@ private:
     int registerWithQt(const QString &file);
     void dropAppFont(const QString &file);
     int installForAllPrograms(const QString &file, QString *installedPath);
+    // NoSuchFile, NotAFont or Success with the file's clean absolute path.
+    int fontFilePath(const QString &file, QString *path);
 
     FontRoots m_roots;
     QString m_userFontsFolder;
