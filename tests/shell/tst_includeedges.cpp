@@ -25,6 +25,9 @@ const QStringList kWidgetFree = {
     QStringLiteral("catalogue/Listings.cpp"),     QStringLiteral("groups/GroupStore.h"),
     QStringLiteral("groups/GroupStore.cpp"),      QStringLiteral("groups/GroupFiles.h"),
     QStringLiteral("groups/GroupFiles.cpp"),
+    // Folders of uninstalled fonts: the favourites file and the folder walk.
+    QStringLiteral("catalogue/FavoriteFolderFile.h"), QStringLiteral("catalogue/FavoriteFolderFile.cpp"),
+    QStringLiteral("platform/FontFiles.h"), QStringLiteral("platform/FontFiles.cpp"),
 };
 
 struct Include {
