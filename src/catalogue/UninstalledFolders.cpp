@@ -111,8 +111,6 @@ void FontViewerWindow::connectFolderEvents()
 {
     platform::Listbox *favourites = favsBox();
     connect(favourites, &platform::Listbox::change, this, &FontViewerWindow::favsBox_Change);
-    connect(favourites, &platform::Listbox::opened, this, &FontViewerWindow::favsBox_Open);
-    connect(favourites, &platform::Listbox::closed, this, &FontViewerWindow::favsBox_Close);
     favourites->cellBackgroundPaint = [this](platform::CellPaint &cell) { return favsBox_CellBackgroundPaint(cell); };
     connect(deleteFavBtn(), &AutoButton::opened, this, &FontViewerWindow::deleteFavBtn_open);
     connect(deleteFavBtn(), &AutoButton::action, this, &FontViewerWindow::deleteFavBtn_Action);

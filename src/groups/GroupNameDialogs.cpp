@@ -90,7 +90,9 @@ void newGroupWindow::PushButton1_Action()
     const QString name = EditField1()->text();
     if (!addGroup())
         return;
-    FontViewerWindow *viewer = FontViewerWindow::instance();
+    FontViewerWindow *viewer = FontViewerWindow::existing();
+    if (!viewer)
+        return;
     viewer->PopupMenu1()->setCurrentIndex(0);
     viewer->theGroupName = name;
     viewer->getGroups();
@@ -128,7 +130,9 @@ void renameGroupWindow::PushButton1_Action()
     }
     if (refused(grouplists::refusal(result, name, QStringLiteral("renamed"))))
         return;
-    FontViewerWindow *viewer = FontViewerWindow::instance();
+    FontViewerWindow *viewer = FontViewerWindow::existing();
+    if (!viewer)
+        return;
     viewer->getGroups();
     viewer->chooseGroup(name);
     viewer->getGroupList();

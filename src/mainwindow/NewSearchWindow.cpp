@@ -69,8 +69,11 @@ void newSearchWindow::PushButton1_Action()
     if (TextField1()->text().isEmpty())
         return;
 
+    FontViewerWindow *viewer = FontViewerWindow::existing();
+    if (!viewer)
+        return;
     QPointer<newSearchWindow> self(this);
-    FontViewerWindow::instance()->listFontsFast(QStringLiteral("All"));
+    viewer->listFontsFast(QStringLiteral("All"));
     // Cancelled or closed while the listing let events run: no search follows.
     if (!self || isClosed())
         return;
@@ -86,5 +89,6 @@ void newSearchWindow::PushButton2_Action()
 
 void newSearchWindow::searchFonts()
 {
-    FontViewerWindow::instance()->searchfonts(TextField1()->text());
+    if (FontViewerWindow *viewer = FontViewerWindow::existing())
+        viewer->searchfonts(TextField1()->text());
 }

@@ -376,6 +376,59 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
     return nullptr;
 }
 
+// The keys each built-in class reads (see the table at the top); "page" places any control on
+// a paged panel's page.
+static const QHash<QString, QStringList> &knownKeys()
+{
+    static const QHash<QString, QStringList> keys = {
+        {QStringLiteral("Listbox"),
+         {"columns", "widths", "selection", "drag", "drop", "reorder", "rowheight", "rows", "heading", "headings",
+          "border", "hierarchical"}},
+        {QStringLiteral("TextField"), {"readonly", "align", "border", "color", "password"}},
+        {QStringLiteral("TextArea"), {"readonly", "styled", "multiline", "align", "border", "linespacing"}},
+        {QStringLiteral("PushButton"), {"default", "cancel"}},
+        {QStringLiteral("BevelButton"), {"toggle", "value", "focus"}},
+        {QStringLiteral("CheckBox"), {"value"}},
+        {QStringLiteral("RadioButton"), {"value"}},
+        {QStringLiteral("PopupMenu"), {"rows", "index"}},
+        {QStringLiteral("Slider"),
+         {"minimum", "maximum", "value", "linestep", "pagestep", "live", "vertical", "orientation"}},
+        {QStringLiteral("DisclosureTriangle"), {"value", "focus"}},
+        {QStringLiteral("UpDownArrows"), {}},
+        {QStringLiteral("Separator"), {"orientation", "vertical"}},
+        {QStringLiteral("Rectangle"), {"fillcolor", "bordercolor", "borderwidth", "topleftcolor", "bottomrightcolor"}},
+        {QStringLiteral("RoundRectangle"),
+         {"fillcolor", "bordercolor", "borderwidth", "topleftcolor", "bottomrightcolor", "radius"}},
+        {QStringLiteral("ProgressBar"), {"maximum", "value"}},
+        {QStringLiteral("GroupBox"), {}},
+        {QStringLiteral("PagePanel"), {"pages", "value"}},
+        {QStringLiteral("Label"), {"align", "color", "multiline"}},
+        {QStringLiteral("Canvas"), {}},
+        {QStringLiteral("Timer"), {"mode", "period"}},
+        {QStringLiteral("ProgressWheel"), {}},
+        {QStringLiteral("Line"), {}},
+    };
+    return keys;
+}
+
+// A layout entry that names an unknown class, or a key its class does not read, is a mistake
+// in the table: said at once rather than left to show as a missing control or a lost setting.
+static void warnAboutEntry(const ControlSpec &decl, const QHash<QString, QString> &values, bool created)
+{
+    const QString klass = QString::fromUtf8(decl.klass);
+    if (!created) {
+        qWarning("layout entry '%s': unknown control class '%s'", decl.name, decl.klass);
+        return;
+    }
+    const auto known = knownKeys().constFind(klass);
+    if (known == knownKeys().constEnd())
+        return; // a registered class reads its own keys
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() != QLatin1String("page") && !known->contains(it.key()))
+            qWarning("layout entry '%s': class %s reads no key '%s'", decl.name, decl.klass, qPrintable(it.key()));
+    }
+}
+
 static QObject *createAny(const ControlSpec &decl, QWidget *parent)
 {
     const QString klass = QString::fromUtf8(decl.klass);
@@ -425,6 +478,7 @@ static QObject *createAny(const ControlSpec &decl, QWidget *parent)
 QObject *ControlFactory::create(const ControlSpec &decl, QWidget *parent, Window *)
 {
     QObject *object = createAny(decl, parent);
+    warnAboutEntry(decl, parseClassValues(decl.values), object != nullptr);
     // A child of a paged panel lives on its page.
     auto *widget = qobject_cast<QWidget *>(object);
     auto *pages = qobject_cast<QStackedWidget *>(parent);

@@ -171,8 +171,6 @@ signals:
     void dragExit();
     // Rows moved by a drag inside the list; `row` is the new index of the first moved row.
     void rowsReordered(int row);
-    void opened();
-    void closed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -295,9 +295,9 @@ void tst_AutoButton::layoutCreatesTheClass()
     builtIn->Event_Open();
     QCOMPARE(opened.count(), 1);
     // The layout's picture wins over the built-in one.
+    QVERIFY(ProjectPictures::FontBook2_Icon());
     QCOMPARE(own->enabledIcon(), ProjectPictures::FontBook2_Icon());
-    if (!ProjectPictures::AddButton())
-        QSKIP("the built-in picture files are not available");
+    QVERIFY(ProjectPictures::AddButton());
     QCOMPARE(builtIn->enabledIcon(), ProjectPictures::AddButton());
     QCOMPARE(builtIn->backdrop(), builtIn->disabledIcon());
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -78,8 +79,19 @@ void tst_EditActions::init()
 
 void tst_EditActions::menuItemsEnabledWhileFrontmost()
 {
+    auto *app = platform::Application::instance();
+    QCOMPARE(app->frontmostWindow(), window());
+    // The window's own enabling: from every item disabled, it turns its command on.
+    platform::MenuBar *bar = MainMenu::instance();
+    const auto restore = qScopeGuard([&] { app->updateMenuItems(bar); });
+    for (const char *name : {"OptionsMakeWYSIWYGList", "EditCopySelection", "EditFind"})
+        bar->setEnabled(QString::fromLatin1(name), false);
+    window()->Event_EnableMenuItems(bar);
+    QAction *wysiwyg = window()->menuItem(QStringLiteral("OptionsMakeWYSIWYGList"));
+    QVERIFY(wysiwyg && wysiwyg->isEnabled());
+    QVERIFY(!window()->menuItem(QStringLiteral("EditFind"))->isEnabled());
     // The application decides the item states when a menu opens.
-    platform::Application::instance()->updateMenuItems(MainMenu::instance());
+    app->updateMenuItems(bar);
     for (const char *name : {"OptionsMakeWYSIWYGList", "EditCopySelection", "EditFind"}) {
         QAction *item = window()->menuItem(QString::fromLatin1(name));
         QVERIFY2(item && item->isEnabled(), name);

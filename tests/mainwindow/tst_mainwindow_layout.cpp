@@ -352,8 +352,8 @@ void tst_MainWindowLayout::controlValues()
         QVERIFY2(!widget(QString::fromUtf8(name))->isVisible(), name);
     // Picture buttons show their pictures.
     for (AutoButton *b : {w->Canvas10(), w->Canvas8(), w->addgroupbutton1()}) {
-        if (b->enabledIcon())
-            QCOMPARE(b->shown(), AutoButton::Shown::Normal);
+        QVERIFY2(b->enabledIcon() && !b->enabledIcon()->isNull(), qPrintable(b->objectName()));
+        QCOMPARE(b->shown(), AutoButton::Shown::Normal);
     }
 }
 

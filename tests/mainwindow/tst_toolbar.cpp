@@ -357,8 +357,11 @@ void tst_Toolbar::charactersNeedsASampleRow()
     QCOMPARE(w->characterSheetFamily(), QStringLiteral("Beta"));
     // With no row selected the item does nothing (and reads no row before the first).
     list->setListIndex(-1);
+    QCOMPARE(w->characterSheetFamily(), QString());
+    const int windows = platform::Application::instance()->windowCount();
     click(QStringLiteral("ToolItem13"));
     QCOMPARE(list->listIndex(), -1);
+    QCOMPARE(platform::Application::instance()->windowCount(), windows);
 }
 
 QUILLORY_TEST_MAIN(tst_Toolbar)

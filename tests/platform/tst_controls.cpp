@@ -306,9 +306,18 @@ void tst_Controls::pagePanelChildren()
     QVERIFY(stray);
     QCOMPARE(stray->parentWidget(), panel);
 
+    // A mistake in a layout table is said: an unknown class, a key the class does not read.
     ControlSpec unknown;
+    unknown.name = "Mistyped";
     unknown.klass = "NoSuchClass";
+    QTest::ignoreMessage(QtWarningMsg, "layout entry 'Mistyped': unknown control class 'NoSuchClass'");
     QCOMPARE(ControlFactory::create(unknown, &parent, nullptr), nullptr);
+    ControlSpec strayKey;
+    strayKey.name = "Field";
+    strayKey.klass = "TextField";
+    strayKey.values = "readonly=true;multiline=false";
+    QTest::ignoreMessage(QtWarningMsg, "layout entry 'Field': class TextField reads no key 'multiline'");
+    QVERIFY(ControlFactory::create(strayKey, &parent, nullptr));
 }
 
 void tst_Controls::buttonsAct()
