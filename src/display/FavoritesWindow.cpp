@@ -199,15 +199,11 @@ bool favoritesWindow::getFavs()
     // No file yet: nothing to keep.
     if (!platform::FolderItem(path).exists())
         return true;
-    platform::TextInputStream in;
-    if (!in.open(path))
+    const auto phrases = platform::readNonEmptyLines(path);
+    if (!phrases)
         return false;
-    while (!in.eof()) {
-        const QString line = in.readLine();
-        if (!line.isEmpty())
-            ListBox1()->addRow(line);
-    }
-    in.close();
+    for (const QString &phrase : *phrases)
+        ListBox1()->addRow(phrase);
     return true;
 }
 
@@ -216,14 +212,12 @@ bool favoritesWindow::saveFavs()
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
-    platform::TextOutputStream out;
-    if (!out.open(path))
-        return false;
+    QStringList phrases;
     platform::Listbox *list = ListBox1();
-    for (int row = 0; row <= list->listCount() - 1; ++row) {
+    for (int row = 0; row < list->listCount(); ++row) {
         const QString phrase = list->cell(row, 0);
         if (!phrase.isEmpty())
-            out.writeLine(oneLine(phrase));
+            phrases << oneLine(phrase);
     }
-    return out.close();
+    return platform::writeLines(path, phrases);
 }

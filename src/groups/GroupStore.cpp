@@ -170,7 +170,11 @@ QStringList sortedAscending(QStringList names)
     return names;
 }
 
-Result append(const QString &name, const QString &family)
+namespace {
+
+// Adds the family to the group unless it holds it already (letter case ignored), at the end or
+// with the members sorted again.
+Result addMember(const QString &name, const QString &family, bool sorted)
 {
     if (!isValidName(name))
         return Result::BadName;
@@ -182,28 +186,23 @@ Result append(const QString &name, const QString &family)
         return Result::Failed;
     if (family.isEmpty() || holds(*read, family))
         return Result::Unchanged;
-    if (!writeMembers(file(existing), *read + QStringList{family}))
+    const QStringList added = *read + QStringList{family};
+    if (!writeMembers(file(existing), sorted ? sortedAscending(added) : added))
         return Result::Failed;
     announce();
     return Result::Ok;
 }
 
+} // namespace
+
+Result append(const QString &name, const QString &family)
+{
+    return addMember(name, family, false);
+}
+
 Result addSorted(const QString &name, const QString &family)
 {
-    if (!isValidName(name))
-        return Result::BadName;
-    const QString existing = existingName(name);
-    if (existing.isEmpty())
-        return Result::Missing;
-    const auto read = members(existing);
-    if (!read)
-        return Result::Failed;
-    if (family.isEmpty() || holds(*read, family))
-        return Result::Unchanged;
-    if (!writeMembers(file(existing), sortedAscending(*read + QStringList{family})))
-        return Result::Failed;
-    announce();
-    return Result::Ok;
+    return addMember(name, family, true);
 }
 
 Result rewrite(const QString &name, const QStringList &list, bool createMissing)

@@ -153,4 +153,29 @@ void TextOutputStream::cancel()
     m_failed = false;
 }
 
+std::optional<QStringList> readNonEmptyLines(const QString &path)
+{
+    TextInputStream in;
+    if (!in.open(path))
+        return std::nullopt;
+    QStringList lines;
+    while (!in.eof()) {
+        const QString line = in.readLine();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    in.close();
+    return lines;
+}
+
+bool writeLines(const QString &path, const QStringList &lines)
+{
+    TextOutputStream out;
+    if (!out.open(path))
+        return false;
+    for (const QString &line : lines)
+        out.writeLine(line);
+    return out.close();
+}
+
 } // namespace platform

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -70,5 +72,11 @@ private:
     std::unique_ptr<QFile> m_append;
     bool m_failed = false;
 };
+
+// The non-empty lines of a text file; nullopt when it cannot be read.
+std::optional<QStringList> readNonEmptyLines(const QString &path);
+// Writes the lines as a whole new file (through a temporary file); answers whether it was put
+// in place.
+bool writeLines(const QString &path, const QStringList &lines);
 
 } // namespace platform

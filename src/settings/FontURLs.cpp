@@ -148,17 +148,12 @@ void FontURLs::getSites()
     const QString path = sitesFile();
     if (path.isEmpty() || !platform::FolderItem(path).exists())
         return;
-    platform::TextInputStream in;
-    if (!in.open(path))
+    const auto lines = platform::readNonEmptyLines(path);
+    if (!lines)
         return;
     ListBox1()->deleteAllRows();
-    while (!in.eof()) {
-        const QString line = in.readLine();
-        if (line.isEmpty())
-            continue;
+    for (const QString &line : *lines)
         addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
-    }
-    in.close();
 }
 
 bool FontURLs::saveSites()
@@ -166,11 +161,9 @@ bool FontURLs::saveSites()
     const QString path = sitesFile();
     if (path.isEmpty())
         return false;
-    platform::TextOutputStream out;
-    if (!out.open(path))
-        return false;
+    QStringList lines;
     platform::Listbox *list = ListBox1();
     for (int row = 0; row < list->listCount(); ++row)
-        out.writeLine(list->cell(row, 0) + kSeparator + list->cell(row, 1));
-    return out.close();
+        lines << list->cell(row, 0) + kSeparator + list->cell(row, 1);
+    return platform::writeLines(path, lines);
 }
