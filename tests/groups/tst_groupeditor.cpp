@@ -590,9 +590,12 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
         }
     };
     w->content()->installEventFilter(&recorder);
+    // The hidden panel's controls take no keyboard focus; shown, they take it.
+    QCOMPARE(w->PopupMenu1()->focusPolicy(), Qt::NoFocus);
 
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
     QCOMPARE(widths, (QList<int>{959, 999, 1039, 1079, 1119, 1159, 1171}));
+    QVERIFY(w->PopupMenu1()->focusPolicy() != Qt::NoFocus);
     QVERIFY(w->groupEdit);
     QCOMPARE(w->content()->minimumWidth(), 792 + 252);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);
@@ -606,6 +609,7 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
     QCOMPARE(widths, (QList<int>{1131, 1091, 1051, 1011, 971, 931, 919}));
     QVERIFY(!w->groupEdit);
+    QCOMPARE(w->PopupMenu1()->focusPolicy(), Qt::NoFocus);
     QCOMPARE(w->content()->minimumWidth(), 792);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);
     w->content()->removeEventFilter(&recorder);
