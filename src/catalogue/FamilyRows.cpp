@@ -11,6 +11,16 @@ void addFamilyPair(platform::Listbox *list, const FamilyRow &row, const QString 
     list->setCell(sampleRow, 2, row.path);
 }
 
+FamilyRows withPictures(const grouplistings::ListedFamilies &listed,
+                        const std::function<platform::PictureRef(const QString &path)> &pictureOf)
+{
+    FamilyRows rows;
+    rows.reserve(listed.size());
+    for (const grouplistings::Listed &family : listed)
+        rows.push_back({family.name, family.path, pictureOf(family.path)});
+    return rows;
+}
+
 QStringList familyNames(const FamilyRows &rows)
 {
     QStringList names;

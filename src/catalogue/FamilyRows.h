@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/GroupListings.h"
 #include "platform/Listbox.h"
 #include "platform/Picture.h"
 
@@ -14,6 +15,10 @@ struct FamilyRow {
     platform::PictureRef picture;
 };
 using FamilyRows = std::vector<FamilyRow>;
+
+// The listed families as the main list's rows, each with the picture `pictureOf` gives its file.
+FamilyRows withPictures(const grouplistings::ListedFamilies &listed,
+                        const std::function<platform::PictureRef(const QString &path)> &pictureOf);
 
 // The families' names, in order.
 QStringList familyNames(const FamilyRows &rows);

@@ -7,6 +7,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/Listings.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include <algorithm>
-#include <vector>
 
 using platform::FontKit;
 using platform::FontLocation;
@@ -27,82 +26,66 @@ namespace text = platform::text;
 
 namespace {
 
-
-void writeWorkingTable(platform::Listbox *table, const FamilyRows &rows)
+void writeWorkingTable(platform::Listbox *table, const listings::ListedFamilies &families)
 {
     table->beginUpdate();
     table->deleteAllRows();
-    for (const FamilyRow &row : rows) {
-        table->addRow(row.name);
-        table->setCell(table->lastIndex(), 1, row.path);
+    for (const listings::Listed &family : families) {
+        table->addRow(family.name);
+        table->setCell(table->lastIndex(), 1, family.path);
     }
     table->endUpdate();
 }
 
-FamilyRows readWorkingTable(const platform::Listbox *table)
+listings::ListedFamilies readWorkingTable(const platform::Listbox *table)
 {
-    FamilyRows rows;
+    listings::ListedFamilies families;
     const int count = table->listCount();
-    rows.reserve(size_t(count));
+    families.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        rows.push_back({table->cell(i, 0), table->cell(i, 1), nullptr});
-    return rows;
-}
-
-template<typename Pred>
-void removeRowsWhere(FamilyRows &rows, Pred pred)
-{
-    rows.erase(std::remove_if(rows.begin(), rows.end(), pred), rows.end());
+        families.push_back({table->cell(i, 0), table->cell(i, 1)});
+    return families;
 }
 
 // Every installed family, in the font kit's order, with the file of its plain instance
 // (one index lookup per family, never a scan); the character filter applied when it is on.
-FamilyRows preListedFamilies(FontViewerWindow *window)
+listings::ListedFamilies preListedFamilies()
 {
     FontKit &kit = FontKit::instance();
-    const QStringList names = kit.families();
-    FamilyRows rows;
-    rows.reserve(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        rows.push_back({names.at(i), kit.familyFile(names.at(i)), nullptr});
-        if (!platform::breathe(i + 1))
-            break;
-    }
-    if (Module1::filterChars)
-        removeRowsWhere(rows, [window](const FamilyRow &row) { return window->checkChars(row.name); });
-    return rows;
+    const listings::ListedFamilies families = listings::installedFamilies(
+        kit.families(), [&kit](const QString &name) { return kit.familyFile(name); }, listings::walkBreath());
+    return listings::filtered(families, false, Module1::filterChars);
 }
 
-FamilyRows onlyAt(FamilyRows rows, FontLocation where)
+listings::ListedFamilies onlyAt(FontLocation where)
 {
     const FontKit &kit = FontKit::instance();
-    removeRowsWhere(rows, [&](const FamilyRow &row) { return kit.location(row.path) != where; });
-    return rows;
+    return listings::whereFile(preListedFamilies(), [&kit, where](const QString &path) { return kit.location(path) == where; });
 }
 
 } // namespace
 
 void FontViewerWindow::preListFonts()
 {
-    writeWorkingTable(preBox(), preListedFamilies(this));
+    writeWorkingTable(preBox(), preListedFamilies());
     preBoxSet = fontsets::name(FontSet::All);
 }
 
 void FontViewerWindow::listUFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Users));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::Users));
     preBoxSet = fontsets::name(FontSet::Users);
 }
 
 void FontViewerWindow::listSFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::System));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::System));
     preBoxSet = fontsets::name(FontSet::System);
 }
 
 void FontViewerWindow::listLFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(preListedFamilies(this), FontLocation::Library));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::Library));
     preBoxSet = fontsets::name(FontSet::Library);
 }
 
@@ -148,27 +131,21 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     platform::Walk walk{this};
     if (!walk.started())
         return;
-    QString prefix;
     switch (set) {
     case FontSet::Users:
         listUFonts();
-        prefix = QStringLiteral("User Fonts: ");
         break;
     case FontSet::System:
         listSFonts();
-        prefix = QStringLiteral("System Fonts: ");
         break;
     case FontSet::Library:
         listLFonts();
-        prefix = QStringLiteral("Library Fonts: ");
         break;
     case FontSet::All:
         Listbox4()->setListIndex(-1);
         preListFonts();
-        prefix = QStringLiteral("Installed Fonts: ");
         break;
-    default:
-        prefix = QStringLiteral("Search Results: ");
+    default: // a search: the working table holds its results
         break;
     }
     state.setFontSet(set);
@@ -178,16 +155,11 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
 
     // The pairs of the set, style variants and failing names left out while the filters are
     // on (the character test again: the table may have been built with the filter off).
-    FamilyRows rows = readWorkingTable(preBox());
-    if (Module1::filterStyles)
-        removeRowsWhere(rows, [](const FamilyRow &row) { return isStyleVariant(row.name); });
-    if (Module1::filterChars)
-        removeRowsWhere(rows, [this](const FamilyRow &row) { return checkChars(row.name); });
-
-    const QString sample = EditField2()->text();
-    for (FamilyRow &row : rows)
-        row.picture = getIcon(row.path);
-    writeFamilyRows(list, rows, sample);
+    const bool filtering = Module1::filterStyles || Module1::filterChars;
+    const FamilyRows rows = withPictures(
+        listings::filtered(readWorkingTable(preBox()), Module1::filterStyles, Module1::filterChars),
+        [this](const QString &path) { return getIcon(path); });
+    writeFamilyRows(list, rows, EditField2()->text());
     state.setListing(set, familyNames(rows));
 
     list->setTextSize(Slider1()->value() + 2);
@@ -197,25 +169,22 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         list->setListIndex(1);
     list->setScrollPosition(0);
 
-    StaticText5()->setText(prefix + text::str(list->listCount() / 2)
-                           + ((Module1::filterStyles || Module1::filterChars) ? QStringLiteral(" (filtered)")
-                                                                               : QStringLiteral(" (unfiltered)")));
+    StaticText5()->setText(listings::statusLine(set, list->listCount() / 2, filtering));
     boldBtn()->setEnabled(true);
     ItalicBtn()->setEnabled(true);
 }
 
 void FontViewerWindow::searchfonts(const QString &findText)
 {
-    FamilyRows rows;
+    listings::ListedFamilies rows;
     {
         // A search started while another listing walks would interleave with it.
         platform::Walk walk{this};
         if (!walk.started())
             return;
-        rows = preListedFamilies(this);
+        rows = listings::matching(preListedFamilies(), findText);
         if (walk.stopped())
             return;
-        removeRowsWhere(rows, [&](const FamilyRow &row) { return text::inStr(row.name, findText) == 0; });
         writeWorkingTable(preBox(), rows);
         preBoxSet = fontsets::name(FontSet::Search);
     }
@@ -245,32 +214,10 @@ platform::PictureRef FontViewerWindow::getIcon(const QString &path)
 
 bool FontViewerWindow::checkChars(const QString &name)
 {
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-' || u == u' ';
-        if (!allowed)
-            return true;
-    }
-    return false;
+    return listings::failsCharacterFilter(name);
 }
 
 bool FontViewerWindow::isStyleVariant(const QString &name)
 {
-    // Letter case is ignored; one lower-cased copy serves every test (the words are ASCII).
-    static const QLatin1String kSuffixes[] = {QLatin1String("bold"), QLatin1String("italic"),
-                                              QLatin1String("light"), QLatin1String("ital"),
-                                              QLatin1String("bld")};
-    static const QLatin1String kInside[] = {QLatin1String(" bold"), QLatin1String(" italic"),
-                                            QLatin1String("-bold"), QLatin1String("-italic"),
-                                            QLatin1String(" light")};
-    const QString lower = name.toLower();
-    for (const QLatin1String suffix : kSuffixes) {
-        if (lower.endsWith(suffix))
-            return true;
-    }
-    for (const QLatin1String inside : kInside) {
-        if (lower.contains(inside))
-            return true;
-    }
-    return false;
+    return listings::isStyleVariant(name);
 }

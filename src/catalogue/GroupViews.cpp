@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/GroupListings.h"
+#include "catalogue/Listings.h"
 #include "groups/GroupStore.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
@@ -44,21 +45,10 @@ void selectFirstSample(platform::Listbox *list)
     list->setScrollPosition(0);
 }
 
-// The breath of the walk in progress, on its pace (a stop it asks for waits for the listing's
-// end, which comes soon after).
-grouplistings::Breath walkBreath()
-{
-    return [calls = 0]() mutable { platform::breathe(++calls); };
-}
-
 // The listed families as the main list's rows, each with its location picture.
 FamilyRows withPictures(FontViewerWindow *window, const grouplistings::ListedFamilies &listed)
 {
-    FamilyRows rows;
-    rows.reserve(listed.size());
-    for (const grouplistings::Listed &family : listed)
-        rows.push_back({family.name, family.path, window->getIcon(family.path)});
-    return rows;
+    return ::withPictures(listed, [window](const QString &path) { return window->getIcon(path); });
 }
 
 void showInstalledAndFolderNotPushed(EditorBtn *toolbar)
@@ -94,7 +84,7 @@ void FontViewerWindow::listUngroupedFonts()
     };
     const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
         kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
-        styleFilter, walkBreath());
+        styleFilter, listings::walkBreath());
     const FamilyRows rows = withPictures(this, listed);
     writeFamilyRows(list, rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
@@ -137,7 +127,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::FontKit &kit = platform::FontKit::instance();
     // Lines as written: not trimmed; a member that is not installed is left out.
     const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(
-        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, walkBreath());
+        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, listings::walkBreath());
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
     StaticText5()->setText(grouplistings::groupStatus(groupName, list->listCount() / 2));
 }
