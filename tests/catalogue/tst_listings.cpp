@@ -16,6 +16,11 @@ ListedFamilies families(const QStringList &names)
     return listed;
 }
 
+// Names the filters judge: style variants, names outside the letters, and names that pass.
+const QStringList kFilterNames{"Arial Bold", "Helvetica-BoldOblique", "SEMIBOLD", "Bld", "Gill Sans Light",
+                               "Minion Ital", "Helvetica Neue", "Bodoni 72", "O'Reilly Sans", "Zapf-Dingbats",
+                               "Lightning"};
+
 QStringList names(const ListedFamilies &listed)
 {
     QStringList out;
@@ -58,9 +63,7 @@ void TestListings::filters_data()
     QTest::addColumn<bool>("styles");
     QTest::addColumn<bool>("characters");
     QTest::addColumn<QStringList>("kept");
-    const QStringList all{"Arial Bold", "Helvetica-BoldOblique", "SEMIBOLD", "Bld", "Gill Sans Light", "Minion Ital",
-                          "Helvetica Neue", "Bodoni 72", "O'Reilly Sans", "Zapf-Dingbats", "Lightning"};
-    QTest::newRow("off") << false << false << all;
+    QTest::newRow("off") << false << false << kFilterNames;
     QTest::newRow("styles") << true << false
                             << QStringList{"Helvetica Neue", "Bodoni 72", "O'Reilly Sans", "Zapf-Dingbats", "Lightning"};
     QTest::newRow("characters") << false << true
@@ -75,9 +78,7 @@ void TestListings::filters()
     QFETCH(bool, styles);
     QFETCH(bool, characters);
     QFETCH(QStringList, kept);
-    const QStringList all{"Arial Bold", "Helvetica-BoldOblique", "SEMIBOLD", "Bld", "Gill Sans Light", "Minion Ital",
-                          "Helvetica Neue", "Bodoni 72", "O'Reilly Sans", "Zapf-Dingbats", "Lightning"};
-    QCOMPARE(names(listings::filtered(families(all), styles, characters)), kept);
+    QCOMPARE(names(listings::filtered(families(kFilterNames), styles, characters)), kept);
 }
 
 void TestListings::search_data()
