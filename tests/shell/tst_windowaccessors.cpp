@@ -6,6 +6,8 @@
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "groups/DeleteWarning.h"
+#include "groups/GroupManager.h"
+#include "groups/GroupNameDialogs.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "settings/AboutWindow.h"
@@ -14,6 +16,12 @@
 #include "settings/NewVersionWindow.h"
 #include "settings/PrefWindow.h"
 #include "settings/SplashWindow.h"
+#include "specimens/CharMapWindow.h"
+#include "specimens/CharSheetWindow.h"
+#include "specimens/FontIdentityWindow.h"
+#include "specimens/InfoWindow.h"
+#include "specimens/ProgressWindow.h"
+#include "specimens/WysiwygListWindow.h"
 #include "mainwindow/AutoButton.h"
 #include "settings/VersionCheck.h"
 #include "support/Sandbox.h"
@@ -36,18 +44,28 @@ class TestWindowAccessors : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void accessorsOfNewGroupWindow();
+    void accessorsOfRenameGroupWindow();
+    void accessorsOfNewGroupWindow1();
     void accessorsOfFontViewerWindow();
     void accessorsOfLoadingWindow();
     void accessorsOfNewSearchWindow();
     void accessorsOfDisplayWindow();
     void accessorsOfFavoritesWindow();
     void accessorsOfDeleteWarning();
+    void accessorsOfGroupManager();
     void accessorsOfAboutWindow();
     void accessorsOfFontURLs();
     void accessorsOfNewURLwindow();
     void accessorsOfNewVersionWindow();
     void accessorsOfPrefWindow();
     void accessorsOfSplashWindow();
+    void accessorsOfCharMapWindow();
+    void accessorsOfCharSheetWindow();
+    void accessorsOfFontIdentityWindow();
+    void accessorsOfInfoWindow();
+    void accessorsOfProgressWindow();
+    void accessorsOfWysiwygListWindow();
 };
 
 void TestWindowAccessors::init()
@@ -194,6 +212,27 @@ void TestWindowAccessors::accessorsOfDeleteWarning()
     expectControl(w->StaticText1(), "StaticText1");
 }
 
+void TestWindowAccessors::accessorsOfGroupManager()
+{
+    groupManager *w = groupManager::instance();
+    QVERIFY(w);
+    expectControl(w->GroupBox1(), "GroupBox1");
+    expectControl(w->PushButton2(), "PushButton2");
+    expectControl(w->PushButton1(), "PushButton1");
+    expectControl(w->RadioButton1(), "RadioButton1");
+    expectControl(w->RadioButton2(), "RadioButton2");
+    expectControl(w->Listbox1(), "Listbox1");
+    expectControl(w->Listbox2(), "Listbox2");
+    expectControl(w->PopupMenu1(), "PopupMenu1");
+    expectControl(w->PopupMenu2(), "PopupMenu2");
+    expectControl(w->rightbtn(), "rightbtn");
+    expectControl(w->leftbtn(), "leftbtn");
+    expectControl(w->PushButton3(), "PushButton3");
+    expectControl(w->Canvas1(), "Canvas1");
+    expectControl(w->del1(), "del1");
+    expectControl(w->del2(), "del2");
+}
+
 void TestWindowAccessors::accessorsOfAboutWindow()
 {
     AboutWindow *w = AboutWindow::instance();
@@ -268,6 +307,108 @@ void TestWindowAccessors::accessorsOfSplashWindow()
     expectControl(w->StaticText11(), "StaticText11");
     expectControl(w->ProgressWheel1(), "ProgressWheel1");
     expectControl(w->VersionCheckSocket1(), "VersionCheckSocket1");
+}
+
+void TestWindowAccessors::accessorsOfCharMapWindow()
+{
+    charMapWindow *w = charMapWindow::instance();
+    QVERIFY(w);
+    expectControl(w->PagePanel1(), "PagePanel1");
+    expectControl(w->Canvas1(), "Canvas1");
+    expectControl(w->Canvas3(), "Canvas3");
+    expectControl(w->Label1(), "Label1");
+    expectControl(w->Label2(), "Label2");
+    expectControl(w->Label3(), "Label3");
+    expectControl(w->Canvas2(), "Canvas2");
+    expectControl(w->optbtn(), "optbtn");
+    expectControl(w->shiftbtn(), "shiftbtn");
+    expectControl(w->optshiftbtn(), "optshiftbtn");
+}
+
+void TestWindowAccessors::accessorsOfCharSheetWindow()
+{
+    CharSheetWindow *w = CharSheetWindow::instance();
+    QVERIFY(w);
+    expectControl(w->fontLabel(), "fontLabel");
+    expectControl(w->Canvas1(), "Canvas1");
+    expectControl(w->Slider1(), "Slider1");
+    expectControl(w->TextArea1(), "TextArea1");
+}
+
+void TestWindowAccessors::accessorsOfFontIdentityWindow()
+{
+    FontIdentityWindow *w = FontIdentityWindow::instance();
+    QVERIFY(w);
+    expectControl(w->SampleFld(), "SampleFld");
+    expectControl(w->PushButton3(), "PushButton3");
+    expectControl(w->FontNamesFld(), "FontNamesFld");
+    expectControl(w->Label2(), "Label2");
+    expectControl(w->Label1(), "Label1");
+}
+
+void TestWindowAccessors::accessorsOfInfoWindow()
+{
+    infoWindow *w = infoWindow::instance();
+    QVERIFY(w);
+    expectControl(w->TextField1(), "TextField1");
+    expectControl(w->TextField2(), "TextField2");
+    expectControl(w->nameText(), "nameText");
+    expectControl(w->kindtext(), "kindtext");
+    expectControl(w->sizeText(), "sizeText");
+    expectControl(w->whereText(), "whereText");
+    expectControl(w->createdText(), "createdText");
+    expectControl(w->modifiedText(), "modifiedText");
+    expectControl(w->versionText(), "versionText");
+    expectControl(w->PushButton1(), "PushButton1");
+}
+
+void TestWindowAccessors::accessorsOfProgressWindow()
+{
+    progressWindow *w = progressWindow::instance();
+    QVERIFY(w);
+    expectControl(w->ProgressBar1(), "ProgressBar1");
+    expectControl(w->StaticText1(), "StaticText1");
+    expectControl(w->StaticText2(), "StaticText2");
+    expectControl(w->StaticText3(), "StaticText3");
+    expectControl(w->StaticText4(), "StaticText4");
+    expectControl(w->Canvas1(), "Canvas1");
+}
+
+void TestWindowAccessors::accessorsOfWysiwygListWindow()
+{
+    wysiwygListWindow *w = wysiwygListWindow::instance();
+    QVERIFY(w);
+    expectControl(w->TextArea1(), "TextArea1");
+}
+
+void TestWindowAccessors::accessorsOfNewGroupWindow()
+{
+    newGroupWindow *w = newGroupWindow::instance();
+    QVERIFY(w);
+    expectControl(w->EditField1(), "EditField1");
+    expectControl(w->PushButton1(), "PushButton1");
+    expectControl(w->PushButton2(), "PushButton2");
+    expectControl(w->StaticText1(), "StaticText1");
+}
+
+void TestWindowAccessors::accessorsOfRenameGroupWindow()
+{
+    renameGroupWindow *w = renameGroupWindow::instance();
+    QVERIFY(w);
+    expectControl(w->EditField1(), "EditField1");
+    expectControl(w->PushButton1(), "PushButton1");
+    expectControl(w->PushButton2(), "PushButton2");
+    expectControl(w->StaticText1(), "StaticText1");
+}
+
+void TestWindowAccessors::accessorsOfNewGroupWindow1()
+{
+    newGroupWindow1 *w = newGroupWindow1::instance();
+    QVERIFY(w);
+    expectControl(w->EditField1(), "EditField1");
+    expectControl(w->PushButton1(), "PushButton1");
+    expectControl(w->PushButton2(), "PushButton2");
+    expectControl(w->StaticText1(), "StaticText1");
 }
 
 QUILLORY_TEST_MAIN(TestWindowAccessors)
