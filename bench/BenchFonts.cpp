@@ -53,14 +53,14 @@ QString ensureMixedSet(const QString &dataDir)
     QDir().mkpath(dir);
     // Each character drawn with a base letter: a font that has that script and nothing else.
     auto only = [&](const QString &family, const QList<char32_t> &characters) {
-        FaceSpec spec;
-        spec.family = family;
+        FaceSpec faceSpec;
+        faceSpec.family = family;
         char32_t letter = U'A';
         for (char32_t c : characters) {
-            spec.characters.append({c, letter});
+            faceSpec.characters.append({c, letter});
             letter = letter == U'Z' ? U'A' : letter + 1;
         }
-        makeFontFile(spec, dir, defaultFileName(family));
+        makeFontFile(faceSpec, dir, defaultFileName(family));
     };
     auto range = [](char32_t from, char32_t to) {
         QList<char32_t> list;

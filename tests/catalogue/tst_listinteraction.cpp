@@ -720,15 +720,15 @@ void TestListInteraction::characterDisplayDrawsOnlyTheFamilysGlyphs()
     QVERIFY(first > 100);
 
     // A family with three letters only: the rest are boxes, so the picture changes.
-    testsupport::FontMaker::FaceSpec spec;
-    spec.family = QStringLiteral("Aardvark Letters");
-    spec.characters = {{U'a', U'a'}, {U'b', U'b'}, {U'c', U'c'}};
-    const QString file = testsupport::FontMaker::makeFontFile(spec, Sandbox::tempDir() + QStringLiteral("/abc"),
+    testsupport::FontMaker::FaceSpec faceSpec;
+    faceSpec.family = QStringLiteral("Aardvark Letters");
+    faceSpec.characters = {{U'a', U'a'}, {U'b', U'b'}, {U'c', U'c'}};
+    const QString file = testsupport::FontMaker::makeFontFile(faceSpec, Sandbox::tempDir() + QStringLiteral("/abc"),
                                                              QStringLiteral("abc.ttf"));
     QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
     window()->listFontsFast(QStringLiteral("All"));
     click(1);
-    QCOMPARE(CatalogueState::instance().family(), spec.family);
+    QCOMPARE(CatalogueState::instance().family(), faceSpec.family);
     QVERIFY(darkPixels().second != firstImage);
     platform::FontKit::instance().deactivate(file);
 }

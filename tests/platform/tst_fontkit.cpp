@@ -483,10 +483,10 @@ void TestFontKit::fontForNeverNamesAMissingFamily()
 void TestFontKit::sampleFontDrawsNoOtherFontsGlyphs()
 {
     auto &kit = FontKit::instance();
-    FontMaker::FaceSpec spec;
-    spec.family = QStringLiteral("Only Bee");
-    spec.characters = {{U'b', U'b'}};
-    const QString file = FontMaker::makeFontFile(spec, Sandbox::tempDir() + QStringLiteral("/bee"), QStringLiteral("bee.ttf"));
+    FontMaker::FaceSpec faceSpec;
+    faceSpec.family = QStringLiteral("Only Bee");
+    faceSpec.characters = {{U'b', U'b'}};
+    const QString file = FontMaker::makeFontFile(faceSpec, Sandbox::tempDir() + QStringLiteral("/bee"), QStringLiteral("bee.ttf"));
     QCOMPARE(kit.activate(file, true), 0);
     auto families = [](const QFont &font) {
         QTextLayout layout(QStringLiteral("abc"), font);
@@ -499,8 +499,8 @@ void TestFontKit::sampleFontDrawsNoOtherFontsGlyphs()
         names.removeDuplicates();
         return names;
     };
-    QCOMPARE(families(kit.sampleFont(spec.family, 20)), QStringList{spec.family});
-    QVERIFY(families(kit.fontFor(spec.family, 20)).size() > 1); // what merging would do
+    QCOMPARE(families(kit.sampleFont(faceSpec.family, 20)), QStringList{faceSpec.family});
+    QVERIFY(families(kit.fontFor(faceSpec.family, 20)).size() > 1); // what merging would do
     kit.deactivate(file);
 }
 

@@ -100,10 +100,10 @@ void TestFontRenderer::initTestCase()
     };
     m_files.insert(QStringLiteral("Quill Latin"), FontMaker::makeFontFile(QStringLiteral("Quill Latin"), dir));
     for (auto it = m_characters.cbegin(); it != m_characters.cend(); ++it) {
-        FontMaker::FaceSpec spec;
-        spec.family = it.key();
-        spec.characters = it.value();
-        m_files.insert(it.key(), FontMaker::makeFontFile(spec, dir, FontMaker::defaultFileName(it.key())));
+        FontMaker::FaceSpec faceSpec;
+        faceSpec.family = it.key();
+        faceSpec.characters = it.value();
+        m_files.insert(it.key(), FontMaker::makeFontFile(faceSpec, dir, FontMaker::defaultFileName(it.key())));
     }
     m_styled = FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Styled"), dir);
     FontMaker::FaceSpec second;

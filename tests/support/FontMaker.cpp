@@ -120,10 +120,10 @@ QString postScriptName(const QString &family, const QString &style)
     return name.left(63);
 }
 
-QByteArray buildNameTable(const QByteArray &baseName, const FaceSpec &spec)
+QByteArray buildNameTable(const QByteArray &baseName, const FaceSpec &faceSpec)
 {
-    const QString &family = spec.family;
-    const Style style = spec.style;
+    const QString &family = faceSpec.family;
+    const Style style = faceSpec.style;
     std::vector<NameRecord> records;
     // Keep the base's other Windows records (copyright, version).
     if (baseName.size() >= 6) {
@@ -146,11 +146,11 @@ QByteArray buildNameTable(const QByteArray &baseName, const FaceSpec &spec)
     }
 
     const QString styleText = styleName(style);
-    const QString ps = postScriptName(family, spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle);
-    const QString full = style == Style::Regular && spec.typographicStyle.isEmpty()
-        ? family : family + QLatin1Char(' ') + (spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle);
-    const QString legacy = spec.legacyFamily.isEmpty() ? family : spec.legacyFamily;
-    const QString typographicStyle = spec.typographicStyle.isEmpty() ? styleText : spec.typographicStyle;
+    const QString ps = postScriptName(family, faceSpec.typographicStyle.isEmpty() ? styleText : faceSpec.typographicStyle);
+    const QString full = style == Style::Regular && faceSpec.typographicStyle.isEmpty()
+        ? family : family + QLatin1Char(' ') + (faceSpec.typographicStyle.isEmpty() ? styleText : faceSpec.typographicStyle);
+    const QString legacy = faceSpec.legacyFamily.isEmpty() ? family : faceSpec.legacyFamily;
+    const QString typographicStyle = faceSpec.typographicStyle.isEmpty() ? styleText : faceSpec.typographicStyle;
     const QList<QPair<quint16, QString>> names = {
         {1, legacy},
         {2, styleText},
@@ -330,10 +330,10 @@ QString baseFontFile(Style style)
 
 QByteArray makeFont(const QString &family, Style style)
 {
-    FaceSpec spec;
-    spec.family = family;
-    spec.style = style;
-    return makeFont(spec);
+    FaceSpec faceSpec;
+    faceSpec.family = family;
+    faceSpec.style = style;
+    return makeFont(faceSpec);
 }
 
 QList<char32_t> baseCharacters()
@@ -351,9 +351,9 @@ QList<char32_t> baseCharacters()
     return characters;
 }
 
-QByteArray makeFont(const FaceSpec &spec)
+QByteArray makeFont(const FaceSpec &faceSpec)
 {
-    const Style style = spec.style;
+    const Style style = faceSpec.style;
     std::vector<Table> tables;
     quint32 version = 0;
     if (!parseFont(baseFont(style), tables, version))
@@ -363,11 +363,11 @@ QByteArray makeFont(const FaceSpec &spec)
     const bool bold = style == Style::Bold || style == Style::BoldItalic;
     for (Table &table : tables) {
         if (table.tag == "name") {
-            table.data = buildNameTable(table.data, spec);
-        } else if (table.tag == "cmap" && !spec.characters.isEmpty()) {
+            table.data = buildNameTable(table.data, faceSpec);
+        } else if (table.tag == "cmap" && !faceSpec.characters.isEmpty()) {
             const QHash<char32_t, quint16> glyphs = readCharacterMap(table.data);
             QList<QPair<char32_t, quint16>> mapped;
-            for (const auto &character : spec.characters) {
+            for (const auto &character : faceSpec.characters) {
                 if (character.first < 0xFFFF && glyphs.contains(character.second))
                     mapped.append(qMakePair(character.first, glyphs.value(character.second)));
             }
@@ -377,10 +377,10 @@ QByteArray makeFont(const FaceSpec &spec)
                          mapped.end());
             table.data = buildCharacterMap(mapped);
         } else if (table.tag == "OS/2" && table.data.size() >= 64) {
-            if (spec.weightClass > 0)
-                writeU16(table.data, 4, quint16(spec.weightClass));
-            if (spec.widthClass > 0)
-                writeU16(table.data, 6, quint16(spec.widthClass));
+            if (faceSpec.weightClass > 0)
+                writeU16(table.data, 4, quint16(faceSpec.weightClass));
+            if (faceSpec.widthClass > 0)
+                writeU16(table.data, 6, quint16(faceSpec.widthClass));
             quint16 selection = readU16(table.data, 62) & ~quint16(0x0001 | 0x0020 | 0x0040);
             if (italic)
                 selection |= 0x0001;
@@ -443,15 +443,15 @@ QString defaultFileName(const QString &family, Style style)
 
 QString makeFontFile(const QString &family, const QString &dir, Style style, const QString &fileName)
 {
-    FaceSpec spec;
-    spec.family = family;
-    spec.style = style;
-    return makeFontFile(spec, dir, fileName.isEmpty() ? defaultFileName(family, style) : fileName);
+    FaceSpec faceSpec;
+    faceSpec.family = family;
+    faceSpec.style = style;
+    return makeFontFile(faceSpec, dir, fileName.isEmpty() ? defaultFileName(family, style) : fileName);
 }
 
-QString makeFontFile(const FaceSpec &spec, const QString &dir, const QString &fileName)
+QString makeFontFile(const FaceSpec &faceSpec, const QString &dir, const QString &fileName)
 {
-    const QByteArray font = makeFont(spec);
+    const QByteArray font = makeFont(faceSpec);
     if (font.isEmpty() || !QDir().mkpath(dir))
         return {};
     const QString path = QDir(dir).absoluteFilePath(fileName);

@@ -43,8 +43,8 @@ struct FaceSpec
     // face's glyph of the second one (so a font "has" Arabic or private-use characters).
     QList<QPair<char32_t, char32_t>> characters;
 };
-QByteArray makeFont(const FaceSpec &spec);
-QString makeFontFile(const FaceSpec &spec, const QString &dir, const QString &fileName);
+QByteArray makeFont(const FaceSpec &faceSpec);
+QString makeFontFile(const FaceSpec &faceSpec, const QString &dir, const QString &fileName);
 // The base face's characters (every code point its character map holds).
 QList<char32_t> baseCharacters();
 // One typographic family in four files whose legacy names differ, written into the folder:
