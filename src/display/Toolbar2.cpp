@@ -1,5 +1,6 @@
 #include "display/Toolbar2.h"
 
+#include "platform/Controls.h"
 #include "shell/ProjectPictures.h"
 
 #include <QAction>
@@ -8,11 +9,7 @@
 Toolbar2::Toolbar2(QWidget *parent)
     : QToolBar(parent)
 {
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(32, 32));
-    QFont captions = font();
-    captions.setPixelSize(11);
-    setFont(captions);
+    platform::setWindowToolbarLook(this);
 
     Characters = makeButton("Characters", "NewDisplay32");
     Text = makeButton("Text", "NewEditText32");

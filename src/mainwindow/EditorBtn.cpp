@@ -1,5 +1,6 @@
 #include "mainwindow/EditorBtn.h"
 
+#include "platform/Controls.h"
 #include "shell/ProjectPictures.h"
 
 #include <QAction>
@@ -23,12 +24,8 @@ constexpr int kSpaceWidth = 12;
 EditorBtn::EditorBtn(QWidget *parent)
     : QToolBar(parent)
 {
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(32, 32));
     // Captions in the small size toolbar labels have, so that all items fit the window.
-    QFont captions = font();
-    captions.setPixelSize(11);
-    setFont(captions);
+    platform::setWindowToolbarLook(this);
 
     ToolItem1 = makeItem("ToolItem1", PushButton, "Installed", "List all installed fonts", "NewInstalledGrad32");
     ToolItem11 = makeItem("ToolItem11", Space, "Untitled", "", "");

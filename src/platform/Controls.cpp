@@ -50,6 +50,8 @@
 
 #include "platform/Controls.h"
 
+#include <QToolBar>
+
 #include "platform/FontKit.h"
 #include "platform/Window.h"
 
@@ -81,6 +83,15 @@ bool valueIsTrue(const QString &value)
     const QString v = value.trimmed().toLower();
     return v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on")
         || v == QLatin1String("1");
+}
+
+void setWindowToolbarLook(QToolBar *toolbar)
+{
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar->setIconSize(QSize(32, 32));
+    QFont captions = toolbar->font();
+    captions.setPixelSize(11);
+    toolbar->setFont(captions);
 }
 
 QColor parseLayoutColor(const QString &value)

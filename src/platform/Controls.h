@@ -27,6 +27,7 @@
 #include <memory>
 
 class QPixmap;
+class QToolBar;
 
 namespace platform {
 
@@ -39,6 +40,10 @@ QHash<QString, QString> parseClassValues(const char *values);
 bool valueIsTrue(const QString &value);
 // A class value read as a colour: "r,g,b", "#rrggbb" or a colour name; invalid when none.
 QColor parseLayoutColor(const QString &value);
+
+// A window toolbar's look: 32-pixel pictures with their captions under them, in the small size
+// toolbar captions have.
+void setWindowToolbarLook(QToolBar *toolbar);
 
 // The font a layout entry asks for: its family resolved to an installed one, its size in
 // points drawn as pixels (0 = the application's default size), bold and italic.
