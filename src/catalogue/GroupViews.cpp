@@ -26,6 +26,15 @@ namespace text = platform::text;
 
 namespace {
 
+// A group or collection view is about to be shown: it is a group listing, no folder view, and
+// B and I apply to it.
+void enterGroupView(FontViewerWindow *window)
+{
+    DictGlobals::groupListed = true;
+    DictGlobals::uninstalledListed = false;
+    window->boldBtn()->setEnabled(true);
+    window->ItalicBtn()->setEnabled(true);
+}
 
 // The installed file of a name, "" when no installed family has it. A name that is not
 // installed is answered from the font kit's index alone (no font is made for it).
@@ -117,10 +126,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::Walk walk{this};
     if (!walk.started())
         return;
-    DictGlobals::groupListed = true;
-    DictGlobals::uninstalledListed = false;
-    boldBtn()->setEnabled(true);
-    ItalicBtn()->setEnabled(true);
+    enterGroupView(this);
 
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
@@ -137,10 +143,7 @@ void FontViewerWindow::listFontBookCollectionFonts()
     platform::Walk walk{this};
     if (!walk.started())
         return;
-    DictGlobals::groupListed = true;
-    DictGlobals::uninstalledListed = false;
-    boldBtn()->setEnabled(true);
-    ItalicBtn()->setEnabled(true);
+    enterGroupView(this);
 
     // The names as the collection gives them, installed or not: no font kit lookup here (the
     // painting draws a name that is not installed in the font it resolves to).

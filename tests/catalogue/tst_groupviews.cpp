@@ -13,6 +13,7 @@
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
+#include "support/WindowProbes.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,27 +24,18 @@
 #include <QTest>
 #include <QToolButton>
 
+using testsupport::listedFamilies;
+using testsupport::mainList;
 using testsupport::Sandbox;
+using testsupport::statusLine;
+using testsupport::window;
 using namespace testsupport::groups;
 
 namespace {
 
 const QString kSample = QStringLiteral("Sample words");
 
-FontViewerWindow *window() { return FontViewerWindow::instance(); }
-platform::Listbox *mainList() { return window()->MainListbox(); }
 platform::Listbox *sidebar() { return window()->groupsListbox(); }
-QString statusLine() { return window()->StaticText5()->text(); }
-
-
-// The family in cell 1 of every sample row.
-QStringList listedFamilies()
-{
-    QStringList names;
-    for (int row = 1; row < mainList()->listCount(); row += 2)
-        names << mainList()->cell(row, 1);
-    return names;
-}
 
 QStringList rowTexts()
 {
