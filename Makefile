@@ -10,8 +10,12 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
+# A compiler cache, where the machine has one, serves rebuilds and other checkouts.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
