@@ -7,6 +7,7 @@
 #include "catalogue/ActiveFontRecords.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -58,7 +59,7 @@ void FontViewerWindow::trashFonts()
     FontKit &kit = FontKit::instance();
     const bool folderView = CatalogueState::instance().fontSet() == FontSet::Uninstalled;
     for (int r = list->listCount() - 1; r >= 0; --r) {
-        if (r >= list->listCount() || r % 2 == 0 || !list->isSelected(r))
+        if (r >= list->listCount() || familypair::isNameRow(r) || !list->isSelected(r))
             continue;
         const QString family = list->cell(r, 1);
         const QString path = list->cell(r, 2);

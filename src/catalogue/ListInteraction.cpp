@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -208,7 +209,7 @@ void FontViewerWindow::MainListbox_Change()
         boldBtn()->setEnabled(true);
         ItalicBtn()->setEnabled(true);
 
-        if (!listingFonts && current % 2 == 0) {
+        if (!listingFonts && familypair::isNameRow(current)) {
             // A name row hands the selection to its sample row; the change that raises does
             // the rest.
             if (current + 1 < list->listCount()) {
@@ -227,7 +228,7 @@ void FontViewerWindow::MainListbox_Change()
     // The selected family, told once and only from a sample row: the display window,
     // character sheet and information window follow it through the shared state.
     const int sampleRow = list->listIndex();
-    if (!listingFonts && sampleRow >= 0 && sampleRow % 2 == 1)
+    if (!listingFonts && familypair::isSampleRow(sampleRow))
         CatalogueState::instance().setCurrentFamily(list->cell(sampleRow, 1), list->cell(sampleRow, 2));
     else if (sampleRow < 0)
         CatalogueState::instance().setCurrentFamily(QString(), QString());
@@ -254,7 +255,7 @@ void FontViewerWindow::SelectMultiple()
     for (int i = 0; i < remembered->listCount(); ++i) {
         const int row = text::valInt(remembered->cell(i, 0));
         // Name rows never stay selected; selecting one again would only be undone.
-        if (row >= 0 && row < list->listCount() && row % 2 == 1)
+        if (row >= 0 && row < list->listCount() && familypair::isSampleRow(row))
             list->setSelected(row, true);
     }
     selectingMultiple = false;
@@ -298,7 +299,7 @@ void FontViewerWindow::DeselectNameRows()
     platform::Listbox *list = MainListbox();
     const QList<int> selected = list->selectedRows();
     for (int row : selected) {
-        if (row % 2 == 0)
+        if (familypair::isNameRow(row))
             list->setSelected(row, false);
     }
 }
@@ -319,7 +320,7 @@ bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
             list->setListIndex(from - 2);
     } else if (key == QLatin1String("pagedown")) {
         if (from + 2 <= last)
-            list->setListIndex(qMin(from + page, last % 2 == 1 ? last : last - 1));
+            list->setListIndex(qMin(from + page, familypair::lastSampleRow(last + 1)));
     } else if (key == QLatin1String("pageup")) {
         if (from - 2 >= 0)
             list->setListIndex(qMax(from - page, 1));
@@ -328,7 +329,7 @@ bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
             list->setListIndex(1);
     } else if (key == QLatin1String("end")) {
         if (last >= 1)
-            list->setListIndex(last % 2 == 1 ? last : last - 1);
+            list->setListIndex(familypair::lastSampleRow(last + 1));
     } else if (key == QLatin1String("tab") || key == QLatin1String("backtab")) {
         // Tab moves the keyboard focus on, as everywhere else.
         return false;
@@ -344,7 +345,7 @@ bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
         return false;
 
     list->setListIndex(row);
-    if (CatalogueState::instance().fontSet() == FontSet::Uninstalled || row < 0 || row % 2 == 0)
+    if (CatalogueState::instance().fontSet() == FontSet::Uninstalled || !familypair::isSampleRow(row))
         return true;
     if (!platform::applicationSupportFolder().isValid())
         return true;

@@ -1,5 +1,6 @@
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/FamilyRows.h"
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
 
@@ -37,7 +38,7 @@ int drawCaption(platform::CellPaint &cell, const QString &caption)
 
 bool FontViewerWindow::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    if (cell.row % 2 == 1) {
+    if (familypair::isSampleRow(cell.row)) {
         cell.g->fillRect(cell.rect, kSampleBackground);
         return false;
     }
@@ -49,7 +50,7 @@ bool FontViewerWindow::MainListbox_CellBackgroundPaint(platform::CellPaint &cell
 
 bool FontViewerWindow::MainListbox_CellTextPaint(platform::CellPaint &cell)
 {
-    if (cell.row % 2 == 0) {
+    if (familypair::isNameRow(cell.row)) {
         cell.font = platform::FontKit::instance().fontFor(QStringLiteral("lucida grande"), qRound(kNameRowSize));
         cell.color = Qt::black;
         return false;

@@ -7,6 +7,7 @@
 #include "catalogue/ActiveFontRecords.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -70,7 +71,7 @@ void FontViewerWindow::installSelectedFonts()
     QStringList chosen;
     const QList<int> selected = list->selectedRows();
     for (auto it = selected.crbegin(); it != selected.crend(); ++it) {
-        if (*it % 2 == 1)
+        if (familypair::isSampleRow(*it))
             chosen << list->cell(*it, 1);
     }
     const QList<folderfonts::Move> moves = folderfonts::movesFor(*shown, chosen);
@@ -114,7 +115,7 @@ void FontViewerWindow::installSelectedFonts()
     if (!gone.isEmpty())
         list->setListIndex(-1);
     for (int r = list->listCount() - 1; r >= 1; --r) {
-        if (r % 2 == 1 && gone.contains(list->cell(r, 1))) {
+        if (familypair::isSampleRow(r) && gone.contains(list->cell(r, 1))) {
             list->removeRow(r - 1);
             list->removeRow(r - 1);
         }

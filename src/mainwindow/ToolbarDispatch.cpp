@@ -4,6 +4,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "mainwindow/NewSearchWindow.h"
@@ -115,7 +116,7 @@ QString FontViewerWindow::characterSheetFamily() const
     // The family is cell 0 of the name row just above the selected sample row (odd index).
     const platform::Listbox *list = MainListbox();
     const int selected = list->listIndex();
-    if (selected < 1 || selected % 2 == 0 || selected >= list->listCount())
+    if (!familypair::isSampleRow(selected) || selected >= list->listCount())
         return QString();
     return list->cell(selected - 1, 0);
 }
@@ -125,7 +126,7 @@ void FontViewerWindow::Toolbar11_DropDownMenuAction(EditorBtn *, QAction *, QAct
     platform::Listbox *list = MainListbox();
     const QString letter = entry ? entry->text() : QString();
     for (int index = 0; index <= list->listCount() - 1; ++index) {
-        if (index % 2 == 0) {
+        if (familypair::isNameRow(index)) {
             const QString name = list->cell(index, 0);
             // A name row with no sample row after it (the very last row) is never chosen.
             if (!name.isEmpty() && !letter.isEmpty()

@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Walk.h"
 #include "platform/FontKit.h"
@@ -69,7 +70,7 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
     const int rowCount = list->listCount();
     QStringList names;
     for (int row = 0; row < rowCount; ++row)
-        names.append(row % 2 == 1 ? list->cell(row, 1) : QString());
+        names.append(familypair::isSampleRow(row) ? list->cell(row, 1) : QString());
     Module1::fontListSize = rowCount - 1;
     sheet->ProgressBar1()->setRange(0, qMax(0, Module1::fontListSize));
 
@@ -109,15 +110,15 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
             return cancelled();
         sheet->ProgressBar1()->setValue(i);
         const QString name = names.at(i);
-        if (i % 2 == 1) {
+        if (familypair::isSampleRow(i)) {
             sheet->StaticText1()->setText(name);
             sheet->StaticText1()->repaint();
             // The family's position counted from 1, of the families taken at the start.
-            sheet->StaticText3()->setText(QStringLiteral("%1 of %2").arg((i + 1) / 2).arg(rowCount / 2));
+            sheet->StaticText3()->setText(QStringLiteral("%1 of %2").arg(familypair::familyOf(i) + 1).arg(familypair::familyCount(rowCount)));
         }
         EditField4()->document()->setDefaultFont(specimens::systemFont(kNameSize));
         EditField4()->clear();
-        if (i % 2 == 1) {
+        if (familypair::isSampleRow(i)) {
             composeEntry(EditField4(), name, Module1::theWords, Slider1()->value());
             // The entry goes straight into the list as styled text; the clipboard is not used.
             QTextCursor whole(EditField4()->document());

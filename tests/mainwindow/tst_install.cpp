@@ -325,9 +325,11 @@ void TestInstall::selectionTakenWhenPressed()
     QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
     const QStringList left = listedFamilies();
     QCOMPARE(left.size(), 100);
+    bool selected = true; // every other family, from the first
     for (int i = 0; i < 200; ++i) {
         const QString family = QStringLiteral("Many %1").arg(i, 3, 10, QLatin1Char('0'));
-        QCOMPARE(left.contains(family), i % 2 == 1);
+        QCOMPARE(left.contains(family), !selected);
+        selected = !selected;
     }
     QCOMPARE(filesIn(folder, QStringLiteral("Many")).size(), 100);
     QCOMPARE(filesIn(Sandbox::userFontsDir(), QStringLiteral("Many")).size(), 100);

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
@@ -102,7 +103,7 @@ void tst_MainWindowLayout::windowAndOpen()
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(w->EditField2()->text(), QStringLiteral("The quick brown fox"));
     QVERIFY(w->MainListbox()->listCount() > 0);
-    QCOMPARE(w->MainListbox()->listCount() % 2, 0);
+    QVERIFY(familypair::isSampleRow(w->MainListbox()->listCount() - 1));
 
     // Properties as a new window has them.
     QVERIFY(w->uninstalledFolders.isEmpty());

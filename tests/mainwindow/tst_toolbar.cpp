@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/FamilyRows.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/NewSearchWindow.h"
@@ -276,7 +277,7 @@ void tst_Toolbar::jumpToFollowsTheListing()
         window()->MainListbox()->setListIndex(-1);
         jumpToEntry(family.left(1).toUpper())->trigger();
         const int row = window()->MainListbox()->listIndex();
-        QCOMPARE(row % 2, 1);
+        QVERIFY(familypair::isSampleRow(row));
         QCOMPARE(window()->MainListbox()->cell(row, 1), expected);
     }
 }

@@ -210,15 +210,15 @@ void tst_Listbox::setListIndexSelectsOneRowAndReportsOnce()
 
 void tst_Listbox::changeHandlerMayMoveTheSelection()
 {
-    // The main list's habit: a change to an even row moves the selection to the row below,
-    // inside the handler; the nested change is reported too, and nothing twice.
+    // The main list's habit: a change to a name row (0 or 2 here) moves the selection to the
+    // row below, inside the handler; the nested change is reported too, and nothing twice.
     Listbox list;
     list.addRows({QStringLiteral("name"), QStringLiteral("sample"), QStringLiteral("name"),
                   QStringLiteral("sample")});
     QList<int> seen;
     connect(&list, &Listbox::change, &list, [&] {
         seen << list.listIndex();
-        if (list.listIndex() >= 0 && list.listIndex() % 2 == 0)
+        if (list.listIndex() == 0 || list.listIndex() == 2)
             list.setListIndex(list.listIndex() + 1);
     });
     list.setListIndex(2);
