@@ -5,7 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
-#include "catalogue/CharacterDisplayGlyphs.h"
+#include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
 #include "groups/GroupStore.h"

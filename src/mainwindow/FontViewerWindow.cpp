@@ -1,7 +1,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
-#include "catalogue/CharacterDisplayGlyphs.h"
+#include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"

@@ -265,7 +265,6 @@ public:
     // Font file operations.
     void trashFonts();
     void activateFontGlobal(const QString &prefix, const platform::FolderItem &folder);
-    void deactivateFonts(const platform::FolderItem &item);
     void sizeChars();
     void ListOFonts();
     // --- end of folders

@@ -135,9 +135,6 @@ void FontViewerWindow::Toolbar11_DropDownMenuAction(EditorBtn *, QAction *, QAct
                 break;
             }
         }
-        // The row count is read anew on every pass: a listing that ran meanwhile may have
-        // changed it.
-        platform::breathe(index + 1);
     }
     list->viewport()->update();
 }

@@ -1,6 +1,5 @@
 // Font file operations the window offers: trash the selected fonts, install one font of a
-// folder, deactivate a folder's fonts, fit the character display, list fonts outside any
-// Fonts folder.
+// folder, fit the character display, list fonts outside any Fonts folder.
 
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -76,7 +75,6 @@ private slots:
     void trashNeverTakesOwnFiles();
     void activateFontGlobal_data();
     void activateFontGlobal();
-    void deactivateFonts();
     void sizeCharsEnds_data();
     void sizeCharsEnds();
     void sizeCharsExactHeight();
@@ -278,24 +276,6 @@ void TestFontFileOps::activateFontGlobal()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), takenBytes);
     }
-}
-
-void TestFontFileOps::deactivateFonts()
-{
-    auto &kit = platform::FontKit::instance();
-    const QString folder = m_dir->filePath(QStringLiteral("Active"));
-    const QString deep = FontMaker::makeFontFile(QStringLiteral("Deep Active"), folder + QStringLiteral("/outer/inner"));
-    const QString single = FontMaker::makeFontFile(QStringLiteral("Single Active"), m_dir->filePath(QStringLiteral("One")));
-    QVERIFY(QFile::link(folder, folder + QStringLiteral("/outer/inner/loop")));
-    QCOMPARE(kit.activate(deep, true), 0);
-    QCOMPARE(kit.activate(single, true), 0);
-
-    window()->deactivateFonts(platform::FolderItem(folder));
-    QVERIFY(!kit.isActivated(deep));
-    QVERIFY(kit.isActivated(single));
-    window()->deactivateFonts(platform::FolderItem(single));
-    QVERIFY(!kit.isActivated(single));
-    QVERIFY(!kit.hasFamily(QStringLiteral("Deep Active")));
 }
 
 void TestFontFileOps::sizeCharsEnds_data()

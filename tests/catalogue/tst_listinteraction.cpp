@@ -4,7 +4,7 @@
 
 #include "catalogue/DictGlobals.h"
 #include "catalogue/CatalogueState.h"
-#include "catalogue/CharacterDisplayGlyphs.h"
+#include "mainwindow/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Application.h"

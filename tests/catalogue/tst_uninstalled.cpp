@@ -2,7 +2,7 @@
 // program only and lists the families they add; later listings come from the activated-font
 // cache, which is keyed by the folder's path.
 
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"

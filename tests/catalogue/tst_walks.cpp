@@ -3,7 +3,7 @@
 // activation sheet closes only as a cancel of the folder listing. The breath comes after every
 // row here, so the fixture's few families are enough.
 
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"

@@ -2,7 +2,7 @@
 // not match its accessor's type would answer null. A window is made the way the program makes
 // it, through its shared instance.
 
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "groups/DeleteWarning.h"

@@ -1,4 +1,4 @@
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 // Operations on font files that the window offers but no control calls yet: trash the selected
-// fonts, install one font of a folder for all programs, deactivate the fonts of a file or a
-// folder, fit the character display's text size, and list the fonts outside any Fonts folder.
+// fonts, install one font of a folder for all programs, fit the character display's text size,
+// and list the fonts outside any Fonts folder.
 
 #include "mainwindow/FontViewerWindow.h"
 
@@ -138,13 +138,6 @@ void FontViewerWindow::activateFontGlobal(const QString &prefix, const platform:
         return;
     }
     platform::msgBox(QStringLiteral("Font '") + font.name() + QStringLiteral("' installed."), this);
-}
-
-void FontViewerWindow::deactivateFonts(const platform::FolderItem &item)
-{
-    FontKit &kit = FontKit::instance();
-    walkFolder(item, /*nested*/ true,
-               [&kit](const platform::FolderItem &file) { kit.deactivate(file.absolutePath(), /*onlyLocal*/ true); });
 }
 
 void FontViewerWindow::sizeChars()

@@ -6,7 +6,7 @@
 
 #include "catalogue/FamilyRows.h"
 
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"

@@ -7,11 +7,11 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FavoriteFolderFile.h"
 #include "mainwindow/AutoButton.h"
-#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
 #include "platform/TextStreams.h"
+#include "platform/Walk.h"
 #include "shell/ProjectPictures.h"
 
 #include <QDir>
@@ -56,10 +56,10 @@ void FontViewerWindow::getFavFolders()
     platform::TextInputStream in;
     if (!in.open(file.absolutePath()))
         return;
+    // A short file: read at once, with no breath.
     QStringList fileLines;
     do {
         fileLines << in.readLine();
-        platform::Application::letEventsRun();
     } while (!in.eof());
     in.close();
     platform::Listbox *list = favsBox();

@@ -1,4 +1,4 @@
-#include "catalogue/CharacterDisplayGlyphs.h"
+#include "mainwindow/CharacterDisplayGlyphs.h"
 
 #include "platform/FontRenderer.h"
 

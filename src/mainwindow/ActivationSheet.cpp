@@ -1,4 +1,4 @@
-#include "catalogue/ActivationSheet.h"
+#include "mainwindow/ActivationSheet.h"
 
 #include "mainwindow/FontViewerWindow.h"
 
