@@ -12,9 +12,9 @@
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
+#include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "shell/App.h"
-#include "shell/Module1.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -143,13 +143,13 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
         return reportMemory();
 
     auto listing = [&](bool styles, bool chars) {
-        Module1::filterStyles = styles;
-        Module1::filterChars = chars;
+        Preferences::instance().setFilterStyles(styles);
+        Preferences::instance().setFilterChars(chars);
         std::vector<double> times;
         for (int r = 0; r < runs; ++r)
             times.push_back(timeMs([&] { w->listFontsFast(QStringLiteral("All")); }));
-        Module1::filterStyles = false;
-        Module1::filterChars = false;
+        Preferences::instance().setFilterStyles(false);
+        Preferences::instance().setFilterChars(false);
         return median(times);
     };
     report("list", listing(false, false));

@@ -10,6 +10,7 @@
 #include "platform/FontKit.h"
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
+#include "settings/Preferences.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 
@@ -672,10 +673,11 @@ bool displayWindow::underlineOnIcon_MouseDown(int, int)
 void displayWindow::Event_Open()
 {
     Module1::charwindowUp = true;
-    Slider2()->setValue(Module1::gDisplayTextSize);
+    const qint32 size = Preferences::instance().gDisplayTextSize();
+    Slider2()->setValue(size);
     // The setting itself, also outside the slider's range.
-    setTextSize(Module1::gDisplayTextSize);
-    EditField2()->setText(platform::text::str(Module1::gDisplayTextSize));
+    setTextSize(size);
+    EditField2()->setText(platform::text::str(size));
     // The box shows the direction the slideshow takes.
     CheckBox1()->setChecked(!Module1::gDirection.isEmpty()
                             && !platform::text::equals(Module1::gDirection, QStringLiteral("forward")));

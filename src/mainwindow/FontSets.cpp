@@ -12,7 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 
 #include <QLabel>
@@ -54,7 +54,7 @@ listings::ListedFamilies preListedFamilies()
     FontKit &kit = FontKit::instance();
     const listings::ListedFamilies families = listings::installedFamilies(
         kit.families(), [&kit](const QString &name) { return kit.familyFile(name); }, listings::walkBreath());
-    return listings::filtered(families, false, Module1::filterChars);
+    return listings::filtered(families, false, Preferences::instance().filterChars());
 }
 
 listings::ListedFamilies onlyAt(FontLocation where)
@@ -155,9 +155,10 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
 
     // The pairs of the set, style variants and failing names left out while the filters are
     // on (the character test again: the table may have been built with the filter off).
-    const bool filtering = Module1::filterStyles || Module1::filterChars;
+    const Preferences &settings = Preferences::instance();
+    const bool filtering = settings.filterStyles() || settings.filterChars();
     const FamilyRows rows = withPictures(
-        listings::filtered(readWorkingTable(preBox()), Module1::filterStyles, Module1::filterChars),
+        listings::filtered(readWorkingTable(preBox()), settings.filterStyles(), settings.filterChars()),
         [this](const QString &path) { return getIcon(path); });
     writeFamilyRows(list, rows, EditField2()->text());
     state.setListing(set, familyNames(rows));

@@ -6,6 +6,7 @@
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "settings/Preferences.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 
@@ -148,7 +149,7 @@ void FontViewerWindow::openControls()
 void FontViewerWindow::Event_Open()
 {
     Module1::viewerUp = true;
-    EditField2()->setText(Module1::defaultSampleText);
+    EditField2()->setText(Preferences::instance().defaultSampleText());
     CatalogueState::instance().setSampleText(EditField2()->text());
     listFontsFast(QStringLiteral("All"));
     CatalogueState::instance().setFontSet(FontSet::All);

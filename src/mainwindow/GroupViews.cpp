@@ -13,6 +13,7 @@
 #include "platform/Application.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 
@@ -89,7 +90,7 @@ void FontViewerWindow::listUngroupedFonts()
 
     platform::FontKit &kit = platform::FontKit::instance();
     const grouplistings::LeaveOut styleFilter = [](const QString &family) {
-        return Module1::filterStyles && isStyleVariant(family);
+        return Preferences::instance().filterStyles() && isStyleVariant(family);
     };
     const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
         kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
@@ -104,7 +105,7 @@ void FontViewerWindow::listUngroupedFonts()
     DictGlobals::uninstalledListed = false;
     Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
-    StaticText5()->setText(grouplistings::ungroupedStatus(list->listCount() / 2, Module1::filterStyles));
+    StaticText5()->setText(grouplistings::ungroupedStatus(list->listCount() / 2, Preferences::instance().filterStyles()));
 }
 
 void FontViewerWindow::listGroupFonts(const QString &groupName)

@@ -6,7 +6,7 @@
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Text.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 
 #include <QAction>
@@ -67,7 +67,7 @@ bool FontViewerWindow::Listbox4_CellBackgroundPaint(platform::CellPaint &cell)
 void FontViewerWindow::Slider1_Open()
 {
     // A setting without a number keeps the layout's value.
-    const int size = text::valInt(Module1::vSize);
+    const int size = text::valInt(Preferences::instance().vSize());
     if (size > 0)
         Slider1()->setValue(size);
     CatalogueState::instance().setSampleSize(Slider1()->value());

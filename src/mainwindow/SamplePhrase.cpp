@@ -8,6 +8,7 @@
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/DisclosureTriangle.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 
 #include <QTextCursor>
@@ -46,7 +47,7 @@ void FontViewerWindow::PushButton1_Action()
 
 void FontViewerWindow::EditField3_Open()
 {
-    EditField3()->setText(Module1::vSize);
+    EditField3()->setText(Preferences::instance().vSize());
 }
 
 void FontViewerWindow::Canvas8_Action()

@@ -16,7 +16,7 @@
 #include "platform/FontKit.h"
 #include "platform/SheetPlacement.h"
 #include "platform/Text.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 
 #include <QFileInfo>
@@ -144,7 +144,7 @@ void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
     if (!item.isValid())
         return;
     const auto breathe = breather();
-    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), Module1::gListNestedFonts, breathe);
+    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), Preferences::instance().gListNestedFonts(), breathe);
     activateFiles(readFaces(walk, breathe), foldedNames(platform::FontKit::instance().families()), breathe);
 }
 
@@ -173,7 +173,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     const bool folderThere = folder.exists();
     const auto breathe = breather();
     const platform::FolderWalk walk =
-        folderThere ? platform::walkFolder(folder.absolutePath(), Module1::gListNestedFonts, breathe)
+        folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(), breathe)
                     : platform::FolderWalk();
     const folderfonts::Listing *cached = uninstalledFolders.contains(key) ? activatedFonts.find(key) : nullptr;
     // The cache answers while the folder's files are those it was listed with (or the folder

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 
 #include <QSignalBlocker>
@@ -78,11 +79,12 @@ void PrefWindow::getPrefs()
 {
     // Filling the controls from the settings stores nothing and re-lists nothing.
     const QSignalBlocker b1(CheckBox1()), b2(CheckBox2()), b3(CheckBox3()), b4(CheckBox4());
-    CheckBox1()->setChecked(Module1::gListNestedFonts);
-    CheckBox2()->setChecked(Module1::checkForNewVersion);
-    CheckBox3()->setChecked(Module1::filterStyles);
-    CheckBox4()->setChecked(Module1::filterChars);
-    EditField1()->setText(Module1::defaultSampleText);
+    const Preferences &settings = Preferences::instance();
+    CheckBox1()->setChecked(settings.gListNestedFonts());
+    CheckBox2()->setChecked(settings.checkForNewVersion());
+    CheckBox3()->setChecked(settings.filterStyles());
+    CheckBox4()->setChecked(settings.filterChars());
+    EditField1()->setText(settings.defaultSampleText());
 }
 
 namespace {
@@ -104,54 +106,56 @@ void selectItem(QComboBox *popup, const QString &text)
 
 void PrefWindow::setPopup2()
 {
-    if (Module1::vSize.isEmpty()) {
+    const QString size = Preferences::instance().vSize();
+    if (size.isEmpty()) {
         const QSignalBlocker blocker(PopupMenu2());
         PopupMenu2()->setCurrentIndex(4);
         return;
     }
-    selectItem(PopupMenu2(), Module1::vSize);
+    selectItem(PopupMenu2(), size);
 }
 
 void PrefWindow::setpopup3()
 {
-    if (Module1::gDisplayTextSize < 0) {
+    const qint32 size = Preferences::instance().gDisplayTextSize();
+    if (size < 0) {
         const QSignalBlocker blocker(PopupMenu3());
         PopupMenu3()->setCurrentIndex(4);
         return;
     }
-    selectItem(PopupMenu3(), platform::text::str(Module1::gDisplayTextSize));
+    selectItem(PopupMenu3(), platform::text::str(size));
 }
 
 void PrefWindow::CheckBox1_Action()
 {
-    Module1::gListNestedFonts = CheckBox1()->isChecked();
+    Preferences::instance().setGListNestedFonts(CheckBox1()->isChecked());
 }
 
 void PrefWindow::CheckBox2_Action()
 {
-    Module1::checkForNewVersion = CheckBox2()->isChecked();
+    Preferences::instance().setCheckForNewVersion(CheckBox2()->isChecked());
 }
 
 void PrefWindow::CheckBox3_Action()
 {
-    Module1::filterStyles = CheckBox3()->isChecked();
+    Preferences::instance().setFilterStyles(CheckBox3()->isChecked());
     relistMainList();
 }
 
 void PrefWindow::CheckBox4_Action()
 {
-    Module1::filterChars = CheckBox4()->isChecked();
+    Preferences::instance().setFilterChars(CheckBox4()->isChecked());
     relistMainList();
 }
 
 void PrefWindow::PopupMenu2_Change()
 {
-    Module1::vSize = PopupMenu2()->currentText();
+    Preferences::instance().setVSize(PopupMenu2()->currentText());
 }
 
 void PrefWindow::PopupMenu3_Change()
 {
-    Module1::gDisplayTextSize = platform::text::valInt(PopupMenu3()->currentText());
+    Preferences::instance().setGDisplayTextSize(platform::text::valInt(PopupMenu3()->currentText()));
 }
 
 void PrefWindow::EditField1_TextChange()
@@ -177,7 +181,7 @@ void PrefWindow::relistMainList()
 void PrefWindow::PushButton1_Action()
 {
     const QString phrase = EditField1()->text();
-    Module1::defaultSampleText = phrase;
+    Preferences::instance().setDefaultSampleText(phrase);
     if (sampleChanged && Module1::viewerUp) {
         // Compared exactly: a change of letter case alone is a new phrase too.
         FontViewerWindow *main = FontViewerWindow::existing();
@@ -197,7 +201,7 @@ bool PrefWindow::savePrefs()
     records.nestedFolders = CheckBox1()->isChecked();
     records.checkForNewVersion = CheckBox2()->isChecked();
     records.sampleText = EditField1()->text();
-    records.displaySize = Module1::gDisplayTextSize;
+    records.displaySize = Preferences::instance().gDisplayTextSize();
     records.filterStyles = CheckBox3()->isChecked();
     records.filterChars = CheckBox4()->isChecked();
     const QString path = prefs::path();

@@ -2,9 +2,9 @@
 
 #include "settings/DialogHelpers.h"
 #include "settings/NewVersionWindow.h"
+#include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 #include "shell/App.h"
-#include "shell/Module1.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,7 +27,7 @@ void doVersionCheck(const QString &url)
     // The splash opens before start-up reads the preference file: the preference is
     // consulted once start-up has returned to the event loop.
     QTimer::singleShot(0, socket, [socket, url] {
-        if (Module1::checkForNewVersion)
+        if (Preferences::instance().checkForNewVersion())
             socket->download(QUrl(url));
     });
 }

@@ -11,6 +11,7 @@
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
 #include "settings/PrefWindow.h"
 #include "settings/SplashWindow.h"
 #include "shell/DesktopIdentity.h"
@@ -206,16 +207,6 @@ bool App::Event_HandleAppleEvent(const QString &, const QString &)
 
 namespace {
 
-void assignDefaults()
-{
-    Module1::vSize = QStringLiteral("30");
-    Module1::gListNestedFonts = true;
-    Module1::checkForNewVersion = true;
-    Module1::defaultSampleText = QStringLiteral("Find fonts fast with Quillory.");
-    Module1::gDisplayTextSize = 60;
-    Module1::filterStyles = false;
-}
-
 // Reads one whole Pascal string; false when the file ends before it does.
 bool readWholePString(platform::BinaryInputStream &in, QString &text)
 {
@@ -247,7 +238,8 @@ void App::getPrefs()
         return;
     }
     const platform::FolderItem file = prefsFolder.child(QStringLiteral("Quillory Prefs"));
-    assignDefaults();
+    Preferences &settings = Preferences::instance();
+    settings.assignDefaults();
     platform::BinaryInputStream in;
     if (!file.exists() || file.isFolder() || !in.open(file.absolutePath())) {
         Module1::openingApp = false;
@@ -256,19 +248,19 @@ void App::getPrefs()
     // A short or damaged file keeps the defaults for every string it does not hold whole.
     QString s;
     if (readWholePString(in, s))
-        Module1::vSize = prefs::readSampleSize(s);
+        settings.setVSize(prefs::readSampleSize(s));
     if (readWholePString(in, s))
-        Module1::gListNestedFonts = isTrue(s);
+        settings.setGListNestedFonts(isTrue(s));
     if (readWholePString(in, s))
-        Module1::checkForNewVersion = isTrue(s);
+        settings.setCheckForNewVersion(isTrue(s));
     if (readWholePString(in, s))
-        Module1::defaultSampleText = s;
+        settings.setDefaultSampleText(s);
     if (readWholePString(in, s))
-        Module1::gDisplayTextSize = prefs::readDisplaySize(s);
+        settings.setGDisplayTextSize(prefs::readDisplaySize(s));
     if (readWholePString(in, s))
-        Module1::filterStyles = isTrue(s);
+        settings.setFilterStyles(isTrue(s));
     if (readWholePString(in, s))
-        Module1::filterChars = isTrue(s);
+        settings.setFilterChars(isTrue(s));
     in.close();
     Module1::openingApp = false;
 }

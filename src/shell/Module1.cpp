@@ -4,13 +4,6 @@ namespace Module1 {
 
 void resetToLoadValues()
 {
-    vSize.clear();
-    gListNestedFonts = false;
-    checkForNewVersion = false;
-    defaultSampleText.clear();
-    gDisplayTextSize = 0;
-    filterStyles = false;
-    filterChars = false;
     gAppOpening = false;
     openingApp = false;
     viewerUp = false;

@@ -2,17 +2,9 @@
 
 #include <QString>
 
-// The program's shared settings and the flags by which windows learn about each other.
+// Start-up state and the flags by which windows learn about each other. The settings live in
+// the Preferences object (settings/Preferences.h).
 namespace Module1 {
-
-// Settings, loaded from the preference file at start-up.
-inline QString vSize;
-inline bool gListNestedFonts = false;
-inline bool checkForNewVersion = false;
-inline QString defaultSampleText;
-inline qint32 gDisplayTextSize = 0;
-inline bool filterStyles = false;
-inline bool filterChars = false;
 
 // Start-up and cross-window flags and values.
 inline bool gAppOpening = false;

@@ -5,7 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -93,7 +93,7 @@ private:
 
 void TestFontFileOps::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     platform::hooks::confirm = [this](const QString &) {
         ++m_asked;

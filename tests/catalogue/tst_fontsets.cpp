@@ -7,7 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -105,8 +105,8 @@ void TestFontSets::initTestCase()
     platform::FontKit::instance().invalidate();
     QVERIFY(platform::FontKit::instance().hasFamily(QStringLiteral("Arial Bold")));
 
-    Module1::defaultSampleText = kSample;
-    Module1::vSize = QStringLiteral("24");
+    Preferences::instance().setDefaultSampleText(kSample);
+    Preferences::instance().setVSize(QStringLiteral("24"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     QVERIFY(ProjectPictures::Home16() && ProjectPictures::SystemSm() && ProjectPictures::ComputerBlue2Sm()
             && ProjectPictures::FontsFile());
@@ -114,15 +114,15 @@ void TestFontSets::initTestCase()
 
 void TestFontSets::init()
 {
-    Module1::filterStyles = false;
-    Module1::filterChars = false;
+    Preferences::instance().setFilterStyles(false);
+    Preferences::instance().setFilterChars(false);
     m_messages.clear();
 }
 
 void TestFontSets::cleanup()
 {
-    Module1::filterStyles = false;
-    Module1::filterChars = false;
+    Preferences::instance().setFilterStyles(false);
+    Preferences::instance().setFilterChars(false);
 }
 
 // Runs first: the window's Open event made the first listing.
@@ -181,7 +181,7 @@ void TestFontSets::styleFilter()
     QVERIFY(platform::FontKit::instance().hasFamily(family));
     QCOMPARE(FontViewerWindow::isStyleVariant(family), !listed);
 
-    Module1::filterStyles = true;
+    Preferences::instance().setFilterStyles(true);
     window()->listFontsFast(QStringLiteral("All"));
     QCOMPARE(listedFamilies().contains(family), listed);
     // The main list keeps its two-row shape.
@@ -207,7 +207,7 @@ void TestFontSets::charFilter()
     QVERIFY(platform::FontKit::instance().hasFamily(family));
     QCOMPARE(window()->checkChars(family), !listed);
 
-    Module1::filterChars = true;
+    Preferences::instance().setFilterChars(true);
     window()->listFontsFast(QStringLiteral("All"));
     QCOMPARE(listedFamilies().contains(family), listed);
     // The working table is filtered too.
@@ -233,8 +233,8 @@ void TestFontSets::statusSuffix()
     QFETCH(bool, styles);
     QFETCH(bool, chars);
     QFETCH(QString, suffix);
-    Module1::filterStyles = styles;
-    Module1::filterChars = chars;
+    Preferences::instance().setFilterStyles(styles);
+    Preferences::instance().setFilterChars(chars);
     window()->listFontsFast(QStringLiteral("All"));
     const int shown = listedFamilies().size();
     QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1").arg(shown) + suffix);
@@ -413,7 +413,7 @@ void TestFontSets::listingsWriteTheState()
         QCOMPARE(state.listedFamilies(), listedFamilies());
     }
     QVERIFY(listings.count() >= 5);
-    Module1::filterStyles = true;
+    Preferences::instance().setFilterStyles(true);
     w->listFontsFast(QStringLiteral("All"));
     QVERIFY(!state.listedFamilies().contains(QStringLiteral("Arial Bold")));
     QCOMPARE(state.listedFamilies(), listedFamilies());

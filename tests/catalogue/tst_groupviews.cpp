@@ -8,6 +8,7 @@
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/MacRoman.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
@@ -90,8 +91,8 @@ void TestGroupViews::initTestCase()
     for (int i = 0; i < 16; ++i)
         makeSystemFont(QStringLiteral("Scroll Face %1").arg(QChar(u'A' + i)));
     platform::FontKit::instance().invalidate();
-    Module1::defaultSampleText = kSample;
-    Module1::vSize = QStringLiteral("30");
+    Preferences::instance().setDefaultSampleText(kSample);
+    Preferences::instance().setVSize(QStringLiteral("30"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
@@ -99,8 +100,8 @@ void TestGroupViews::initTestCase()
 void TestGroupViews::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
-    Module1::filterStyles = false;
-    Module1::filterChars = false;
+    Preferences::instance().setFilterStyles(false);
+    Preferences::instance().setFilterChars(false);
     Module1::fontbooklisted = false;
     fillSidebar({});
     window()->listFontsFast(QStringLiteral("All"));
@@ -217,8 +218,8 @@ void TestGroupViews::ungrouped()
     QVERIFY(writeFile(groupPath(QStringLiteral("Two")), "User Script\nNot Installed\n"));
     QVERIFY(writeFile(groupPath(QStringLiteral("Sub/Inner")), "Lightning\n")); // a folder is no group
     QVERIFY(writeFile(groupPath(QStringLiteral(".hidden")), "Boldface\n")); // nor is a hidden file
-    Module1::filterStyles = filterStyles;
-    Module1::filterChars = filterChars;
+    Preferences::instance().setFilterStyles(filterStyles);
+    Preferences::instance().setFilterChars(filterChars);
 
     platform::FontKit &kit = platform::FontKit::instance();
     QStringList expected;

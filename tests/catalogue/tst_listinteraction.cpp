@@ -11,6 +11,7 @@
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -128,8 +129,8 @@ private:
 
 void TestListInteraction::initTestCase()
 {
-    Module1::defaultSampleText = kSample;
-    Module1::vSize = QStringLiteral("24");
+    Preferences::instance().setDefaultSampleText(kSample);
+    Preferences::instance().setVSize(QStringLiteral("24"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     m_families = platform::FontKit::instance().families();

@@ -5,7 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -62,8 +62,8 @@ void TestLocations::initTestCase()
                                                       Sandbox::systemFontsDir())
                      .isEmpty());
     platform::FontKit::instance().invalidate();
-    Module1::defaultSampleText = QStringLiteral("Sample");
-    Module1::vSize = QStringLiteral("30");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
+    Preferences::instance().setVSize(QStringLiteral("30"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }

@@ -7,6 +7,7 @@
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 
@@ -60,8 +61,8 @@ private:
 
 void TestSamplePhrase::initTestCase()
 {
-    Module1::defaultSampleText = kSample;
-    Module1::vSize = QStringLiteral("24");
+    Preferences::instance().setDefaultSampleText(kSample);
+    Preferences::instance().setVSize(QStringLiteral("24"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     m_families = platform::FontKit::instance().families();
@@ -149,10 +150,10 @@ void TestSamplePhrase::applyOnEmptyList()
 
 void TestSamplePhrase::sizeField()
 {
-    Module1::vSize = QStringLiteral("18");
+    Preferences::instance().setVSize(QStringLiteral("18"));
     window()->EditField3_Open();
     QCOMPARE(window()->EditField3()->text(), QStringLiteral("18"));
-    Module1::vSize = QStringLiteral("24");
+    Preferences::instance().setVSize(QStringLiteral("24"));
 }
 
 void TestSamplePhrase::infoButton_data()

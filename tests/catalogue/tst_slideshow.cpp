@@ -5,6 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/FontKit.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 
@@ -41,7 +42,7 @@ private:
 
 void TestSlideshow::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     QCOMPARE(Module1::gDirection, QStringLiteral("forward"));

@@ -9,7 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -85,7 +85,7 @@ private:
 
 void TestUninstalled::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     platform::hooks::folderChooser = [this](const QString &, const QString &) { return m_chosen; };
     QVERIFY(ProjectPictures::ffIcon16x18());
@@ -99,7 +99,7 @@ void TestUninstalled::init()
     window()->uninstalledFolders.clear();
     window()->activatedFontList()->deleteAllRows();
     window()->listFontsFast(QStringLiteral("All"));
-    Module1::gListNestedFonts = false;
+    Preferences::instance().setGListNestedFonts(false);
     m_messages.clear();
     m_chosen.clear();
     m_dir = std::make_unique<QTemporaryDir>(Sandbox::tempDir() + QStringLiteral("/folderXXXXXX"));
@@ -108,7 +108,7 @@ void TestUninstalled::init()
 
 void TestUninstalled::cleanup()
 {
-    Module1::gListNestedFonts = false;
+    Preferences::instance().setGListNestedFonts(false);
 }
 
 void TestUninstalled::chooseFolder(const QString &path)
@@ -233,7 +233,7 @@ void TestUninstalled::nestedFolders()
     FontMaker::makeFontFile(QStringLiteral("Deep Family"), folder + QStringLiteral("/sub"));
     FontMaker::makeFontFile(QStringLiteral("Deeper Family"), folder + QStringLiteral("/sub/sub2"));
 
-    Module1::gListNestedFonts = nested;
+    Preferences::instance().setGListNestedFonts(nested);
     chooseFolder(folder);
     QCOMPARE(listedFamilies(), expected);
     QCOMPARE(statusLine(), QStringLiteral("Nest: %1").arg(expected.size()));
@@ -358,7 +358,7 @@ void TestUninstalled::symlinkLoopEnds()
     QVERIFY(QFile::link(folder, folder + QStringLiteral("/inner/back")));
     QVERIFY(QFile::link(folder + QStringLiteral("/inner"), folder + QStringLiteral("/again")));
 
-    Module1::gListNestedFonts = true;
+    Preferences::instance().setGListNestedFonts(true);
     chooseFolder(folder);
     QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Inner Family"), QStringLiteral("Loop Family")}));
     QCOMPARE(statusLine(), QStringLiteral("Loop: 2"));

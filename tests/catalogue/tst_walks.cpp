@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -58,7 +59,7 @@ private:
 
 void TestWalks::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     platform::hooks::messageBox = [](const QString &) {};
 }
 

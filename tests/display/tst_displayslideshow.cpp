@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Listbox.h"
 #include "platform/MenuBar.h"
+#include "settings/Preferences.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
@@ -83,8 +84,8 @@ void TestDisplaySlideshow::initTestCase()
 {
     _NewAppInstance(App::instance());
     _ApplicationAddMenuHandlers(App::instance());
-    Module1::defaultSampleText = QStringLiteral("Sample");
-    Module1::gDisplayTextSize = 60;
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
+    Preferences::instance().setGDisplayTextSize(60);
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     QVERIFY(mainList()->listCount() >= 8);

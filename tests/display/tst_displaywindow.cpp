@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -144,7 +145,7 @@ private slots:
 
 void TestDisplayWindow::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     displayWindow::answerDisplayRequests(this);
@@ -153,7 +154,7 @@ void TestDisplayWindow::initTestCase()
 
 void TestDisplayWindow::init()
 {
-    Module1::gDisplayTextSize = 60;
+    Preferences::instance().setGDisplayTextSize(60);
     window()->listFontsFast(QStringLiteral("All"));
     mainList()->setListIndex(-1);
 }
@@ -177,7 +178,7 @@ void TestDisplayWindow::firstLook_data()
 void TestDisplayWindow::firstLook()
 {
     QFETCH(int, setting);
-    Module1::gDisplayTextSize = setting;
+    Preferences::instance().setGDisplayTextSize(setting);
     displayWindow *d = display();
     d->show();
 

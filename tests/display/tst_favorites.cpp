@@ -7,7 +7,7 @@
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Listbox.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -91,7 +91,7 @@ private slots:
 
 void TestFavorites::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }

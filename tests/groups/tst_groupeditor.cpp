@@ -9,6 +9,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -131,8 +132,8 @@ private slots:
 
 void TestGroupEditor::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample words");
-    Module1::vSize = QStringLiteral("30");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample words"));
+    Preferences::instance().setVSize(QStringLiteral("30"));
     platform::hooks::messageBox = [](const QString &text) { messages << text; };
     displayWindow::answerDisplayRequests(this);
     window()->show();

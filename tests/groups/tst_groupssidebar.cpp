@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "support/GroupFixtures.h"
@@ -152,7 +153,7 @@ void tst_GroupsSidebar::init()
     QFile::remove(collectionsFile());
     if (Module1::fontbooklisted)
         window()->Canvas10_Action();
-    Module1::filterStyles = false;
+    Preferences::instance().setFilterStyles(false);
     window()->groupEdit = false;
     window()->getGroupList();
     window()->listFontsFast(QStringLiteral("All"));

@@ -2,8 +2,8 @@
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
+#include "settings/Preferences.h"
 #include "shell/Menus.h"
-#include "shell/Module1.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -64,7 +64,7 @@ private slots:
 
 void tst_EditActions::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("The quick brown fox");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("The quick brown fox"));
     FontViewerWindow *w = window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

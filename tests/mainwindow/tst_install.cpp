@@ -6,7 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -81,7 +81,7 @@ private:
 
 void TestInstall::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     platform::hooks::folderChooser = [this](const QString &, const QString &) { return m_chosen; };
     window()->show();

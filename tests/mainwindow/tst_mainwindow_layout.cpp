@@ -4,6 +4,7 @@
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
+#include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 
@@ -79,7 +80,7 @@ private slots:
 
 void tst_MainWindowLayout::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("The quick brown fox");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("The quick brown fox"));
     Module1::gAppOpening = true;
     FontViewerWindow *w = window();
     w->show();

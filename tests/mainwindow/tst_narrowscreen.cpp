@@ -2,7 +2,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/Sandbox.h"
 
 #include <QGuiApplication>
@@ -19,7 +19,7 @@ private slots:
 
 void TestNarrowScreen::panelKeepsTheWindowOnTheScreen()
 {
-    Module1::defaultSampleText = QStringLiteral("Sample words");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Sample words"));
     FontViewerWindow *w = FontViewerWindow::instance();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -4,7 +4,7 @@
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/Sandbox.h"
 
 #include <QLabel>
@@ -69,7 +69,7 @@ private:
 
 void tst_SearchDialog::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("The quick brown fox");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("The quick brown fox"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     FontViewerWindow *w = window();
     w->show();
@@ -78,8 +78,8 @@ void tst_SearchDialog::initTestCase()
 
 void tst_SearchDialog::init()
 {
-    Module1::filterChars = false;
-    Module1::filterStyles = false;
+    Preferences::instance().setFilterChars(false);
+    Preferences::instance().setFilterStyles(false);
     m_messages.clear();
     // What the list showed before: the library fonts.
     window()->Listbox4()->setListIndex(2);
@@ -148,7 +148,7 @@ void tst_SearchDialog::search()
     QFETCH(bool, byReturn);
     QFETCH(QStringList, expected);
     QFETCH(QString, status);
-    Module1::filterChars = filterChars;
+    Preferences::instance().setFilterChars(filterChars);
 
     QPointer<newSearchWindow> dialog = openAndType(typed);
     QVERIFY(dialog);

@@ -5,7 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
-#include "shell/Module1.h"
+#include "settings/Preferences.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -93,7 +93,7 @@ private slots:
 
 void tst_Toolbar::initTestCase()
 {
-    Module1::defaultSampleText = QStringLiteral("The quick brown fox");
+    Preferences::instance().setDefaultSampleText(QStringLiteral("The quick brown fox"));
     FontViewerWindow *w = window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));

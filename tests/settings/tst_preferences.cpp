@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "settings/PrefWindow.h"
 #include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
 #include "support/FileBytes.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -55,6 +57,8 @@ private slots:
     void okAppliesTheSample_data();
     void okAppliesTheSample();
     void closingWithoutOkKeepsTheDefault();
+    void settingsSayWhenTheyChange_data();
+    void settingsSayWhenTheyChange();
 
 private:
     QStringList m_messages;
@@ -74,7 +78,7 @@ void tst_Preferences::init()
     QFile::remove(prefs::path());
     QDir(prefs::path()).removeRecursively();
     App::instance()->getPrefs();
-    Module1::filterChars = false;
+    Preferences::instance().setFilterChars(false);
     // The main window is open (a test that starts the program again clears the flag).
     Module1::viewerUp = true;
     m_messages.clear();
@@ -93,9 +97,9 @@ void tst_Preferences::cleanup()
 
 void tst_Preferences::windowShowsTheSettings()
 {
-    Module1::gListNestedFonts = false;
-    Module1::filterChars = true;
-    Module1::defaultSampleText = QStringLiteral("Shown here");
+    Preferences::instance().setGListNestedFonts(false);
+    Preferences::instance().setFilterChars(true);
+    Preferences::instance().setDefaultSampleText(QStringLiteral("Shown here"));
     // The Preferences command opens the one window and brings it back when it is open.
     App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
     PrefWindow *w = PrefWindow::existing();
@@ -114,7 +118,7 @@ void tst_Preferences::windowShowsTheSettings()
     QCOMPARE(w->PopupMenu2()->currentText(), QStringLiteral("30"));
     QCOMPARE(w->PopupMenu3()->currentText(), QStringLiteral("60"));
     // Filling the controls stored nothing and re-listed nothing.
-    QVERIFY(Module1::filterChars);
+    QVERIFY(Preferences::instance().filterChars());
     QVERIFY(listedFamilies().contains(QStringLiteral("Zeta 2")));
 }
 
@@ -137,25 +141,26 @@ void tst_Preferences::everySettingIsWrittenAndReadBack()
     w->CheckBox3()->click();
     w->CheckBox4()->click();
     // Each control stored its setting as it changed; the sample waits for OK.
-    QCOMPARE(Module1::vSize, QStringLiteral("48"));
-    QCOMPARE(Module1::gDisplayTextSize, 14);
-    QVERIFY(!Module1::gListNestedFonts && !Module1::checkForNewVersion);
-    QVERIFY(Module1::filterStyles && Module1::filterChars);
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("48"));
+    QCOMPARE(Preferences::instance().gDisplayTextSize(), 14);
+    QVERIFY(!Preferences::instance().gListNestedFonts() && !Preferences::instance().checkForNewVersion());
+    QVERIFY(Preferences::instance().filterStyles() && Preferences::instance().filterChars());
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
     QTest::keyClick(w->EditField1(), Qt::Key_Return);
     QTRY_VERIFY(!PrefWindow::existing());
     QCOMPARE(prefsFile(), pstrings({"48", "false", "false", "Hello, types", "14", "true", "true"}));
 
     // The next start loads the seven again, and the window shows them.
     Module1::resetToLoadValues();
+    Preferences::instance().resetToLoadValues();
     App::instance()->getPrefs();
-    QCOMPARE(Module1::vSize, QStringLiteral("48"));
-    QVERIFY(!Module1::gListNestedFonts);
-    QVERIFY(!Module1::checkForNewVersion);
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Hello, types"));
-    QCOMPARE(Module1::gDisplayTextSize, 14);
-    QVERIFY(Module1::filterStyles);
-    QVERIFY(Module1::filterChars);
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("48"));
+    QVERIFY(!Preferences::instance().gListNestedFonts());
+    QVERIFY(!Preferences::instance().checkForNewVersion());
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Hello, types"));
+    QCOMPARE(Preferences::instance().gDisplayTextSize(), 14);
+    QVERIFY(Preferences::instance().filterStyles());
+    QVERIFY(Preferences::instance().filterChars());
     w = PrefWindow::instance();
     QCOMPARE(w->PopupMenu2()->currentText(), QStringLiteral("48"));
     QCOMPARE(w->PopupMenu3()->currentText(), QStringLiteral("14"));
@@ -173,7 +178,7 @@ void tst_Preferences::longSampleIsCutAtACharacter()
     QCOMPARE(stored[3], QString(127, QChar(0x00E9)).toUtf8());
     QCOMPARE(stored[4], QByteArray("60"));
     App::instance()->getPrefs();
-    QCOMPARE(Module1::defaultSampleText, QString(127, QChar(0x00E9)));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QString(127, QChar(0x00E9)));
 }
 
 void tst_Preferences::failedWriteIsReported()
@@ -204,12 +209,12 @@ void tst_Preferences::popupsShowStoredSizes()
 {
     QFETCH(QString, vSize);
     QFETCH(int, displaySize);
-    Module1::vSize = vSize;
-    Module1::gDisplayTextSize = displaySize;
+    Preferences::instance().setVSize(vSize);
+    Preferences::instance().setGDisplayTextSize(displaySize);
     PrefWindow *w = PrefWindow::instance();
     QTEST(w->PopupMenu2()->currentText(), "shownMain");
     QTEST(w->PopupMenu3()->currentText(), "shownDisplay");
-    QCOMPARE(Module1::vSize, vSize);
+    QCOMPARE(Preferences::instance().vSize(), vSize);
     w->close();
     const QList<QByteArray> stored = testsupport::pstringRecords(prefsFile());
     QCOMPARE(stored.size(), 7);
@@ -225,7 +230,7 @@ void tst_Preferences::filterBoxesRelistAtOnce()
     QVERIFY(all.contains(QStringLiteral("\u00C9psilon Sans")));
     PrefWindow *w = PrefWindow::instance();
     w->CheckBox3()->click();
-    QVERIFY(Module1::filterStyles);
+    QVERIFY(Preferences::instance().filterStyles());
     QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
     QVERIFY(!listedFamilies().contains(QStringLiteral("Beta Italic")));
     QVERIFY(listedFamilies().contains(QStringLiteral("\u00C9psilon Sans")));
@@ -243,7 +248,7 @@ void tst_Preferences::filterBoxesWaitWhileAGroupIsListed()
     const QStringList before = listedFamilies();
     DictGlobals::groupListed = true;
     PrefWindow::instance()->CheckBox3()->click();
-    QVERIFY(Module1::filterStyles);
+    QVERIFY(Preferences::instance().filterStyles());
     QCOMPARE(listedFamilies(), before);
     // The next listing filters.
     DictGlobals::groupListed = false;
@@ -269,7 +274,7 @@ void tst_Preferences::okAppliesTheSample()
     w->EditField1()->setText(typed);
     w->PushButton1()->click();
     QTRY_VERIFY(!PrefWindow::existing());
-    QCOMPARE(Module1::defaultSampleText, typed);
+    QCOMPARE(Preferences::instance().defaultSampleText(), typed);
     QCOMPARE(window()->EditField2()->text(), applied);
     QCOMPARE(window()->MainListbox()->cell(1, 0), applied);
     QCOMPARE(CatalogueState::instance().sampleText(), applied);
@@ -281,9 +286,45 @@ void tst_Preferences::closingWithoutOkKeepsTheDefault()
     PrefWindow *w = PrefWindow::instance();
     w->EditField1()->setText(QStringLiteral("Only in the file"));
     w->close();
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
     QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
     QCOMPARE(testsupport::pstringRecords(prefsFile()).value(3), QByteArray("Only in the file"));
+}
+
+// Each setting is a property under its own name; its signal tells a real change once and a
+// value stored again not at all.
+void tst_Preferences::settingsSayWhenTheyChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("vSize") << "vSize" << QVariant(QStringLiteral("42"));
+    QTest::newRow("gListNestedFonts") << "gListNestedFonts" << QVariant(false);
+    QTest::newRow("checkForNewVersion") << "checkForNewVersion" << QVariant(false);
+    QTest::newRow("defaultSampleText") << "defaultSampleText" << QVariant(QStringLiteral("Other words"));
+    QTest::newRow("gDisplayTextSize") << "gDisplayTextSize" << QVariant(qint32(96));
+    QTest::newRow("filterStyles") << "filterStyles" << QVariant(true);
+    QTest::newRow("filterChars") << "filterChars" << QVariant(true);
+}
+
+void tst_Preferences::settingsSayWhenTheyChange()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, value);
+    Preferences &settings = Preferences::instance();
+    const QMetaObject *meta = settings.metaObject();
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    QVERIFY(index >= 0);
+    const QMetaProperty property = meta->property(index);
+    QVERIFY(property.hasNotifySignal());
+    QVERIFY(property.read(&settings) != value);
+
+    QSignalSpy changed(&settings, property.notifySignal());
+    QVERIFY(property.write(&settings, value));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0), value);
+    QCOMPARE(property.read(&settings), value);
+    QVERIFY(property.write(&settings, value));
+    QCOMPARE(changed.count(), 1);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Preferences, App)

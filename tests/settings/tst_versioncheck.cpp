@@ -4,6 +4,7 @@
 #include "platform/Desktop.h"
 #include "settings/NewVersionWindow.h"
 #include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 #include "settings/VersionCheck.h"
 #include "shell/App.h"
@@ -100,7 +101,7 @@ void tst_VersionCheck::init()
 {
     m_server.paths.clear();
     m_opened.clear();
-    Module1::checkForNewVersion = true;
+    Preferences::instance().setCheckForNewVersion(true);
     VersionCheck::theAppName.clear();
     VersionCheck::theVersionString.clear();
 }
@@ -231,6 +232,7 @@ void tst_VersionCheck::checkAtStart()
     QVERIFY(testsupport::writeBytes(prefs::path(),
                                     testsupport::pstrings({"30", "true", checkFlag, "Sample", "60", "false", "false"})));
     Module1::resetToLoadValues();
+    Preferences::instance().resetToLoadValues();
     smartWindowsGlobals::reset();
     m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
 

@@ -2,6 +2,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
+#include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 #include "shell/App.h"
 #include "shell/Menus.h"
@@ -113,6 +114,7 @@ void tst_Startup::initTestCase()
 void tst_Startup::init()
 {
     Module1::resetToLoadValues();
+    Preferences::instance().resetToLoadValues();
     smartWindowsGlobals::reset();
     QFile::remove(prefsPath());
     QFile::remove(geometryPath());
@@ -185,26 +187,26 @@ void tst_Startup::preferences()
     QFETCH(QByteArray, file);
     writeFile(prefsPath(), file);
     App::instance()->getPrefs();
-    QTEST(Module1::vSize, "vSize");
-    QTEST(Module1::gListNestedFonts, "nested");
-    QTEST(Module1::checkForNewVersion, "versionCheck");
-    QTEST(Module1::defaultSampleText, "sample");
-    QTEST(int(Module1::gDisplayTextSize), "displaySize");
-    QTEST(Module1::filterStyles, "filterStyles");
-    QTEST(Module1::filterChars, "filterChars");
+    QTEST(Preferences::instance().vSize(), "vSize");
+    QTEST(Preferences::instance().gListNestedFonts(), "nested");
+    QTEST(Preferences::instance().checkForNewVersion(), "versionCheck");
+    QTEST(Preferences::instance().defaultSampleText(), "sample");
+    QTEST(int(Preferences::instance().gDisplayTextSize()), "displaySize");
+    QTEST(Preferences::instance().filterStyles(), "filterStyles");
+    QTEST(Preferences::instance().filterChars(), "filterChars");
     QVERIFY(!Module1::openingApp);
 }
 
 void tst_Startup::preferencesWithoutFile()
 {
     App::instance()->getPrefs();
-    QCOMPARE(Module1::vSize, QStringLiteral("30"));
-    QVERIFY(Module1::gListNestedFonts);
-    QVERIFY(Module1::checkForNewVersion);
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Find fonts fast with Quillory."));
-    QCOMPARE(Module1::gDisplayTextSize, 60);
-    QVERIFY(!Module1::filterStyles);
-    QVERIFY(!Module1::filterChars);
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("30"));
+    QVERIFY(Preferences::instance().gListNestedFonts());
+    QVERIFY(Preferences::instance().checkForNewVersion());
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
+    QCOMPARE(Preferences::instance().gDisplayTextSize(), 60);
+    QVERIFY(!Preferences::instance().filterStyles());
+    QVERIFY(!Preferences::instance().filterChars());
 }
 
 void tst_Startup::readOnlyPreferencesLoad()
@@ -213,9 +215,9 @@ void tst_Startup::readOnlyPreferencesLoad()
     QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::ReadUser);
     App::instance()->getPrefs();
     QFile::setPermissions(prefsPath(), QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(Module1::vSize, QStringLiteral("36"));
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Read only"));
-    QVERIFY(Module1::filterChars);
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("36"));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Read only"));
+    QVERIFY(Preferences::instance().filterChars());
 }
 
 void tst_Startup::preferenceFileStaysPut()
@@ -225,9 +227,10 @@ void tst_Startup::preferenceFileStaysPut()
     // Two starts in a row read the same settings.
     for (int start = 0; start < 2; ++start) {
         Module1::resetToLoadValues();
+        Preferences::instance().resetToLoadValues();
         App::instance()->getPrefs();
         App::instance()->setupDataFolderFolder();
-        QCOMPARE(Module1::defaultSampleText, QStringLiteral("Stay"));
+        QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Stay"));
     }
     QCOMPARE(readFile(prefsPath()), bytes);
     QVERIFY(!QFile::exists(supportPath() + QStringLiteral("/Quillory/Quillory Prefs")));
@@ -274,7 +277,7 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(SplashWindow::existing());
     QVERIFY(!FontViewerWindow::existing());
     // Settings are in place before the main window exists.
-    QCOMPARE(Module1::defaultSampleText, QStringLiteral("Sample here"));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Sample here"));
     QVERIFY(QFileInfo(supportPath() + QStringLiteral("/Quillory")).isDir());
 
     QPointer<SplashWindow> gone = splash;
