@@ -12,14 +12,28 @@ void breathe(const Breath &breath)
         breath();
 }
 
+// The family a member stands for when it is a legacy name of one, else "".
+QString familyOfLegacyName(const QString &member, const FamilyOf &familyOf)
+{
+    if (!familyOf)
+        return {};
+    const QString family = familyOf(member);
+    return family.compare(member, Qt::CaseInsensitive) == 0 ? QString() : family;
+}
+
 } // namespace
 
 ListedFamilies ungroupedFamilies(const QStringList &installed, const QStringList &groupMembers,
-                                 const FileOf &fileOf, const LeaveOut &leaveOut, const Breath &breath)
+                                 const FileOf &fileOf, const LeaveOut &leaveOut, const Breath &breath,
+                                 const FamilyOf &familyOf)
 {
     QSet<QString> grouped;
-    for (const QString &member : groupMembers)
+    for (const QString &member : groupMembers) {
         grouped.insert(member.toCaseFolded());
+        const QString family = familyOfLegacyName(member, familyOf);
+        if (!family.isEmpty())
+            grouped.insert(family.toCaseFolded());
+    }
 
     ListedFamilies listed;
     for (const QString &family : installed) {
@@ -37,7 +51,8 @@ ListedFamilies ungroupedFamilies(const QStringList &installed, const QStringList
     return listed;
 }
 
-ListedFamilies groupFamilies(const QStringList &entries, const FileOf &fileOf, const Breath &breath)
+ListedFamilies groupFamilies(const QStringList &entries, const FileOf &fileOf, const Breath &breath,
+                             const FamilyOf &familyOf)
 {
     ListedFamilies listed;
     for (const QString &entry : entries) {
@@ -45,8 +60,11 @@ ListedFamilies groupFamilies(const QStringList &entries, const FileOf &fileOf, c
         if (entry.isEmpty())
             continue;
         const QString path = fileOf(entry);
-        if (!path.isEmpty())
-            listed.push_back({entry, path});
+        if (path.isEmpty())
+            continue;
+        // The line as written, unless it is a legacy name: then the family it belongs to.
+        const QString family = familyOfLegacyName(entry, familyOf);
+        listed.push_back({family.isEmpty() ? entry : family, path});
     }
     return listed;
 }

@@ -22,18 +22,24 @@ using ListedFamilies = std::vector<Listed>;
 using FileOf = std::function<QString(const QString &family)>;
 // Whether a family is left out (the style filter).
 using LeaveOut = std::function<bool(const QString &family)>;
+// The installed family a name stands for: a legacy per-style name ("DejaVu Sans Condensed")
+// gives the family it belongs to; "" when the name is not installed.
+using FamilyOf = std::function<QString(const QString &name)>;
 // Called once for every family examined, listed or left out: the walk's chance to let events run.
 using Breath = std::function<void()>;
 
-// The installed families that no group names: whole names, letter case ignored. A family the
-// filter leaves out, or that has no file, is not listed. Installed order is kept.
+// The installed families that no group names: whole names, letter case ignored; a member that
+// is a legacy name of a family (given by `familyOf`) names that family. A family the filter
+// leaves out, or that has no file, is not listed. Installed order is kept.
 ListedFamilies ungroupedFamilies(const QStringList &installed, const QStringList &groupMembers,
                                  const FileOf &fileOf, const LeaveOut &leaveOut = {},
-                                 const Breath &breath = {});
+                                 const Breath &breath = {}, const FamilyOf &familyOf = {});
 
 // A group's members that are installed, as the file spells them (not trimmed), in file order;
-// empty entries are none, and a member written twice is listed twice.
-ListedFamilies groupFamilies(const QStringList &entries, const FileOf &fileOf, const Breath &breath = {});
+// empty entries are none, and a member written twice is listed twice. A member that is a
+// legacy name of a family (given by `familyOf`) is listed under the family's name.
+ListedFamilies groupFamilies(const QStringList &entries, const FileOf &fileOf, const Breath &breath = {},
+                             const FamilyOf &familyOf = {});
 
 // A collection's names as it gives them, installed or not, with no file.
 ListedFamilies collectionFamilies(const QStringList &names);

@@ -46,6 +46,12 @@ QString installedFile(platform::FontKit &kit, const QString &name)
     return kit.familyFile(name);
 }
 
+// The family a group member stands for (a legacy per-style name gives its family).
+grouplistings::FamilyOf familyOf(platform::FontKit &kit)
+{
+    return [&kit](const QString &name) { return kit.familyName(name); };
+}
+
 // Row 1 selected (the first sample row) and the list at its top.
 void selectFirstSample(platform::Listbox *list)
 {
@@ -94,7 +100,7 @@ void FontViewerWindow::listUngroupedFonts()
     };
     const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
         kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
-        styleFilter, listings::walkBreath());
+        styleFilter, listings::walkBreath(), familyOf(kit));
     const FamilyRows rows = withPictures(this, listed);
     writeFamilyRows(list, rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
@@ -134,7 +140,8 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::FontKit &kit = platform::FontKit::instance();
     // Lines as written: not trimmed; a member that is not installed is left out.
     const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(
-        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, listings::walkBreath());
+        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, listings::walkBreath(),
+        familyOf(kit));
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
     StaticText5()->setText(grouplistings::groupStatus(groupName, list->listCount() / 2));
 }

@@ -100,8 +100,13 @@ void VersionCheckSocket::download(const QUrl &url)
     m_body.clear();
     m_tooLarge = false;
     QNetworkRequest request(url);
-    request.setTransferTimeout(15000);
+    // A redirect to another server would hand the check to whoever that is.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(VersionCheck::kSilenceTimeoutMs);
     m_reply = m_manager->get(request);
+    // A server that keeps sending a byte now and then is never silent: the whole download
+    // has its own limit.
+    QTimer::singleShot(m_totalTimeoutMs, m_reply, [reply = m_reply.data()] { reply->abort(); });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         // A reply that announces more than the largest size is not read at all.
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();

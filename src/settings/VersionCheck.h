@@ -23,6 +23,9 @@ inline constexpr const char *kVersionFilePath = "/VersionInfo/Brisklet.txt";
 inline constexpr qint64 kLargestReply = 4096;
 // The longest application name the prompt shows.
 inline constexpr int kLongestName = 64;
+// How long the check waits for the server: in all, and without a byte arriving.
+inline constexpr int kTotalTimeoutMs = 15000;
+inline constexpr int kSilenceTimeoutMs = 15000;
 
 // The two lines of the version file read last (empty until one was read).
 inline QString theAppName;
@@ -51,8 +54,12 @@ public:
     explicit VersionCheckSocket(QObject *parent = nullptr);
     ~VersionCheckSocket() override;
 
-    // Starts the download (one at a time; a second call while one runs does nothing).
+    // Starts the download (one at a time; a second call while one runs does nothing). It
+    // follows a redirect only on the same server, and gives up after the total time as well
+    // as after a silence.
     void download(const QUrl &url);
+    // The total time a download may take (for tests; set before it starts).
+    void setTotalTimeout(int ms) { m_totalTimeoutMs = ms; }
     bool isRunning() const { return m_reply != nullptr; }
 
     // The download has completed with a whole reply of at most the largest size.
@@ -72,4 +79,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
     bool m_tooLarge = false;
+    int m_totalTimeoutMs = VersionCheck::kTotalTimeoutMs;
 };

@@ -9,10 +9,16 @@ using namespace grouplistings;
 
 namespace {
 
-// Every name has a file except those starting "Gone".
+// A legacy per-width name ("X Condensed") stands for its family X; any other name for itself.
+QString familyOf(const QString &name)
+{
+    return name.endsWith(QLatin1String(" Condensed")) ? name.chopped(10) : name;
+}
+
+// Every name has a file except those starting "Gone"; a legacy name has its family's.
 QString fileOf(const QString &family)
 {
-    return family.startsWith(QLatin1String("Gone")) ? QString() : QStringLiteral("/f/") + family;
+    return family.startsWith(QLatin1String("Gone")) ? QString() : QStringLiteral("/f/") + familyOf(family);
 }
 
 QStringList namesOf(const ListedFamilies &listed)
@@ -64,6 +70,9 @@ void tst_GroupListings::ungrouped_data()
         << QStringList{"Alpha"} << QStringList{"Nowhere", "Alpha Bold"} << false << QStringList{"Alpha"};
     QTest::newRow("the filter leaves out bold ones")
         << QStringList{"Alpha", "Alpha Bold", "Beta"} << QStringList{"Beta"} << true << QStringList{"Alpha"};
+    QTest::newRow("a legacy per-style name groups its family")
+        << QStringList{"DejaVu Sans", "DejaVu Serif"} << QStringList{"dejavu sans Condensed"} << false
+        << QStringList{"DejaVu Serif"};
 }
 
 void tst_GroupListings::ungrouped()
@@ -73,7 +82,7 @@ void tst_GroupListings::ungrouped()
     QFETCH(bool, filter);
     QFETCH(QStringList, listed);
     const LeaveOut bold = [filter](const QString &family) { return filter && family.endsWith(QLatin1String("Bold")); };
-    QCOMPARE(namesOf(ungroupedFamilies(installed, members, fileOf, bold)), listed);
+    QCOMPARE(namesOf(ungroupedFamilies(installed, members, fileOf, bold, {}, familyOf)), listed);
 }
 
 // Every family examined breathes, also the grouped and filtered ones.
@@ -103,13 +112,15 @@ void tst_GroupListings::group_data()
     QTest::newRow("not installed left out, names as written")
         << QStringList{"Gone One", " Spaced ", "alpha"} << QStringList{" Spaced ", "alpha"};
     QTest::newRow("empty group") << QStringList{""} << QStringList();
+    QTest::newRow("a legacy name shows its family")
+        << QStringList{"DejaVu Sans Condensed", "Gone Condensed"} << QStringList{"DejaVu Sans"};
 }
 
 void tst_GroupListings::group()
 {
     QFETCH(QStringList, entries);
     QFETCH(QStringList, listed);
-    QCOMPARE(namesOf(groupFamilies(entries, fileOf)), listed);
+    QCOMPARE(namesOf(groupFamilies(entries, fileOf, {}, familyOf)), listed);
 }
 
 // Collection names keep their positions (the fonts script counts them); a collection's fonts

@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +29,8 @@ class TinyHttpServer : public QObject
 {
 public:
     QByteArray reply;
+    // When set, the body that follows the reply, sent a byte at a time.
+    QByteArray trickle;
     QStringList paths;
 
     TinyHttpServer()
@@ -44,7 +47,17 @@ public:
                         return;
                     paths << QString::fromLatin1(request->split(' ').value(1));
                     socket->write(reply);
-                    socket->disconnectFromHost();
+                    if (trickle.isEmpty()) {
+                        socket->disconnectFromHost();
+                        return;
+                    }
+                    // One byte of the body at a time, never silent for long, never done.
+                    auto *drip = new QTimer(socket);
+                    QObject::connect(drip, &QTimer::timeout, socket, [this, socket] {
+                        socket->write(trickle.left(1));
+                        trickle = trickle.mid(1) + trickle.left(1);
+                    });
+                    drip->start(100);
                 });
             }
         });
@@ -81,10 +94,12 @@ private slots:
     void downloadNowOpensTheDownload();
     void checkAtStart_data();
     void checkAtStart();
+    void noRedirectToAnotherServer();
+    void tricklingServerGivenUp();
 
 private:
     // Runs the check the splash starts and waits for it to end.
-    bool runCheck();
+    bool runCheck(int totalTimeoutMs = 0);
 
     TinyHttpServer m_server;
     QStringList m_opened;
@@ -100,6 +115,7 @@ void tst_VersionCheck::initTestCase()
 void tst_VersionCheck::init()
 {
     m_server.paths.clear();
+    m_server.trickle.clear();
     m_opened.clear();
     Preferences::instance().setCheckForNewVersion(true);
     VersionCheck::theAppName.clear();
@@ -113,11 +129,13 @@ void tst_VersionCheck::cleanup()
     delete SplashWindow::existing();
 }
 
-bool tst_VersionCheck::runCheck()
+bool tst_VersionCheck::runCheck(int totalTimeoutMs)
 {
     // One check per splash, as one per start.
     delete SplashWindow::existing();
     SplashWindow *splash = SplashWindow::instance();
+    if (totalTimeoutMs > 0)
+        splash->VersionCheckSocket1()->setTotalTimeout(totalTimeoutMs);
     QSignalSpy ended(splash->VersionCheckSocket1(), &VersionCheckSocket::finished);
     splash->Timer1()->stop();
     return ended.wait(5000);
@@ -245,6 +263,30 @@ void tst_VersionCheck::checkAtStart()
         QTest::qWait(300);
     QCOMPARE(newVersionWindow::existing() != nullptr, prompt);
     QCOMPARE(m_server.paths.size(), prompt ? 1 : 0);
+}
+
+void tst_VersionCheck::noRedirectToAnotherServer()
+{
+    // The version server sends the check to another server, which would offer a newer version.
+    TinyHttpServer elsewhere;
+    elsewhere.reply = response("200 OK", "Quillory\n9.0.0\n");
+    m_server.reply = "HTTP/1.1 302 Found\r\nLocation: " + elsewhere.address().toLatin1()
+                     + "/VersionInfo/Brisklet.txt\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QVERIFY(runCheck());
+    QCOMPARE(m_server.paths.size(), 1);
+    QVERIFY(elsewhere.paths.isEmpty());
+    QVERIFY(!newVersionWindow::existing());
+}
+
+void tst_VersionCheck::tricklingServerGivenUp()
+{
+    // A byte every tenth of a second: never silent, never done. The check ends at its total
+    // time (a short one here) without a prompt.
+    m_server.reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    m_server.trickle = "Quillory\n9.0.0\n";
+    QVERIFY(runCheck(800));
+    QCOMPARE(m_server.paths.size(), 1);
+    QVERIFY(!newVersionWindow::existing());
 }
 
 QUILLORY_TEST_MAIN_APP(tst_VersionCheck, App)
