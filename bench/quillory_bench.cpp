@@ -5,6 +5,7 @@
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
+#include "GroupBench.h"
 
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -234,6 +236,22 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
     }
 
     return reportMemory();
+}
+
+// Child: the group edits, or the "Groups:" line, on the groups the parent laid out.
+int groups(int argc, char **argv, int runs, bool line)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = FontViewerWindow::instance();
+    w->show();
+    QCoreApplication::processEvents();
+    if (line)
+        benchgroups::measureGroupsLine(w, report);
+    else
+        benchgroups::measureEdits(w, runs, report);
+    return 0;
 }
 
 // Child: every listed family's sample row, plain, bold and italic, as the list draws it: the
@@ -469,6 +487,8 @@ int main(int argc, char **argv)
             return start(argc, argv);
         if (arg == "--truth")
             return truth(argc, argv);
+        if (arg == "--group-edits" || arg == "--groups-line")
+            return groups(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, arg == "--groups-line");
     }
 
     QCoreApplication core(argc, argv);
@@ -581,6 +601,31 @@ int main(int argc, char **argv)
             rows.push_back({QStringLiteral("Install of 250 four-face families, ms (%1 listed, %2 left)")
                                 .arg(r["install_families_listed"]).arg(r["install_families_left"]),
                             r["install_families"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
+        }
+        if (n == sizes.back()) {
+            // The groups' own Groups folder: a group of the whole collection, then 5,000 groups.
+            const QString groups = world.home + QStringLiteral("/.local/share/Quillory/Groups");
+            QDir(groups).removeRecursively();
+            benchgroups::makeEditGroups(world.home, n);
+            auto e = parent.runChild({QStringLiteral("--group-edits"), QString::number(parent.runs)}, world);
+            const QString members = QLocale(QLocale::English).toString(qint64(e["group_members"]));
+            rows.push_back({QStringLiteral("remove one member of a group of %1, ms").arg(members),
+                            e["group_remove_editor"], QStringLiteral("-"), 0,
+                            n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
+            rows.push_back({QStringLiteral("  the same in the Group Manager, ms"), e["group_remove_manager"],
+                            QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
+            rows.push_back({QStringLiteral("Group Manager: copy %1 members into a group, ms (%2 copied)")
+                                .arg(members)
+                                .arg(e["group_copied"]),
+                            e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+            QDir(groups).removeRecursively();
+            benchgroups::makeManyGroups(world.home, n, 5000);
+            auto g = parent.runChild({QStringLiteral("--groups-line")}, world);
+            rows.push_back({QStringLiteral("Groups line with 5,000 group files, ms per selection"), g["groups_line"],
+                            QStringLiteral("-"), 0, QStringLiteral("<= 10 ms")});
+            rows.push_back({QStringLiteral("  the first selection, which reads them, ms"), g["groups_line_first"],
+                            QStringLiteral("-"), 0, QString()});
+            QDir(groups).removeRecursively();
         }
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
                         emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});

@@ -8,6 +8,7 @@
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
@@ -408,19 +409,5 @@ QStringList FontViewerWindow::contextMenuGroupNames()
 
 QString FontViewerWindow::getMyGroup(const QString &family)
 {
-    QStringList holders;
-    // Every member of every group file, read to its end, compared whole; a group that names
-    // the family twice is named twice. A member written as a legacy name of the family (a
-    // per-weight or per-width name) names the family.
-    platform::FontKit &kit = platform::FontKit::instance();
-    for (const GroupStore::Group &group : GroupStore::allGroups()) {
-        for (const QString &member : group.entries.value_or(QStringList())) {
-            if (!member.isEmpty()
-                && (text::equals(member, family) || (!family.isEmpty() && text::equals(kit.familyName(member), family))))
-                holders << group.name;
-        }
-    }
-    if (holders.isEmpty())
-        return QStringLiteral("Groups: none");
-    return QStringLiteral("Groups: ") + holders.join(QStringLiteral(", "));
+    return GroupMembership::instance().groupLine(family);
 }

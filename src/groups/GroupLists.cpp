@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QSet>
 #include <QSignalBlocker>
 
 namespace grouplists {
@@ -31,13 +32,19 @@ GroupStore::Result saveShown(const QString &group, const QStringList &shown)
     if (!before)
         return GroupStore::existingName(group).isEmpty() ? GroupStore::Result::Missing : GroupStore::Result::Failed;
     QStringList written;
+    // Whether a file member is written already is one look-up, whatever the group's size.
+    QSet<QString> writtenNames;
     for (const QString &member : shown) {
-        if (!member.isEmpty())
+        if (!member.isEmpty()) {
             written << member;
+            writtenNames.insert(nameKey(member));
+        }
     }
     for (const QString &member : *before) {
-        if (indexOfName(written, member) < 0 && !isInstalled(member))
+        if (!writtenNames.contains(nameKey(member)) && !isInstalled(member)) {
             written << member;
+            writtenNames.insert(nameKey(member));
+        }
     }
     return GroupStore::rewrite(group, written);
 }
@@ -72,6 +79,11 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
         break;
     }
     return QStringLiteral("The group '") + name + QStringLiteral("' could not be ") + doing + QLatin1Char('.');
+}
+
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
 }
 
 int indexOfName(const QStringList &names, const QString &name, int from, bool last)

@@ -34,6 +34,10 @@ GroupStore::Result checkNewName(const QString &name);
 // the attempt: "created", "renamed", "duplicated".
 QString refusal(GroupStore::Result result, const QString &name, const QString &doing);
 
+// A name with its letter case folded: two names are equal ignoring case (as indexOfName
+// compares them) exactly when their keys are equal, so a set of keys answers in one look-up.
+QString nameKey(const QString &name);
+
 // The first of the names equal to `name` ignoring letter case (the last with `last`), -1
 // when none; `from` is the first index looked at.
 int indexOfName(const QStringList &names, const QString &name, int from = 0, bool last = false);

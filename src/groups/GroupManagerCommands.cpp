@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 void groupManager::rightbtn_Action() { copyInto(Right); }
 void groupManager::leftbtn_Action() { copyInto(Left); }
@@ -29,20 +30,21 @@ void groupManager::copyInto(Side to)
     if (!holdsItsGroup(to))
         return;
     platform::Listbox *from = side(other(to)).list;
-    bool added = false;
+    // A family the other side holds already is not written twice: one look-up in the names held.
+    QSet<QString> held;
+    for (int i = 0; i < target.list->listCount(); ++i)
+        held.insert(grouplists::nameKey(target.list->cell(i, 0)));
+    QStringList added;
     for (int row : from->selectedRows()) {
         const QString family = from->cell(row, 0);
-        // A family the other side holds already is not written twice.
-        QStringList held;
-        for (int i = 0; i < target.list->listCount(); ++i)
-            held << target.list->cell(i, 0);
-        if (family.isEmpty() || grouplists::indexOfName(held, family) >= 0)
+        if (family.isEmpty() || held.contains(grouplists::nameKey(family)))
             continue;
-        target.list->addRow(family);
-        added = true;
+        held.insert(grouplists::nameKey(family));
+        added << family;
     }
+    target.list->addRows(added);
     target.list->sortByColumn(0);
-    if (added)
+    if (!added.isEmpty())
         SavetheList(target.list, target.popup->currentText());
 }
 

@@ -24,7 +24,8 @@ const QStringList kWidgetFree = {
     QStringLiteral("catalogue/ActiveFontRecords.cpp"), QStringLiteral("catalogue/Listings.h"),
     QStringLiteral("catalogue/Listings.cpp"),     QStringLiteral("groups/GroupStore.h"),
     QStringLiteral("groups/GroupStore.cpp"),      QStringLiteral("groups/GroupFiles.h"),
-    QStringLiteral("groups/GroupFiles.cpp"),
+    QStringLiteral("groups/GroupFiles.cpp"),      QStringLiteral("groups/GroupMembership.h"),
+    QStringLiteral("groups/GroupMembership.cpp"),
     // Folders of uninstalled fonts: the favourites file and the folder walk.
     QStringLiteral("catalogue/FavoriteFolderFile.h"), QStringLiteral("catalogue/FavoriteFolderFile.cpp"),
     QStringLiteral("platform/FontFiles.h"), QStringLiteral("platform/FontFiles.cpp"),

@@ -1,0 +1,167 @@
+#include "GroupBench.h"
+
+#include "BenchFonts.h"
+
+#include "groups/GroupManager.h"
+#include "groups/GroupStore.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Listbox.h"
+#include "shell/App.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace benchgroups {
+
+namespace {
+
+const QString kWhole = QStringLiteral("Bench Whole Collection");
+const QString kCopyTarget = QStringLiteral("Bench Copy Target");
+
+QString groupsDir(const QString &home)
+{
+    return home + QStringLiteral("/.local/share/Quillory/Groups");
+}
+
+void writeGroup(const QString &home, const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(groupsDir(home));
+    QFile file(groupsDir(home) + QLatin1Char('/') + name);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template<typename F>
+double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// A click and the events it leaves behind, as the user waits for them.
+double timeClick(QPushButton *button)
+{
+    return timeMs([button] {
+        button->click();
+        QCoreApplication::processEvents();
+    });
+}
+
+bool choose(QComboBox *popup, const QString &group)
+{
+    const int row = popup->findText(group);
+    if (row <= 0)
+        return false;
+    popup->setCurrentIndex(row);
+    return true;
+}
+
+} // namespace
+
+void makeEditGroups(const QString &home, int n)
+{
+    QByteArray whole;
+    for (int i = 0; i < n; ++i)
+        whole += bench::familyName(i).toUtf8() + '\n';
+    writeGroup(home, kWhole, whole);
+    writeGroup(home, kCopyTarget, QByteArray());
+}
+
+void makeManyGroups(const QString &home, int n, int count)
+{
+    for (int g = 0; g < count; ++g) {
+        QByteArray members;
+        for (int k = 0; k < 4; ++k)
+            members += bench::familyName(((g * 4 + k) * 7919) % qMax(1, n)).toUtf8() + '\n';
+        writeGroup(home, QStringLiteral("Bench Line Group %1").arg(g, 5, 10, QLatin1Char('0')), members);
+    }
+}
+
+void measureEdits(FontViewerWindow *w, int runs, const Report &report)
+{
+    // The group editor: the whole collection listed, one member selected and removed.
+    auto *popup = w->findChild<QComboBox *>(QStringLiteral("PopupMenu1"));
+    auto *members = w->findChild<platform::Listbox *>(QStringLiteral("editgroupslistbox"));
+    auto *remove = w->findChild<QPushButton *>(QStringLiteral("deleteFont"));
+    if (!popup || !members || !remove || !choose(popup, kWhole)) {
+        std::fprintf(stderr, "no group editor or no group '%s'\n", qPrintable(kWhole));
+        return;
+    }
+    report("group_members", members->listCount());
+    std::vector<double> editor;
+    for (int r = 0; r < runs; ++r) {
+        members->setListIndex(members->listCount() / 2);
+        editor.push_back(timeClick(remove));
+    }
+    report("group_remove_editor", median(editor));
+    popup->setCurrentIndex(0);
+
+    // The Group Manager: the same group on the left, the empty one on the right.
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    groupManager *m = groupManager::existing();
+    if (!m || !choose(m->PopupMenu1(), kWhole) || !choose(m->PopupMenu2(), kCopyTarget)) {
+        std::fprintf(stderr, "no Group Manager\n");
+        return;
+    }
+    std::vector<double> manager;
+    for (int r = 0; r < runs; ++r) {
+        m->Listbox1()->setListIndex(m->Listbox1()->listCount() / 2);
+        manager.push_back(timeClick(m->del1()));
+    }
+    report("group_remove_manager", median(manager));
+
+    // ">" with every member of the left selected, into the empty group.
+    std::vector<double> copy;
+    for (int r = 0; r < std::max(1, std::min(runs, 3)); ++r) {
+        m->Listbox1()->selectAll();
+        copy.push_back(timeClick(m->rightbtn()));
+        report("group_copied", m->Listbox2()->listCount());
+        // Emptied again for the next run; the window follows the write.
+        GroupStore::rewrite(kCopyTarget, {});
+        QCoreApplication::processEvents();
+    }
+    report("group_copy", median(copy));
+    m->close();
+}
+
+void measureGroupsLine(FontViewerWindow *w, const Report &report)
+{
+    platform::Listbox *list = w->MainListbox();
+    const int pairs = list->listCount() / 2;
+    if (pairs == 0)
+        return;
+    auto select = [&](int k) {
+        const int row = ((k * 7919) % pairs) * 2 + 1; // spread over the list
+        list->setListIndex(row);
+    };
+    report("groups_line_first", timeMs([&] { select(0); }));
+    if (!w->GroupText()->text().startsWith(QLatin1String("Groups:")))
+        std::fprintf(stderr, "no group line after a selection\n");
+    const int selections = 200;
+    const double total = timeMs([&] {
+        for (int k = 1; k <= selections; ++k)
+            select(k);
+    });
+    report("groups_line", total / selections);
+}
+
+} // namespace benchgroups
