@@ -199,11 +199,11 @@ bool favoritesWindow::getFavs()
     // No file yet: nothing to keep.
     if (!platform::FolderItem(path).exists())
         return true;
-    const auto phrases = platform::readNonEmptyLines(path);
-    if (!phrases)
-        return false;
-    for (const QString &phrase : *phrases)
-        ListBox1()->addRow(phrase);
+    const platform::FileRead file = platform::readWholeFile(path);
+    if (!file.isRead())
+        return file.isMissing();
+    for (const QByteArray &phrase : platform::nonEmptyLines(file.bytes))
+        ListBox1()->addRow(platform::decodeLine(phrase));
     return true;
 }
 

@@ -27,11 +27,15 @@ QByteArray encodePString(const QString &text)
 
 // ---- BinaryInputStream ----
 
-bool BinaryInputStream::open(const QString &path)
+bool BinaryInputStream::open(const QString &path, qint64 limit)
 {
     close();
-    if (!readWholeFile(path, m_data))
+    FileRead file = readWholeFile(path, limit);
+    m_status = file.status;
+    m_reason = file.reason;
+    if (!file.isRead())
         return false;
+    m_data = std::move(file.bytes);
     m_open = true;
     return true;
 }
@@ -80,9 +84,12 @@ bool BinaryOutputStream::open(const QString &path)
     m_failed = false;
     m_macType.clear();
     m_macCreator.clear();
+    m_error.clear();
     auto save = std::make_unique<QSaveFile>(path);
-    if (!save->open(QIODevice::WriteOnly))
+    if (!save->open(QIODevice::WriteOnly)) {
+        m_error = save->errorString();
         return false;
+    }
     m_save = std::move(save);
     m_path = path;
     return true;
@@ -100,7 +107,11 @@ void BinaryOutputStream::writePString(const QString &text)
 
 void BinaryOutputStream::write(const QByteArray &bytes)
 {
-    if (!m_save || m_save->write(bytes) != bytes.size())
+    if (!m_save) {
+        m_failed = true;
+        return;
+    }
+    if (!m_failed && !writeAll(*m_save, bytes, &m_error))
         m_failed = true;
 }
 
@@ -112,10 +123,13 @@ void BinaryOutputStream::setMacTypeAndCreator(const QString &macType, const QStr
 
 bool BinaryOutputStream::close()
 {
-    if (!m_save)
+    if (!m_save) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
         return false;
+    }
     // A failed write is never put in place: the old file stays.
-    const bool ok = finishSaveFile(m_save, !m_failed);
+    const bool ok = finishSaveFile(m_save, !m_failed, m_failed ? nullptr : &m_error);
     if (ok && (!m_macType.isEmpty() || !m_macCreator.isEmpty()))
         FolderItem(m_path).setMacTypeAndCreator(m_macType, m_macCreator);
     m_failed = false;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+#include "platform/WholeFile.h"
+
 namespace platform {
 
 // Pascal strings: one length byte, then that many bytes of text.
@@ -13,7 +15,8 @@ QString decodePString(const QByteArray &bytes);
 // Encoding: UTF-8, cut at a character boundary to at most 255 bytes, after the length byte.
 QByteArray encodePString(const QString &text);
 
-// A binary file opened read-only (a read-only file still loads).
+// A binary file opened read-only (a read-only file still loads), read whole through the guarded
+// reader (a regular file, up to a limit).
 // Reading at or past the end answers the empty text; a length byte that runs past the end
 // answers the bytes that are there. Either way eof() is then true.
 class BinaryInputStream
@@ -22,8 +25,12 @@ public:
     BinaryInputStream() = default;
     explicit BinaryInputStream(const QString &path) { open(path); }
 
-    bool open(const QString &path);
+    // Answers false when the file cannot be read: then status() tells a missing file from one
+    // that was refused and reason() says why.
+    bool open(const QString &path, qint64 limit = kLineFileLimit);
     bool isOpen() const { return m_open; }
+    FileRead::Status status() const { return m_status; }
+    QString reason() const { return m_reason; }
 
     QString readPString();
     QByteArray readPStringBytes();
@@ -38,6 +45,8 @@ private:
     QByteArray m_data;
     qsizetype m_pos = 0;
     bool m_open = false;
+    FileRead::Status m_status = FileRead::Status::Missing;
+    QString m_reason;
 };
 
 // A binary file written whole: to a temporary file beside the target, renamed over it on
@@ -62,6 +71,8 @@ public:
 
     // Answers whether the file was written and put in place (a failed type/creator does not count).
     bool close();
+    // Why the last open, write or close failed (the system's words).
+    QString errorString() const { return m_error; }
     bool commit() { return close(); }
     void cancel();
 
@@ -71,6 +82,7 @@ private:
     QString m_macType;
     QString m_macCreator;
     bool m_failed = false;
+    QString m_error;
 };
 
 } // namespace platform

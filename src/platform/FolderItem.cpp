@@ -1,6 +1,7 @@
 #include "platform/FolderItem.h"
 
 #include "platform/MacRoman.h"
+#include "platform/WholeFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -73,10 +74,8 @@ bool readAppleDoubleEntry(const QString &sidecar, quint32 entryId, qint64 maxByt
                           QByteArray *data, qint64 *length)
 {
     // Only a regular file is read: a pipe or a device in the sidecar's place would never end.
-    if (!QFileInfo(sidecar).isFile())
-        return false;
-    QFile file(sidecar);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (openRegularFile(sidecar, file) != FileRead::Status::Read)
         return false;
     const QByteArray header = file.read(26);
     if (header.size() < 26)

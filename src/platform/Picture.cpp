@@ -1,9 +1,12 @@
 #include "platform/Picture.h"
 
+#include "platform/WholeFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QBuffer>
 #include <QImageReader>
 #include <QLoggingCategory>
 
@@ -73,12 +76,16 @@ QImage whiteToTransparent(const QImage &image)
 
 PictureRef openPicture(const QString &path, bool whiteTransparent)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty())
         return nullptr;
     // A pixmap needs the GUI application.
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return nullptr;
-    QImageReader reader(path);
+    FileRead file = readWholeFile(path, kPictureFileLimit);
+    if (!file.isRead())
+        return nullptr;
+    QBuffer buffer(&file.bytes);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull())

@@ -7,35 +7,70 @@ namespace platform {
 
 // ---- TextInputStream ----
 
-bool TextInputStream::open(const QString &path)
+namespace {
+
+// Where the text starts: a UTF-8 byte order mark is no part of the first line.
+qsizetype textStart(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+// The line that starts at `pos`; `pos` moves past its line end.
+QByteArray nextLine(const QByteArray &data, qsizetype &pos)
+{
+    qsizetype end = pos;
+    const qsizetype size = data.size();
+    while (end < size && data[end] != '\r' && data[end] != '\n')
+        ++end;
+    const QByteArray line = data.mid(pos, end - pos);
+    pos = end;
+    if (pos < size) {
+        if (data[pos] == '\r' && pos + 1 < size && data[pos + 1] == '\n')
+            pos += 2;
+        else
+            pos += 1;
+    }
+    return line;
+}
+
+} // namespace
+
+QString decodeLine(const QByteArray &bytes)
+{
+    return decodeUtf8OrMacRoman(bytes);
+}
+
+QByteArray lineBytes(const QString &text, const QByteArray &readFrom)
+{
+    if (!readFrom.isEmpty() && decodeLine(readFrom) == text)
+        return readFrom;
+    return text.toUtf8();
+}
+
+bool TextInputStream::open(const QString &path, qint64 limit)
 {
     close();
-    if (!readWholeFile(path, m_data))
+    FileRead file = readWholeFile(path, limit);
+    m_status = file.status;
+    m_reason = file.reason;
+    if (!file.isRead())
         return false;
-    // A UTF-8 byte order mark is no part of the first line.
-    if (m_data.startsWith("\xEF\xBB\xBF"))
-        m_pos = 3;
+    m_data = std::move(file.bytes);
+    m_pos = textStart(m_data);
     m_open = true;
     return true;
 }
 
 QString TextInputStream::readLine()
 {
+    return decodeLine(readLineBytes());
+}
+
+QByteArray TextInputStream::readLineBytes()
+{
     if (!m_open || m_pos >= m_data.size())
-        return QString();
-    qsizetype end = m_pos;
-    const qsizetype size = m_data.size();
-    while (end < size && m_data[end] != '\r' && m_data[end] != '\n')
-        ++end;
-    const QByteArray line = m_data.mid(m_pos, end - m_pos);
-    m_pos = end;
-    if (m_pos < size) {
-        if (m_data[m_pos] == '\r' && m_pos + 1 < size && m_data[m_pos + 1] == '\n')
-            m_pos += 2;
-        else
-            m_pos += 1;
-    }
-    return decodeUtf8OrMacRoman(line);
+        return QByteArray();
+    return nextLine(m_data, m_pos);
 }
 
 QString TextInputStream::readAll()
@@ -71,17 +106,22 @@ bool TextOutputStream::open(const QString &path, Mode mode)
 {
     cancel();
     m_failed = false;
+    m_error.clear();
     if (mode == Mode::Create) {
         auto save = std::make_unique<QSaveFile>(path);
-        if (!save->open(QIODevice::WriteOnly))
+        if (!save->open(QIODevice::WriteOnly)) {
+            m_error = save->errorString();
             return false;
+        }
         m_save = std::move(save);
         return true;
     }
 
     auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadWrite))
+    if (!file->open(QIODevice::ReadWrite)) {
+        m_error = file->errorString();
         return false;
+    }
     // Keep the appended line apart from a last line that has no line end.
     const qint64 size = file->size();
     bool needsLineEnd = false;
@@ -90,8 +130,10 @@ bool TextOutputStream::open(const QString &path, Mode mode)
         if (file->getChar(&last))
             needsLineEnd = last != '\n' && last != '\r';
     }
-    if (!file->seek(size))
+    if (!file->seek(size)) {
+        m_error = file->errorString();
         return false;
+    }
     m_append = std::move(file);
     if (needsLineEnd)
         write(QStringLiteral("\n"));
@@ -105,13 +147,17 @@ bool TextOutputStream::isOpen() const
 
 void TextOutputStream::write(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
+    writeBytes(text.toUtf8());
+}
+
+void TextOutputStream::writeBytes(const QByteArray &bytes)
+{
     QIODevice *device = m_save ? static_cast<QIODevice *>(m_save.get()) : m_append.get();
     if (!device) {
         m_failed = true;
         return;
     }
-    if (device->write(bytes) != bytes.size())
+    if (!m_failed && !writeAll(*device, bytes, &m_error))
         m_failed = true;
 }
 
@@ -120,21 +166,30 @@ void TextOutputStream::writeLine(const QString &line)
     write(line + QLatin1Char('\n'));
 }
 
+void TextOutputStream::writeLineBytes(const QByteArray &line)
+{
+    writeBytes(line + '\n');
+}
+
 bool TextOutputStream::close()
 {
     bool ok = !m_failed;
     if (m_save) {
         // A failed write is never put in place: the old file stays.
-        ok = finishSaveFile(m_save, ok);
+        ok = finishSaveFile(m_save, ok, ok ? &m_error : nullptr);
     } else if (m_append) {
         if (!m_append->flush())
             ok = false;
         m_append->close();
         if (m_append->error() != QFileDevice::NoError)
             ok = false;
+        if (!ok && m_error.isEmpty())
+            m_error = m_append->errorString();
         m_append.reset();
     } else {
         ok = false;
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
     }
     m_failed = false;
     return ok;
@@ -153,29 +208,41 @@ void TextOutputStream::cancel()
     m_failed = false;
 }
 
-std::optional<QStringList> readNonEmptyLines(const QString &path)
+QList<QByteArray> nonEmptyLines(const QByteArray &bytes)
 {
-    TextInputStream in;
-    if (!in.open(path))
-        return std::nullopt;
-    QStringList lines;
-    while (!in.eof()) {
-        const QString line = in.readLine();
+    QList<QByteArray> lines;
+    qsizetype pos = textStart(bytes);
+    while (pos < bytes.size()) {
+        QByteArray line = nextLine(bytes, pos);
         if (!line.isEmpty())
-            lines << line;
+            lines << std::move(line);
     }
-    in.close();
     return lines;
 }
 
-bool writeLines(const QString &path, const QStringList &lines)
+bool writeLineBytes(const QString &path, const QList<QByteArray> &lines, QString *error)
 {
     TextOutputStream out;
-    if (!out.open(path))
+    if (!out.open(path)) {
+        if (error)
+            *error = out.errorString();
         return false;
+    }
+    for (const QByteArray &line : lines)
+        out.writeLineBytes(line);
+    const bool ok = out.close();
+    if (!ok && error)
+        *error = out.errorString();
+    return ok;
+}
+
+bool writeLines(const QString &path, const QStringList &lines, QString *error)
+{
+    QList<QByteArray> bytes;
+    bytes.reserve(lines.size());
     for (const QString &line : lines)
-        out.writeLine(line);
-    return out.close();
+        bytes << line.toUtf8();
+    return writeLineBytes(path, bytes, error);
 }
 
 } // namespace platform

@@ -148,12 +148,14 @@ void FontURLs::getSites()
     const QString path = sitesFile();
     if (path.isEmpty() || !platform::FolderItem(path).exists())
         return;
-    const auto lines = platform::readNonEmptyLines(path);
-    if (!lines)
+    const platform::FileRead file = platform::readWholeFile(path);
+    if (!file.isRead())
         return;
     ListBox1()->deleteAllRows();
-    for (const QString &line : *lines)
+    for (const QByteArray &bytes : platform::nonEmptyLines(file.bytes)) {
+        const QString line = platform::decodeLine(bytes);
         addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
+    }
 }
 
 bool FontURLs::saveSites()

@@ -1,6 +1,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #if __has_include("support/Sandbox.h")
 #include "support/Sandbox.h"
@@ -117,6 +119,10 @@ private slots:
     void pascalStringsReadSafely_data();
     void pascalStringsReadSafely();
     void readOnlyFileLoads();
+    void guardedReader_data();
+    void guardedReader();
+    void streamsSayWhyTheyRefuse();
+    void notUtf8LinesKeepTheirBytes();
 
     void wholeFileWriteKeepsOldFileOnFailure();
     void wholeFileWriteLeavesNoTemporaryFile();
@@ -260,6 +266,140 @@ void TestFiles::readOnlyFileLoads()
     QVERIFY(!missing.isOpen());
     QVERIFY(missing.eof());
     QCOMPARE(missing.readPString(), QString());
+}
+
+void TestFiles::guardedReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("bytes");
+    const int read = int(FileRead::Status::Read);
+    const int refused = int(FileRead::Status::Refused);
+    const int missing = int(FileRead::Status::Missing);
+    QTest::newRow("regular file") << "regular" << read << "" << QByteArray("one\ntwo\n");
+    QTest::newRow("empty file") << "empty" << read << "" << QByteArray();
+    QTest::newRow("link to a regular file") << "link" << read << "" << QByteArray("one\ntwo\n");
+    QTest::newRow("exactly the limit") << "at limit" << read << "" << QByteArray(64, 'x');
+    QTest::newRow("nothing there") << "missing" << missing << "" << QByteArray();
+    QTest::newRow("named pipe") << "pipe" << refused << "not a regular file (a named pipe)" << QByteArray();
+    QTest::newRow("link to a named pipe") << "link to pipe" << refused << "not a regular file (a named pipe)"
+                                          << QByteArray();
+    QTest::newRow("link to /dev/zero") << "dev zero" << refused << "not a regular file (a device)" << QByteArray();
+    QTest::newRow("folder") << "folder" << refused << "not a regular file (a folder)" << QByteArray();
+    QTest::newRow("dangling link") << "dangling" << refused << "a link to nothing" << QByteArray();
+    QTest::newRow("over the limit") << "over limit" << refused << "larger than 64 bytes" << QByteArray();
+    QTest::newRow("unreadable") << "unreadable" << refused << "Permission denied" << QByteArray();
+    QTest::newRow("under a file") << "under file" << refused << "Not a directory" << QByteArray();
+}
+
+void TestFiles::guardedReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, bytes);
+    const QString file = path("the file");
+    const QString target = path("target");
+    if (kind == "regular" || kind == "empty") {
+        writeBytes(file, bytes);
+    } else if (kind == "link") {
+        writeBytes(target, bytes);
+        QVERIFY(QFile::link(target, file));
+    } else if (kind == "at limit") {
+        writeBytes(file, bytes);
+    } else if (kind == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == "link to pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        QVERIFY(QFile::link(target, file));
+    } else if (kind == "dev zero") {
+        QVERIFY(QFile::link("/dev/zero", file));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(path("gone"), file));
+    } else if (kind == "over limit") {
+        writeBytes(file, QByteArray(65, 'x'));
+    } else if (kind == "unreadable") {
+        // Permissions do not stop root from reading.
+        if (::geteuid() == 0)
+            QSKIP("root reads a file whatever its permissions");
+        writeBytes(file, "secret");
+        QVERIFY(QFile::setPermissions(file, {}));
+    } else if (kind == "under file") {
+        writeBytes(target, "a file, not a folder");
+    }
+    const QString asked = kind == "under file" ? target + "/the file" : file;
+
+    // Each case answers at once: a pipe or a device that blocked or never ended would hang here.
+    const FileRead result = readWholeFile(asked, 64);
+    QCOMPARE(int(result.status), status);
+    QCOMPARE(result.reason.isEmpty(), reason.isEmpty());
+    QVERIFY2(reason.isEmpty() || result.reason.startsWith(reason), qPrintable(result.reason));
+    QCOMPARE(result.bytes, bytes);
+
+    // The partial reader takes the same checks (it has no limit: it reads only parts).
+    if (kind == "over limit")
+        return;
+    QFile opened;
+    QString why;
+    QCOMPARE(int(openRegularFile(asked, opened, &why)), status);
+    QCOMPARE(why, result.reason);
+    QCOMPARE(opened.isOpen(), status == int(FileRead::Status::Read));
+    if (opened.isOpen())
+        QCOMPARE(opened.readAll(), bytes);
+}
+
+void TestFiles::streamsSayWhyTheyRefuse()
+{
+    const QString pipe = path("pipe");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    TextInputStream text;
+    QVERIFY(!text.open(pipe));
+    QCOMPARE(text.status(), FileRead::Status::Refused);
+    QCOMPARE(text.reason(), QStringLiteral("not a regular file (a named pipe)"));
+    QVERIFY(text.eof());
+
+    const QString big = path("big");
+    writeBytes(big, QByteArray(300, 'x'));
+    BinaryInputStream binary;
+    QVERIFY(!binary.open(big, 256));
+    QCOMPARE(binary.status(), FileRead::Status::Refused);
+    QCOMPARE(binary.reason(), QStringLiteral("larger than 256 bytes"));
+    QVERIFY(binary.open(big, 300));
+
+    TextInputStream none(path("none"));
+    QCOMPARE(none.status(), FileRead::Status::Missing);
+
+    // A save into a folder that is not there names the system's reason.
+    TextOutputStream out;
+    QVERIFY(!out.open(path("no folder/file")));
+    QVERIFY(!out.errorString().isEmpty());
+    QString error;
+    QVERIFY(!writeLines(path("no folder/file"), {"x"}, &error));
+    QCOMPARE(error, out.errorString());
+    {
+        FileSizeLimit limit(4);
+        QVERIFY(!writeLines(path("full"), {"more than four bytes"}, &error));
+        QCOMPARE(error, systemErrorText(EFBIG));
+    }
+}
+
+void TestFiles::notUtf8LinesKeepTheirBytes()
+{
+    const QByteArray bytes("caf\xE9 au lait\r\nplain\n\ncaf\xC3\xA9\n");
+    const QList<QByteArray> lines = nonEmptyLines(bytes);
+    QCOMPARE(lines, (QList<QByteArray>{"caf\xE9 au lait", "plain", "caf\xC3\xA9"}));
+    // A line kept as it was read is written as its bytes; a changed one as UTF-8.
+    QCOMPARE(lineBytes(decodeLine(lines[0]), lines[0]), lines[0]);
+    QCOMPARE(lineBytes(decodeLine(lines[2]), lines[2]), lines[2]);
+    QCOMPARE(lineBytes(QStringLiteral("café"), lines[0]), QByteArray("caf\xC3\xA9"));
+    QCOMPARE(lineBytes(QStringLiteral("new"), QByteArray()), QByteArray("new"));
+
+    const QString file = path("lines");
+    QVERIFY(writeLineBytes(file, lines));
+    QCOMPARE(readBytes(file), QByteArray("caf\xE9 au lait\nplain\ncaf\xC3\xA9\n"));
 }
 
 void TestFiles::wholeFileWriteKeepsOldFileOnFailure()
