@@ -61,10 +61,9 @@ void FontViewerWindow::connectGroupEditorEvents()
             [this](const QString &text, int) { editgroupslistbox_DropObject(text); });
     connect(members, &platform::Listbox::rowsReordered, this,
             [this](int row) { editgroupslistbox_DragReorderRows(row); });
-    members->cellBackgroundPaint = [this](platform::CellPaint &cell) {
-        return editgroupslistbox_CellBackgroundPaint(cell);
-    };
-    members->cellTextPaint = [this](platform::CellPaint &cell) { return editgroupslistbox_CellTextPaint(cell); };
+    members->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
+        members, this, &FontViewerWindow::editgroupslistbox_CellBackgroundPaint,
+        &FontViewerWindow::editgroupslistbox_CellTextPaint));
 
     // The panel's chosen group is the program's current group: another window that makes a
     // group current has the panel show it.

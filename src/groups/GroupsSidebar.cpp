@@ -47,7 +47,8 @@ void FontViewerWindow::connectGroupsSidebar()
     connect(sidebar, &platform::Listbox::dragOver, this, &FontViewerWindow::groupsListbox_DragOver);
     connect(sidebar, &platform::Listbox::dragExit, this, &FontViewerWindow::groupsListbox_DragExit);
     connect(sidebar, &platform::Listbox::dropObject, this, &FontViewerWindow::groupsListbox_DropObject);
-    sidebar->cellBackgroundPaint = [this](platform::CellPaint &cell) { return groupsListbox_CellBackgroundPaint(cell); };
+    sidebar->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
+        sidebar, this, &FontViewerWindow::groupsListbox_CellBackgroundPaint));
     sidebar->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return groupsListbox_KeyDown(key); };
     connect(Canvas10(), &AutoButton::action, this, &FontViewerWindow::Canvas10_Action);
     // The main list's "Add to group:" menu asks through the shared state.

@@ -2,6 +2,7 @@
 // two-row fill, the style and character filters and the status line.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 
 #include "catalogue/FamilyRows.h"
 
@@ -160,7 +161,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     const FamilyRows rows = withPictures(
         listings::filtered(readWorkingTable(preBox()), settings.filterStyles(), settings.filterChars()),
         [this](const QString &path) { return getIcon(path); });
-    writeFamilyRows(list, rows, EditField2()->text());
+    mainList()->writeFamilyRows(rows, EditField2()->text());
     state.setListing(set, familyNames(rows));
 
     list->setTextSize(Slider1()->value() + 2);

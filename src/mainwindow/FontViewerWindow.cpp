@@ -4,8 +4,11 @@
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
+#include "mainwindow/HiddenControlsFocus.h"
+#include "mainwindow/MainList.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/DisclosureTriangle.h"
 #include "settings/Preferences.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
@@ -118,11 +121,31 @@ void FontViewerWindow::CreateControls()
     }
 }
 
+void FontViewerWindow::connectInteractionEvents()
+{
+    new HiddenControlsFocus(this, content());
+    updateFocusOfHiddenControls();
+    m_mainList = new MainList(this);
+    connect(EditField2(), &QLineEdit::textChanged, this, &FontViewerWindow::EditField2_TextChange);
+    connect(PushButton1(), &QPushButton::clicked, this, &FontViewerWindow::PushButton1_Action);
+    connect(Canvas8(), &AutoButton::action, this, &FontViewerWindow::Canvas8_Action);
+    connect(DisclosureTriangle1(), &platform::DisclosureTriangle::action, this,
+            &FontViewerWindow::DisclosureTriangle1_Action);
+    connect(Timer1(), &platform::Timer::action, this, &FontViewerWindow::Timer1_Action);
+    EditField3_Open();
+}
+
+void FontViewerWindow::updateFocusOfHiddenControls()
+{
+    HiddenControlsFocus::update(content());
+}
+
 void FontViewerWindow::connectControlEvents()
 {
     platform::Listbox *locations = Listbox4();
     connect(locations, &platform::Listbox::change, this, &FontViewerWindow::Listbox4_Change);
-    locations->cellBackgroundPaint = [this](platform::CellPaint &cell) { return Listbox4_CellBackgroundPaint(cell); };
+    locations->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
+        locations, this, &FontViewerWindow::Listbox4_CellBackgroundPaint));
     connect(Slider1(), &QSlider::valueChanged, this, &FontViewerWindow::Slider1_ValueChanged);
     connect(boldBtn(), &QToolButton::clicked, this, &FontViewerWindow::boldBtn_Action);
     connect(ItalicBtn(), &QToolButton::clicked, this, &FontViewerWindow::ItalicBtn_Action);

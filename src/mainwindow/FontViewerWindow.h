@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 class AutoButton;
+class MainList;
 namespace platform {
 class Canvas;
 class DisclosureTriangle;
@@ -62,14 +63,10 @@ public:
     // Sample rows drawn bold, italic.
     bool tBold = false;
     bool tItalic = false;
-    // Main-list row of the last selection, where the arrow keys start.
-    qint32 listRow = 0;
     // The group file being rewritten in sorted order.
     QString gGroupName;
     // Folders of uninstalled fonts already activated in this run.
     QStringList uninstalledFolders;
-    // SelectMultiple is re-selecting rows; the selection is not recorded meanwhile.
-    bool selectingMultiple = false;
     // Groups sidebar row under a drag (-1 for none).
     qint32 litRow = 0;
     // The group file listed last (not valid: none).
@@ -146,43 +143,13 @@ public:
     // again, once, after the panel was shown or hidden.
     void Timer2_Action();
 
-    // --- Main list interaction, sample phrase, slideshow step (src/catalogue/ListInteraction*.cpp,
-    // SamplePhrase.cpp, Slideshow.cpp).
+    // --- The main list (src/mainwindow/MainList.*), the sample phrase, the slideshow step.
+    // Makes the main list and binds the sample row's controls.
     void connectInteractionEvents();
-    bool MainListbox_CellTextPaint(platform::CellPaint &cell);
-    bool MainListbox_CellBackgroundPaint(platform::CellPaint &cell);
-    // Every change of the main list's selection: keeps the selection on sample rows and
-    // updates what follows the selected family.
-    void MainListbox_Change();
-    // The arrow keys, Page Up, Page Down, Home and End move by families; Tab moves the focus
-    // on; every other key is taken.
-    bool MainListbox_KeyDown(const QString &key);
-    // A contextual click selects the row and offers "Add to group:".
-    bool MainListbox_MouseDown(int x, int y, QMouseEvent *event);
-    void MainListbox_MouseUp(int x, int y);
-    void MainListbox_DoubleClick();
-    // The font drag text of the selected rows (empty: no drag).
-    QString MainListbox_DragRow();
-    // Selects again the rows of the remembered selection (arraybox).
-    void SelectMultiple();
-    // Rows first..last left the main list: they leave the remembered selection, and the
-    // remembered rows below them move up.
-    void forgetRemovedRows(int first, int last);
-    // Whether the selected row is in the main list's view; scrolls the list just enough that
-    // the selected family (its two rows) is in view. A change of the rows' height keeps a
-    // family that was in view there.
-    bool selectionInView() const;
-    void keepSelectionInView();
+    MainList *mainList() const { return m_mainList; }
     // Controls that lie outside the window's visible area (the working lists, the group editor
     // panel while it is hidden) take no keyboard focus; the others keep their own policy.
     void updateFocusOfHiddenControls();
-    void DeselectNameRows();
-    // "Groups: " and the groups whose files hold the family, or "Groups: none".
-    QString getMyGroup(const QString &family);
-    // The Groups folder in the application data folder (it may not exist).
-    static platform::FolderItem groupsFolder();
-    // The names of the contextual menu's groups: the visible files of the Groups folder.
-    static QStringList contextMenuGroupNames();
 
     // Sample phrase row and its accessories.
     void EditField2_TextChange();
@@ -392,6 +359,7 @@ protected:
     qint32 groupListIndex1 = 0;
 
 private:
+    MainList *m_mainList = nullptr;
     // The controls in creation order, each with its events bound to the window's handlers.
     void CreateControls();
     void connectControlEvents();

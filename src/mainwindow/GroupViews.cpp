@@ -2,6 +2,7 @@
 // names, the installed members of one group, and the names of one Font Book collection.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 
 #include "catalogue/FamilyRows.h"
 
@@ -102,7 +103,7 @@ void FontViewerWindow::listUngroupedFonts()
         kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
         styleFilter, listings::walkBreath(), familyOf(kit));
     const FamilyRows rows = withPictures(this, listed);
-    writeFamilyRows(list, rows, EditField2()->text());
+    mainList()->writeFamilyRows(rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
 
     selectFirstSample(list);
@@ -171,7 +172,7 @@ void FontViewerWindow::listFontBookCollectionFonts()
 void FontViewerWindow::showGroupView(const FamilyRows &rows, const QString &fontSet)
 {
     platform::Listbox *list = MainListbox();
-    writeFamilyRows(list, rows, EditField2()->text());
+    mainList()->writeFamilyRows(rows, EditField2()->text());
     listingFonts = false;
     list->setFocus();
 

@@ -1,6 +1,7 @@
 // The font locations list, the B and I toggles and the sample size slider of the main window.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
@@ -77,10 +78,10 @@ void FontViewerWindow::Slider1_ValueChanged()
 {
     const int size = Slider1()->value();
     CatalogueState::instance().setSampleSize(size);
-    const bool selectionShown = selectionInView();
+    const bool selectionShown = mainList()->selectionInView();
     MainListbox()->setTextSize(size);
     if (selectionShown)
-        keepSelectionInView();
+        mainList()->keepSelectionInView();
     EditField3()->setText(text::str(size));
     // The copy field's text, and what is typed into it later, takes the size.
     QTextEdit *copyField = styleFld();
@@ -111,7 +112,7 @@ void FontViewerWindow::relistForStyle()
     const QList<int> selected = list->selectedRows();
     const int remembered = selected.isEmpty() ? -1 : selected.constFirst();
     const int scroll = list->scrollPosition();
-    const bool selectionShown = selectionInView();
+    const bool selectionShown = mainList()->selectionInView();
 
     if (groupShown) {
         // The group is read again from its file (the sidebar's selected group); a group view
@@ -132,7 +133,7 @@ void FontViewerWindow::relistForStyle()
     if (scroll < list->listCount())
         list->setScrollPosition(scroll);
     if (selectionShown)
-        keepSelectionInView();
+        mainList()->keepSelectionInView();
 }
 
 void FontViewerWindow::boldBtn_Action()

@@ -3,6 +3,7 @@
 // activated-font cache so that a later listing of the unchanged folder needs no activation.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 
 #include "catalogue/FamilyRows.h"
 
@@ -81,7 +82,7 @@ void activateFiles(const QList<folderfonts::FontFile> &files, const QSet<QString
 
 void addFamilyRows(FontViewerWindow *window, const QString &family, const QString &path)
 {
-    addFamilyPair(window->MainListbox(), {family, path, ProjectPictures::ffIcon16x18()},
+    window->mainList()->addFamilyPair({family, path, ProjectPictures::ffIcon16x18()},
                   window->EditField2()->text());
 }
 
@@ -111,7 +112,8 @@ void FontViewerWindow::connectFolderEvents()
 {
     platform::Listbox *favourites = favsBox();
     connect(favourites, &platform::Listbox::change, this, &FontViewerWindow::favsBox_Change);
-    favourites->cellBackgroundPaint = [this](platform::CellPaint &cell) { return favsBox_CellBackgroundPaint(cell); };
+    favourites->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
+        favourites, this, &FontViewerWindow::favsBox_CellBackgroundPaint));
     connect(deleteFavBtn(), &AutoButton::opened, this, &FontViewerWindow::deleteFavBtn_open);
     connect(deleteFavBtn(), &AutoButton::action, this, &FontViewerWindow::deleteFavBtn_Action);
     connect(addgroupbutton1(), &AutoButton::action, this, &FontViewerWindow::addgroupbutton1_Action);

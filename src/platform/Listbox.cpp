@@ -57,87 +57,87 @@ QString keyName(const QKeyEvent *event)
     }
 }
 
-// Draws the cells through the list's paint hooks; asks no row for a size.
-class ListboxDelegate : public QStyledItemDelegate
-{
-public:
-    explicit ListboxDelegate(Listbox *list) : QStyledItemDelegate(list), m_list(list) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const auto *model = m_list->listModel();
-        const int row = index.row();
-        const int column = index.column();
-        if (row < 0 || row >= model->count())
-            return;
-        const bool selected = option.state & QStyle::State_Selected;
-        const QPalette::ColorGroup group = (option.state & QStyle::State_Active)
-            ? QPalette::Active : QPalette::Inactive;
-
-        CellPaint cell;
-        cell.g = painter;
-        cell.row = row;
-        cell.column = column;
-        cell.rect = option.rect;
-        cell.selected = selected;
-        cell.font = m_list->textFont();
-        cell.color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-
-        // Background: the hook first; the selection highlight covers it unless the hook
-        // answered that it painted the cell completely.
-        bool painted = false;
-        if (m_list->cellBackgroundPaint) {
-            CellPaint background = cell;
-            painter->save();
-            painted = m_list->cellBackgroundPaint(background);
-            painter->restore();
-        }
-        if (!painted && selected)
-            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-
-        painter->save();
-        painter->setClipRect(option.rect);
-        painter->setFont(cell.font);
-        painter->setPen(cell.color);
-        if (!m_list->cellTextPaint || !m_list->cellTextPaint(cell))
-            drawContent(painter, cell, model->row(row), option.rect);
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return QSize(0, m_list->rowHeight());
-    }
-
-private:
-    void drawContent(QPainter *painter, const CellPaint &cell, const ListboxModel::Row &row,
-                     QRect rect) const
-    {
-        rect.adjust(3, 0, -3, 0);
-        if (cell.column == 0 && row.picture && !row.picture->isNull()) {
-            QSize size = row.picture->deviceIndependentSize().toSize();
-            if (size.height() > rect.height())
-                size.scale(size.width(), rect.height(), Qt::KeepAspectRatio);
-            const QRect target(rect.left(), rect.top() + (rect.height() - size.height()) / 2,
-                               size.width(), size.height());
-            painter->drawPixmap(target, *row.picture);
-            rect.setLeft(target.right() + 5);
-        }
-        const QString text = cell.column < row.cells.size() ? row.cells.at(cell.column) : QString();
-        if (text.isEmpty() || rect.width() <= 0)
-            return;
-        painter->setFont(cell.font);
-        painter->setPen(cell.color);
-        const QFontMetrics metrics(cell.font);
-        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          metrics.elidedText(text, Qt::ElideRight, rect.width()));
-    }
-
-    Listbox *m_list;
-};
-
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// ListboxDelegate
+
+ListboxDelegate::ListboxDelegate(Listbox *list)
+    : QStyledItemDelegate(list)
+    , m_list(list)
+{
+}
+
+void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int row = index.row();
+    if (row < 0 || row >= m_list->listModel()->count())
+        return;
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+
+    CellPaint cell;
+    cell.g = painter;
+    cell.row = row;
+    cell.column = index.column();
+    cell.rect = option.rect;
+    cell.selected = selected;
+    cell.font = m_list->textFont();
+    cell.color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+
+    // The selection highlight covers the background unless that painted the cell completely.
+    CellPaint background = cell;
+    painter->save();
+    const bool painted = paintBackground(background);
+    painter->restore();
+    if (!painted && selected)
+        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+
+    painter->save();
+    painter->setClipRect(option.rect);
+    painter->setFont(cell.font);
+    painter->setPen(cell.color);
+    if (!paintText(cell))
+        drawContent(painter, cell, option.rect);
+    painter->restore();
+}
+
+QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(0, m_list->rowHeight());
+}
+
+bool ListboxDelegate::paintBackground(CellPaint &) const
+{
+    return false;
+}
+
+bool ListboxDelegate::paintText(CellPaint &) const
+{
+    return false;
+}
+
+void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRect rect) const
+{
+    const ListboxModel::Row &row = m_list->listModel()->row(cell.row);
+    rect.adjust(3, 0, -3, 0);
+    if (cell.column == 0 && row.picture && !row.picture->isNull()) {
+        QSize size = row.picture->deviceIndependentSize().toSize();
+        if (size.height() > rect.height())
+            size.scale(size.width(), rect.height(), Qt::KeepAspectRatio);
+        const QRect target(rect.left(), rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
+        painter->drawPixmap(target, *row.picture);
+        rect.setLeft(target.right() + 5);
+    }
+    const QString text = cell.column < row.cells.size() ? row.cells.at(cell.column) : QString();
+    if (text.isEmpty() || rect.width() <= 0)
+        return;
+    painter->setFont(cell.font);
+    painter->setPen(cell.color);
+    const QFontMetrics metrics(cell.font);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      metrics.elidedText(text, Qt::ElideRight, rect.width()));
+}
 
 // ---------------------------------------------------------------------------------------
 // ListboxModel
@@ -226,7 +226,7 @@ Listbox::Listbox(QWidget *parent)
     , m_model(new ListboxModel(this))
 {
     setModel(m_model);
-    setItemDelegate(new ListboxDelegate(this));
+    setDelegate(new ListboxDelegate(this));
 
     setShowGrid(false);
     setWordWrap(false);
@@ -264,6 +264,14 @@ Listbox::Listbox(QWidget *parent)
 }
 
 Listbox::~Listbox() = default;
+
+void Listbox::setDelegate(ListboxDelegate *delegate)
+{
+    QAbstractItemDelegate *old = itemDelegate();
+    setItemDelegate(delegate);
+    if (old && old != delegate && old->parent() == this)
+        old->deleteLater();
+}
 
 // Rows -----------------------------------------------------------------------------------
 

@@ -3,14 +3,15 @@
 #include "platform/Picture.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
 #include <vector>
 
 namespace platform {
 
-// What a cell paint hook is given. The hook may draw, and may change `font` and `color`,
-// which the list then uses to draw the cell text when the hook answers false.
+// What a list's delegate gives its cell painting. The painting may draw, and may change `font`
+// and `color`, which the list then uses to draw the cell text when the painting answers false.
 struct CellPaint {
     QPainter *g = nullptr;
     int row = 0;
@@ -57,8 +58,59 @@ private:
     QStringList m_headings;
 };
 
+class Listbox;
+
+// Draws a list box's cells: the background (the selection highlight over it), then the
+// picture and text of the cell. A list's owner paints its own rows through a subclass.
+class ListboxDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ListboxDelegate(Listbox *list);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Asks no row for a size: every row has the list's one height.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    // Paints the cell's background; answers true when it painted the cell completely, so the
+    // selection highlight does not cover it.
+    virtual bool paintBackground(CellPaint &cell) const;
+    // Paints the cell's content and answers true, or sets the cell's font and colour and
+    // answers false for the list to draw the cell's picture and text with them.
+    virtual bool paintText(CellPaint &cell) const;
+
+    Listbox *list() const { return m_list; }
+
+private:
+    void drawContent(QPainter *painter, const CellPaint &cell, QRect rect) const;
+
+    Listbox *m_list;
+};
+
+// A delegate over cell painting handlers of the list's owner (either may be null).
+template <class Owner>
+class OwnerPaintedCells : public ListboxDelegate
+{
+public:
+    using Handler = bool (Owner::*)(CellPaint &);
+    OwnerPaintedCells(Listbox *list, Owner *owner, Handler background, Handler text = nullptr)
+        : ListboxDelegate(list), m_owner(owner), m_background(background), m_text(text)
+    {
+    }
+
+protected:
+    bool paintBackground(CellPaint &cell) const override { return m_background && (m_owner->*m_background)(cell); }
+    bool paintText(CellPaint &cell) const override { return m_text && (m_owner->*m_text)(cell); }
+
+private:
+    Owner *m_owner;
+    Handler m_background;
+    Handler m_text;
+};
+
 // A list box: rows of text cells (cells beyond the displayed columns only hold data), row
-// pictures, single or multiple selection, paint hooks, drag of rows as private data, drops.
+// pictures, single or multiple selection, cells drawn by a delegate, drag of rows as private
+// data, drops.
 // All rows have one height, decided by the text size, so long lists stay instant.
 class Listbox : public QTableView
 {
@@ -147,9 +199,6 @@ public:
     // reorder), or nullptr when no drag would start. The caller owns it.
     QMimeData *createDragData();
 
-    // Paint hooks: answer true when the hook drew everything itself.
-    std::function<bool(CellPaint &)> cellBackgroundPaint;
-    std::function<bool(CellPaint &)> cellTextPaint;
     // Event hooks: answer true to take the event. keyDown gets "up", "down", "left", "right",
     // "home", "end", "pageup", "pagedown", "return", "enter", "tab", "backtab", "escape",
     // "backspace", "delete" for those keys, else the text the key types ("" for a bare
@@ -161,6 +210,8 @@ public:
     std::function<QString()> dragRow;
 
     ListboxModel *listModel() const { return m_model; }
+    // Draws the cells through `delegate` (the list takes it; the one it replaces goes).
+    void setDelegate(ListboxDelegate *delegate);
 
 signals:
     void change();

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
@@ -186,7 +187,7 @@ void TestGroupViews::earlierProductGroupFile()
     w->listGroupFonts(QStringLiteral("Old Group"));
     QCOMPARE(listedFamilies(), (QStringList{"Beta Italic", "Épsilon Sans", "Lightning"}));
     QCOMPARE(statusLine(), QStringLiteral("Old Group: 3 fonts"));
-    QCOMPARE(w->getMyGroup(QStringLiteral("épsilon sans")), QStringLiteral("Groups: Old Group"));
+    QCOMPARE(w->mainList()->getMyGroup(QStringLiteral("épsilon sans")), QStringLiteral("Groups: Old Group"));
 
     w->listUngroupedFonts();
     const QStringList ungrouped = listedFamilies();
@@ -345,7 +346,7 @@ void TestGroupViews::collectionView()
     cell.row = 3;
     cell.rect = image.rect();
     cell.font = mainList()->font();
-    w->MainListbox_CellTextPaint(cell);
+    w->mainList()->MainListbox_CellTextPaint(cell);
     QVERIFY(platform::FontKit::instance().hasFamily(cell.font.family()));
 
     const QStringList before = rowTexts();

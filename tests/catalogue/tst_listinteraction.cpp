@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
 #include "platform/Application.h"
 #include "platform/FolderItem.h"
@@ -162,7 +163,7 @@ void TestListInteraction::clickOnNameRowSelectsSampleRow()
     click(4);
     QCOMPARE(list()->selectedRows(), QList<int>{5});
     QCOMPARE(list()->listIndex(), 5);
-    QCOMPARE(window()->listRow, 5);
+    QCOMPARE(window()->mainList()->listRow, 5);
     // A sample row clicked is kept.
     click(7);
     QCOMPARE(list()->selectedRows(), QList<int>{7});
@@ -252,7 +253,7 @@ void TestListInteraction::noCurrentRow()
     QVERIFY(!install->isEnabled());
     QVERIFY(!w->boldBtn()->isEnabled());
     QVERIFY(!w->ItalicBtn()->isEnabled());
-    QCOMPARE(w->listRow, -1);
+    QCOMPARE(w->mainList()->listRow, -1);
     QCOMPARE(w->GroupText()->text(), groupLine);
     QCOMPARE(w->styleFld()->toPlainText(), kSample);
     CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("All")));
@@ -283,7 +284,7 @@ void TestListInteraction::groupLine()
         const qsizetype eq = file.indexOf(QLatin1Char('='));
         writeFile(groupsDir() + QLatin1Char('/') + file.left(eq), file.mid(eq + 1).toUtf8());
     }
-    QCOMPARE(window()->getMyGroup(QStringLiteral("Alpha Bold")), expected);
+    QCOMPARE(window()->mainList()->getMyGroup(QStringLiteral("Alpha Bold")), expected);
     // The selection writes the same line.
     const int row = 2 * int(m_families.indexOf(QStringLiteral("Alpha Bold"))) + 1;
     QVERIFY(row > 0);
@@ -301,8 +302,8 @@ void TestListInteraction::groupLineFindsLegacyNames()
         QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
     writeFile(groupsDir() + QStringLiteral("/Old"), "Quill Legacy Condensed Medium\n");
     writeFile(groupsDir() + QStringLiteral("/New"), "quill legacy\n");
-    QCOMPARE(window()->getMyGroup(QStringLiteral("Quill Legacy")), QStringLiteral("Groups: New, Old"));
-    QCOMPARE(window()->getMyGroup(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: none"));
+    QCOMPARE(window()->mainList()->getMyGroup(QStringLiteral("Quill Legacy")), QStringLiteral("Groups: New, Old"));
+    QCOMPARE(window()->mainList()->getMyGroup(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: none"));
     for (const QString &file : files)
         platform::FontKit::instance().deactivate(file);
 }
@@ -364,9 +365,9 @@ void TestListInteraction::arrowKeys()
 void TestListInteraction::arrowKeysOnEmptyList()
 {
     list()->deleteAllRows();
-    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("down")));
-    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("up")));
-    QVERIFY(window()->MainListbox_KeyDown(QStringLiteral("x")));
+    QVERIFY(window()->mainList()->MainListbox_KeyDown(QStringLiteral("down")));
+    QVERIFY(window()->mainList()->MainListbox_KeyDown(QStringLiteral("up")));
+    QVERIFY(window()->mainList()->MainListbox_KeyDown(QStringLiteral("x")));
     QTest::keyClick(list(), Qt::Key_Down);
     QTest::keyClick(list(), Qt::Key_Up);
     QCOMPARE(list()->listIndex(), -1);
@@ -381,14 +382,14 @@ void TestListInteraction::ctrlClickAndDrag()
     click(5, Qt::ControlModifier);
     click(8, Qt::ControlModifier); // a name row: its sample row joins the selection
     QCOMPARE(list()->selectedRows(), (QList<int>{1, 5, 9}));
-    QCOMPARE(window()->listRow, 9);
+    QCOMPARE(window()->mainList()->listRow, 9);
 
     std::unique_ptr<QMimeData> data(list()->createDragData());
     QVERIFY(data);
     const QString expected =
         m_families.at(0) + QLatin1Char('\r') + m_families.at(2) + QLatin1Char('\r') + m_families.at(4);
     QCOMPARE(platform::Listbox::dragText(data.get()), expected);
-    QCOMPARE(window()->MainListbox_DragRow(), expected);
+    QCOMPARE(window()->mainList()->MainListbox_DragRow(), expected);
 }
 
 void TestListInteraction::plainClickForgetsRememberedRows()
@@ -486,7 +487,7 @@ void TestListInteraction::noDragInFolderView()
 {
     click(3);
     DictGlobals::uninstalledListed = true;
-    QCOMPARE(window()->MainListbox_DragRow(), QString());
+    QCOMPARE(window()->mainList()->MainListbox_DragRow(), QString());
     std::unique_ptr<QMimeData> data(list()->createDragData());
     QVERIFY(!data);
 }
@@ -596,7 +597,7 @@ void TestListInteraction::doubleClick()
     QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(5));
     QCOMPARE(shown, QStringList{m_families.at(2)});
     list()->setListIndex(-1);
-    window()->MainListbox_DoubleClick();
+    window()->mainList()->MainListbox_DoubleClick();
     QCOMPARE(shown.size(), 1);
 }
 
@@ -624,7 +625,7 @@ void TestListInteraction::paintBand()
         cell.g = &painter;
         cell.row = row;
         cell.rect = image.rect();
-        QVERIFY(!window()->MainListbox_CellBackgroundPaint(cell));
+        QVERIFY(!window()->mainList()->MainListbox_CellBackgroundPaint(cell));
     };
     paint(0);
     QCOMPARE(image.pixelColor(100, top), band);
@@ -669,7 +670,7 @@ void TestListInteraction::paintText()
         cell.row = 5;
         cell.rect = rect;
         cell.color = Qt::black;
-        QVERIFY(w->MainListbox_CellTextPaint(cell));
+        QVERIFY(w->mainList()->MainListbox_CellTextPaint(cell));
     }
     const platform::RenderedSample sample = platform::FontRenderer::instance().sample(
         m_families.at(2), list()->cell(5, 0), slider, bold, italic, Qt::black, Qt::white);
@@ -687,7 +688,7 @@ void TestListInteraction::paintText()
     cell.font = list()->textFont();
     cell.font.setBold(true);
     cell.font.setItalic(true);
-    QVERIFY(!w->MainListbox_CellTextPaint(cell));
+    QVERIFY(!w->mainList()->MainListbox_CellTextPaint(cell));
     const QFont name = cell.font;
     QCOMPARE(name.pixelSize(), 12);
     QVERIFY(!name.bold());

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
@@ -152,8 +153,7 @@ void TestLocations::styleToggles()
         cell.rect = image.rect();
         cell.font = list->font();
         cell.color = Qt::black;
-        if (list->cellTextPaint)
-            list->cellTextPaint(cell);
+        window()->mainList()->MainListbox_CellTextPaint(cell);
         return image;
     };
     const QImage plain = paintRow();
@@ -249,7 +249,7 @@ void TestLocations::selectedFamilyStaysInView()
     const int row = 41;
     list->setListIndex(row);
     list->scrollTo(list->model()->index(row, 0), QAbstractItemView::PositionAtBottom);
-    QVERIFY(w->selectionInView());
+    QVERIFY(w->mainList()->selectionInView());
     if (change == QLatin1String("slider")) {
         w->Slider1()->setValue(60);
     } else {

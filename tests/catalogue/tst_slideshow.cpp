@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
@@ -106,7 +107,7 @@ void TestSlideshow::step()
     if (!ended) {
         QCOMPARE(list()->selectedRows(), QList<int>{resolve(expected)});
         // The selection handler ran for the new family.
-        QCOMPARE(window()->listRow, resolve(expected));
+        QCOMPARE(window()->mainList()->listRow, resolve(expected));
     }
     // Other windows follow the step through the shared state.
     if (!ended)

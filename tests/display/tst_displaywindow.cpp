@@ -6,6 +6,7 @@
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -614,7 +615,7 @@ void TestDisplayWindow::doubleClickShowsTheFamily()
     closeDisplay();
     const int row = sampleRowOf(QStringLiteral("Delta Light"));
     mainList()->setListIndex(row);
-    window()->MainListbox_DoubleClick();
+    window()->mainList()->MainListbox_DoubleClick();
     displayWindow *d = displayWindow::existing();
     QVERIFY(d && d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("Delta Light"));

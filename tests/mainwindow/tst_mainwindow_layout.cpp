@@ -3,6 +3,7 @@
 #include "catalogue/FamilyRows.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "settings/Preferences.h"
 #include "shell/Module1.h"
@@ -110,7 +111,7 @@ void tst_MainWindowLayout::windowAndOpen()
     QVERIFY(w->uninstalledFolders.isEmpty());
     QVERIFY(!w->groupEdit);
     QVERIFY(!w->currentGroup.isValid());
-    QVERIFY(!w->bail && !w->tBold && !w->tItalic && !w->listingFonts && !w->selectingMultiple);
+    QVERIFY(!w->bail && !w->tBold && !w->tItalic && !w->listingFonts && !w->mainList()->selectingMultiple);
 
     // Both timers are off, with their periods.
     QCOMPARE(w->Timer1()->mode(), 0);

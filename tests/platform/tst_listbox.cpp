@@ -36,6 +36,26 @@ QPoint rowCentre(const Listbox &list, int row)
     return list.visualRect(list.listModel()->index(row, 0)).center();
 }
 
+// Cells painted as the test says.
+class TestCells : public ListboxDelegate
+{
+public:
+    using ListboxDelegate::ListboxDelegate;
+    std::function<bool(CellPaint &)> background;
+    std::function<bool(CellPaint &)> text;
+
+protected:
+    bool paintBackground(CellPaint &cell) const override { return background && background(cell); }
+    bool paintText(CellPaint &cell) const override { return text && text(cell); }
+};
+
+TestCells *paintedByTest(Listbox &list)
+{
+    auto *cells = new TestCells(&list);
+    list.setDelegate(cells);
+    return cells;
+}
+
 } // namespace
 
 class tst_Listbox : public QObject
@@ -51,7 +71,7 @@ private slots:
     void keysGoToTheHookFirst();
     void fortyThousandRows();
     void onlyVisibleRowsArePainted();
-    void paintHooksSetTheTextFont();
+    void delegateSetsTheTextFont();
     void dragTextReachesAnotherList();
     void dropsFromElsewhereAreRefused();
     void reorderByDragging();
@@ -360,11 +380,12 @@ void tst_Listbox::onlyVisibleRowsArePainted()
     list->setColumnWidths(QStringLiteral("100%,0%"));
     int texts = 0;
     int backgrounds = 0;
-    list->cellTextPaint = [&texts](CellPaint &) {
+    TestCells *cells = paintedByTest(*list);
+    cells->text = [&texts](CellPaint &) {
         ++texts;
         return false;
     };
-    list->cellBackgroundPaint = [&backgrounds](CellPaint &) {
+    cells->background = [&backgrounds](CellPaint &) {
         ++backgrounds;
         return false;
     };
@@ -375,18 +396,19 @@ void tst_Listbox::onlyVisibleRowsArePainted()
     QCOMPARE(backgrounds, texts);
 }
 
-void tst_Listbox::paintHooksSetTheTextFont()
+void tst_Listbox::delegateSetsTheTextFont()
 {
     auto list = shownList(3);
     QVERIFY(list);
     list->setTextSize(14);
     list->setListIndex(1);
     QList<CellPaint> seen;
-    list->cellBackgroundPaint = [&](CellPaint &cell) {
+    TestCells *cells = paintedByTest(*list);
+    cells->background = [&](CellPaint &cell) {
         cell.g->fillRect(cell.rect, Qt::red);
         return cell.row == 2; // row 2 is painted completely
     };
-    list->cellTextPaint = [&](CellPaint &cell) {
+    cells->text = [&](CellPaint &cell) {
         seen << cell;
         cell.font.setPixelSize(30);
         cell.color = Qt::blue;
@@ -397,12 +419,12 @@ void tst_Listbox::paintHooksSetTheTextFont()
     QCOMPARE(seen.at(0).font.pixelSize(), 14);
     QVERIFY(!seen.at(0).selected);
     QVERIFY(seen.at(1).selected);
-    // Unselected rows keep the hook's background; the selected row gets the highlight.
+    // Unselected rows keep the delegate's background; the selected row gets the highlight.
     const QRect row0 = seen.at(0).rect;
     QCOMPARE(image.pixelColor(row0.right() - 2, row0.top() + 1), QColor(Qt::red));
     const QRect row1 = seen.at(1).rect;
     QVERIFY(image.pixelColor(row1.right() - 2, row1.top() + 1) != QColor(Qt::red));
-    // The text is drawn with the colour the hook left.
+    // The text is drawn with the colour the delegate left.
     bool blue = false;
     for (int x = row0.left(); x < row0.left() + 80 && !blue; ++x) {
         for (int y = row0.top(); y <= row0.bottom() && !blue; ++y)

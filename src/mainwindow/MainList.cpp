@@ -1,29 +1,30 @@
 // The main list's behaviour towards the user: the selection kept on sample rows and what
 // follows the selected family, the arrow keys, double click, drag, the contextual
-// "Add to group:" menu and the group information line.
+// "Add to group:" menu, the group information line and the painting of the two kinds of rows.
 
-#include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 
 #include "catalogue/CatalogueState.h"
-#include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListPainting.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
-#include "mainwindow/AutoButton.h"
+#include "mainwindow/CharacterDisplayGlyphs.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainListDelegate.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/DisclosureTriangle.h"
 #include "platform/FontKit.h"
+#include "platform/Listbox.h"
 #include "platform/Text.h"
 #include "shell/Module1.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextCharFormat>
 #include <QTextCursor>
 
@@ -92,107 +93,96 @@ void setStyledText(QTextEdit *field, const QString &content, const QFont &font)
     field->setCurrentCharFormat(format);
 }
 
-// Keeps the window's controls that cannot be seen out of the keyboard focus chain, on every
-// resize of the window (the group editor panel is shown by widening it).
-class HiddenControlsFocus : public QObject
-{
-public:
-    explicit HiddenControlsFocus(FontViewerWindow *window)
-        : QObject(window)
-        , m_window(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // Once the window has placed its controls for the new size.
-        if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && !m_pending) {
-            m_pending = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_pending = false;
-                    m_window->updateFocusOfHiddenControls();
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    FontViewerWindow *m_window;
-    bool m_pending = false;
-};
-
 } // namespace
 
-void FontViewerWindow::updateFocusOfHiddenControls()
+MainList::MainList(FontViewerWindow *window)
+    : QObject(window)
+    , m_window(window)
 {
-    QWidget *area = content();
-    if (!area)
-        return;
-    static const char *const kOwnPolicy = "quilloryFocusPolicy";
-    const QList<QWidget *> controls = area->findChildren<QWidget *>();
-    for (QWidget *control : controls) {
-        if (control->objectName().isEmpty())
-            continue;
-        QVariant own = control->property(kOwnPolicy);
-        if (!own.isValid()) {
-            if (control->focusPolicy() == Qt::NoFocus)
-                continue;
-            own = int(control->focusPolicy());
-            control->setProperty(kOwnPolicy, own);
-        }
-        const QRect shown(control->mapTo(area, QPoint(0, 0)), control->size());
-        control->setFocusPolicy(shown.intersects(area->rect()) ? Qt::FocusPolicy(own.toInt()) : Qt::NoFocus);
-    }
-}
-
-void FontViewerWindow::connectInteractionEvents()
-{
-    new HiddenControlsFocus(this);
-    updateFocusOfHiddenControls();
-    platform::Listbox *list = MainListbox();
-    list->cellBackgroundPaint = [this](platform::CellPaint &cell) { return MainListbox_CellBackgroundPaint(cell); };
-    list->cellTextPaint = [this](platform::CellPaint &cell) { return MainListbox_CellTextPaint(cell); };
+    platform::Listbox *list = this->list();
+    list->setDelegate(new MainListDelegate(list, this));
     list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return MainListbox_KeyDown(key); };
     list->setTabKeyNavigation(false);
     list->mouseDown = [this](int x, int y, QMouseEvent *event) { return MainListbox_MouseDown(x, y, event); };
     list->mouseUp = [this](int x, int y) { MainListbox_MouseUp(x, y); };
     list->dragRow = [this] { return MainListbox_DragRow(); };
-    connect(list, &platform::Listbox::change, this, &FontViewerWindow::MainListbox_Change);
-    connect(list, &platform::Listbox::doubleClick, this, &FontViewerWindow::MainListbox_DoubleClick);
+    connect(list, &platform::Listbox::change, this, &MainList::MainListbox_Change);
+    connect(list, &platform::Listbox::doubleClick, this, &MainList::MainListbox_DoubleClick);
     // Remembered rows belong to the listing they were made in: every refill forgets them, so
     // a later Command-click or drag never brings back rows of an earlier listing.
-    connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { arraybox()->deleteAllRows(); });
+    connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { m_window->arraybox()->deleteAllRows(); });
     // Rows removed one by one (Install, the trash) leave the remembered rows too, and the rows
     // below move up with them, so that a remembered row is always the family it was.
     connect(list->model(), &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { forgetRemovedRows(first, last); });
-
-    connect(EditField2(), &QLineEdit::textChanged, this, &FontViewerWindow::EditField2_TextChange);
-    connect(PushButton1(), &QPushButton::clicked, this, &FontViewerWindow::PushButton1_Action);
-    connect(Canvas8(), &AutoButton::action, this, &FontViewerWindow::Canvas8_Action);
-    connect(DisclosureTriangle1(), &platform::DisclosureTriangle::action, this,
-            &FontViewerWindow::DisclosureTriangle1_Action);
-    connect(Timer1(), &platform::Timer::action, this, &FontViewerWindow::Timer1_Action);
-    EditField3_Open();
 }
 
-void FontViewerWindow::MainListbox_Change()
+platform::Listbox *MainList::list() const
 {
-    platform::Listbox *list = MainListbox();
+    return m_window->MainListbox();
+}
+
+void MainList::addFamilyPair(const FamilyRow &row, const QString &sample)
+{
+    platform::Listbox *list = this->list();
+    list->addRow(row.name);
+    if (row.picture)
+        list->setRowPicture(list->lastIndex(), row.picture);
+    list->addRow(sample);
+    const int sampleRow = list->lastIndex();
+    list->setCell(sampleRow, 1, row.name);
+    list->setCell(sampleRow, 2, row.path);
+}
+
+void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample)
+{
+    platform::Listbox *list = this->list();
+    list->beginUpdate();
+    if (list->listCount() > 0) // a listing that ran while this one let events run
+        list->deleteAllRows();
+    for (const FamilyRow &row : rows)
+        addFamilyPair(row, sample);
+    list->endUpdate();
+}
+
+bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
+{
+    if (familypair::isSampleRow(cell.row)) {
+        cell.g->fillRect(cell.rect, listpainting::sampleBackground());
+        return false;
+    }
+    cell.g->fillRect(listpainting::nameBand(cell.rect, m_window->Slider1()->value()), listpainting::nameBandColor());
+    return false;
+}
+
+bool MainList::MainListbox_CellTextPaint(platform::CellPaint &cell)
+{
+    if (familypair::isNameRow(cell.row)) {
+        cell.font = listpainting::nameRowFont();
+        cell.color = Qt::black;
+        return false;
+    }
+    if (cell.column != 0)
+        return true;
+    platform::Listbox *list = this->list();
+    listpainting::drawSample(cell.g, cell.rect,
+                             {list->cell(cell.row, 1), list->cell(cell.row, 0), m_window->Slider1()->value(),
+                              m_window->tBold, m_window->tItalic, cell.selected, cell.color});
+    return true;
+}
+
+void MainList::MainListbox_Change()
+{
+    platform::Listbox *list = this->list();
     const int current = list->listIndex();
 
     if (current < 0) {
-        setToolItemEnabled(Toolbar11(), toolitems::Install, false);
-        boldBtn()->setEnabled(false);
-        ItalicBtn()->setEnabled(false);
+        setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, false);
+        m_window->boldBtn()->setEnabled(false);
+        m_window->ItalicBtn()->setEnabled(false);
     } else {
         if (!selectingMultiple) {
-            platform::Listbox *remembered = arraybox();
+            platform::Listbox *remembered = m_window->arraybox();
             if (!commandKeyDown())
                 remembered->deleteAllRows();
             remembered->addRow(text::str(current));
@@ -200,36 +190,36 @@ void FontViewerWindow::MainListbox_Change()
         SelectMultiple();
 
         if (CatalogueState::instance().fontSet() == FontSet::Uninstalled) {
-            setToolItemEnabled(Toolbar11(), toolitems::Install, true);
+            setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, true);
         } else if (CatalogueState::instance().fontSet() == FontSet::FontBookCollections) {
-            setToolItemEnabled(Toolbar11(), toolitems::Install, false);
-            setToolItemEnabled(Toolbar11(), toolitems::GroupEditor, false);
+            setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, false);
+            setToolItemEnabled(m_window->Toolbar11(), toolitems::GroupEditor, false);
         } else {
-            setToolItemEnabled(Toolbar11(), toolitems::Install, false);
+            setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, false);
         }
-        boldBtn()->setEnabled(true);
-        ItalicBtn()->setEnabled(true);
+        m_window->boldBtn()->setEnabled(true);
+        m_window->ItalicBtn()->setEnabled(true);
 
-        if (!listingFonts && familypair::isNameRow(current)) {
+        if (!m_window->listingFonts && familypair::isNameRow(current)) {
             // A name row hands the selection to its sample row; the change that raises does
             // the rest.
             if (current + 1 < list->listCount()) {
                 list->setListIndex(current + 1);
                 return;
             }
-        } else if (!listingFonts) {
+        } else if (!m_window->listingFonts) {
             const QString family = list->cell(current, 1);
             if (!Module1::fontbooklisted)
-                GroupText()->setText(getMyGroup(family));
-            setStyledText(styleFld(), list->cell(current, 0),
-                          platform::FontKit::instance().fontFor(family, Slider1()->value()));
+                m_window->GroupText()->setText(getMyGroup(family));
+            setStyledText(m_window->styleFld(), list->cell(current, 0),
+                          platform::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
         }
     }
 
     // The selected family, told once and only from a sample row: the display window,
     // character sheet and information window follow it through the shared state.
     const int sampleRow = list->listIndex();
-    if (!listingFonts && familypair::isSampleRow(sampleRow))
+    if (!m_window->listingFonts && familypair::isSampleRow(sampleRow))
         CatalogueState::instance().setCurrentFamily(list->cell(sampleRow, 1), list->cell(sampleRow, 2));
     else if (sampleRow < 0)
         CatalogueState::instance().setCurrentFamily(QString(), QString());
@@ -239,20 +229,20 @@ void FontViewerWindow::MainListbox_Change()
     if (listRow > 0) {
         // Its layer draws the family's own glyphs (the display's font stays the interface's:
         // a font of the family would cost Qt a match over every installed font).
-        QTextEdit *display = displayfld();
+        QTextEdit *display = m_window->displayfld();
         CharacterDisplayGlyphs::install(display)->setFamily(list->cell(listRow - 1, 0));
-        fitCharacterDisplay();
+        m_window->fitCharacterDisplay();
     }
 }
 
-void FontViewerWindow::SelectMultiple()
+void MainList::SelectMultiple()
 {
     // A run started from inside another (through the change event) leaves the work to it.
     if (selectingMultiple)
         return;
     selectingMultiple = true;
-    platform::Listbox *list = MainListbox();
-    platform::Listbox *remembered = arraybox();
+    platform::Listbox *list = this->list();
+    platform::Listbox *remembered = m_window->arraybox();
     for (int i = 0; i < remembered->listCount(); ++i) {
         const int row = text::valInt(remembered->cell(i, 0));
         // Name rows never stay selected; selecting one again would only be undone.
@@ -262,9 +252,9 @@ void FontViewerWindow::SelectMultiple()
     selectingMultiple = false;
 }
 
-void FontViewerWindow::forgetRemovedRows(int first, int last)
+void MainList::forgetRemovedRows(int first, int last)
 {
-    platform::Listbox *remembered = arraybox();
+    platform::Listbox *remembered = m_window->arraybox();
     const int removed = last - first + 1;
     for (int i = remembered->listCount() - 1; i >= 0; --i) {
         const int row = text::valInt(remembered->cell(i, 0));
@@ -275,16 +265,16 @@ void FontViewerWindow::forgetRemovedRows(int first, int last)
     }
 }
 
-bool FontViewerWindow::selectionInView() const
+bool MainList::selectionInView() const
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     const int row = list->listIndex();
     return row >= 0 && list->visualRect(list->model()->index(row, 0)).intersects(list->viewport()->rect());
 }
 
-void FontViewerWindow::keepSelectionInView()
+void MainList::keepSelectionInView()
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     const int row = list->listIndex();
     if (row < 0)
         return;
@@ -295,9 +285,9 @@ void FontViewerWindow::keepSelectionInView()
     list->scrollTo(list->model()->index(row, 0));
 }
 
-void FontViewerWindow::DeselectNameRows()
+void MainList::DeselectNameRows()
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     const QList<int> selected = list->selectedRows();
     for (int row : selected) {
         if (familypair::isNameRow(row))
@@ -305,9 +295,9 @@ void FontViewerWindow::DeselectNameRows()
     }
 }
 
-bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
+bool MainList::MainListbox_KeyDown(const QString &key)
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     // One row value decides both the bound and the move, so the selection stays in the list.
     const int from = list->listIndex();
     const int last = list->listCount() - 1;
@@ -338,9 +328,9 @@ bool FontViewerWindow::MainListbox_KeyDown(const QString &key)
     return true;
 }
 
-bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
+bool MainList::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     const int row = list->rowFromXY(x, y);
     if (!isContextualClick(event))
         return false;
@@ -354,7 +344,7 @@ bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
     QStringList items{QStringLiteral("Add to group:"), QStringLiteral("-")};
     items += contextMenuGroupNames();
 
-    const QString chosen = platform::contextMenu(items, this);
+    const QString chosen = platform::contextMenu(items, m_window);
     // The family of the row the click selected (a name row would have been forwarded).
     const int current = list->listIndex();
     if (!chosen.isEmpty() && chosen != QLatin1String("Add to group:") && chosen != QLatin1String("-")
@@ -363,14 +353,14 @@ bool FontViewerWindow::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
     return false;
 }
 
-void FontViewerWindow::MainListbox_MouseUp(int, int)
+void MainList::MainListbox_MouseUp(int, int)
 {
     DeselectNameRows();
 }
 
-void FontViewerWindow::MainListbox_DoubleClick()
+void MainList::MainListbox_DoubleClick()
 {
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     const int current = list->listIndex();
     if (current < 0)
         return;
@@ -386,28 +376,28 @@ void FontViewerWindow::MainListbox_DoubleClick()
     CatalogueState::instance().requestDisplay(list->cell(current, 1));
 }
 
-QString FontViewerWindow::MainListbox_DragRow()
+QString MainList::MainListbox_DragRow()
 {
     if (DictGlobals::uninstalledListed)
         return {};
-    platform::Listbox *list = MainListbox();
+    platform::Listbox *list = this->list();
     QString dragText;
     for (int row : list->selectedRows())
         dragText += list->cell(row, 1) + QLatin1Char('\r');
     return dragText.trimmed();
 }
 
-platform::FolderItem FontViewerWindow::groupsFolder()
+platform::FolderItem MainList::groupsFolder()
 {
     return GroupStore::folder();
 }
 
-QStringList FontViewerWindow::contextMenuGroupNames()
+QStringList MainList::contextMenuGroupNames()
 {
     return GroupStore::names();
 }
 
-QString FontViewerWindow::getMyGroup(const QString &family)
+QString MainList::getMyGroup(const QString &family)
 {
     return GroupMembership::instance().groupLine(family);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// How the main list draws its two kinds of rows, apart from any widget: a family's name row on
+// a light blue band in the interface font, its sample row in the family's own glyphs on white.
+namespace listpainting {
+
+// The sample row's background.
+QColor sampleBackground();
+// The name row's band inside a cell: 18 pixels high across the cell, its top at half the
+// sample size less 5.
+QRect nameBand(const QRect &cell, int sampleSize);
+QColor nameBandColor();
+// The name row's text: the interface font at 12, plain.
+QFont nameRowFont();
+
+// A sample row as it is drawn.
+struct Sample {
+    QString family;
+    QString text;
+    int size = 0; // the sample size, in points drawn as pixels
+    bool bold = false;
+    bool italic = false;
+    bool selected = false;
+    QColor color; // the text colour
+};
+
+// Draws the sample in its family's own glyphs only, in the family's own bold or italic face
+// where it has one, in the cell; a family that lacks characters of the phrase shows what it
+// has instead, marked at the row's right end.
+void drawSample(QPainter *g, const QRect &cell, const Sample &sample);
+
+} // namespace listpainting
