@@ -35,6 +35,7 @@ const QStringList kExtraSystemFamilies = {
     QStringLiteral("Zapf-Dingbats"),     QStringLiteral("Times New Roman"),
     QStringLiteral("Bodoni 72"),         QStringLiteral("O'Reilly Sans"),
     QStringLiteral("SANSERIF"),          QStringLiteral("Bld"),
+    QStringLiteral("Avenir Light Oblique"),
 };
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
@@ -169,6 +170,7 @@ void TestFontSets::styleFilter_data()
     QTest::newRow("name is a suffix") << "Bld" << false;
     QTest::newRow("-Bold inside") << "Helvetica-BoldOblique" << false;
     QTest::newRow("-Italic") << "Gamma-Italic" << false;
+    QTest::newRow(" Light inside") << "Avenir Light Oblique" << false;
     QTest::newRow("word run on") << "Boldface" << true;
     QTest::newRow("Lightning") << "Lightning" << true;
     QTest::newRow("plain") << "Helvetica Neue" << true;

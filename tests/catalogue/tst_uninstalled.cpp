@@ -386,6 +386,7 @@ void TestUninstalled::nothingNew_data()
     QTest::addColumn<QString>("family"); // "" for an empty folder
     QTest::newRow("empty folder") << QString();
     QTest::newRow("only an installed family") << QStringLiteral("Library Serif");
+    QTest::newRow("only a family beginning with #") << QStringLiteral("#Hash Family");
 }
 
 void TestUninstalled::nothingNew()
