@@ -26,6 +26,9 @@ const QStringList kWidgetFree = {
     QStringLiteral("groups/GroupStore.cpp"),      QStringLiteral("groups/GroupFiles.h"),
     QStringLiteral("groups/GroupFiles.cpp"),      QStringLiteral("groups/GroupMembership.h"),
     QStringLiteral("groups/GroupMembership.cpp"),
+    // The main list's family rows and the drawing of its two kinds of rows.
+    QStringLiteral("catalogue/FamilyRows.h"), QStringLiteral("catalogue/FamilyRows.cpp"),
+    QStringLiteral("catalogue/ListPainting.h"), QStringLiteral("catalogue/ListPainting.cpp"),
     // Folders of uninstalled fonts: the favourites file and the folder walk.
     QStringLiteral("catalogue/FavoriteFolderFile.h"), QStringLiteral("catalogue/FavoriteFolderFile.cpp"),
     QStringLiteral("platform/FontFiles.h"), QStringLiteral("platform/FontFiles.cpp"),
