@@ -122,6 +122,7 @@ private slots:
     void paintBand();
     void paintText_data();
     void paintText();
+    void shownListIsPaintedByItsDelegate();
     void characterDisplayDrawsOnlyTheFamilysGlyphs();
 
 private:
@@ -696,6 +697,23 @@ void TestListInteraction::paintText()
     QCOMPARE(name.family(), platform::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
     w->tBold = false;
     w->tItalic = false;
+}
+
+// What the user sees: the shown list's name rows on their band, its sample rows on white.
+void TestListInteraction::shownListIsPaintedByItsDelegate()
+{
+    window()->Slider1()->setValue(24);
+    list()->setListIndex(1);
+    list()->setScrollPosition(0);
+    const QImage shown = list()->viewport()->grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    auto pixel = [&](int row, int fromTop) {
+        const QRect rect = list()->visualRect(list()->model()->index(row, 0));
+        return shown.pixelColor(QPoint(rect.right() - 4, rect.top() + fromTop) * ratio);
+    };
+    // Row 2 is the second family's name row: its band starts 7 pixels down (24 / 2 - 5).
+    QCOMPARE(pixel(2, 7 + 9), QColor(217, 233, 255));
+    QCOMPARE(pixel(3, 2), QColor(Qt::white));
 }
 
 // The display's own text is never drawn (Qt would fill in missing characters from another
