@@ -3,6 +3,7 @@
 #include "BenchFonts.h"
 
 #include "groups/GroupManager.h"
+#include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Listbox.h"
@@ -98,36 +99,14 @@ void makeManyGroups(const QString &home, int n, int count)
 
 void measureEdits(FontViewerWindow *w, int runs, const Report &report)
 {
-    // The group editor: the whole collection listed, one member selected and removed.
-    auto *popup = w->findChild<QComboBox *>(QStringLiteral("PopupMenu1"));
-    auto *members = w->findChild<platform::Listbox *>(QStringLiteral("editgroupslistbox"));
-    auto *remove = w->findChild<QPushButton *>(QStringLiteral("deleteFont"));
-    if (!popup || !members || !remove || !choose(popup, kWhole)) {
-        std::fprintf(stderr, "no group editor or no group '%s'\n", qPrintable(kWhole));
-        return;
-    }
-    report("group_members", members->listCount());
-    std::vector<double> editor;
-    for (int r = 0; r < runs; ++r) {
-        members->setListIndex(members->listCount() / 2);
-        editor.push_back(timeClick(remove));
-    }
-    report("group_remove_editor", median(editor));
-    popup->setCurrentIndex(0);
-
-    // The Group Manager: the same group on the left, the empty one on the right.
+    // The Group Manager: the whole collection on the left, the empty group on the right.
     App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
     groupManager *m = groupManager::existing();
     if (!m || !choose(m->PopupMenu1(), kWhole) || !choose(m->PopupMenu2(), kCopyTarget)) {
-        std::fprintf(stderr, "no Group Manager\n");
+        std::fprintf(stderr, "no Group Manager or no group '%s'\n", qPrintable(kWhole));
         return;
     }
-    std::vector<double> manager;
-    for (int r = 0; r < runs; ++r) {
-        m->Listbox1()->setListIndex(m->Listbox1()->listCount() / 2);
-        manager.push_back(timeClick(m->del1()));
-    }
-    report("group_remove_manager", median(manager));
+    report("group_members", m->Listbox1()->listCount());
 
     // ">" with every member of the left selected, into the empty group.
     std::vector<double> copy;
@@ -140,7 +119,30 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         QCoreApplication::processEvents();
     }
     report("group_copy", median(copy));
+
+    std::vector<double> manager;
+    for (int r = 0; r < runs; ++r) {
+        m->Listbox1()->setListIndex(m->Listbox1()->listCount() / 2);
+        manager.push_back(timeClick(m->del1()));
+    }
+    report("group_remove_manager", median(manager));
     m->close();
+
+    // The group editor: the group listed, one member selected and removed.
+    auto *popup = w->findChild<QComboBox *>(QStringLiteral("PopupMenu1"));
+    auto *members = w->findChild<platform::Listbox *>(QStringLiteral("editgroupslistbox"));
+    auto *remove = w->findChild<QPushButton *>(QStringLiteral("deleteFont"));
+    if (!popup || !members || !remove || !choose(popup, kWhole)) {
+        std::fprintf(stderr, "no group editor\n");
+        return;
+    }
+    std::vector<double> editor;
+    for (int r = 0; r < runs; ++r) {
+        members->setListIndex(members->listCount() / 2);
+        editor.push_back(timeClick(remove));
+    }
+    report("group_remove_editor", median(editor));
+    popup->setCurrentIndex(0);
 }
 
 void measureGroupsLine(FontViewerWindow *w, const Report &report)
@@ -153,15 +155,19 @@ void measureGroupsLine(FontViewerWindow *w, const Report &report)
         const int row = ((k * 7919) % pairs) * 2 + 1; // spread over the list
         list->setListIndex(row);
     };
+    // The first selection after a change reads every group file.
+    GroupMembership::instance().invalidate();
     report("groups_line_first", timeMs([&] { select(0); }));
     if (!w->GroupText()->text().startsWith(QLatin1String("Groups:")))
         std::fprintf(stderr, "no group line after a selection\n");
+    const int reads = GroupMembership::instance().rebuildCount();
     const int selections = 200;
     const double total = timeMs([&] {
         for (int k = 1; k <= selections; ++k)
             select(k);
     });
     report("groups_line", total / selections);
+    report("groups_line_reads", GroupMembership::instance().rebuildCount() - reads);
 }
 
 } // namespace benchgroups

@@ -623,8 +623,9 @@ int main(int argc, char **argv)
             auto g = parent.runChild({QStringLiteral("--groups-line")}, world);
             rows.push_back({QStringLiteral("Groups line with 5,000 group files, ms per selection"), g["groups_line"],
                             QStringLiteral("-"), 0, QStringLiteral("<= 10 ms")});
-            rows.push_back({QStringLiteral("  the first selection, which reads them, ms"), g["groups_line_first"],
-                            QStringLiteral("-"), 0, QString()});
+            rows.push_back({QStringLiteral("  the first selection, which reads them, ms (%1 reads after)")
+                                .arg(g["groups_line_reads"]),
+                            g["groups_line_first"], QStringLiteral("-"), 0, QString()});
             QDir(groups).removeRecursively();
         }
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),

@@ -3,27 +3,88 @@
 #include "platform/FontKit.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <QSignalBlocker>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace grouplists {
 
+namespace {
+
+// From this many files to look for in one folder, the folder is read once: one read of a
+// folder the font kit lists anyway costs less than a question per file.
+constexpr int kReadFolderFrom = 256;
+
+// The names in a folder that exist as isInstalled asks (links followed, so a link whose target
+// is gone is none), as the file system spells them; nullopt when the folder cannot be read.
+std::optional<std::unordered_set<std::string>> existingNames(const QString &folder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(QFile::encodeName(folder).toStdString(), error);
+    if (error)
+        return std::nullopt;
+    std::unordered_set<std::string> names;
+    for (const std::filesystem::directory_entry &entry : entries) {
+        // The type the folder's read gave; only a link is asked after.
+        if (entry.exists(error))
+            names.insert(entry.path().filename().native());
+    }
+    return names;
+}
+
+} // namespace
+
 bool isInstalled(const QString &family)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
-    if (family.isEmpty() || !kit.hasFamily(family))
-        return false;
-    const QString file = kit.familyFile(family);
+    // The kit knows no file for a name that is no installed family.
+    const QString file = family.isEmpty() ? QString() : platform::FontKit::instance().familyFile(family);
     return !file.isEmpty() && QFileInfo::exists(file);
 }
 
 std::optional<QStringList> installedMembers(const QString &group)
 {
     std::optional<QStringList> members = GroupStore::members(group);
-    if (members)
-        members->removeIf([](const QString &member) { return !isInstalled(member); });
-    return members;
+    if (!members)
+        return members;
+    platform::FontKit &kit = platform::FontKit::instance();
+    struct Found {
+        QString member;
+        QString file;
+        qsizetype slash;
+    };
+    std::vector<Found> found;
+    found.reserve(size_t(members->size()));
+    QHash<QStringView, int> perFolder;
+    for (const QString &member : std::as_const(*members)) {
+        QString file = kit.familyFile(member);
+        if (file.isEmpty())
+            continue;
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        found.push_back({member, std::move(file), slash});
+    }
+    for (const Found &f : found)
+        ++perFolder[QStringView(f.file).left(qMax<qsizetype>(0, f.slash))];
+    QHash<QStringView, std::optional<std::unordered_set<std::string>>> folders;
+    for (auto it = perFolder.cbegin(); it != perFolder.cend(); ++it) {
+        if (it.value() >= kReadFolderFrom && it.key().size() > 0)
+            folders.insert(it.key(), existingNames(it.key().toString()));
+    }
+    QStringList installed;
+    installed.reserve(qsizetype(found.size()));
+    for (const Found &f : found) {
+        const auto folder = folders.constFind(QStringView(f.file).left(qMax<qsizetype>(0, f.slash)));
+        const bool exists = folder != folders.constEnd() && folder->has_value()
+            ? (*folder)->contains(QFile::encodeName(f.file.mid(f.slash + 1)).toStdString())
+            : QFileInfo::exists(f.file);
+        if (exists)
+            installed << f.member;
+    }
+    return installed;
 }
 
 GroupStore::Result saveShown(const QString &group, const QStringList &shown)
@@ -33,17 +94,18 @@ GroupStore::Result saveShown(const QString &group, const QStringList &shown)
         return GroupStore::existingName(group).isEmpty() ? GroupStore::Result::Missing : GroupStore::Result::Failed;
     QStringList written;
     // Whether a file member is written already is one look-up, whatever the group's size.
-    QSet<QString> writtenNames;
+    NameSet writtenNames;
+    writtenNames.reserve(size_t(shown.size() + before->size()));
     for (const QString &member : shown) {
         if (!member.isEmpty()) {
             written << member;
-            writtenNames.insert(nameKey(member));
+            writtenNames.insert(member);
         }
     }
     for (const QString &member : *before) {
-        if (!writtenNames.contains(nameKey(member)) && !isInstalled(member)) {
+        if (!writtenNames.contains(member) && !isInstalled(member)) {
             written << member;
-            writtenNames.insert(nameKey(member));
+            writtenNames.insert(member);
         }
     }
     return GroupStore::rewrite(group, written);
@@ -81,9 +143,18 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
     return QStringLiteral("The group '") + name + QStringLiteral("' could not be ") + doing + QLatin1Char('.');
 }
 
-QString nameKey(const QString &name)
+size_t NameHash::operator()(const QString &name) const noexcept
 {
-    return name.toCaseFolded();
+    // Code point by code point, as the comparison ignoring case folds them.
+    size_t hash = 14695981039346656037ull;
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+    }
+    return hash;
 }
 
 int indexOfName(const QStringList &names, const QString &name, int from, bool last)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 class QComboBox;
 
@@ -18,7 +19,9 @@ namespace grouplists {
 bool isInstalled(const QString &family);
 
 // The members of a group that are installed, as its file spells them, in file order; nullopt
-// when the group does not exist or its file cannot be read.
+// when the group does not exist or its file cannot be read. Each member is tested as
+// isInstalled does; where many of the files lie in one folder, that folder is read once
+// instead of asking for each file.
 std::optional<QStringList> installedMembers(const QString &group);
 
 // Writes a group from a list that shows only its installed members: the list's members in
@@ -34,9 +37,19 @@ GroupStore::Result checkNewName(const QString &name);
 // the attempt: "created", "renamed", "duplicated".
 QString refusal(GroupStore::Result result, const QString &name, const QString &doing);
 
-// A name with its letter case folded: two names are equal ignoring case (as indexOfName
-// compares them) exactly when their keys are equal, so a set of keys answers in one look-up.
-QString nameKey(const QString &name);
+// Names compared ignoring letter case, as indexOfName compares them, in a hash set: whether
+// it holds a name is one look-up, whatever its size.
+struct NameHash {
+    // The hash of the name with every character's case folded (no folded copy is made).
+    size_t operator()(const QString &name) const noexcept;
+};
+struct SameName {
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    }
+};
+using NameSet = std::unordered_set<QString, NameHash, SameName>;
 
 // The first of the names equal to `name` ignoring letter case (the last with `last`), -1
 // when none; `from` is the first index looked at.

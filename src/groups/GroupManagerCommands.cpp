@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
 
 void groupManager::rightbtn_Action() { copyInto(Right); }
 void groupManager::leftbtn_Action() { copyInto(Left); }
@@ -31,16 +30,14 @@ void groupManager::copyInto(Side to)
         return;
     platform::Listbox *from = side(other(to)).list;
     // A family the other side holds already is not written twice: one look-up in the names held.
-    QSet<QString> held;
+    grouplists::NameSet held;
     for (int i = 0; i < target.list->listCount(); ++i)
-        held.insert(grouplists::nameKey(target.list->cell(i, 0)));
+        held.insert(target.list->cell(i, 0));
     QStringList added;
     for (int row : from->selectedRows()) {
         const QString family = from->cell(row, 0);
-        if (family.isEmpty() || held.contains(grouplists::nameKey(family)))
-            continue;
-        held.insert(grouplists::nameKey(family));
-        added << family;
+        if (!family.isEmpty() && held.insert(family).second)
+            added << family;
     }
     target.list->addRows(added);
     target.list->sortByColumn(0);

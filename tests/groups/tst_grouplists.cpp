@@ -15,6 +15,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -101,6 +103,8 @@ private slots:
 
     void writesTheSameBytes_data();
     void writesTheSameBytes();
+    void installedTestFindsGoneFiles_data();
+    void installedTestFindsGoneFiles();
 
 private:
     QStringList m_legacyFiles;
@@ -230,6 +234,46 @@ void tst_GroupLists::writesTheSameBytes()
         QCOMPARE(GroupStore::rewrite(name, reference), GroupStore::Result::Ok);
     }
     QCOMPARE(written, readGroup(name));
+}
+
+// A group whose members' files lie in one folder: a file removed and a link whose target went
+// since the fonts were listed are not installed, whether each file is asked after or the
+// folder is read once (a large group).
+void tst_GroupLists::installedTestFindsGoneFiles_data()
+{
+    QTest::addColumn<int>("copies"); // lines per family
+    QTest::newRow("a few members") << 1;
+    QTest::newRow("many members in one folder") << 150;
+}
+
+void tst_GroupLists::installedTestFindsGoneFiles()
+{
+    QFETCH(int, copies);
+    using testsupport::FontMaker::makeFontFile;
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/shared %1").arg(copies);
+    const QString targets = Sandbox::tempDir() + QStringLiteral("/targets %1").arg(copies);
+    const QString kept = makeFontFile(QStringLiteral("Kept Face"), dir);
+    const QString removed = makeFontFile(QStringLiteral("Removed Face"), dir);
+    const QString target = makeFontFile(QStringLiteral("Linked Face"), targets);
+    const QString link = dir + QStringLiteral("/linked.ttf");
+    QVERIFY(QFile::link(target, link));
+    platform::FontKit &kit = platform::FontKit::instance();
+    for (const QString &file : {kept, removed, link})
+        QCOMPARE(kit.activate(file, true), 0);
+    QCOMPARE(QFileInfo(kit.familyFile(QStringLiteral("Linked Face"))).fileName(), QStringLiteral("linked.ttf"));
+
+    QByteArray lines;
+    for (int i = 0; i < copies; ++i)
+        lines += "Kept Face\nRemoved Face\nlinked face\n";
+    QVERIFY(writeGroup(QStringLiteral("Shared"), lines + "Alpha Bold\nNobody\n"));
+    QVERIFY(QFile::remove(removed));
+    QVERIFY(QFile::remove(target));
+
+    QStringList expected(copies, QStringLiteral("Kept Face"));
+    expected << QStringLiteral("Alpha Bold");
+    QCOMPARE(grouplists::installedMembers(QStringLiteral("Shared")).value(), expected);
+    for (const QString &file : {kept, removed, link})
+        kit.deactivate(file);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_GroupLists, App)
