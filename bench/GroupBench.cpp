@@ -155,15 +155,17 @@ void measureGroupsLine(FontViewerWindow *w, const Report &report)
         const int row = ((k * 7919) % pairs) * 2 + 1; // spread over the list
         list->setListIndex(row);
     };
-    // The first selection after a change reads every group file.
+    // The first selection after a change reads every group file (a row other than the one
+    // selected, so that the selection changes).
+    select(0);
     GroupMembership::instance().invalidate();
-    report("groups_line_first", timeMs([&] { select(0); }));
+    report("groups_line_first", timeMs([&] { select(1); }));
     if (!w->GroupText()->text().startsWith(QLatin1String("Groups:")))
         std::fprintf(stderr, "no group line after a selection\n");
     const int reads = GroupMembership::instance().rebuildCount();
     const int selections = 200;
     const double total = timeMs([&] {
-        for (int k = 1; k <= selections; ++k)
+        for (int k = 2; k < selections + 2; ++k)
             select(k);
     });
     report("groups_line", total / selections);
