@@ -2,7 +2,7 @@
 // members drawn in their own faces, and the buttons that create, rename and delete groups and
 // remove members. Every change is written to the group's file at once and read back.
 
-#include "mainwindow/FontViewerWindow.h"
+#include "groups/GroupEditorPanel.h"
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
@@ -11,9 +11,11 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
-#include "platform/Walk.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/Listbox.h"
+#include "platform/Walk.h"
+#include "platform/Window.h"
 #include "platform/Text.h"
 #include "shell/Module1.h"
 
@@ -46,31 +48,41 @@ bool ungroupedShown()
 
 } // namespace
 
-void FontViewerWindow::connectGroupEditorEvents()
+GroupEditorPanel::GroupEditorPanel(platform::Window *window)
+    : QObject(window)
+    , m_window(window)
+    , m_popup(window->control<QComboBox>(QStringLiteral("PopupMenu1")))
+    , m_members(window->control<platform::Listbox>(QStringLiteral("editgroupslistbox")))
+    , m_count(window->control<QLabel>(QStringLiteral("StaticText21")))
+    , m_memberName(window->control<QLabel>(QStringLiteral("StaticText11")))
+    , m_rename(window->control<QPushButton>(QStringLiteral("editnameBtn")))
+    , m_deleteGroup(window->control<QPushButton>(QStringLiteral("deletegroupbutton")))
+    , m_addGroup(window->control<QPushButton>(QStringLiteral("addgroupbutton")))
+    , m_removeMember(window->control<QPushButton>(QStringLiteral("deleteFont")))
 {
-    connect(PopupMenu1(), &QComboBox::currentIndexChanged, this, &FontViewerWindow::PopupMenu1_Change);
-    connect(addgroupbutton(), &QPushButton::clicked, this, &FontViewerWindow::addgroupbutton_Action);
-    connect(editnameBtn(), &QPushButton::clicked, this, &FontViewerWindow::editnameBtn_Action);
-    connect(deletegroupbutton(), &QPushButton::clicked, this, &FontViewerWindow::deletegroupbutton_Action);
-    connect(deleteFont(), &QPushButton::clicked, this, &FontViewerWindow::deleteFont_Action);
+    connect(m_popup, &QComboBox::currentIndexChanged, this, &GroupEditorPanel::PopupMenu1_Change);
+    connect(m_addGroup, &QPushButton::clicked, this, &GroupEditorPanel::addgroupbutton_Action);
+    connect(m_rename, &QPushButton::clicked, this, &GroupEditorPanel::editnameBtn_Action);
+    connect(m_deleteGroup, &QPushButton::clicked, this, &GroupEditorPanel::deletegroupbutton_Action);
+    connect(m_removeMember, &QPushButton::clicked, this, &GroupEditorPanel::deleteFont_Action);
 
-    platform::Listbox *members = editgroupslistbox();
-    connect(members, &platform::Listbox::change, this, &FontViewerWindow::editgroupslistbox_Change);
-    connect(members, &platform::Listbox::doubleClick, this, &FontViewerWindow::editgroupslistbox_DoubleClick);
+    platform::Listbox *members = m_members;
+    connect(members, &platform::Listbox::change, this, &GroupEditorPanel::editgroupslistbox_Change);
+    connect(members, &platform::Listbox::doubleClick, this, &GroupEditorPanel::editgroupslistbox_DoubleClick);
     connect(members, &platform::Listbox::dropObject, this,
             [this](const QString &text, int) { editgroupslistbox_DropObject(text); });
     connect(members, &platform::Listbox::rowsReordered, this,
             [this](int row) { editgroupslistbox_DragReorderRows(row); });
-    members->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
-        members, this, &FontViewerWindow::editgroupslistbox_CellBackgroundPaint,
-        &FontViewerWindow::editgroupslistbox_CellTextPaint));
+    members->setDelegate(new platform::OwnerPaintedCells<GroupEditorPanel>(
+        members, this, &GroupEditorPanel::editgroupslistbox_CellBackgroundPaint,
+        &GroupEditorPanel::editgroupslistbox_CellTextPaint));
 
     // The panel's chosen group is the program's current group: another window that makes a
     // group current has the panel show it.
     CatalogueState &state = CatalogueState::instance();
     connect(&state, &CatalogueState::currentGroupChanged, this, [this](const QString &group) {
-        const bool shown = PopupMenu1()->currentIndex() > 0;
-        if (group.isEmpty() ? !shown : (shown && text::equals(group, PopupMenu1()->currentText())))
+        const bool shown = m_popup->currentIndex() > 0;
+        if (group.isEmpty() ? !shown : (shown && text::equals(group, m_popup->currentText())))
             return;
         if (!chooseGroup(group) && !group.isEmpty()) {
             getGroups();
@@ -82,7 +94,7 @@ void FontViewerWindow::connectGroupEditorEvents()
     connect(&state, &CatalogueState::groupsChanged, this, [this] {
         if (panelWriting)
             return;
-        const QString chosen = PopupMenu1()->currentIndex() > 0 ? PopupMenu1()->currentText() : QString();
+        const QString chosen = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
         getGroups();
         if (!chosen.isEmpty())
             chooseGroup(chosen);
@@ -93,21 +105,21 @@ void FontViewerWindow::connectGroupEditorEvents()
         if (!Module1::gmUp || sample == listedSampleText)
             return;
         listedSampleText = sample;
-        listthegroup(PopupMenu1()->currentText());
+        listthegroup(m_popup->currentText());
     });
 }
 
-void FontViewerWindow::getGroups()
+void GroupEditorPanel::getGroups()
 {
-    grouplists::fillPopup(PopupMenu1());
-    listingFonts = true;
+    grouplists::fillPopup(m_popup);
+    m_listing = true;
     PopupMenu1_Change();
-    listingFonts = false;
+    m_listing = false;
 }
 
-bool FontViewerWindow::chooseGroup(const QString &name, bool lastMatch)
+bool GroupEditorPanel::chooseGroup(const QString &name, bool lastMatch)
 {
-    QComboBox *popup = PopupMenu1();
+    QComboBox *popup = m_popup;
     QStringList rows;
     for (int i = 0; i < popup->count(); ++i)
         rows << popup->itemText(i);
@@ -117,83 +129,81 @@ bool FontViewerWindow::chooseGroup(const QString &name, bool lastMatch)
     return row > 0;
 }
 
-void FontViewerWindow::PopupMenu1_Change()
+void GroupEditorPanel::PopupMenu1_Change()
 {
-    QComboBox *popup = PopupMenu1();
-    platform::Listbox *members = editgroupslistbox();
+    QComboBox *popup = m_popup;
+    platform::Listbox *members = m_members;
     const bool groupChosen = popup->currentIndex() > 0;
     if (groupChosen) {
-        theGroupName = popup->currentText();
-        if (!listingFonts)
-            listthegroup(theGroupName);
+        m_groupName = popup->currentText();
+        if (!m_listing)
+            listthegroup(m_groupName);
         // The list holds another group's rows (a listing was under way): it shows nothing
         // rather than write them under this group's name.
-        if (!text::equals(listedGroup, theGroupName)) {
+        if (!text::equals(m_listedGroup, m_groupName)) {
             members->deleteAllRows();
-            listedGroup.clear();
+            m_listedGroup.clear();
         }
-        editnameBtn()->setEnabled(true);
-        deletegroupbutton()->setEnabled(true);
+        m_rename->setEnabled(true);
+        m_deleteGroup->setEnabled(true);
     } else {
-        theGroupName.clear();
+        m_groupName.clear();
         members->deleteAllRows();
-        listedGroup.clear();
-        editnameBtn()->setEnabled(false);
-        deletegroupbutton()->setEnabled(false);
+        m_listedGroup.clear();
+        m_rename->setEnabled(false);
+        m_deleteGroup->setEnabled(false);
     }
-    CatalogueState::instance().setCurrentGroup(theGroupName);
+    CatalogueState::instance().setCurrentGroup(m_groupName);
 
     members->sortByColumn(0);
     if (groupChosen) {
-        StaticText21()->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
+        m_count->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
     } else {
-        StaticText21()->clear();
-        StaticText11()->clear();
+        m_count->clear();
+        m_memberName->clear();
     }
 }
 
-void FontViewerWindow::listthegroup(const QString &groupName)
+void GroupEditorPanel::listthegroup(const QString &groupName)
 {
-    platform::Listbox *members = editgroupslistbox();
+    platform::Listbox *members = m_members;
     members->setTextSize(20);
-    QComboBox *popup = PopupMenu1();
-    if (listingFonts) {
-        currentGroupIndex = popup->currentIndex();
+    QComboBox *popup = m_popup;
+    if (m_listing) {
         return;
     }
-    groupListIndex1 = members->listIndex();
+    m_memberRow = members->listIndex();
 
     if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
-        listingFonts = true;
+        m_listing = true;
         const std::optional<QStringList> installed = grouplists::installedMembers(groupName);
         members->deleteAllRows();
-        StaticText11()->clear();
+        m_memberName->clear();
         if (installed) {
             for (const QString &family : *installed) {
                 members->addRow(family);
                 members->setCell(members->lastIndex(), 1, family);
             }
-            listedGroup = groupName;
+            m_listedGroup = groupName;
         } else {
             // A group that cannot be read shows no members, and no edit is written under its
             // name until it is listed.
-            listedGroup.clear();
+            m_listedGroup.clear();
         }
         members->setFocus();
-        listingFonts = false;
+        m_listing = false;
     }
 
-    members->setListIndex(groupListIndex1 < members->listCount() ? groupListIndex1 : -1);
-    currentGroupIndex = popup->currentIndex();
+    members->setListIndex(m_memberRow < members->listCount() ? m_memberRow : -1);
 }
 
-void FontViewerWindow::saveTheList()
+void GroupEditorPanel::saveTheList()
 {
     // Only the rows read from the chosen group's own file are ever written under its name.
-    if (theGroupName.isEmpty() || !text::equals(listedGroup, theGroupName))
+    if (m_groupName.isEmpty() || !text::equals(m_listedGroup, m_groupName))
         return;
-    const QString written = theGroupName;
-    platform::Listbox *members = editgroupslistbox();
+    const QString written = m_groupName;
+    platform::Listbox *members = m_members;
     QStringList families;
     for (int row = 0; row < members->listCount(); ++row)
         families << members->cell(row, 1);
@@ -203,24 +213,24 @@ void FontViewerWindow::saveTheList()
     }
     getGroups();
     chooseGroup(written);
-    listingFonts = false;
+    m_listing = false;
 }
 
-void FontViewerWindow::deleteFont_Action()
+void GroupEditorPanel::deleteFont_Action()
 {
-    platform::Listbox *members = editgroupslistbox();
+    platform::Listbox *members = m_members;
     const QList<int> selected = members->selectedRows();
     for (auto row = selected.crbegin(); row != selected.crend(); ++row)
         members->removeRow(*row);
     saveTheList();
 }
 
-void FontViewerWindow::editgroupslistbox_DropObject(const QString &dragText)
+void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
 {
-    if (theGroupName.isEmpty())
+    if (m_groupName.isEmpty())
         return;
-    platform::Listbox *members = editgroupslistbox();
-    if (!dragText.isNull() && text::equals(listedGroup, theGroupName)) {
+    platform::Listbox *members = m_members;
+    if (!dragText.isNull() && text::equals(m_listedGroup, m_groupName)) {
         QString addedLast;
         for (const QString &family : dragText.split(QLatin1Char('\r'))) {
             if (family.isEmpty())
@@ -246,37 +256,33 @@ void FontViewerWindow::editgroupslistbox_DropObject(const QString &dragText)
             }
         }
     }
-    if (ungroupedShown() && !platform::busy()) {
-        platform::Listbox *list = MainListbox();
-        const int scroll = list->scrollPosition();
-        listUngroupedFonts();
-        list->setScrollPosition(scroll);
-    }
-    if (PopupMenu1()->currentIndex() > 0)
-        StaticText21()->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
+    if (ungroupedShown() && !platform::busy())
+        emit ungroupedChanged();
+    if (m_popup->currentIndex() > 0)
+        m_count->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
 }
 
-bool FontViewerWindow::editgroupslistbox_DragReorderRows(int)
+bool GroupEditorPanel::editgroupslistbox_DragReorderRows(int)
 {
     // The list reports the reorder once the rows stand in their new places.
     saveTheList();
     return false;
 }
 
-void FontViewerWindow::editgroupslistbox_DoubleClick()
+void GroupEditorPanel::editgroupslistbox_DoubleClick()
 {
-    platform::Listbox *members = editgroupslistbox();
+    platform::Listbox *members = m_members;
     const int row = members->listIndex();
     if (row >= 0)
         CatalogueState::instance().requestDisplay(members->cell(row, 1));
 }
 
-void FontViewerWindow::editgroupslistbox_Change()
+void GroupEditorPanel::editgroupslistbox_Change()
 {
-    platform::Listbox *members = editgroupslistbox();
+    platform::Listbox *members = m_members;
     const int row = members->listIndex();
     if (row < 0) {
-        deleteFont()->setEnabled(false);
+        m_removeMember->setEnabled(false);
         return;
     }
     const QString family = members->cell(row, 1);
@@ -284,33 +290,33 @@ void FontViewerWindow::editgroupslistbox_Change()
     // with the member list.
     if (displayWindow *display = displayWindow::existing(); display && Module1::charwindowUp)
         display->showFamily(family);
-    StaticText11()->setText(family);
-    deleteFont()->setEnabled(true);
+    m_memberName->setText(family);
+    m_removeMember->setEnabled(true);
 }
 
-void FontViewerWindow::editgroupslistbox_Open()
+void GroupEditorPanel::editgroupslistbox_Open()
 {
-    editgroupslistbox()->setAcceptTextDrop(true);
-    editgroupslistbox()->setHeading(0, QStringLiteral(" "));
+    m_members->setAcceptTextDrop(true);
+    m_members->setHeading(0, QStringLiteral(" "));
 }
 
-bool FontViewerWindow::editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell)
+bool GroupEditorPanel::editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     cell.g->fillRect(cell.rect, QColor(223, 228, 234));
     return false;
 }
 
-bool FontViewerWindow::editgroupslistbox_CellTextPaint(platform::CellPaint &cell)
+bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell)
 {
     // Each member in its own face.
-    cell.font = platform::FontKit::instance().fontFor(editgroupslistbox()->cell(cell.row, 1), 18);
+    cell.font = platform::FontKit::instance().fontFor(m_members->cell(cell.row, 1), 18);
     cell.g->setFont(cell.font);
     return false;
 }
 
-void FontViewerWindow::deletegroupbutton_Action()
+void GroupEditorPanel::deletegroupbutton_Action()
 {
-    QComboBox *popup = PopupMenu1();
+    QComboBox *popup = m_popup;
     if (popup->currentIndex() <= 0)
         return;
     const QString group = popup->currentText();
@@ -324,15 +330,13 @@ void FontViewerWindow::deletegroupbutton_Action()
     if (removed != GroupStore::Result::Ok)
         return;
     getGroups();
-    getGroupList();
-    if (!platform::busy())
-        listFontsFast(QStringLiteral("All"));
+    emit groupDeleted();
 }
 
-void FontViewerWindow::addgroupbutton_Action()
+void GroupEditorPanel::addgroupbutton_Action()
 {
     if (DictGlobals::uninstalledListed) {
-        platform::msgBox(QStringLiteral("Uninstalled fonts cannot be added to groups."), this);
+        platform::msgBox(QStringLiteral("Uninstalled fonts cannot be added to groups."), m_window);
         return;
     }
     newGroupWindow *dialog = newGroupWindow::instance();
@@ -341,15 +345,34 @@ void FontViewerWindow::addgroupbutton_Action()
     dialog->activateWindow();
 }
 
-void FontViewerWindow::editnameBtn_Action()
+void GroupEditorPanel::editnameBtn_Action()
 {
     renameGroupWindow *dialog = renameGroupWindow::instance();
     // The dialog renames the group chosen now, whatever the pop-up shows when OK is pressed.
-    dialog->groupName = PopupMenu1()->currentText();
+    dialog->groupName = m_popup->currentText();
     QLineEdit *field = dialog->EditField1();
     field->setText(dialog->groupName);
     field->setSelection(0, int(dialog->groupName.size()));
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void GroupEditorPanel::addtogroup(const QString &groupName, const QString &family)
+{
+    // The group must exist (nothing is created here), and a family it holds already, in any
+    // letter case, leaves its file as it was. Every member stays, installed or not; the file
+    // is written sorted, whatever form it had.
+    if (GroupStore::addSorted(groupName, family) != GroupStore::Result::Ok)
+        return;
+    if (!m_shown)
+        return;
+    // The panel goes to the group; when it shows it already, it follows the store's
+    // groupsChanged announcement.
+    if (text::equals(m_popup->currentText(), groupName))
+        return;
+    for (int i = 0; i < m_popup->count(); ++i) {
+        if (text::equals(m_popup->itemText(i), groupName))
+            m_popup->setCurrentIndex(i);
+    }
 }

@@ -94,7 +94,6 @@ void newGroupWindow::PushButton1_Action()
     if (!viewer)
         return;
     viewer->PopupMenu1()->setCurrentIndex(0);
-    viewer->theGroupName = name;
     viewer->getGroups();
     viewer->getGroupList();
     // Where several rows match, the last one is chosen.

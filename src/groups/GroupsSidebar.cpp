@@ -2,14 +2,15 @@
 // application; choosing a row lists it in the main list, families dropped on a group row join
 // that group, and the button under the sidebar switches between the two.
 
-#include "mainwindow/FontViewerWindow.h"
+#include "groups/GroupsSidebar.h"
 
 #include "catalogue/CatalogueState.h"
-#include "catalogue/DictGlobals.h"
 #include "catalogue/GroupListings.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
-#include "platform/Application.h"
+#include "platform/Listbox.h"
+#include "platform/Walk.h"
+#include "platform/Window.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "shell/ScriptBridges.h"
@@ -40,30 +41,33 @@ QStringList draggedFamilies(const QString &dragText)
 
 } // namespace
 
-void FontViewerWindow::connectGroupsSidebar()
+GroupsSidebar::GroupsSidebar(platform::Window *window)
+    : QObject(window)
+    , m_list(window->control<platform::Listbox>(QStringLiteral("groupsListbox")))
+    , m_toggle(window->control<AutoButton>(QStringLiteral("Canvas10")))
+    , m_title(window->control<QLabel>(QStringLiteral("StaticText1")))
+    , m_groupBox(window->control<platform::Listbox>(QStringLiteral("mygroupbox")))
+    , m_collectionNames(window->control<platform::Listbox>(QStringLiteral("Listbox5")))
 {
-    platform::Listbox *sidebar = groupsListbox();
-    connect(sidebar, &platform::Listbox::change, this, &FontViewerWindow::groupsListbox_Change);
-    connect(sidebar, &platform::Listbox::dragOver, this, &FontViewerWindow::groupsListbox_DragOver);
-    connect(sidebar, &platform::Listbox::dragExit, this, &FontViewerWindow::groupsListbox_DragExit);
-    connect(sidebar, &platform::Listbox::dropObject, this, &FontViewerWindow::groupsListbox_DropObject);
-    sidebar->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
-        sidebar, this, &FontViewerWindow::groupsListbox_CellBackgroundPaint));
-    sidebar->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return groupsListbox_KeyDown(key); };
-    connect(Canvas10(), &AutoButton::action, this, &FontViewerWindow::Canvas10_Action);
-    // The main list's "Add to group:" menu asks through the shared state.
-    connect(&CatalogueState::instance(), &CatalogueState::addToGroupRequested, this, &FontViewerWindow::addtogroup);
+    connect(m_list, &platform::Listbox::change, this, &GroupsSidebar::groupsListbox_Change);
+    connect(m_list, &platform::Listbox::dragOver, this, &GroupsSidebar::groupsListbox_DragOver);
+    connect(m_list, &platform::Listbox::dragExit, this, &GroupsSidebar::groupsListbox_DragExit);
+    connect(m_list, &platform::Listbox::dropObject, this, &GroupsSidebar::groupsListbox_DropObject);
+    m_list->setDelegate(new platform::OwnerPaintedCells<GroupsSidebar>(
+        m_list, this, &GroupsSidebar::groupsListbox_CellBackgroundPaint));
+    m_list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return groupsListbox_KeyDown(key); };
+    connect(m_toggle, &AutoButton::action, this, &GroupsSidebar::Canvas10_Action);
 }
 
-void FontViewerWindow::getGroupList()
+void GroupsSidebar::getGroupList()
 {
     // While the sidebar shows collections, its rows are collections: a group refill would
     // have a click list another collection.
     if (Module1::fontbooklisted)
         return;
-    platform::Listbox *sidebar = groupsListbox();
+    platform::Listbox *sidebar = m_list;
     const QStringList groups = GroupStore::names();
-    fillingGroupsSidebar = true;
+    m_filling = true;
     sidebar->deleteAllRows();
     sidebar->addRow(QStringLiteral("UNGROUPED"));
     sidebar->setRowPicture(sidebar->lastIndex(), ProjectPictures::FontDocSm());
@@ -71,12 +75,12 @@ void FontViewerWindow::getGroupList()
         sidebar->addRow(group);
         sidebar->setRowPicture(sidebar->lastIndex(), ProjectPictures::BlueFolderSysGroups20());
     }
-    fillingGroupsSidebar = false;
+    m_filling = false;
 }
 
-void FontViewerWindow::loadGroupBox(const QString &groupName)
+void GroupsSidebar::loadGroupBox(const QString &groupName)
 {
-    platform::Listbox *box = mygroupbox();
+    platform::Listbox *box = m_groupBox;
     box->deleteAllRows();
     // Every member, installed or not: what is written back from this list keeps them all.
     for (const QString &member : GroupStore::members(groupName).value_or(QStringList())) {
@@ -85,23 +89,23 @@ void FontViewerWindow::loadGroupBox(const QString &groupName)
     }
 }
 
-void FontViewerWindow::savetheGroup(const QString &groupName)
+void GroupsSidebar::savetheGroup(const QString &groupName)
 {
-    GroupStore::rewrite(groupName, firstColumn(mygroupbox()), true);
+    GroupStore::rewrite(groupName, firstColumn(m_groupBox), true);
 }
 
-void FontViewerWindow::groupsListbox_Open()
+void GroupsSidebar::groupsListbox_Open()
 {
-    litRow = -1;
+    m_litRow = -1;
     getGroupList();
-    groupsListbox()->setAcceptTextDrop(true);
+    m_list->setAcceptTextDrop(true);
 }
 
-void FontViewerWindow::groupsListbox_Change()
+void GroupsSidebar::groupsListbox_Change()
 {
-    if (fillingGroupsSidebar)
+    if (m_filling)
         return;
-    platform::Listbox *sidebar = groupsListbox();
+    platform::Listbox *sidebar = m_list;
     const int row = sidebar->listIndex();
 
     if (Module1::fontbooklisted) {
@@ -110,16 +114,13 @@ void FontViewerWindow::groupsListbox_Change()
             // A listing already walking is left to finish; this choice lists nothing.
             if (platform::busy())
                 return;
-            StaticText5()->setText(QStringLiteral("Font Book Collection"));
-            GroupText()->setText(QString());
             chosen = row;
             const QStringList names =
                 grouplistings::collectionFontNames(GetCollectionFonts2({QString::number(row)}));
-            platform::Listbox *collection = Listbox5();
-            collection->deleteAllRows();
-            collection->addRows(names);
-            deletegroupbutton()->setEnabled(false);
-            listFontBookCollectionFonts();
+            m_collectionNames->deleteAllRows();
+            m_collectionNames->addRows(names);
+            emit deletableChanged(false);
+            emit collectionChosen();
         }
         // The chosen row again; with none chosen, the first collection (which lists it).
         sidebar->setListIndex(chosen);
@@ -130,54 +131,50 @@ void FontViewerWindow::groupsListbox_Change()
 
     if (row < 0) {
         // The main list keeps its rows, and so its font set.
-        deletegroupbutton()->setEnabled(false);
+        emit deletableChanged(false);
         return;
     }
     if (platform::busy())
         return;
-    deletegroupbutton()->setEnabled(true);
-    if (row == 0) {
-        DictGlobals::uninstalledListed = false;
-        Listbox4()->setListIndex(-1);
-        CatalogueState::instance().setFontSet(FontSet::Ungrouped);
-        listFontsFast(QStringLiteral("Ungrouped"));
-    } else {
-        listGroupFonts(sidebar->text());
-    }
+    emit deletableChanged(true);
+    if (row == 0)
+        emit ungroupedChosen();
+    else
+        emit groupChosen(sidebar->text());
     if (sidebar->listIndex() >= 0)
-        Listbox4()->setListIndex(-1);
+        emit rowKept();
     sidebar->setFocus();
 }
 
-bool FontViewerWindow::groupsListbox_CellBackgroundPaint(platform::CellPaint &cell)
+bool GroupsSidebar::groupsListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     cell.g->fillRect(cell.rect, QColor(223, 228, 234));
-    if (cell.row == litRow) {
+    if (cell.row == m_litRow) {
         cell.g->fillRect(cell.rect, QColor(98, 159, 214));
         return true;
     }
     return false;
 }
 
-bool FontViewerWindow::groupsListbox_DragOver(int, int, int row)
+bool GroupsSidebar::groupsListbox_DragOver(int, int, int row)
 {
-    platform::Listbox *sidebar = groupsListbox();
-    litRow = row > sidebar->listCount() - 1 ? -1 : row;
+    platform::Listbox *sidebar = m_list;
+    m_litRow = row > sidebar->listCount() - 1 ? -1 : row;
     sidebar->viewport()->update();
     return false;
 }
 
-void FontViewerWindow::groupsListbox_DragExit()
+void GroupsSidebar::groupsListbox_DragExit()
 {
-    litRow = -1;
-    groupsListbox()->viewport()->update();
+    m_litRow = -1;
+    m_list->viewport()->update();
 }
 
-void FontViewerWindow::groupsListbox_DropObject(const QString &dragText, int row)
+void GroupsSidebar::groupsListbox_DropObject(const QString &dragText, int row)
 {
     // No drag-leave follows a drop: the highlight goes here.
     groupsListbox_DragExit();
-    platform::Listbox *sidebar = groupsListbox();
+    platform::Listbox *sidebar = m_list;
     // Only a group row takes families: not "UNGROUPED", not a collection, not below the rows.
     if (Module1::fontbooklisted || row <= 0 || row >= sidebar->listCount())
         return;
@@ -189,7 +186,7 @@ void FontViewerWindow::groupsListbox_DropObject(const QString &dragText, int row
         return;
 
     loadGroupBox(group);
-    platform::Listbox *box = mygroupbox();
+    platform::Listbox *box = m_groupBox;
     QStringList held = firstColumn(box);
     bool added = false;
     for (const QString &family : draggedFamilies(dragText)) {
@@ -206,9 +203,9 @@ void FontViewerWindow::groupsListbox_DropObject(const QString &dragText, int row
     savetheGroup(group);
 }
 
-bool FontViewerWindow::groupsListbox_KeyDown(const QString &key)
+bool GroupsSidebar::groupsListbox_KeyDown(const QString &key)
 {
-    platform::Listbox *sidebar = groupsListbox();
+    platform::Listbox *sidebar = m_list;
     const int selected = sidebar->listIndex();
     if (key == QLatin1String("down")) {
         if (selected + 1 <= sidebar->listCount() - 1)
@@ -223,25 +220,24 @@ bool FontViewerWindow::groupsListbox_KeyDown(const QString &key)
     return true;
 }
 
-void FontViewerWindow::Canvas10_Action()
+void GroupsSidebar::Canvas10_Action()
 {
-    platform::Listbox *sidebar = groupsListbox();
-    AutoButton *toggle = Canvas10();
+    platform::Listbox *sidebar = m_list;
+    AutoButton *toggle = m_toggle;
     if (!Module1::fontbooklisted) {
         const QStringList collections = grouplistings::collectionNames(getFontCollectionNames({}));
-        fillingGroupsSidebar = true;
+        m_filling = true;
         sidebar->deleteAllRows();
         for (const QString &name : collections) {
             sidebar->addRow(name);
             sidebar->setRowPicture(sidebar->lastIndex(), ProjectPictures::FontBook2_Icon());
         }
-        fillingGroupsSidebar = false;
+        m_filling = false;
         // The main list keeps what it shows, and its font set with it, until a collection
         // is chosen.
-        Toolbar11()->setItemEnabled(toolitems::Install, false);
-        Toolbar11()->setItemEnabled(toolitems::GroupEditor, false);
         Module1::fontbooklisted = true;
-        StaticText1()->setText(QStringLiteral("Font Book Collections"));
+        emit collectionsShown(true);
+        m_title->setText(QStringLiteral("Font Book Collections"));
         toggle->setPicture(ProjectPictures::BlueFolderSysGroups20());
         toggle->setToolTip(QStringLiteral("List Quillory Groups"));
         return;
@@ -250,8 +246,8 @@ void FontViewerWindow::Canvas10_Action()
     Module1::fontbooklisted = false;
     getGroupList();
     quitFontBook({});
-    Toolbar11()->setItemEnabled(toolitems::GroupEditor, true);
-    StaticText1()->setText(QStringLiteral("Groups"));
+    emit collectionsShown(false);
+    m_title->setText(QStringLiteral("Groups"));
     toggle->setPicture(ProjectPictures::FontBook2_Icon());
     toggle->setToolTip(QStringLiteral("List Font Book Collections"));
 }

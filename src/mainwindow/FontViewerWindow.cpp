@@ -3,6 +3,8 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "catalogue/DictGlobals.h"
+#include "groups/GroupEditorPanel.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/HiddenControlsFocus.h"
 #include "mainwindow/MainList.h"
@@ -154,19 +156,79 @@ void FontViewerWindow::connectControlEvents()
     connectToolbarAndMenus();
     connectFolderEvents();
     connectGroupsSidebar();
-    connectGroupEditorEvents();
+    connectGroupEditorPanel();
+}
+
+void FontViewerWindow::connectGroupsSidebar()
+{
+    m_groupsSidebar = new GroupsSidebar(this);
+    GroupsSidebar *sidebar = m_groupsSidebar;
+    connect(sidebar, &GroupsSidebar::ungroupedChosen, this, [this] {
+        DictGlobals::uninstalledListed = false;
+        Listbox4()->setListIndex(-1);
+        CatalogueState::instance().setFontSet(FontSet::Ungrouped);
+        listFontsFast(QStringLiteral("Ungrouped"));
+    });
+    connect(sidebar, &GroupsSidebar::groupChosen, this, &FontViewerWindow::listGroupFonts);
+    connect(sidebar, &GroupsSidebar::collectionChosen, this, [this] {
+        StaticText5()->setText(QStringLiteral("Font Book Collection"));
+        GroupText()->setText(QString());
+        listFontBookCollectionFonts();
+    });
+    connect(sidebar, &GroupsSidebar::deletableChanged, deletegroupbutton(), &QPushButton::setEnabled);
+    connect(sidebar, &GroupsSidebar::rowKept, this, [this] { Listbox4()->setListIndex(-1); });
+    // While the sidebar shows collections, neither Install nor the group editor applies.
+    connect(sidebar, &GroupsSidebar::collectionsShown, this, [this](bool shown) {
+        if (shown)
+            Toolbar11()->setItemEnabled(toolitems::Install, false);
+        Toolbar11()->setItemEnabled(toolitems::GroupEditor, !shown);
+    });
+}
+
+void FontViewerWindow::connectGroupEditorPanel()
+{
+    m_groupEditor = new GroupEditorPanel(this);
+    connect(m_groupEditor, &GroupEditorPanel::groupDeleted, this, [this] {
+        m_groupsSidebar->getGroupList();
+        if (!platform::busy())
+            listFontsFast(QStringLiteral("All"));
+    });
+    connect(m_groupEditor, &GroupEditorPanel::ungroupedChanged, this, [this] {
+        platform::Listbox *list = MainListbox();
+        const int scroll = list->scrollPosition();
+        listUngroupedFonts();
+        list->setScrollPosition(scroll);
+    });
+    // The main list's "Add to group:" menu asks through the shared state.
+    connect(&CatalogueState::instance(), &CatalogueState::addToGroupRequested, m_groupEditor,
+            &GroupEditorPanel::addtogroup);
+}
+
+void FontViewerWindow::getGroups()
+{
+    m_groupEditor->getGroups();
+}
+
+bool FontViewerWindow::chooseGroup(const QString &name, bool lastMatch)
+{
+    return m_groupEditor->chooseGroup(name, lastMatch);
+}
+
+void FontViewerWindow::getGroupList()
+{
+    m_groupsSidebar->getGroupList();
 }
 
 void FontViewerWindow::openControls()
 {
     Listbox4_Open();
-    groupsListbox_Open();
+    m_groupsSidebar->groupsListbox_Open();
     Canvas10()->Event_Open();
     Canvas8()->Event_Open();
     Slider1_Open();
     deleteFavBtn()->Event_Open();
     addgroupbutton1()->Event_Open();
-    editgroupslistbox_Open();
+    m_groupEditor->editgroupslistbox_Open();
 }
 
 void FontViewerWindow::Event_Open()
@@ -192,7 +254,7 @@ bool FontViewerWindow::Event_CancelClose(bool appQuitting)
 {
     if (appQuitting) {
         // The geometry is saved without the group editor panel.
-        if (groupEdit) {
+        if (m_groupEditor->isShown()) {
             unlockRight();
             // The panel raised the minimum width; the narrower window must be allowed.
             setMinimumContentSize(792, 477);

@@ -21,6 +21,8 @@
 #include <QToolButton>
 
 class AutoButton;
+class GroupEditorPanel;
+class GroupsSidebar;
 class MainList;
 namespace platform {
 class Canvas;
@@ -56,8 +58,6 @@ public:
     // --- Properties of the window.
     // The slideshow has been stopped: a pending tick of Timer1 does nothing.
     bool bail = false;
-    // Row of the group pop-up kept while the panel's group is listed again.
-    qint32 currentGroupIndex = 0;
     // A group list is being filled; the change handlers of the pop-up and the main list wait.
     bool listingFonts = false;
     // Sample rows drawn bold, italic.
@@ -67,14 +67,8 @@ public:
     QString gGroupName;
     // Folders of uninstalled fonts already activated in this run.
     QStringList uninstalledFolders;
-    // Groups sidebar row under a drag (-1 for none).
-    qint32 litRow = 0;
     // The group file listed last (not valid: none).
     platform::FolderItem currentGroup;
-    // The group chosen in the panel's pop-up (empty for "Select Group:").
-    QString theGroupName;
-    // The group editor panel is shown.
-    bool groupEdit = false;
 
     // --- Controls, in creation order.
     platform::Canvas *Canvas7() const;
@@ -136,9 +130,6 @@ public:
     platform::DisclosureTriangle *DisclosureTriangle1() const;
     QFrame *Separator1() const;
 
-    // --- Group methods this window calls (filled in by the font groups).
-    // Fills the group editor panel's pop-up with "Select Group:" and the group names.
-    void getGroups();
     // Sets the right-edge anchoring of the panel's and the list area's right-hand controls
     // again, once, after the panel was shown or hidden.
     void Timer2_Action();
@@ -255,31 +246,9 @@ public:
     void showGroupView(const FamilyRows &rows, const QString &fontSet);
     // --- end of group views
 
-    // --- Groups sidebar, the group store's window methods and adding a family to a group
-    // (src/groups/GroupsSidebar.cpp, src/groups/AddToGroup.cpp).
-    void connectGroupsSidebar();
-    // Fills the sidebar with "UNGROUPED" and the group names (nothing while it shows Font Book
-    // collections); selects no row and starts no listing.
+    // --- Groups sidebar (src/groups/GroupsSidebar.*).
+    GroupsSidebar *groupsSidebar() const { return m_groupsSidebar; }
     void getGroupList();
-    // Replaces the rows of mygroupbox by every member of the group (column 0 and 1).
-    void loadGroupBox(const QString &groupName);
-    // Writes the group from column 0 of mygroupbox (a group that is gone is written anew).
-    void savetheGroup(const QString &groupName);
-    void groupsListbox_Open();
-    void groupsListbox_Change();
-    bool groupsListbox_CellBackgroundPaint(platform::CellPaint &cell);
-    bool groupsListbox_DragOver(int x, int y, int row);
-    void groupsListbox_DragExit();
-    // Adds the dropped families the group does not hold yet (letter case ignored), sorted.
-    void groupsListbox_DropObject(const QString &dragText, int row);
-    bool groupsListbox_KeyDown(const QString &key);
-    // The sidebar's toggle between the groups and Font Book's collections.
-    void Canvas10_Action();
-    // Adds the family to the group (unless it holds it, letter case ignored), written sorted,
-    // and brings the group editor panel to that group when it is shown.
-    void addtogroup(const QString &groupName, const QString &family);
-    // The sidebar is being refilled: its selection changes start nothing.
-    bool fillingGroupsSidebar = false;
     // --- end of groups sidebar
 
     // --- Specimens: the printable list's build and the wiring of the specimen windows
@@ -316,35 +285,14 @@ public:
     QString preBoxSet;
     // --- end of listings
 
-    // --- Group editor panel (src/groups/GroupEditorPanel.cpp) and its toggle
+    // --- Group editor panel (src/groups/GroupEditorPanel.*) and its toggle
     // (src/mainwindow/GroupEditorToggle.cpp).
-    void connectGroupEditorEvents();
-    // Lists the installed members of the group the pop-up shows, in file order.
-    void listthegroup(const QString &groupName);
-    // Writes the member list as the chosen group's file and lists the group again.
-    void saveTheList();
-    // Chooses the pop-up row of a group (letter case ignored; the last match with `lastMatch`),
-    // "Select Group:" when there is none. Answers whether a group row was chosen.
+    GroupEditorPanel *groupEditorPanel() const { return m_groupEditor; }
+    // Forwards for the group dialogs.
+    void getGroups();
     bool chooseGroup(const QString &name, bool lastMatch = false);
-    void PopupMenu1_Change();
-    void addgroupbutton_Action();
-    void editnameBtn_Action();
-    void deletegroupbutton_Action();
-    void deleteFont_Action();
-    void editgroupslistbox_Open();
-    void editgroupslistbox_Change();
-    void editgroupslistbox_DoubleClick();
-    void editgroupslistbox_DropObject(const QString &dragText);
-    bool editgroupslistbox_DragReorderRows(int newPosition);
-    bool editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell);
-    bool editgroupslistbox_CellTextPaint(platform::CellPaint &cell);
     // The toolbar item "Group Editor": widens the window over the panel or narrows it back.
     void toggleGroupEditor();
-    // The group whose members the member list holds, read from its file ("" when the list
-    // holds none); edits of the list are written only while it is the chosen group.
-    QString listedGroup;
-    // The panel toggle's width steps are running.
-    bool togglingGroupEditor = false;
     // --- end of group editor panel
 
 protected:
@@ -355,8 +303,6 @@ protected:
 
     // Releases the right-edge anchoring of the controls that Timer2_Action anchors again.
     void unlockRight();
-    // Member-list row kept while the panel's member list is filled again.
-    qint32 groupListIndex1 = 0;
 
 private:
     MainList *m_mainList = nullptr;
@@ -365,6 +311,14 @@ private:
     void connectControlEvents();
     // The controls' own Open events, in creation order, before the window's Open.
     void openControls();
+    void connectGroupsSidebar();
+
+    void connectGroupEditorPanel();
+
+    GroupsSidebar *m_groupsSidebar = nullptr;
+    GroupEditorPanel *m_groupEditor = nullptr;
+    // The panel toggle's width steps are running.
+    bool m_togglingGroupEditor = false;
 };
 
 // The main window's layout table.

@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "groups/GroupEditorPanel.h"
 #include "platform/Controls.h"
 #include "platform/Walk.h"
 
@@ -25,17 +26,17 @@ void FontViewerWindow::toggleGroupEditor()
     // A click while the steps run is ignored: the state changes only after the last step. The
     // steps are a walk: none starts while another walk runs, and a quit meanwhile waits for
     // the last step (the window then quits with its state told right).
-    if (togglingGroupEditor)
+    if (m_togglingGroupEditor)
         return;
     platform::Walk walk({this});
     if (!walk.started())
         return;
-    togglingGroupEditor = true;
+    m_togglingGroupEditor = true;
     // A pending re-anchoring of the previous toggle waits until this one has finished.
     Timer2()->setMode(platform::Timer::Off);
     const int minimumHeight = content()->minimumHeight();
 
-    if (!groupEdit) {
+    if (!m_groupEditor->isShown()) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->availableGeometry();
             if (area.width() < contentWidth() + kScreenMargin)
@@ -56,7 +57,7 @@ void FontViewerWindow::toggleGroupEditor()
         }
         setContentWidth(start + kGroupPanelWidth);
         Timer2()->setMode(platform::Timer::Single);
-        groupEdit = true;
+        m_groupEditor->setShown(true);
         setMinimumContentSize(content()->minimumWidth() + kGroupPanelWidth, minimumHeight);
     } else {
         // The minimum comes down first, or the window could not narrow to its end.
@@ -70,7 +71,7 @@ void FontViewerWindow::toggleGroupEditor()
         }
         setContentWidth(start - kGroupPanelWidth);
         Timer2()->setMode(platform::Timer::Single);
-        groupEdit = false;
+        m_groupEditor->setShown(false);
     }
-    togglingGroupEditor = false;
+    m_togglingGroupEditor = false;
 }

@@ -6,6 +6,7 @@
 #include "display/DisplayWindow.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -81,7 +82,7 @@ QStringList dataTree()
 
 void choose(const QString &group)
 {
-    QVERIFY(window()->chooseGroup(group));
+    QVERIFY(window()->groupEditorPanel()->chooseGroup(group));
 }
 
 // Drops the font drag text on the member list as the main list's drag gives it.
@@ -145,7 +146,7 @@ void TestGroupEditor::init()
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     messages.clear();
     DictGlobals::uninstalledListed = false;
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
 }
 
 void TestGroupEditor::cleanup()
@@ -163,7 +164,7 @@ void TestGroupEditor::popupOffersTheGroups()
     QVERIFY(writeGroup(QStringLiteral("Empty"), ""));
     QVERIFY(writeGroup(QStringLiteral(".hidden"), "Boldface\n"));
     QDir().mkpath(groupPath(QStringLiteral("Sub")));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
 
     QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
     QCOMPARE(popupRows().size(), 3);
@@ -191,14 +192,14 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
     QFETCH(QByteArray, contents);
     QFETCH(QStringList, listed);
     QVERIFY(writeGroup(QStringLiteral("Mine"), contents));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("mine"));
 
     QCOMPARE(memberRows(), listed);
     for (int row = 0; row < members()->listCount(); ++row)
         QCOMPARE(members()->cell(row, 1), listed.at(row));
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("%1 Fonts").arg(listed.size()));
-    QCOMPARE(window()->theGroupName, QStringLiteral("Mine"));
+    QCOMPARE(window()->groupEditorPanel()->theGroupName(), QStringLiteral("Mine"));
     QCOMPARE(CatalogueState::instance().currentGroup(), QStringLiteral("Mine"));
     QVERIFY(window()->editnameBtn()->isEnabled());
     QVERIFY(window()->deletegroupbutton()->isEnabled());
@@ -211,7 +212,7 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
         QPainter painter(&canvas);
         cell.g = &painter;
         cell.row = 0;
-        window()->editgroupslistbox_CellTextPaint(cell);
+        window()->groupEditorPanel()->editgroupslistbox_CellTextPaint(cell);
         QCOMPARE(QFontInfo(cell.font).family().toLower(), listed.first().toLower());
     }
 
@@ -226,7 +227,7 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
 void TestGroupEditor::applyListsTheGroupAgain()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     // Changed behind the panel's back: a new sample phrase reads the group again.
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nZeta 2\n"));
@@ -238,7 +239,7 @@ void TestGroupEditor::applyListsTheGroupAgain()
 void TestGroupEditor::membersShowInTheDisplayWindow()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nZeta 2\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
 
     // An open display window follows the selected member.
@@ -252,7 +253,7 @@ void TestGroupEditor::membersShowInTheDisplayWindow()
     // A closed one is not opened by a selection, but by a double click.
     members()->setListIndex(0);
     QVERIFY(!displayWindow::existing());
-    window()->editgroupslistbox_DoubleClick();
+    window()->groupEditorPanel()->editgroupslistbox_DoubleClick();
     QVERIFY(displayWindow::existing());
     QCOMPARE(displayWindow::existing()->windowTitle(), QStringLiteral("Alpha Bold"));
     displayWindow::existing()->close();
@@ -261,7 +262,7 @@ void TestGroupEditor::membersShowInTheDisplayWindow()
 void TestGroupEditor::removeWritesTheGroupWithoutThem()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Zeta 2\nGone Family\nAlpha Bold\nBoldface\nLightning\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setSelected(0, true); // Alpha Bold
     members()->setSelected(2, true); // Lightning
@@ -303,7 +304,7 @@ void TestGroupEditor::drop()
     QFETCH(QString, selected);
     QVERIFY(writeGroup(QStringLiteral("Mine"), before));
     QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
 
     // No group chosen: nothing happens.
     dropOnMembers(dropped);
@@ -324,7 +325,7 @@ void TestGroupEditor::dropRelistsTheUngroupedViewByItsFontSet()
     FontViewerWindow *w = window();
     QVERIFY(writeGroup(QStringLiteral("Ungrouped 2019"), "Zeta 2\n"));
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
-    w->getGroups();
+    w->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
 
     // A group whose name holds "Ungrouped" is listed: the drop leaves the main list alone.
@@ -347,7 +348,7 @@ void TestGroupEditor::dropRelistsTheUngroupedViewByItsFontSet()
 void TestGroupEditor::reorderWritesTheNewOrder()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nBoldface\nLightning\nGone Family\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setListIndex(0);
     std::unique_ptr<QMimeData> data(members()->createDragData());
@@ -368,19 +369,19 @@ void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
 {
     QVERIFY(writeGroup(QStringLiteral("Good"), "Alpha Bold\nBoldface\n"));
     QVERIFY(writeGroup(QStringLiteral("Gone"), "Lightning\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Good"));
     QCOMPARE(members()->listCount(), 2);
     QFile::remove(groupPath(QStringLiteral("Gone")));
 
     choose(QStringLiteral("Gone"));
-    QCOMPARE(window()->theGroupName, QStringLiteral("Gone"));
+    QCOMPARE(window()->groupEditorPanel()->theGroupName(), QStringLiteral("Gone"));
     QCOMPARE(members()->listCount(), 0);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
 
     // Nothing is written under the name, and no file of it comes back.
     dropOnMembers(QStringLiteral("Zeta 2"));
-    window()->saveTheList();
+    window()->groupEditorPanel()->saveTheList();
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
     QCOMPARE(readGroup(QStringLiteral("Good")), QByteArray("Alpha Bold\nBoldface\n"));
 }
@@ -389,7 +390,7 @@ void TestGroupEditor::deleteAsksFirst()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
     QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     window()->listGroupFonts(QStringLiteral("Mine"));
     QStringList asked;
@@ -458,7 +459,7 @@ void TestGroupEditor::newGroup()
     QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
     QVERIFY(writeGroup(QStringLiteral(".keep"), "kept\n"));
     QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Sub"))));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     const QStringList treeBefore = dataTree();
 
     QTest::mouseClick(window()->addgroupbutton(), Qt::LeftButton);
@@ -483,7 +484,7 @@ void TestGroupEditor::newGroup()
     QCOMPARE(readGroup(name), QByteArray());
     QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
     QCOMPARE(popup()->currentText(), name);
-    QCOMPARE(window()->theGroupName, name);
+    QCOMPARE(window()->groupEditorPanel()->theGroupName(), name);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
     QCOMPARE(sidebarRows(), QStringList{QStringLiteral("UNGROUPED")} + GroupStore::names());
 }
@@ -506,7 +507,7 @@ void TestGroupEditor::rename()
     QFETCH(bool, renamed);
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
     QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     const QStringList treeBefore = dataTree();
 
@@ -540,7 +541,7 @@ void TestGroupEditor::renameActsOnTheGroupChosenWhenOpened()
 {
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\n"));
     QVERIFY(writeGroup(QStringLiteral("Other"), "Zeta 2\n"));
-    window()->getGroups();
+    window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     QTest::mouseClick(window()->editnameBtn(), Qt::LeftButton);
     renameGroupWindow *dialog = renameGroupWindow::existing();
@@ -597,7 +598,7 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
     QCOMPARE(widths, (QList<int>{959, 999, 1039, 1079, 1119, 1159, 1171}));
     QVERIFY(w->PopupMenu1()->focusPolicy() != Qt::NoFocus);
-    QVERIFY(w->groupEdit);
+    QVERIFY(w->groupEditorPanel()->isShown());
     QCOMPARE(w->content()->minimumWidth(), 792 + 252);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);
     // The panel lies in the widened strip.
@@ -609,7 +610,7 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     widths.clear();
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
     QCOMPARE(widths, (QList<int>{1131, 1091, 1051, 1011, 971, 931, 919}));
-    QVERIFY(!w->groupEdit);
+    QVERIFY(!w->groupEditorPanel()->isShown());
     QCOMPARE(w->PopupMenu1()->focusPolicy(), Qt::NoFocus);
     QCOMPARE(w->content()->minimumWidth(), 792);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);

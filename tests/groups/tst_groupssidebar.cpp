@@ -4,7 +4,9 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "groups/GroupEditorPanel.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
@@ -152,9 +154,9 @@ void tst_GroupsSidebar::init()
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     QFile::remove(collectionsFile());
     if (Module1::fontbooklisted)
-        window()->Canvas10_Action();
+        window()->groupsSidebar()->Canvas10_Action();
     Preferences::instance().setFilterStyles(false);
-    window()->groupEdit = false;
+    window()->groupEditorPanel()->setShown(false);
     window()->getGroupList();
     window()->listFontsFast(QStringLiteral("All"));
 }
@@ -310,15 +312,15 @@ void tst_GroupsSidebar::dropHighlight()
     std::unique_ptr<QMimeData> data(platform::Listbox::makeDragData(QStringLiteral("Lightning")));
 
     dragOver(2, data.get());
-    QCOMPARE(window()->litRow, 2);
+    QCOMPARE(window()->groupsSidebar()->litRow(), 2);
     QCOMPARE(rowColour(2), lit);
     QCOMPARE(rowColour(1), plain);
     dragOver(-1, data.get());
-    QCOMPARE(window()->litRow, -1);
+    QCOMPARE(window()->groupsSidebar()->litRow(), -1);
     QCOMPARE(rowColour(2), plain);
 
     dropOn(2, QStringLiteral("Lightning"));
-    QCOMPARE(window()->litRow, -1);
+    QCOMPARE(window()->groupsSidebar()->litRow(), -1);
     QCOMPARE(rowColour(2), plain);
     QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Lightning\n"));
 }
@@ -337,7 +339,7 @@ void tst_GroupsSidebar::dropElsewhereWritesNothing()
     dropOn(-1, QStringLiteral("Lightning"));
     dropOn(rowsOf(sidebar()).lastIndexOf(QStringLiteral("Large")), QStringLiteral("Lightning"));
     QVERIFY(writeFile(collectionsFile(), R"({"entries": {"Fav": {"name": "Fav", "families": ["Lightning"]}}})"));
-    window()->Canvas10_Action();
+    window()->groupsSidebar()->Canvas10_Action();
     dropOn(0, QStringLiteral("Lightning"));
 
     QCOMPARE(changed.count(), 0);
@@ -355,17 +357,17 @@ void tst_GroupsSidebar::collectionsToggle()
     w->getGroupList();
 
     // Without a collections file there is no collection.
-    w->Canvas10_Action();
+    w->groupsSidebar()->Canvas10_Action();
     QVERIFY(Module1::fontbooklisted);
     QCOMPARE(sidebar()->listCount(), 0);
-    w->Canvas10_Action();
+    w->groupsSidebar()->Canvas10_Action();
 
     writeFile(collectionsFile(), R"({"entries": {
         "Fav": {"name": "Fav", "families": ["Lightning"], "children": {}},
         "Work, Home": {"name": "Work, Home", "families": ["User Script", "Foo, Inc Sans", "Alpha Bold"]},
         "Misc": {"name": "Misc", "families": ["Zeta 2"]}}})");
     const QStringList shown = rowsOf(mainList());
-    w->Canvas10_Action();
+    w->groupsSidebar()->Canvas10_Action();
     QCOMPARE(rowsOf(sidebar()), (QStringList{"Fav", "Work, Home", "Misc"}));
     QCOMPARE(sidebar()->rowPicture(1), ProjectPictures::FontBook2_Icon());
     QCOMPARE(w->StaticText1()->text(), QStringLiteral("Font Book Collections"));
@@ -394,7 +396,7 @@ void tst_GroupsSidebar::collectionsToggle()
     w->getGroupList();
     QCOMPARE(rowsOf(sidebar()), (QStringList{"Fav", "Work, Home", "Misc"}));
 
-    w->Canvas10_Action();
+    w->groupsSidebar()->Canvas10_Action();
     QVERIFY(!Module1::fontbooklisted);
     QCOMPARE(rowsOf(sidebar()), (QStringList{"UNGROUPED", "Sans"}));
     QCOMPARE(sidebar()->listIndex(), -1);
@@ -435,10 +437,10 @@ void tst_GroupsSidebar::addToGroup()
 
     // A group gone after the menu was shown: nothing is created.
     QVERIFY(QFile::remove(groupPath(QStringLiteral("Sans"))));
-    window()->addtogroup(QStringLiteral("Sans"), QStringLiteral("Lightning"));
+    window()->groupEditorPanel()->addtogroup(QStringLiteral("Sans"), QStringLiteral("Lightning"));
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Sans"))));
     // A name that leaves the folder reaches no file.
-    window()->addtogroup(QStringLiteral("../Display"), QStringLiteral("Lightning"));
+    window()->groupEditorPanel()->addtogroup(QStringLiteral("../Display"), QStringLiteral("Lightning"));
     QCOMPARE(changed.count(), 1);
 }
 
@@ -470,14 +472,14 @@ void tst_GroupsSidebar::addBringsThePanelToTheGroup()
     popup->addItems({QStringLiteral("Select Group:"), QStringLiteral("A"), QStringLiteral("B")});
     popup->setCurrentIndex(1);
 
-    window()->addtogroup(QStringLiteral("b"), QStringLiteral("Lightning"));
+    window()->groupEditorPanel()->addtogroup(QStringLiteral("b"), QStringLiteral("Lightning"));
     QCOMPARE(popup->currentIndex(), 1); // the panel is hidden: left alone
 
-    window()->groupEdit = true;
-    window()->addtogroup(QStringLiteral("b"), QStringLiteral("Zeta 2"));
+    window()->groupEditorPanel()->setShown(true);
+    window()->groupEditorPanel()->addtogroup(QStringLiteral("b"), QStringLiteral("Zeta 2"));
     QCOMPARE(popup->currentIndex(), 2);
     QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Lightning\nZeta 2\n"));
-    window()->groupEdit = false;
+    window()->groupEditorPanel()->setShown(false);
     popup->clear();
 }
 

@@ -2,6 +2,7 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
 #include "mainwindow/AutoButton.h"
+#include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
@@ -109,7 +110,7 @@ void tst_MainWindowLayout::windowAndOpen()
 
     // Properties as a new window has them.
     QVERIFY(w->uninstalledFolders.isEmpty());
-    QVERIFY(!w->groupEdit);
+    QVERIFY(!w->groupEditorPanel()->isShown());
     QVERIFY(!w->currentGroup.isValid());
     QVERIFY(!w->bail && !w->tBold && !w->tItalic && !w->listingFonts && !w->mainList()->selectingMultiple);
 
@@ -366,7 +367,7 @@ void tst_MainWindowLayout::quitNarrowsByThePanelAndTimer2AnchorsAgain()
     // The panel shown: the window 252 wider with its minimum raised.
     w->setMinimumContentSize(792 + 252, 477);
     resizeContent(919 + 252, 731);
-    w->groupEdit = true;
+    w->groupEditorPanel()->setShown(true);
     const int listWidth = windowRect(QStringLiteral("MainListbox")).width();
 
     QVERIFY(!w->Event_CancelClose(true));
@@ -389,7 +390,7 @@ void tst_MainWindowLayout::quitNarrowsByThePanelAndTimer2AnchorsAgain()
     QCOMPARE(windowRect(QStringLiteral("MainListbox")).width(), listWidth + 100);
     QCOMPARE(windowRect(QStringLiteral("GroupText")), group);
     QCOMPARE(windowRect(QStringLiteral("Canvas8")).size(), info.size());
-    w->groupEdit = false;
+    w->groupEditorPanel()->setShown(false);
 }
 
 QUILLORY_TEST_MAIN(tst_MainWindowLayout)

@@ -1,5 +1,6 @@
 // The group editor panel on a screen narrower than the window with the panel shown.
 
+#include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "settings/Preferences.h"
@@ -32,7 +33,7 @@ void TestNarrowScreen::panelKeepsTheWindowOnTheScreen()
     // rather than past it.
     QCOMPARE(w->left(), area.left());
     QCOMPARE(w->contentWidth(), 792 + 252);
-    QVERIFY(w->groupEdit);
+    QVERIFY(w->groupEditorPanel()->isShown());
 
     w->toggleGroupEditor();
     QCOMPARE(w->contentWidth(), 792);

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+namespace platform {
+class Listbox;
+class Window;
+struct CellPaint;
+} // namespace platform
+
+// The group editor panel at the main window's right edge: the pop-up that chooses a group, its
+// members drawn in their own faces, and the buttons that create, rename and delete groups and
+// remove members. It owns those controls and the chosen group; the main window widens over it
+// and answers its signals.
+class GroupEditorPanel : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes the controls of the window's layout by their names.
+    explicit GroupEditorPanel(platform::Window *window);
+
+    QComboBox *PopupMenu1() const { return m_popup; }
+    platform::Listbox *editgroupslistbox() const { return m_members; }
+
+    // The panel is shown: the window is widened over it.
+    bool isShown() const { return m_shown; }
+    void setShown(bool shown) { m_shown = shown; }
+    // The group chosen in the pop-up (empty for "Select Group:").
+    QString theGroupName() const { return m_groupName; }
+
+    // Fills the pop-up with "Select Group:" and the group names.
+    void getGroups();
+    // Lists the installed members of the group the pop-up shows, in file order.
+    void listthegroup(const QString &groupName);
+    // Writes the member list as the chosen group's file and lists the group again.
+    void saveTheList();
+    // Chooses the pop-up row of a group (letter case ignored; the last match with `lastMatch`),
+    // "Select Group:" when there is none. Answers whether a group row was chosen.
+    bool chooseGroup(const QString &name, bool lastMatch = false);
+    // Adds the family to the group (unless it holds it, letter case ignored), written sorted,
+    // and brings the panel to that group when it is shown.
+    void addtogroup(const QString &groupName, const QString &family);
+
+    void PopupMenu1_Change();
+    void addgroupbutton_Action();
+    void editnameBtn_Action();
+    void deletegroupbutton_Action();
+    void deleteFont_Action();
+    void editgroupslistbox_Open();
+    void editgroupslistbox_Change();
+    void editgroupslistbox_DoubleClick();
+    void editgroupslistbox_DropObject(const QString &dragText);
+    bool editgroupslistbox_DragReorderRows(int newPosition);
+    bool editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell);
+    bool editgroupslistbox_CellTextPaint(platform::CellPaint &cell);
+
+signals:
+    // A group was deleted: the sidebar and the main list show what is left.
+    void groupDeleted();
+    // Members were added while the main list shows the ungrouped families.
+    void ungroupedChanged();
+
+private:
+    platform::Window *m_window;
+    QComboBox *m_popup;
+    platform::Listbox *m_members;
+    QLabel *m_count;
+    QLabel *m_memberName;
+    QPushButton *m_rename;
+    QPushButton *m_deleteGroup;
+    QPushButton *m_addGroup;
+    QPushButton *m_removeMember;
+
+    bool m_shown = false;
+    QString m_groupName;
+    // The group whose members the member list holds, read from its file ("" when the list
+    // holds none); edits of the list are written only while it is the chosen group.
+    QString m_listedGroup;
+    // The pop-up is being filled or the member list listed: the pop-up's change lists nothing.
+    bool m_listing = false;
+    // Member-list row kept while the member list is filled again.
+    int m_memberRow = 0;
+};
