@@ -151,6 +151,12 @@ void FontViewerWindow::connectControlEvents()
     connect(Slider1(), &QSlider::valueChanged, this, &FontViewerWindow::Slider1_ValueChanged);
     connect(boldBtn(), &QToolButton::clicked, this, &FontViewerWindow::boldBtn_Action);
     connect(ItalicBtn(), &QToolButton::clicked, this, &FontViewerWindow::ItalicBtn_Action);
+    // The toggles show the style the sample is drawn in, whoever set it.
+    connect(&CatalogueState::instance(), &CatalogueState::sampleChanged, this, [this] {
+        const CatalogueState &state = CatalogueState::instance();
+        boldBtn()->setChecked(state.bold());
+        ItalicBtn()->setChecked(state.italic());
+    });
     connect(Timer2(), &platform::Timer::action, this, &FontViewerWindow::Timer2_Action);
     connectInteractionEvents();
     connectToolbarAndMenus();

@@ -60,9 +60,6 @@ public:
     bool bail = false;
     // A group list is being filled; the change handlers of the pop-up and the main list wait.
     bool listingFonts = false;
-    // Sample rows drawn bold, italic.
-    bool tBold = false;
-    bool tItalic = false;
     // The group file being rewritten in sorted order.
     QString gGroupName;
     // Folders of uninstalled fonts already activated in this run.

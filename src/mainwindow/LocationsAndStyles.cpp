@@ -138,14 +138,14 @@ void FontViewerWindow::relistForStyle()
 
 void FontViewerWindow::boldBtn_Action()
 {
-    tBold = boldBtn()->isChecked();
-    CatalogueState::instance().setStyle(tBold, tItalic);
+    CatalogueState &state = CatalogueState::instance();
+    state.setStyle(boldBtn()->isChecked(), state.italic());
     relistForStyle();
 }
 
 void FontViewerWindow::ItalicBtn_Action()
 {
-    tItalic = ItalicBtn()->isChecked();
-    CatalogueState::instance().setStyle(tBold, tItalic);
+    CatalogueState &state = CatalogueState::instance();
+    state.setStyle(state.bold(), ItalicBtn()->isChecked());
     relistForStyle();
 }

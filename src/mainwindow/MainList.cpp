@@ -167,7 +167,7 @@ bool MainList::MainListbox_CellTextPaint(platform::CellPaint &cell)
     platform::Listbox *list = this->list();
     listpainting::drawSample(cell.g, cell.rect,
                              {list->cell(cell.row, 1), list->cell(cell.row, 0), m_window->Slider1()->value(),
-                              m_window->tBold, m_window->tItalic, cell.selected, cell.color});
+                              CatalogueState::instance().bold(), CatalogueState::instance().italic(), cell.selected, cell.color});
     return true;
 }
 

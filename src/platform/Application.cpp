@@ -281,7 +281,7 @@ bool breathe(qsizetype done)
     if (Walk *walk = Walk::current())
         return walk->breathe(done);
     if (done > 0 && done % Walk::rowsPerBreath() == 0)
-        Application::letEventsRun();
+        return breatheNow();
     return true;
 }
 
@@ -289,7 +289,8 @@ bool breatheNow()
 {
     if (Walk *walk = Walk::current())
         return walk->breatheNow();
-    Application::letEventsRun();
+    // Events run only inside a walk, which keeps its windows while they run.
+    qWarning("platform::breatheNow: a breath with no walk running lets no events run");
     return true;
 }
 

@@ -86,10 +86,11 @@ private:
     QList<QPointer<Window>> m_closeAtEnd;
 };
 
-// Breathes for the walk in progress (see Walk::breathe); without one, lets events run on the
-// same pace and answers true.
+// Breathes for the walk in progress (see Walk::breathe); without one, lets no events run,
+// warns at the pace's breaths and answers true.
 bool breathe(qsizetype done);
-// Lets events run now, for the walk in progress (see Walk::breatheNow).
+// Lets events run now, for the walk in progress (see Walk::breatheNow); without one, lets none
+// run and warns.
 bool breatheNow();
 
 } // namespace platform

@@ -351,10 +351,10 @@ void TestGroupViews::collectionView()
 
     const QStringList before = rowTexts();
     w->boldBtn()->click();
-    QVERIFY(w->tBold);
+    QVERIFY(CatalogueState::instance().bold());
     QCOMPARE(rowTexts(), before);
     w->boldBtn()->click();
-    QVERIFY(!w->tBold);
+    QVERIFY(!CatalogueState::instance().bold());
 
     names->deleteAllRows();
     w->listFontBookCollectionFonts();
@@ -390,7 +390,7 @@ void TestGroupViews::styleToggleRelistsGroup()
     QVERIFY(writeFile(groupPath(QStringLiteral("Big")), members + "Lightning\n"));
     QToolButton *toggle = italic ? w->ItalicBtn() : w->boldBtn();
     toggle->click();
-    QVERIFY(italic ? w->tItalic : w->tBold);
+    QVERIFY(italic ? CatalogueState::instance().italic() : CatalogueState::instance().bold());
     QCOMPARE(listedFamilies().size(), 17);
     QCOMPARE(listedFamilies().constLast(), QStringLiteral("Lightning"));
     QCOMPARE(statusLine(), QStringLiteral("Big: 17 fonts"));
@@ -400,7 +400,7 @@ void TestGroupViews::styleToggleRelistsGroup()
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
 
     toggle->click();
-    QVERIFY(!(italic ? w->tItalic : w->tBold));
+    QVERIFY(!(italic ? CatalogueState::instance().italic() : CatalogueState::instance().bold()));
     QCOMPARE(mainList()->listIndex(), 9);
 }
 

@@ -659,8 +659,7 @@ void TestListInteraction::paintText()
     QFETCH(bool, italic);
     FontViewerWindow *w = window();
     w->Slider1()->setValue(slider);
-    w->tBold = bold;
-    w->tItalic = italic;
+    CatalogueState::instance().setStyle(bold, italic);
     const QRect rect(0, 0, 700, slider * 2);
     QImage painted(rect.size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::white);
@@ -695,8 +694,7 @@ void TestListInteraction::paintText()
     QVERIFY(!name.bold());
     QVERIFY(!name.italic());
     QCOMPARE(name.family(), platform::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
-    w->tBold = false;
-    w->tItalic = false;
+    CatalogueState::instance().setStyle(false, false);
 }
 
 // What the user sees: the shown list's name rows on their band, its sample rows on white.

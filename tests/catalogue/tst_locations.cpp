@@ -160,7 +160,7 @@ void TestLocations::styleToggles()
 
     for (bool on : {true, false}) {
         toggle->click();
-        QCOMPARE(italic ? w->tItalic : w->tBold, on);
+        QCOMPARE(italic ? CatalogueState::instance().italic() : CatalogueState::instance().bold(), on);
         QCOMPARE(listedRows(), before);
         QCOMPARE(list->listIndex(), 9);
         QCOMPARE(list->selectedRows(), QList<int>{9});
@@ -195,11 +195,11 @@ void TestLocations::styleToggleKeepsViewRows()
     w->MainListbox()->setListIndex(1);
     const QStringList before = listedRows();
     w->boldBtn()->click();
-    QVERIFY(w->tBold);
+    QVERIFY(CatalogueState::instance().bold());
     QCOMPARE(listedRows(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), fontSet);
     w->boldBtn()->click();
-    QVERIFY(!w->tBold);
+    QVERIFY(!CatalogueState::instance().bold());
     DictGlobals::uninstalledListed = false;
     DictGlobals::groupListed = false;
 }

@@ -112,7 +112,8 @@ void tst_MainWindowLayout::windowAndOpen()
     QVERIFY(w->uninstalledFolders.isEmpty());
     QVERIFY(!w->groupEditorPanel()->isShown());
     QVERIFY(!w->currentGroup.isValid());
-    QVERIFY(!w->bail && !w->tBold && !w->tItalic && !w->listingFonts && !w->mainList()->selectingMultiple);
+    QVERIFY(!w->bail && !CatalogueState::instance().bold() && !CatalogueState::instance().italic() && !w->listingFonts
+            && !w->mainList()->selectingMultiple);
 
     // Both timers are off, with their periods.
     QCOMPARE(w->Timer1()->mode(), 0);

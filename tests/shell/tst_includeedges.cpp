@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 // The parts written without widgets: what the listings compute, the shared state, the stores.
@@ -124,6 +126,126 @@ QSet<QString> windowHeaders(const QString &root)
     return headers;
 }
 
+// Files that still hold what the rules below move elsewhere, each with where it goes.
+const QStringList kStillMoving = {
+    // The main list's painting and interaction: on their way to the main list's own class.
+    QStringLiteral("catalogue/ListInteraction.cpp"), QStringLiteral("catalogue/ListPainting.cpp"),
+    // The row writer into the list control: with them.
+    QStringLiteral("catalogue/FamilyRows.h"), QStringLiteral("catalogue/FamilyRows.cpp"),
+    // The printable list's build: the window's command until the build is a class of its own.
+    QStringLiteral("specimens/WysiwygListBuilder.cpp"),
+};
+
+QString folderOf(const QString &file)
+{
+    return file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, 0) : QString();
+}
+
+// The files outside mainwindow/ that define a member of the main window.
+QStringList mainWindowMembersOutside(const QString &root)
+{
+    static const QRegularExpression definition(QStringLiteral(R"(^[A-Za-z][^;{}]*\bFontViewerWindow::~?\w+\s*\()"),
+                                               QRegularExpression::MultilineOption);
+    QStringList found;
+    for (const QString &file : sourcesUnder(root)) {
+        if (folderOf(file) == QLatin1String("mainwindow") || kStillMoving.contains(file))
+            continue;
+        QFile f(root + QLatin1Char('/') + file);
+        if (f.open(QIODevice::ReadOnly) && definition.match(QString::fromUtf8(f.readAll())).hasMatch())
+            found << file;
+    }
+    return found;
+}
+
+// What the catalogue reaches that it must not: a widget header (through any of our headers), or
+// any file of the window folders.
+QStringList catalogueEdges(const QString &root)
+{
+    static const QStringList windowFolders = {QStringLiteral("mainwindow"), QStringLiteral("groups"),
+                                              QStringLiteral("display")};
+    QStringList wrong;
+    for (const QString &file : sourcesUnder(root)) {
+        if (folderOf(file) != QLatin1String("catalogue") || kStillMoving.contains(file))
+            continue;
+        for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+            if (inc.quoted && windowFolders.contains(folderOf(inc.name)))
+                wrong << file + QStringLiteral(" -> ") + inc.name;
+        }
+        QSet<QString> seen;
+        const QString chain = widgetChain(root, file, seen);
+        if (!chain.isEmpty())
+            wrong << chain;
+    }
+    return wrong;
+}
+
+// The include circles that span more than one folder. A file and its header are one unit
+// ("folder/Name"); a unit leads to every unit whose header one of its files includes.
+QStringList circlesAcrossFolders(const QString &root)
+{
+    QHash<QString, QSet<QString>> leadsTo;
+    for (const QString &file : sourcesUnder(root)) {
+        const QString unit = file.section(QLatin1Char('.'), 0, 0);
+        leadsTo[unit];
+        for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+            if (inc.quoted && QFileInfo::exists(root + QLatin1Char('/') + inc.name)) {
+                const QString target = inc.name.section(QLatin1Char('.'), 0, 0);
+                if (target != unit)
+                    leadsTo[unit].insert(target);
+            }
+        }
+    }
+    // Tarjan's strongly connected components.
+    QHash<QString, int> index, low;
+    QStringList stack;
+    QSet<QString> onStack;
+    int next = 0;
+    QStringList circles;
+    std::function<void(const QString &)> visit = [&](const QString &unit) {
+        index[unit] = low[unit] = next++;
+        stack << unit;
+        onStack.insert(unit);
+        for (const QString &target : leadsTo.value(unit)) {
+            if (!index.contains(target)) {
+                visit(target);
+                low[unit] = qMin(low[unit], low[target]);
+            } else if (onStack.contains(target)) {
+                low[unit] = qMin(low[unit], index[target]);
+            }
+        }
+        if (low[unit] != index[unit])
+            return;
+        QStringList circle;
+        QSet<QString> folders;
+        QString member;
+        do {
+            member = stack.takeLast();
+            onStack.remove(member);
+            circle << member;
+            folders.insert(folderOf(member));
+        } while (member != unit);
+        if (folders.size() > 1) {
+            circle.sort();
+            circles << circle.join(QStringLiteral(", "));
+        }
+    };
+    QStringList units = leadsTo.keys();
+    units.sort();
+    for (const QString &unit : units) {
+        if (!index.contains(unit))
+            visit(unit);
+    }
+    return circles;
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
 } // namespace
 
 class TestIncludeEdges : public QObject
@@ -134,6 +256,10 @@ private slots:
     void theCheckSeesAProgramHeader();
     void widgetFreePartsReachNoWidgetHeader();
     void windowHeadersStayApart();
+    void mainWindowMembersStayInItsFolder();
+    void catalogueHoldsNoWidget();
+    void noCircleSpansTwoFolders();
+    void theChecksSeeWhatTheyForbid();
 };
 
 void TestIncludeEdges::platformIncludesNothingOfTheProgram()
@@ -188,6 +314,54 @@ void TestIncludeEdges::windowHeadersStayApart()
                      qPrintable(file + QStringLiteral(" -> ") + inc.name));
         }
     }
+}
+
+void TestIncludeEdges::mainWindowMembersStayInItsFolder()
+{
+    const QStringList found = mainWindowMembersOutside(QStringLiteral(QUILLORY_SOURCE_TREE));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+}
+
+void TestIncludeEdges::catalogueHoldsNoWidget()
+{
+    const QStringList wrong = catalogueEdges(QStringLiteral(QUILLORY_SOURCE_TREE));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+void TestIncludeEdges::noCircleSpansTwoFolders()
+{
+    const QStringList circles = circlesAcrossFolders(QStringLiteral(QUILLORY_SOURCE_TREE));
+    QVERIFY2(circles.isEmpty(), qPrintable(circles.join(QStringLiteral("; "))));
+}
+
+// The three checks on a small tree of their own: a window member defined in groups/, a
+// catalogue file that includes a panel and one that reaches a widget through a platform
+// header, and a circle between two folders beside one inside a folder.
+void TestIncludeEdges::theChecksSeeWhatTheyForbid()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.path();
+    writeFile(root + QStringLiteral("/mainwindow/FontViewerWindow.cpp"),
+              "#include \"mainwindow/FontViewerWindow.h\"\nvoid FontViewerWindow::getGroups() {}\n");
+    writeFile(root + QStringLiteral("/mainwindow/FontViewerWindow.h"), "#include \"groups/Sidebar.h\"\n");
+    writeFile(root + QStringLiteral("/groups/Sidebar.h"), "class Sidebar;\n");
+    writeFile(root + QStringLiteral("/groups/Sidebar.cpp"),
+              "#include \"groups/Sidebar.h\"\n#include \"mainwindow/FontViewerWindow.h\"\n"
+              "// FontViewerWindow::getGroupList() is the window's\n"
+              "void FontViewerWindow::getGroupList()\n{\n    FontViewerWindow::instance();\n}\n");
+    writeFile(root + QStringLiteral("/catalogue/State.cpp"), "#include \"platform/Box.h\"\n");
+    writeFile(root + QStringLiteral("/catalogue/Rows.cpp"), "#include \"groups/Sidebar.h\"\n");
+    writeFile(root + QStringLiteral("/platform/Box.h"), "#include <QListWidget>\n");
+    writeFile(root + QStringLiteral("/shell/A.cpp"), "#include \"shell/B.h\"\n");
+    writeFile(root + QStringLiteral("/shell/B.cpp"), "#include \"shell/A.h\"\n");
+    writeFile(root + QStringLiteral("/shell/A.h"), "");
+    writeFile(root + QStringLiteral("/shell/B.h"), "");
+
+    QCOMPARE(mainWindowMembersOutside(root), QStringList{"groups/Sidebar.cpp"});
+    QCOMPARE(catalogueEdges(root), (QStringList{"catalogue/Rows.cpp -> groups/Sidebar.h",
+                                                "catalogue/State.cpp -> platform/Box.h -> <QListWidget>"}));
+    QCOMPARE(circlesAcrossFolders(root), QStringList{"groups/Sidebar, mainwindow/FontViewerWindow"});
 }
 
 QTEST_GUILESS_MAIN(TestIncludeEdges)
