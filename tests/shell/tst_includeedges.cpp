@@ -128,10 +128,6 @@ QSet<QString> windowHeaders(const QString &root)
 
 // Files that still hold what the rules below move elsewhere, each with where it goes.
 const QStringList kStillMoving = {
-    // The main list's painting and interaction: on their way to the main list's own class.
-    QStringLiteral("catalogue/ListInteraction.cpp"), QStringLiteral("catalogue/ListPainting.cpp"),
-    // The row writer into the list control: with them.
-    QStringLiteral("catalogue/FamilyRows.h"), QStringLiteral("catalogue/FamilyRows.cpp"),
     // The printable list's build: the window's command until the build is a class of its own.
     QStringLiteral("specimens/WysiwygListBuilder.cpp"),
 };
