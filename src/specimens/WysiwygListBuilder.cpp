@@ -16,30 +16,21 @@
 #include <optional>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 
 namespace {
 
-// The size of the name lines and line breaks: the scratch area's.
+// The size of the name lines and line breaks.
 constexpr int kNameSize = 12;
 
-// Composes one entry in the scratch area: the name line in the system font, the phrase line
-// in the family at the slider's size, each ended by a line break in the system font.
-void composeEntry(QTextEdit *scratch, const QString &family, const QString &words, int phraseSize)
+// Appends one entry at the cursor: the name line in the system font, the phrase line in the
+// family at the slider's size, each ended by a line break in the system font. The cursor
+// stands behind the entry afterwards.
+void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
+                 int phraseSize)
 {
-    const QFont system = specimens::systemFont(kNameSize);
-    QTextDocument *doc = scratch->document();
-    doc->setDefaultFont(system);
-    scratch->clear();
-    QTextCharFormat plain;
-    plain.setFont(system);
-    plain.setForeground(Qt::black);
     QTextCharFormat phrase = plain;
     phrase.setFont(specimens::familyFont(family, phraseSize));
-
-    QTextCursor cursor(doc);
-    QTextBlockFormat block;
-    cursor.setBlockCharFormat(plain);
+    const QTextBlockFormat block;
     cursor.insertText(family, plain);
     cursor.insertBlock(block, plain);
     cursor.insertText(words, phrase);
@@ -105,25 +96,22 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
         return true;
     };
 
+    // Each entry is appended at the insertion point through one cursor, straight into the list
+    // window's document: no scratch copy, no clipboard, and nothing laid out again but the
+    // entry itself.
+    QTextCharFormat plain;
+    plain.setFont(specimens::systemFont(kNameSize));
+    plain.setForeground(Qt::black);
     for (int i = 0; i <= Module1::fontListSize; ++i) {
         if ((app && app->userCancelled()) || walk.stopped())
             return cancelled();
         sheet->ProgressBar1()->setValue(i);
-        const QString name = names.at(i);
         if (familypair::isSampleRow(i)) {
+            const QString &name = names.at(i);
             sheet->StaticText1()->setText(name);
             sheet->StaticText1()->repaint();
             // The family's position counted from 1, of the families taken at the start.
             sheet->StaticText3()->setText(QStringLiteral("%1 of %2").arg(familypair::familyOf(i) + 1).arg(familypair::familyCount(rowCount)));
-        }
-        EditField4()->document()->setDefaultFont(specimens::systemFont(kNameSize));
-        EditField4()->clear();
-        if (familypair::isSampleRow(i)) {
-            composeEntry(EditField4(), name, Module1::theWords, Slider1()->value());
-            // The entry goes straight into the list as styled text; the clipboard is not used.
-            QTextCursor whole(EditField4()->document());
-            whole.select(QTextCursor::Document);
-            const QTextDocumentFragment entry(whole);
             if (!listWindow) {
                 listWindow = wysiwygListWindow::instance();
                 walk.use(listWindow, platform::Walk::Closing::Cancels);
@@ -133,8 +121,7 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
                 insertion->clearSelection();
                 firstPosition = insertion->position();
             }
-            insertion->insertFragment(entry);
-            listWindow->TextArea1()->setTextCursor(*insertion);
+            appendEntry(*insertion, plain, name, Module1::theWords, Slider1()->value());
         }
         if (!walk.breatheNow())
             return cancelled();
@@ -146,6 +133,9 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
         listWindow = wysiwygListWindow::instance();
     QTextEdit *area = listWindow->TextArea1();
     area->setReadOnly(false);
+    // The insertion point stands behind the last entry, where a next build goes on.
+    if (insertion)
+        area->setTextCursor(*insertion);
     // One text colour for the whole list: black.
     QTextCursor all(area->document());
     all.select(QTextCursor::Document);
