@@ -15,6 +15,9 @@ SplashWindow::SplashWindow()
     setContentSize(428, 168);
     applyLayout(splashWindowLayout());
     setFixedSize(size());
+    // Never sooner than its time (a coarse timer may fire a little early).
+    Timer1()->setTimerType(Qt::PreciseTimer);
+    Timer1()->setPeriod(s_showTime);
     connect(Timer1(), &platform::Timer::action, this, &SplashWindow::Timer1_Action);
     m_socket = new VersionCheckSocket(QCoreApplication::instance());
     m_socket->setObjectName(QStringLiteral("VersionCheckSocket1"));
@@ -29,6 +32,16 @@ SplashWindow *SplashWindow::instance()
 SplashWindow *SplashWindow::existing()
 {
     return platform::SharedInstance<SplashWindow>::existing();
+}
+
+int SplashWindow::showTime()
+{
+    return s_showTime;
+}
+
+void SplashWindow::setShowTime(int ms)
+{
+    s_showTime = qMax(0, ms);
 }
 
 QLabel *SplashWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }

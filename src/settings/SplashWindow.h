@@ -29,12 +29,18 @@ public:
     void Timer1_Action();
     void AppNameLabel_Open();
 
+    // How long the splash stays up, from its creation: a second. Tests that start the
+    // program set a shorter time, so that each start does not wait the whole second.
+    static int showTime();
+    static void setShowTime(int ms);
+
 protected:
     void eventOpen() override { Event_Open(); }
     bool eventCancelClose(bool appQuitting) override;
     void Event_Open();
 
 private:
+    static inline int s_showTime = 1000;
     bool m_closing = false;
     QPointer<VersionCheckSocket> m_socket;
 };

@@ -6,7 +6,6 @@
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
@@ -168,8 +167,12 @@ void App::Event_Open()
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
     setupDataFolderFolder();
-    // While the splash is up, read every installed font once, so the main window lists at once.
-    QTimer::singleShot(0, this, [] { platform::FontKit::instance().warmUp(); });
+    // While the splash is up, the main window is built and lists the installed fonts, hidden:
+    // when the splash's time is up, it is only shown.
+    QTimer::singleShot(0, this, [this] {
+        if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
+            FontViewerWindow::instance();
+    });
 }
 
 void App::Event_Activate()

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -126,6 +127,7 @@ void tst_Startup::init()
 
 void tst_Startup::cleanup()
 {
+    SplashWindow::setShowTime(testsupport::kTestSplashTime);
     App::instance()->resetQuitting();
     if (auto *main = FontViewerWindow::existing())
         delete main;
@@ -261,7 +263,11 @@ void tst_Startup::dataFolder()
 
 void tst_Startup::splashHandsOverToMainWindow()
 {
+    // The program's own second.
+    SplashWindow::setShowTime(1000);
     writeFile(prefsPath(), pstrings({"30", "true", "true", "Sample here", "60", "false", "false"}));
+    QElapsedTimer clock;
+    clock.start();
     App::instance()->Event_Open();
     SplashWindow *splash = SplashWindow::existing();
     QVERIFY(splash);
@@ -281,8 +287,16 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(QFileInfo(supportPath() + QStringLiteral("/Quillory")).isDir());
 
     QPointer<SplashWindow> gone = splash;
+    // While the splash is up, the main window is built and lists the installed fonts, hidden.
     FontViewerWindow *main = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((main = FontViewerWindow::existing()) && main->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((main = FontViewerWindow::existing()), 5000);
+    if (gone && gone->isVisible()) {
+        QVERIFY(!main->isVisible());
+        QVERIFY(main->MainListbox()->listCount() > 2);
+    }
+    // It shows when the splash's second is up, not before.
+    QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 5000);
+    QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
     QTRY_VERIFY(!gone);
     QCOMPARE(main->windowTitle(), QStringLiteral("Quillory"));
     QCOMPARE(main->content()->size(), QSize(919, 731));

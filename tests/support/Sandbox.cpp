@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/FontKit.h"
 #include "platform/Picture.h"
+#include "settings/SplashWindow.h"
 #include "shell/ProjectPictures.h"
 
 #include <QApplication>
@@ -317,6 +318,9 @@ int runTestsWithApp(int argc, char **argv,
         std::unique_ptr<QApplication> app = makeApp(argc, argv);
         // As the program's start does: the layout tables' pictures.
         platform::setPictureResolver(&ProjectPictures::byName);
+        // A start under test does not wait the splash's whole second (the start-up test
+        // checks that second itself).
+        SplashWindow::setShowTime(kTestSplashTime);
         sandbox.applicationReady();
         result = run(argc, argv);
     }

@@ -109,8 +109,12 @@ private:
     QStringList m_allFixtureFiles;
 };
 
+// How long the splash stays up in a test that starts the program, in milliseconds (the
+// program's own second is set back by the test that checks it).
+constexpr int kTestSplashTime = 50;
+
 // Sets up the sandbox, creates the application (platform::Application, a QApplication),
-// prepares the fonts, runs `run` and removes the sandbox.
+// prepares the fonts, shortens the splash, runs `run` and removes the sandbox.
 int runTests(int argc, char **argv, const std::function<int(int, char **)> &run,
              const SandboxOptions &options = {});
 // The same with the application object a test names (the program's own App, say).
