@@ -31,16 +31,18 @@ namespace text = platform::text;
 
 namespace {
 
-// The folder walk and the activation let pending events run after this many files.
+// Reading a font file's faces and activating it let pending events run after this many
+// files; a walk that only looks at the folder's entries after as many as a list's rows.
 constexpr int kFilesPerBreath = 16;
+constexpr int kEntriesPerBreath = platform::kRowsPerBreath;
 
-// A breath of the walk in progress: pending events run every few files; false once the walk
-// is asked to stop (its sheet closed, or the quit).
-std::function<bool()> breather()
+// A breath of the walk in progress: pending events run every `every` files; false once the
+// walk is asked to stop (its sheet closed, or the quit).
+std::function<bool()> breather(int every = kFilesPerBreath)
 {
     auto step = std::make_shared<int>(0);
-    return [step] {
-        if (++*step % kFilesPerBreath == 0)
+    return [step, every] {
+        if (++*step % every == 0)
             return platform::breatheNow();
         const platform::Walk *walk = platform::Walk::current();
         return !walk || !walk->stopped();
@@ -80,10 +82,15 @@ void activateFiles(const QList<folderfonts::FontFile> &files, const QSet<QString
     }
 }
 
-void addFamilyRows(FontViewerWindow *window, const QString &family, const QString &path)
+// The listed families as the main list's rows, in one batch.
+void writeFolderRows(FontViewerWindow *window, const QList<folderfonts::Family> &families)
 {
-    window->mainList()->addFamilyPair({family, path, ProjectPictures::ffIcon16x18()},
-                  window->EditField2()->text());
+    FamilyRows rows;
+    rows.reserve(families.size());
+    const platform::PictureRef picture = ProjectPictures::ffIcon16x18();
+    for (const folderfonts::Family &family : families)
+        rows.push_back({family.name, family.path, picture});
+    window->mainList()->writeFamilyRows(rows, window->EditField2()->text());
 }
 
 // A folder listing cancelled (its sheet closed) or stopped by the quit: what it activated is
@@ -136,7 +143,7 @@ void FontViewerWindow::walkFolder(const platform::FolderItem &item, bool nested,
 {
     if (!item.isValid())
         return;
-    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), nested, breather());
+    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), nested, breather(kEntriesPerBreath));
     for (const platform::WalkedFile &file : walk.files)
         visitFile(platform::FolderItem(file.path));
 }
@@ -145,8 +152,9 @@ void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
 {
     if (!item.isValid())
         return;
+    const platform::FolderWalk walk = platform::walkFolder(
+        item.absolutePath(), Preferences::instance().gListNestedFonts(), breather(kEntriesPerBreath));
     const auto breathe = breather();
-    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), Preferences::instance().gListNestedFonts(), breathe);
     activateFiles(readFaces(walk, breathe), foldedNames(platform::FontKit::instance().families()), breathe);
 }
 
@@ -175,7 +183,8 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     const bool folderThere = folder.exists();
     const auto breathe = breather();
     const platform::FolderWalk walk =
-        folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(), breathe)
+        folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(),
+                                           breather(kEntriesPerBreath))
                     : platform::FolderWalk();
     const folderfonts::Listing *cached = uninstalledFolders.contains(key) ? activatedFonts.find(key) : nullptr;
     // The cache answers while the folder's files are those it was listed with (or the folder
@@ -225,9 +234,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     }
 
     list->setTextSize(Slider1()->value() + 2);
-    list->deleteAllRows();
-    for (const folderfonts::Family &family : std::as_const(families))
-        addFamilyRows(this, family.name, family.path);
+    writeFolderRows(this, families);
 
     guard.release(sheet);
     if (loadingWindow *open = loadingWindow::existing())

@@ -63,16 +63,27 @@ QString escaped(const QByteArray &name)
     return out;
 }
 
-WalkedFile walkedFile(const QByteArray &path, const struct stat &info)
+// `realPath`: the file with its links resolved, when the caller knows it; otherwise it is
+// resolved here.
+WalkedFile walkedFile(const QByteArray &path, const struct stat &info, const QByteArray &realPath = {})
 {
-    char *resolved = ::realpath(path.constData(), nullptr);
     WalkedFile file;
     file.path = QFile::decodeName(path);
-    file.realPath = resolved ? QFile::decodeName(resolved) : file.path;
-    free(resolved);
+    if (!realPath.isEmpty()) {
+        file.realPath = QFile::decodeName(realPath);
+    } else {
+        char *resolved = ::realpath(path.constData(), nullptr);
+        file.realPath = resolved ? QFile::decodeName(resolved) : file.path;
+        free(resolved);
+    }
     file.size = info.st_size;
     file.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return file;
+}
+
+QByteArray realInside(const QByteArray &realDir, const QByteArray &name)
+{
+    return realDir.endsWith('/') ? realDir + name : realDir + '/' + name;
 }
 
 void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
@@ -80,6 +91,7 @@ void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderW
 {
     char *real = ::realpath(dir.constData(), nullptr);
     const QByteArray key = real ? QByteArray(real) : dir;
+    const bool resolved = real != nullptr;
     free(real);
     if (visited.contains(key))
         return;
@@ -108,15 +120,20 @@ void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderW
         if (result.stopped)
             return;
         const QByteArray path = dir + '/' + entry.name;
+        // An entry that is no link lies where the folder really is: only links are resolved
+        // one by one.
         struct stat info;
-        if (::stat(path.constData(), &info) != 0)
+        if (::lstat(path.constData(), &info) != 0)
+            continue;
+        const bool link = S_ISLNK(info.st_mode);
+        if (link && ::stat(path.constData(), &info) != 0)
             continue; // a dangling link
         if (S_ISDIR(info.st_mode)) {
             if (nested)
                 walk(path, nested, visited, result, breathe);
         } else if (S_ISREG(info.st_mode)) {
             if (isText(path))
-                result.files << walkedFile(path, info);
+                result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
             else
                 result.unreadable << escaped(entry.name);
         }
