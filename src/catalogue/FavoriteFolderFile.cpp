@@ -1,5 +1,8 @@
 #include "catalogue/FavoriteFolderFile.h"
 
+#include "platform/FolderItem.h"
+#include "platform/TextStreams.h"
+
 #include <QDir>
 
 namespace favouritefolders {
@@ -31,6 +34,33 @@ QStringList lines(const QList<Favourite> &favourites)
     for (const Favourite &favourite : favourites)
         out << favourite.name + kSeparator + favourite.path;
     return out;
+}
+
+QList<ReadFavourite> parseBytes(const QByteArray &fileBytes)
+{
+    static const QByteArray separator = kSeparator.toUtf8();
+    QList<ReadFavourite> favourites;
+    for (const QByteArray &line : platform::nonEmptyLines(fileBytes)) {
+        const qsizetype first = line.indexOf(separator);
+        const QByteArray name = first < 0 ? line : line.left(first);
+        QByteArray path;
+        if (first >= 0) {
+            const qsizetype start = first + separator.size();
+            const qsizetype second = line.indexOf(separator, start);
+            path = second < 0 ? line.mid(start) : line.mid(start, second - start);
+        }
+        // Written back as the file's own form of the favourite, with the bytes as they were.
+        favourites << ReadFavourite{{platform::decodeLine(name), platform::reachablePath(path)},
+                                    name + separator + path};
+    }
+    return favourites;
+}
+
+QByteArray lineBytes(const Favourite &favourite, const QByteArray &readFrom)
+{
+    if (!readFrom.isEmpty())
+        return readFrom;
+    return lines({favourite}).constFirst().toUtf8();
 }
 
 bool storable(const Favourite &favourite)

@@ -3,6 +3,7 @@
 // The favourite folders file ("FavoriteFontFolders" in the data folder) as plain values: one
 // "name#@#path" line per favourite, in the sidebar's order.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,20 @@ struct Favourite
 QList<Favourite> parse(const QStringList &lines);
 // The file's lines.
 QStringList lines(const QList<Favourite> &favourites);
+
+// A favourite as its line was read. Paths are bytes on Linux: the path is the folder's path as
+// one Qt can open (a path whose bytes are not text is reached through platform::reachablePath),
+// and `line` keeps the bytes the favourite is written back as (its name, "#@#" and its path,
+// as they were read).
+struct ReadFavourite
+{
+    Favourite favourite;
+    QByteArray line;
+};
+// The favourites of the file's bytes, read as parse() reads lines.
+QList<ReadFavourite> parseBytes(const QByteArray &fileBytes);
+// The bytes of a favourite's line: those it was read from when it has them, else its text.
+QByteArray lineBytes(const Favourite &favourite, const QByteArray &readFrom);
 
 // Whether a favourite reads back from the file as itself: neither its name nor its path holds
 // "#@#" or a line break.

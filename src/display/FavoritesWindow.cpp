@@ -5,6 +5,7 @@
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
+#include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
 #include "shell/Module1.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 249;
+// The hidden cell of a row that holds the bytes its phrase was read from (one character a byte).
+constexpr int kReadFrom = 1;
 
 // The file holds one phrase a line: a phrase's line breaks become spaces.
 QString oneLine(const QString &phrase)
@@ -181,43 +184,58 @@ void favoritesWindow::AddTextBtn_Action()
 
 void favoritesWindow::Event_Open()
 {
-    m_readWhole = getFavs();
+    getFavs();
     EditField1()->setFocus();
+    if (!m_unreadable.isEmpty())
+        platform::tellUnreadable(favoritesFile(), m_unreadable, this);
 }
 
 void favoritesWindow::Event_Close()
 {
-    if (m_readWhole || m_changed)
-        saveFavs();
+    // A file that could not be read is replaced only when the list changed and the user says so.
+    if (!m_unreadable.isEmpty()
+        && (!m_changed || !platform::confirmReplacingUnreadable(favoritesFile(), m_unreadable, this)))
+        return;
+    QString error;
+    if (!saveFavs(&error) && !favoritesFile().isEmpty())
+        platform::tellNotSaved(QStringLiteral("Favorite phrases"), favoritesFile(), error, this);
 }
 
 bool favoritesWindow::getFavs()
 {
+    m_unreadable.clear();
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
-    // No file yet: nothing to keep.
-    if (!platform::FolderItem(path).exists())
-        return true;
     const platform::FileRead file = platform::readWholeFile(path);
+    if (file.isRefused())
+        m_unreadable = file.reason;
     if (!file.isRead())
         return file.isMissing();
-    for (const QByteArray &phrase : platform::nonEmptyLines(file.bytes))
-        ListBox1()->addRow(platform::decodeLine(phrase));
+    // Each row keeps the bytes it was read from, so a line that is not UTF-8 is written back
+    // as it was.
+    platform::Listbox *list = ListBox1();
+    for (const QByteArray &line : platform::nonEmptyLines(file.bytes)) {
+        list->addRow(platform::decodeLine(line));
+        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(line));
+    }
     return true;
 }
 
-bool favoritesWindow::saveFavs()
+bool favoritesWindow::saveFavs(QString *error)
 {
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
-    QStringList phrases;
+    QList<QByteArray> lines;
     platform::Listbox *list = ListBox1();
     for (int row = 0; row < list->listCount(); ++row) {
         const QString phrase = list->cell(row, 0);
         if (!phrase.isEmpty())
-            phrases << oneLine(phrase);
+            lines << platform::lineBytes(oneLine(phrase), list->cell(row, kReadFrom).toLatin1());
     }
-    return platform::writeLines(path, phrases);
+    if (!platform::writeLineBytes(path, lines, error))
+        return false;
+    m_unreadable.clear();
+    return true;
 }

@@ -56,10 +56,12 @@ public:
     void Event_Open();
     void Event_Close();
     // Appends the file's phrases to the list; answers whether the file was read (a missing
-    // file is read as empty).
+    // file is read as empty). A file that is there but could not be read is remembered: it is
+    // not replaced without the user's word.
     bool getFavs();
-    // Replaces the file with the list; answers whether it was written.
-    bool saveFavs();
+    // Replaces the file with the list; answers whether it was written (the system's reason in
+    // `error` when not).
+    bool saveFavs(QString *error = nullptr);
 
 protected:
     void eventOpen() override { Event_Open(); }
@@ -71,9 +73,9 @@ private:
     // editor, and, when asked, the display window's text.
     void applyPhrase(const QString &phrase, bool toDisplay);
 
-    // The file was read whole, or the list changed: only then does closing rewrite the file,
-    // so a file that could not be read is never replaced by an empty list.
-    bool m_readWhole = false;
+    // Why the file could not be read when the window opened (empty when it was, or was not
+    // there): closing then replaces it only when the list changed and the user says so.
+    QString m_unreadable;
     bool m_changed = false;
 };
 

@@ -15,11 +15,16 @@
 #include "shell/ProjectPictures.h"
 
 #include <QDir>
+#include <QTimer>
 #include <QPainter>
 
 namespace text = platform::text;
 
 namespace {
+
+// The hidden cell of a favourite that holds the bytes of the line it was read from (one
+// character a byte).
+constexpr int kReadFrom = 2;
 
 void addFavourite(platform::Listbox *list, const QString &name, const QString &path)
 {
@@ -50,21 +55,21 @@ void FontViewerWindow::favsBox_Close()
 
 void FontViewerWindow::getFavFolders()
 {
-    const platform::FolderItem file(favFoldersFile());
-    if (!file.exists())
+    const QString path = favFoldersFile();
+    const platform::FileRead file = platform::readWholeFile(path);
+    favFoldersUnreadable.clear();
+    if (file.isRefused()) {
+        // Told once the window is up; the file is left as it is.
+        favFoldersUnreadable = file.reason;
+        QTimer::singleShot(0, this, [this, path] { platform::tellUnreadable(path, favFoldersUnreadable, this); });
+    }
+    if (!file.isRead())
         return;
-    platform::TextInputStream in;
-    if (!in.open(file.absolutePath()))
-        return;
-    // A short file: read at once, with no breath.
-    QStringList fileLines;
-    do {
-        fileLines << in.readLine();
-    } while (!in.eof());
-    in.close();
     platform::Listbox *list = favsBox();
-    for (const favouritefolders::Favourite &favourite : favouritefolders::parse(fileLines))
-        addFavourite(list, favourite.name, favourite.path);
+    for (const favouritefolders::ReadFavourite &read : favouritefolders::parseBytes(file.bytes)) {
+        addFavourite(list, read.favourite.name, read.favourite.path);
+        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(read.line));
+    }
 }
 
 bool FontViewerWindow::saveFavFolders()
@@ -72,18 +77,25 @@ bool FontViewerWindow::saveFavFolders()
     const platform::FolderItem file(favFoldersFile());
     if (!file.isValid())
         return false;
-    QDir().mkpath(file.parent().absolutePath());
-    platform::TextOutputStream out;
-    // Written whole beside the file and renamed over it: a failed save keeps the old list.
-    if (!out.open(file.absolutePath()))
+    // A file that could not be read is replaced only when the user says so (never at quit).
+    if (!favFoldersUnreadable.isEmpty()
+        && !platform::confirmReplacingUnreadable(file.absolutePath(), favFoldersUnreadable, this))
         return false;
+    QDir().mkpath(file.parent().absolutePath());
+    // Written whole beside the file and renamed over it: a failed save keeps the old list.
+    // Each favourite read from the file is written back as the bytes it was read from.
     platform::Listbox *list = favsBox();
-    QList<favouritefolders::Favourite> favourites;
+    QList<QByteArray> lines;
     for (int row = 0; row < list->listCount(); ++row)
-        favourites << favouritefolders::Favourite{list->cell(row, 0), list->cell(row, 1)};
-    for (const QString &line : favouritefolders::lines(favourites))
-        out.writeLine(line);
-    return out.close();
+        lines << favouritefolders::lineBytes({list->cell(row, 0), list->cell(row, 1)},
+                                             list->cell(row, kReadFrom).toLatin1());
+    QString error;
+    if (!platform::writeLineBytes(file.absolutePath(), lines, &error)) {
+        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), error, this);
+        return false;
+    }
+    favFoldersUnreadable.clear();
+    return true;
 }
 
 void FontViewerWindow::favsBox_Change()

@@ -213,9 +213,12 @@ public:
     void deleteFavBtn_open();
     void deleteFavBtn_Action();
     void addgroupbutton1_Action();
+    // A file that is there but could not be read is told and left as it is.
     void getFavFolders();
-    // Answers whether the file was written.
+    // Answers whether the file was written; a failed save says why.
     bool saveFavFolders();
+    // Why the favourite folders file could not be read (empty when it was, or was not there).
+    QString favFoldersUnreadable;
 
     // Font file operations.
     void trashFonts();

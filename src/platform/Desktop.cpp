@@ -1,6 +1,9 @@
 #include "platform/Desktop.h"
 
+#include "platform/Application.h"
+
 #include <QApplication>
+#include <QDebug>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QCursor>
@@ -59,6 +62,32 @@ QString contextMenu(const QStringList &items, QWidget *parent)
     }
     QAction *action = menu.exec(QCursor::pos());
     return action ? action->text() : QString();
+}
+
+void tellUnreadable(const QString &path, const QString &reason, QWidget *parent)
+{
+    qWarning().noquote() << "could not read" << path << "-" << reason;
+    msgBox(QStringLiteral("The file '%1' could not be read: %2. It is left as it is.").arg(path, reason), parent);
+}
+
+bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent)
+{
+    const Application *app = Application::instance();
+    if (!app || !app->isQuitting()) {
+        const QString text = QStringLiteral("The file '%1' could not be read (%2). Replace it with what this window holds?")
+                                 .arg(path, reason);
+        if (confirm(text, QStringLiteral("Keeping the file leaves it as it is; then the changes made here are not saved."),
+                    QStringLiteral("Replace"), QStringLiteral("Keep the File"), parent))
+            return true;
+    }
+    qWarning().noquote() << "not replaced, since it could not be read:" << path << "-" << reason;
+    return false;
+}
+
+void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent)
+{
+    qWarning().noquote() << "could not save" << path << "-" << reason;
+    msgBox(QStringLiteral("%1 not saved: the file '%2' could not be written (%3).").arg(what, path, reason), parent);
 }
 
 bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,

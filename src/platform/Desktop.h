@@ -26,6 +26,15 @@ QString contextMenu(const QStringList &items, QWidget *parent = nullptr);
 bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,
              const QString &cancelCaption, QWidget *parent = nullptr);
 
+// Files the program keeps that could not be read or saved, named with the reason.
+// Tells that the file could not be read and is left as it is.
+void tellUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
+// Before a save replaces a file that could not be read when it was opened: asks whether to
+// replace it; answers false without asking while the program quits (the file stays).
+bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
+// Tells that `what` was not saved: the file and the system's reason.
+void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);
+
 // The colour picker with a prompt, starting at `color`; answers whether the user confirmed,
 // with the chosen colour in `color`.
 bool selectColor(QColor &color, const QString &prompt, QWidget *parent = nullptr);

@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtEndian>
 
@@ -484,6 +486,37 @@ FolderItem applicationSupportFolder()
 FolderItem temporaryFolder()
 {
     return FolderItem(QDir::tempPath());
+}
+
+bool isTextPath(const QByteArray &nativePath)
+{
+    return QFile::encodeName(QFile::decodeName(nativePath)) == nativePath;
+}
+
+QString reachablePath(const QByteArray &nativePath)
+{
+    if (nativePath.isEmpty() || isTextPath(nativePath) || !nativePath.startsWith('/'))
+        return QFile::decodeName(nativePath);
+    // One link per path for the run, each in a folder of its own so that two paths whose last
+    // elements read alike keep apart; removed with the private folder at exit.
+    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/quillory-paths-XXXXXX"));
+    static QHash<QByteArray, QString> made;
+    if (const auto found = made.constFind(nativePath); found != made.cend())
+        return *found;
+    if (!links.isValid())
+        return QString();
+    const QByteArray last = nativePath.mid(nativePath.lastIndexOf('/') + 1);
+    QString name = QFile::decodeName(last);
+    if (name.isEmpty() || !FolderItem::isSafeChildName(name))
+        name = QStringLiteral("folder");
+    const QString holder = links.filePath(QString::number(made.size() + 1));
+    if (!QDir().mkpath(holder))
+        return QString();
+    const QString link = holder + QLatin1Char('/') + name;
+    if (::symlink(nativePath.constData(), QFile::encodeName(link).constData()) != 0)
+        return QString();
+    made.insert(nativePath, link);
+    return link;
 }
 
 } // namespace platform

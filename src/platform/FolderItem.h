@@ -81,4 +81,12 @@ FolderItem preferencesFolder();       // ~/.config
 FolderItem applicationSupportFolder(); // ~/.local/share
 FolderItem temporaryFolder();
 
+// A path, held as the bytes Linux names it by, as a path Qt can open. Most paths are text and
+// come back as they are; one whose bytes are not text (a folder named in Latin-1) is reached
+// through a symbolic link of this run, in a private folder, whose name is the path's last
+// element as text. Empty for no path.
+QString reachablePath(const QByteArray &nativePath);
+// Whether the bytes name a path that Qt can open as it is.
+bool isTextPath(const QByteArray &nativePath);
+
 } // namespace platform

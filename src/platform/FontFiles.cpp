@@ -69,11 +69,13 @@ WalkedFile walkedFile(const QByteArray &path, const struct stat &info, const QBy
 {
     WalkedFile file;
     file.path = QFile::decodeName(path);
+    // A real path that is not text (reached through a link of reachablePath) cannot be opened
+    // by Qt: the walked path, which reaches the same file, stands for it.
     if (!realPath.isEmpty()) {
-        file.realPath = QFile::decodeName(realPath);
+        file.realPath = isText(realPath) ? QFile::decodeName(realPath) : file.path;
     } else {
         char *resolved = ::realpath(path.constData(), nullptr);
-        file.realPath = resolved ? QFile::decodeName(resolved) : file.path;
+        file.realPath = resolved && isText(resolved) ? QFile::decodeName(resolved) : file.path;
         free(resolved);
     }
     file.size = info.st_size;

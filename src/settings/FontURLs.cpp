@@ -13,6 +13,9 @@
 
 namespace {
 const QString kSeparator = QStringLiteral("###");
+// The hidden cell of a row that holds the bytes of the line it was read from (one character a
+// byte).
+constexpr int kReadFrom = 2;
 }
 
 FontURLs::FontURLs()
@@ -76,11 +79,19 @@ QPushButton *FontURLs::PushButton3() const { return control<QPushButton>(QString
 void FontURLs::Event_Open()
 {
     getSites();
+    if (!m_unreadable.isEmpty())
+        platform::tellUnreadable(sitesFile(), m_unreadable, this);
 }
 
 void FontURLs::Event_Close()
 {
-    saveSites();
+    // A file that could not be read is replaced only when the list changed and the user says so.
+    if (!m_unreadable.isEmpty()
+        && (!m_changed || !platform::confirmReplacingUnreadable(sitesFile(), m_unreadable, this)))
+        return;
+    QString error;
+    if (!saveSites(&error) && !sitesFile().isEmpty())
+        platform::tellNotSaved(QStringLiteral("Font sites"), sitesFile(), error, this);
 }
 
 void FontURLs::ListBox1_Open()
@@ -116,6 +127,7 @@ void FontURLs::PushButton2_Action()
     if (row < 0)
         return;
     list->removeRow(row);
+    m_changed = true;
     list->setListIndex(-1);
     ListBox1_Change();
 }
@@ -141,31 +153,43 @@ void FontURLs::addSite(const QString &name, const QString &url)
     platform::Listbox *list = ListBox1();
     list->addRow(name);
     list->setCell(list->lastIndex(), 1, url);
+    m_changed = true;
 }
 
 void FontURLs::getSites()
 {
+    m_unreadable.clear();
     const QString path = sitesFile();
-    if (path.isEmpty() || !platform::FolderItem(path).exists())
+    if (path.isEmpty())
         return;
     const platform::FileRead file = platform::readWholeFile(path);
+    if (file.isRefused())
+        m_unreadable = file.reason;
     if (!file.isRead())
         return;
-    ListBox1()->deleteAllRows();
+    platform::Listbox *list = ListBox1();
+    list->deleteAllRows();
+    // Each row keeps the bytes of its line, so a line that is not UTF-8 is written back as it was.
     for (const QByteArray &bytes : platform::nonEmptyLines(file.bytes)) {
         const QString line = platform::decodeLine(bytes);
         addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
+        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(bytes));
     }
+    m_changed = false;
 }
 
-bool FontURLs::saveSites()
+bool FontURLs::saveSites(QString *error)
 {
     const QString path = sitesFile();
     if (path.isEmpty())
         return false;
-    QStringList lines;
+    QList<QByteArray> lines;
     platform::Listbox *list = ListBox1();
     for (int row = 0; row < list->listCount(); ++row)
-        lines << list->cell(row, 0) + kSeparator + list->cell(row, 1);
-    return platform::writeLines(path, lines);
+        lines << platform::lineBytes(list->cell(row, 0) + kSeparator + list->cell(row, 1),
+                                     list->cell(row, kReadFrom).toLatin1());
+    if (!platform::writeLineBytes(path, lines, error))
+        return false;
+    m_unreadable.clear();
+    return true;
 }

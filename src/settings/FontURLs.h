@@ -48,8 +48,11 @@ public:
 
     // Appends a site after the others.
     void addSite(const QString &name, const QString &url);
-    // Writes every row to the sites file; answers whether it was written.
-    bool saveSites();
+    // Writes every row to the sites file; answers whether it was written (the system's reason
+    // in `error` when not).
+    bool saveSites(QString *error = nullptr);
+    // Reads the sites file into the list. A file that is there but could not be read is
+    // remembered: it is not replaced without the user's word.
     void getSites();
 
 protected:
@@ -57,6 +60,12 @@ protected:
     void eventClose() override { Event_Close(); }
     void Event_Open();
     void Event_Close();
+
+private:
+    // Why the sites file could not be read when the window opened (empty when it was read or
+    // was not there).
+    QString m_unreadable;
+    bool m_changed = false;
 };
 
 // The Font Links window's layout table.

@@ -68,6 +68,8 @@ void PrefWindow::Event_Open()
     setpopup3();
     // Last, after the field was filled: only edits made from now on count.
     sampleChanged = false;
+    if (!prefs::unreadableReason().isEmpty())
+        platform::tellUnreadable(prefs::path(), prefs::unreadableReason(), this);
 }
 
 void PrefWindow::Event_Close()
@@ -181,6 +183,16 @@ void PrefWindow::relistMainList()
 void PrefWindow::PushButton1_Action()
 {
     const QString phrase = EditField1()->text();
+    // A phrase the file cannot hold whole would come back cut at the next start: the user
+    // shortens it first.
+    if (!prefs::fitsRecord(phrase)) {
+        platform::msgBox(QStringLiteral("The default sample text is too long: the preference file keeps at most "
+                                        "%1 bytes of it, and this text has %2. Shorten it, then press OK.")
+                             .arg(prefs::kLongestRecord)
+                             .arg(phrase.toUtf8().size()),
+                         this);
+        return;
+    }
     Preferences::instance().setDefaultSampleText(phrase);
     if (sampleChanged && Module1::viewerUp) {
         // Compared exactly: a change of letter case alone is a new phrase too.
@@ -201,14 +213,30 @@ bool PrefWindow::savePrefs()
     records.nestedFolders = CheckBox1()->isChecked();
     records.checkForNewVersion = CheckBox2()->isChecked();
     records.sampleText = EditField1()->text();
+    // OK refuses a text the file cannot keep whole; closing otherwise keeps it cut, and says so.
+    if (!prefs::fitsRecord(records.sampleText))
+        platform::msgBox(QStringLiteral("The default sample text is longer than the preference file can keep "
+                                        "(%1 bytes): it is saved cut to that length.")
+                             .arg(prefs::kLongestRecord),
+                         this);
     records.displaySize = Preferences::instance().gDisplayTextSize();
     records.filterStyles = CheckBox3()->isChecked();
     records.filterChars = CheckBox4()->isChecked();
     const QString path = prefs::path();
-    // A file that cannot be written keeps the old one, and the user is told.
-    if (path.isEmpty() || !prefs::write(path, records)) {
-        platform::msgBox(QStringLiteral("Prefs not saved."));
+    // A file that was there but could not be read at start is replaced only when the user says
+    // so; at quit it is left as it is.
+    if (!prefs::unreadableReason().isEmpty()
+        && !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this))
+        return false;
+    // A file that cannot be written keeps the old one, and the user is told where and why.
+    QString error;
+    if (path.isEmpty() || !prefs::write(path, records, &error)) {
+        platform::msgBox(QStringLiteral("Prefs not saved. The file '%1' could not be written (%2).")
+                             .arg(path.isEmpty() ? QStringLiteral("Quillory Prefs") : path,
+                                  path.isEmpty() ? QStringLiteral("there is no folder for it") : error),
+                         this);
         return false;
     }
+    prefs::setUnreadableReason(QString());
     return true;
 }

@@ -14,6 +14,12 @@ QString flag(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QString &unreadable()
+{
+    static QString reason;
+    return reason;
+}
+
 } // namespace
 
 QString path()
@@ -44,11 +50,29 @@ qint32 readDisplaySize(const QString &text)
     return static_cast<qint32>(size);
 }
 
-bool write(const QString &path, const Records &records)
+bool fitsRecord(const QString &text)
+{
+    return text.toUtf8().size() <= kLongestRecord;
+}
+
+QString unreadableReason()
+{
+    return unreadable();
+}
+
+void setUnreadableReason(const QString &reason)
+{
+    unreadable() = reason;
+}
+
+bool write(const QString &path, const Records &records, QString *error)
 {
     platform::BinaryOutputStream out;
-    if (path.isEmpty() || !out.open(path))
+    if (path.isEmpty() || !out.open(path)) {
+        if (error)
+            *error = path.isEmpty() ? QStringLiteral("there is no folder for it") : out.errorString();
         return false;
+    }
     out.setMacTypeAndCreator(FileTypes::pTyplixFile.macType, FileTypes::pTyplixFile.macCreator);
     out.writePString(records.sampleSize);
     out.writePString(flag(records.nestedFolders));
@@ -57,7 +81,10 @@ bool write(const QString &path, const Records &records)
     out.writePString(platform::text::str(records.displaySize));
     out.writePString(flag(records.filterStyles));
     out.writePString(flag(records.filterChars));
-    return out.close();
+    const bool written = out.close();
+    if (!written && error)
+        *error = out.errorString();
+    return written;
 }
 
 } // namespace prefs

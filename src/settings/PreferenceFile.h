@@ -11,6 +11,8 @@ inline constexpr int kSmallestSampleSize = 18;
 inline constexpr int kLargestSampleSize = 72;
 inline constexpr int kDefaultDisplaySize = 60;
 inline constexpr int kLargestDisplaySize = 512;
+// The most bytes a record holds.
+inline constexpr int kLongestRecord = 255;
 
 struct Records {
     QString sampleSize;      // the main list's sample size, decimal text
@@ -31,8 +33,16 @@ QString readSampleSize(const QString &text);
 // no number at all) is the default.
 qint32 readDisplaySize(const QString &text);
 
+// Whether a text fits a record whole (its UTF-8 at most kLongestRecord bytes).
+bool fitsRecord(const QString &text);
+
+// When the file was there at start-up but could not be read, why (empty otherwise): such a
+// file is never replaced without the user's word.
+QString unreadableReason();
+void setUnreadableReason(const QString &reason);
+
 // Writes the seven records through a temporary file that replaces the old file only when
-// everything was written; answers whether it did.
-bool write(const QString &path, const Records &records);
+// everything was written; answers whether it did, with the system's reason in `error`.
+bool write(const QString &path, const Records &records, QString *error = nullptr);
 
 } // namespace prefs

@@ -21,6 +21,7 @@
 #include "shell/ScriptBridges.h"
 #include "shell/SmartWindow.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QTimer>
 
@@ -244,7 +245,14 @@ void App::getPrefs()
     Preferences &settings = Preferences::instance();
     settings.assignDefaults();
     platform::BinaryInputStream in;
-    if (!file.exists() || file.isFolder() || !in.open(file.absolutePath())) {
+    prefs::setUnreadableReason(QString());
+    if (!in.open(file.absolutePath(), platform::kSettingsFileLimit)) {
+        // A file that is there but could not be read keeps the defaults and is left as it is.
+        if (in.status() == platform::FileRead::Status::Refused) {
+            prefs::setUnreadableReason(in.reason());
+            qWarning().noquote() << "could not read" << file.absolutePath() << "-" << in.reason()
+                                 << "(the default settings are used; the file is left as it is)";
+        }
         Module1::openingApp = false;
         return;
     }

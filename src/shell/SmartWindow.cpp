@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 #include "platform/TextStreams.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -107,6 +108,12 @@ void fitOnScreen(platform::Window *w)
 
 namespace smartWindowsGlobals {
 
+QString &unreadableReason()
+{
+    static QString reason;
+    return reason;
+}
+
 void reset()
 {
     windowSpecs.clear();
@@ -116,11 +123,19 @@ void reset()
 void getWindowSpecs()
 {
     const QString path = geometryFilePath();
-    if (path.isEmpty() || !platform::FolderItem(path).exists())
+    unreadableReason().clear();
+    if (path.isEmpty())
         return;
     platform::TextInputStream in;
-    if (!in.open(path))
+    if (!in.open(path)) {
+        // Windows then open where their layouts place them, and the file is left as it is.
+        if (in.status() == platform::FileRead::Status::Refused) {
+            unreadableReason() = in.reason();
+            qWarning().noquote() << "could not read" << path << "-" << in.reason()
+                                 << "(window positions are not restored; the file is left as it is)";
+        }
         return;
+    }
     using namespace platform::text;
     do {
         const QString line = in.readLine();
@@ -142,9 +157,17 @@ void saveWindowSpecs()
     const QString path = geometryFilePath();
     if (path.isEmpty())
         return;
-    platform::TextOutputStream out;
-    if (!out.open(path))
+    // The geometry is written at quit: what it cannot do is said in the log.
+    if (!unreadableReason().isEmpty()) {
+        qWarning().noquote() << "window positions not saved: not replacing" << path
+                             << ", which could not be read -" << unreadableReason();
         return;
+    }
+    platform::TextOutputStream out;
+    if (!out.open(path)) {
+        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << out.errorString();
+        return;
+    }
     for (const auto &saved : std::as_const(windowSpecs)) {
         if (!saved)
             continue;
@@ -155,7 +178,8 @@ void saveWindowSpecs()
         if (!platform::text::nthField(line, QStringLiteral(";"), 1).isEmpty())
             out.writeLine(line);
     }
-    out.close();
+    if (!out.close())
+        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << out.errorString();
 }
 
 } // namespace smartWindowsGlobals

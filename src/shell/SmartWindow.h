@@ -23,8 +23,11 @@ inline QList<std::shared_ptr<windowSpecsClass>> windowSpecs{nullptr};
 
 // Reads "Quillory_WindowData" in the Preferences folder and appends its entries.
 void getWindowSpecs();
-// Replaces the file with the entries in memory.
+// Replaces the file with the entries in memory; never a file that was there but could not be
+// read (the log says so, as it says a failed write).
 void saveWindowSpecs();
+// Why the file could not be read, when it was there (empty otherwise).
+QString &unreadableReason();
 // Empties the list back to its one empty slot (start of a run).
 void reset();
 

@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <cstdio>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -82,6 +84,8 @@ private slots:
     void addIsSavedAtOnce();
     void cancelAddsNothing();
     void chooseListsTheFolder();
+    void pathThatIsNotUtf8ListsItsFolder();
+    void anUnreadableFileIsKept();
     void goneFolder();
     void unsafeNameRefused_data();
     void unsafeNameRefused();
@@ -211,6 +215,45 @@ void TestFavoriteFolders::chooseListsTheFolder()
     QVERIFY(DictGlobals::uninstalledListed);
     favourites()->setListIndex(-1);
     QVERIFY(!window()->deleteFavBtn()->isEnabled());
+}
+
+// Paths are bytes: a favourite whose path is not UTF-8 lists its folder and is written back
+// byte for byte.
+void TestFavoriteFolders::pathThatIsNotUtf8ListsItsFolder()
+{
+    const QString made = makeFontFolder(QStringLiteral("cafe"), QStringLiteral("Cafe Family"));
+    const QByteArray folder = QFile::encodeName(m_dir->path()) + "/caf\xE9";
+    QCOMPARE(::rename(QFile::encodeName(made).constData(), folder.constData()), 0);
+    const QByteArray line = "Cafe#@#" + folder + "\n";
+    writeFile(line);
+    loadAgain();
+    favourites()->setListIndex(0);
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Cafe Family")});
+    QVERIFY(window()->saveFavFolders());
+    QCOMPARE(fileText(), line);
+}
+
+// A file that is there but could not be read (over the limit: root cannot read it either) is
+// told, and is replaced only when the user says so.
+void TestFavoriteFolders::anUnreadableFileIsKept()
+{
+    const QByteArray big = QByteArray("Big#@#/nowhere\n").repeated(300000);
+    writeFile(big);
+    loadAgain();
+    QCOMPARE(favouriteRows(), Rows{});
+    QTRY_COMPARE(m_messages, QStringList{"The file '" + FontViewerWindow::favFoldersFile()
+                                         + "' could not be read: larger than 4194304 bytes. It is left as it is."});
+    int asked = 0;
+    platform::hooks::confirm = [&](const QString &) { return ++asked > 1; };
+    m_chosen = makeFontFolder(QStringLiteral("Added"), QStringLiteral("Added Family"));
+    window()->addgroupbutton1_Action();
+    QCOMPARE(asked, 1);
+    QVERIFY(fileText() == big);
+    window()->addgroupbutton1_Action();
+    QCOMPARE(asked, 2);
+    QCOMPARE(fileText(), QByteArray("Added#@#" + m_chosen.toUtf8() + "\nAdded#@#" + m_chosen.toUtf8() + "\n"));
+    platform::hooks::confirm = nullptr;
 }
 
 void TestFavoriteFolders::goneFolder()

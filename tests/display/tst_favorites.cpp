@@ -6,17 +6,22 @@
 #include "display/FavoritesWindow.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPushButton>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using testsupport::mainList;
 using testsupport::window;
@@ -81,6 +86,7 @@ private slots:
     void fileRoundTrip_data();
     void fileRoundTrip();
     void anUnreadableFileIsKept();
+    void bytesThatAreNotUtf8RoundTrip();
     void addingAndDeleting();
     void openingAgainReadsNothing();
     void okApplies_data();
@@ -150,25 +156,88 @@ void TestFavorites::fileRoundTrip()
     QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample"));
 }
 
-// A file that cannot be read is not replaced by the empty list at close.
+// A file that cannot be read is told, and is not replaced by the empty list at close.
 void TestFavorites::anUnreadableFileIsKept()
 {
+    QStringList told;
+    platform::hooks::messageBox = [&](const QString &text) { told << text; };
+    QStringList asked;
+    bool replace = true;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return replace;
+    };
     QLocalServer socket;
     QVERIFY(socket.listen(fileName()));
     favoritesWindow::instance()->bringUp();
     QCOMPARE(rows(), QStringList());
+    QCOMPARE(told, QStringList{"The file '" + fileName() + "' could not be read: not a regular file (a socket). "
+                               "It is left as it is."});
     favoritesWindow::instance()->close();
     QVERIFY(QFileInfo(fileName()).exists());
     QVERIFY(!QFileInfo(fileName()).isFile());
+    QCOMPARE(asked, QStringList());
     socket.close();
 
-    // A change made after a failed read is written.
+    // A change made after a failed read is written when the user says to replace the file.
     QFile::remove(fileName());
     QVERIFY(socket.listen(fileName()));
     favoritesWindow::instance();
     add(QStringLiteral("New"));
     favoritesWindow::instance()->close();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.constFirst().startsWith("The file '" + fileName() + "' could not be read (not a regular file"));
     QCOMPARE(readFile(), QByteArray("New\n"));
+    socket.close();
+
+    // Kept when the user says so: byte for byte (a file over the limit, which root cannot read
+    // either).
+    QFile::remove(fileName());
+    const QByteArray big = QByteArray("Big phrase\n").repeated(400000);
+    writeFile(big);
+    replace = false;
+    favoritesWindow::instance();
+    QCOMPARE(rows(), QStringList());
+    QVERIFY(told.constLast().contains("larger than 4194304 bytes"));
+    add(QStringLiteral("Lost"));
+    favoritesWindow::instance()->close();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(readFile() == big);
+    platform::hooks::messageBox = nullptr;
+    platform::hooks::confirm = nullptr;
+}
+
+// A phrase whose bytes are not UTF-8 is written back as it was read; a save that fails says
+// where and why.
+void TestFavorites::bytesThatAreNotUtf8RoundTrip()
+{
+    writeFile("caf\xE9 au lait\r\nplain\n");
+    favoritesWindow::instance()->bringUp();
+    add(QStringLiteral("Neue Zeile"));
+    favoritesWindow *f = favoritesWindow::instance();
+    f->ListBox1()->setListIndex(1);
+    QTest::mouseClick(f->PushButton1(), Qt::LeftButton);
+    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\nplain\nNeue Zeile\n"));
+
+    QStringList told;
+    platform::hooks::messageBox = [&](const QString &text) { told << text; };
+    favoritesWindow::instance();
+    add(QStringLiteral("Nowhere"));
+    {
+        // Writes past a few bytes fail, as on a full disk (also for root).
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 8;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        favoritesWindow::instance()->close();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    QCOMPARE(told, QStringList{"Favorite phrases not saved: the file '" + fileName() + "' could not be written (File too large)."});
+    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\nplain\nNeue Zeile\n"));
+    platform::hooks::messageBox = nullptr;
 }
 
 void TestFavorites::addingAndDeleting()

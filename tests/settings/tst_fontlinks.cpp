@@ -58,6 +58,8 @@ private slots:
     void sitesFileIsRead_data();
     void sitesFileIsRead();
     void sitesAddedAndRemovedAreKept();
+    void anUnreadableFileIsKept();
+    void bytesThatAreNotUtf8RoundTrip();
     void addingNeedsASafeNameAndUrl_data();
     void addingNeedsASafeNameAndUrl();
     void addingOpensTheLinksWindow();
@@ -149,6 +151,51 @@ void tst_FontLinks::sitesAddedAndRemovedAreKept()
     QCOMPARE(sitesFileBytes(), QByteArray("Second###two.example\nSecond###two.example\n"));
 
     QCOMPARE(sitesShown(FontURLs::instance()), (Sites{{"Second", "two.example"}, {"Second", "two.example"}}));
+}
+
+// A file that is there but could not be read (over the limit: root cannot read it either) is
+// told, and is replaced only when the user says so.
+void tst_FontLinks::anUnreadableFileIsKept()
+{
+    const QByteArray big = QByteArray("Big###https://big.example\n").repeated(200000);
+    writeSitesFile(big);
+    QStringList asked;
+    bool replace = false;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return replace;
+    };
+    FontURLs *w = FontURLs::instance();
+    QCOMPARE(sitesShown(w), Sites{});
+    QCOMPARE(m_messages, QStringList{"The file '" + FontURLs::sitesFile()
+                                     + "' could not be read: larger than 4194304 bytes. It is left as it is."});
+    w->PushButton3()->click();
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(asked, QStringList()); // nothing changed: nothing to ask
+    QVERIFY(sitesFileBytes() == big);
+
+    addThroughDialog(QStringLiteral("Lost"), QStringLiteral("https://lost.example"));
+    FontURLs::existing()->close();
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(sitesFileBytes() == big);
+
+    replace = true;
+    addThroughDialog(QStringLiteral("Kept"), QStringLiteral("https://kept.example"));
+    FontURLs::existing()->close();
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(sitesFileBytes(), QByteArray("Kept###https://kept.example\n"));
+    platform::hooks::confirm = nullptr;
+}
+
+void tst_FontLinks::bytesThatAreNotUtf8RoundTrip()
+{
+    writeSitesFile("Caf\xE9###http://caf\xE9.example\nPlain###http://plain.example\n");
+    addThroughDialog(QStringLiteral("Neu"), QStringLiteral("https://neu.example"));
+    FontURLs::existing()->close();
+    QTRY_VERIFY(!FontURLs::existing());
+    QCOMPARE(sitesFileBytes(),
+             QByteArray("Caf\xE9###http://caf\xE9.example\nPlain###http://plain.example\nNeu###https://neu.example\n"));
 }
 
 void tst_FontLinks::addingNeedsASafeNameAndUrl_data()

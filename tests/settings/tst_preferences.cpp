@@ -50,6 +50,8 @@ private slots:
     void everySettingIsWrittenAndReadBack();
     void longSampleIsCutAtACharacter();
     void failedWriteIsReported();
+    void anUnreadableFileIsKept();
+    void tooLongSampleIsTold();
     void popupsShowStoredSizes_data();
     void popupsShowStoredSizes();
     void filterBoxesRelistAtOnce();
@@ -186,8 +188,62 @@ void tst_Preferences::failedWriteIsReported()
     // A folder where the file would go: nothing can be written there.
     QVERIFY(QDir().mkpath(prefs::path()));
     PrefWindow::instance()->close();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Prefs not saved.")});
+    QCOMPARE(m_messages.size(), 1);
+    // It says where and why.
+    QVERIFY2(m_messages.constFirst().startsWith("Prefs not saved. The file '" + prefs::path() + "' could not be written ("),
+             qPrintable(m_messages.constFirst()));
     QVERIFY(QFileInfo(prefs::path()).isDir());
+}
+
+// A preference file that is there but could not be read at start (over the limit: root cannot
+// read it either) gives the defaults, is told when the window opens, and is replaced only when
+// the user says so.
+void tst_Preferences::anUnreadableFileIsKept()
+{
+    const QByteArray big = testsupport::pstrings({"48", "false", "false", "Kept", "72", "true", "true"})
+                           + QByteArray(70000, 'x');
+    QVERIFY(testsupport::writeBytes(prefs::path(), big));
+    App::instance()->getPrefs();
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("30"));
+    QCOMPARE(prefs::unreadableReason(), QStringLiteral("larger than 65536 bytes"));
+    QStringList asked;
+    bool replace = false;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return replace;
+    };
+    PrefWindow::instance();
+    QCOMPARE(m_messages, QStringList{"The file '" + prefs::path()
+                                     + "' could not be read: larger than 65536 bytes. It is left as it is."});
+    PrefWindow::existing()->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(prefsFile() == big);
+
+    replace = true;
+    PrefWindow::instance()->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(testsupport::pstringRecords(prefsFile()).size(), 7);
+    QCOMPARE(prefs::unreadableReason(), QString());
+    platform::hooks::confirm = nullptr;
+}
+
+// OK with a default sample text the file cannot keep whole says so and keeps the window open.
+void tst_Preferences::tooLongSampleIsTold()
+{
+    PrefWindow *w = PrefWindow::instance();
+    w->EditField1()->setText(QString(256, u'a'));
+    w->PushButton1()->click();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.constFirst().startsWith(
+        "The default sample text is too long: the preference file keeps at most 255 bytes of it, and this text has 256."));
+    QVERIFY(PrefWindow::existing());
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
+    w->EditField1()->setText(QString(255, u'a'));
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(Preferences::instance().defaultSampleText(), QString(255, u'a'));
 }
 
 void tst_Preferences::popupsShowStoredSizes_data()

@@ -97,6 +97,7 @@ private slots:
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
+    void unreadableGeometryFileIsKept();
     void geometryIsHeldToTheScreen_data();
     void geometryIsHeldToTheScreen();
     void menuBars();
@@ -354,6 +355,20 @@ void tst_Startup::geometryFileKeepsOtherLines()
     QTRY_COMPARE(main->top(), 51);
     quitProgram();
     QCOMPARE(readFile(geometryPath()), QByteArray("Other;-20;30;100;100\nQuillory;100;51;800;600\nQuillory;1;2;3;4\n"));
+}
+
+// A geometry file that is there but could not be read (over the limit: root cannot read it
+// either) is not replaced at quit.
+void tst_Startup::unreadableGeometryFileIsKept()
+{
+    const QByteArray big = QByteArray("Quillory;100;60;800;600\n").repeated(200000);
+    writeFile(geometryPath(), big);
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    main->move(100, 80);
+    QTRY_COMPARE(main->top(), 80);
+    quitProgram();
+    QVERIFY(readFile(geometryPath()) == big);
 }
 
 void tst_Startup::geometryIsHeldToTheScreen_data()
