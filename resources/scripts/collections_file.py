@@ -1,15 +1,13 @@
-# Reads the collections the user keeps in the desktop's font manager application:
-# $XDG_CONFIG_HOME/font-manager/Collections.json (~/.config when XDG_CONFIG_HOME is not set).
+# Reads the collections the user keeps in the desktop's font manager application, from the
+# file $XDG_CONFIG_HOME/font-manager/Collections.json (~/.config when XDG_CONFIG_HOME is not
+# set). The program reads that file through its guarded reader (a regular file, opened without
+# blocking, up to a limit) and hands its bytes to the scripts on their standard input: they
+# never open the path themselves.
 #
 # The file holds {"entries": {name: collection}}; a collection holds "name", "families" (a list of
 # family names) and "children" (collections inside it, as an object by name or as a list).
 import json
-import os
-
-
-def collections_path():
-    config = os.environ.get('XDG_CONFIG_HOME') or os.path.join(os.path.expanduser('~'), '.config')
-    return os.path.join(config, 'font-manager', 'Collections.json')
+import sys
 
 
 def _members(container):
@@ -29,8 +27,7 @@ def _flatten(collection, out):
 def read():
     """Every collection, each followed by the collections inside it; [] without a usable file."""
     try:
-        with open(collections_path(), encoding='utf-8') as f:
-            data = json.load(f)
+        data = json.loads(sys.stdin.buffer.read().decode('utf-8'))
     except (OSError, ValueError):
         return []
     if not isinstance(data, dict):

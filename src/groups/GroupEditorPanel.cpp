@@ -65,6 +65,11 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
     connect(m_rename, &QPushButton::clicked, this, &GroupEditorPanel::editnameBtn_Action);
     connect(m_deleteGroup, &QPushButton::clicked, this, &GroupEditorPanel::deletegroupbutton_Action);
     connect(m_removeMember, &QPushButton::clicked, this, &GroupEditorPanel::deleteFont_Action);
+    // A group the user chooses that cannot be read says why its list stays empty.
+    connect(m_popup, &QComboBox::activated, this, [this](int row) {
+        if (row > 0 && !text::equals(m_listedGroup, m_popup->itemText(row)))
+            grouplists::tellUnreadable(m_popup->itemText(row), m_window);
+    });
 
     platform::Listbox *members = m_members;
     connect(members, &platform::Listbox::change, this, &GroupEditorPanel::editgroupslistbox_Change);
@@ -255,6 +260,9 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
                 }
             }
         }
+    } else if (!dragText.isNull()) {
+        // The group could not be read: nothing is added, and the user is told why.
+        grouplists::tellUnreadable(m_groupName, m_window);
     }
     if (ungroupedShown() && !platform::busy())
         emit ungroupedChanged();
@@ -363,7 +371,16 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
     // The group must exist (nothing is created here), and a family it holds already, in any
     // letter case, leaves its file as it was. Every member stays, installed or not; the file
     // is written sorted, whatever form it had.
-    if (GroupStore::addSorted(groupName, family) != GroupStore::Result::Ok)
+    const GroupStore::Result added = GroupStore::addSorted(groupName, family);
+    if (added == GroupStore::Result::Missing || added == GroupStore::Result::Failed) {
+        // Nothing was added: the group is gone, cannot be read, or its file could not be written.
+        if (!grouplists::tellUnreadable(groupName, m_window))
+            platform::msgBox(QStringLiteral("'") + family + QStringLiteral("' could not be added to the group '")
+                                 + groupName + QStringLiteral("'."),
+                             m_window);
+        return;
+    }
+    if (added != GroupStore::Result::Ok)
         return;
     if (!m_shown)
         return;

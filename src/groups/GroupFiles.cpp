@@ -3,28 +3,9 @@
 #include "platform/BinaryStream.h"
 #include "platform/TextStreams.h"
 
-#include <QFileInfo>
-#include <QSet>
-#include <QtDebug>
+#include <QRegularExpression>
 
 namespace groupfiles {
-
-namespace {
-
-// Says once per file that it is too large to be read.
-void warnTooLarge(const QString &path, qint64 size)
-{
-    static QSet<QString> warned;
-    if (warned.contains(path))
-        return;
-    warned.insert(path);
-    qWarning().noquote() << QStringLiteral("The group file '%1' is %2 bytes long, more than a group file can be; "
-                                           "it is not read.")
-                                .arg(path)
-                                .arg(size);
-}
-
-} // namespace
 
 platform::FolderItem groupsFolder()
 {
@@ -36,12 +17,22 @@ platform::FolderItem groupsFolder()
 
 bool isGroupFile(const platform::FolderItem &item)
 {
-    // QFileInfo follows a symbolic link: a link to a regular file is one, a link to a device
-    // or a pipe is not.
-    return item.isValid() && item.isVisible() && QFileInfo(item.absolutePath()).isFile();
+    // A link to a regular file is one; a link to a device or a pipe is not.
+    return item.isValid() && item.isVisible() && item.isRegularFile();
 }
 
-QList<platform::FolderItem> groupFiles()
+bool isSaveLeftover(const QString &name, const QStringList &groupNames)
+{
+    // The save file's temporary name: the target's name and six random letters or digits.
+    static const QRegularExpression leftover(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch match = leftover.match(name);
+    return match.hasMatch() && groupNames.contains(match.captured(1));
+}
+
+namespace {
+
+// Every visible regular file of the Groups folder, leftovers among them.
+QList<platform::FolderItem> regularFiles()
 {
     QList<platform::FolderItem> files;
     const platform::FolderItem groups = groupsFolder();
@@ -54,6 +45,43 @@ QList<platform::FolderItem> groupFiles()
             files << entry;
     }
     return files;
+}
+
+QStringList namesOf(const QList<platform::FolderItem> &files)
+{
+    QStringList names;
+    for (const platform::FolderItem &file : files)
+        names << file.name();
+    return names;
+}
+
+} // namespace
+
+QList<platform::FolderItem> groupFiles()
+{
+    QList<platform::FolderItem> files = regularFiles();
+    const QStringList names = namesOf(files);
+    files.removeIf([&names](const platform::FolderItem &file) { return isSaveLeftover(file.name(), names); });
+    return files;
+}
+
+void removeLeftovers()
+{
+    const platform::FolderItem groups = groupsFolder();
+    if (!groups.isValid() || !groups.isFolder())
+        return;
+    const QList<platform::FolderItem> files = regularFiles();
+    const QStringList names = namesOf(files);
+    for (const platform::FolderItem &file : files) {
+        if (isSaveLeftover(file.name(), names))
+            file.remove();
+    }
+    const int count = groups.count();
+    for (int i = 1; i <= count; ++i) {
+        const platform::FolderItem entry = groups.item(i);
+        if (entry.name().startsWith(QLatin1String(kSavePrefix)) && !entry.isFolder())
+            entry.remove();
+    }
 }
 
 platform::FolderItem groupFile(const QString &groupName)
@@ -71,27 +99,30 @@ bool isEarlierForm(const platform::FolderItem &file)
     return file.macType().compare(QLatin1String("typr"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QStringList> readEntries(const platform::FolderItem &file)
+std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason)
 {
-    if (!isGroupFile(file))
+    if (reason)
+        reason->clear();
+    if (!file.isValid())
         return std::nullopt;
-    const qint64 size = QFileInfo(file.absolutePath()).size();
-    if (size > kMaxGroupFileSize) {
-        warnTooLarge(file.absolutePath(), size);
-        return std::nullopt;
-    }
     QStringList entries;
     if (isEarlierForm(file)) {
-        platform::BinaryInputStream in(file.absolutePath());
-        if (!in.isOpen())
+        platform::BinaryInputStream in;
+        if (!in.open(file.absolutePath(), kMaxGroupFileSize)) {
+            if (reason)
+                *reason = in.reason();
             return std::nullopt;
+        }
         do
             entries << in.readPString();
         while (!in.eof());
     } else {
-        platform::TextInputStream in(file.absolutePath());
-        if (!in.isOpen())
+        platform::TextInputStream in;
+        if (!in.open(file.absolutePath(), kMaxGroupFileSize)) {
+            if (reason)
+                *reason = in.reason();
             return std::nullopt;
+        }
         do
             entries << in.readLine();
         while (!in.eof());

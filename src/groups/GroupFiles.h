@@ -15,6 +15,10 @@ namespace groupfiles {
 // A group file larger than this is listed as a group but not read.
 constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 
+// The start of the names of the store's own temporary files: hidden, so never listed, and
+// removed at start when a save was cut short.
+inline constexpr char kSavePrefix[] = ".quillory-save";
+
 // The Groups folder, ~/.local/share/Quillory/Groups (it may not exist; not valid when the
 // data folder cannot be named).
 platform::FolderItem groupsFolder();
@@ -23,8 +27,17 @@ platform::FolderItem groupsFolder();
 // sidecar; no folder, pipe, device or link to one).
 bool isGroupFile(const platform::FolderItem &item);
 
-// The group files of the Groups folder in the folder's order. Empty when the folder is missing.
+// Whether a name is what a save file left behind when a save of the group `stem` was cut short
+// ("Sans.SRCLrj" beside "Sans"): the name of a group, a dot, six letters or digits.
+bool isSaveLeftover(const QString &name, const QStringList &groupNames);
+
+// The group files of the Groups folder in the folder's order (save leftovers are none). Empty
+// when the folder is missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
+
+// Removes what cut-short saves left in the Groups folder: the store's own temporary files and
+// the save leftovers of groups.
+void removeLeftovers();
 
 // The file of that name in the Groups folder; not valid when the name is not one name inside
 // it or no data folder can be named.
@@ -36,8 +49,10 @@ bool isEarlierForm(const platform::FolderItem &file);
 // The entries of a group file as written (not trimmed), empty ones included: every Pascal
 // string of the earlier form (one string is read before the first end test, so an empty file
 // gives one empty entry), else every line, whatever its line end (an empty file gives one empty
-// line; a last line without a line end counts). Nothing when the file is no group file, cannot
-// be read or is larger than kMaxGroupFileSize (said once per file in the log).
-std::optional<QStringList> readEntries(const platform::FolderItem &file);
+// line; a last line without a line end counts). Lines keep the earlier product's rule: UTF-8,
+// or Mac Roman when not valid UTF-8. Read through the guarded reader: nothing when the file is
+// gone, is no regular file, cannot be read or is larger than kMaxGroupFileSize; `reason` then
+// says why ("" for a file that is gone).
+std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason = nullptr);
 
 } // namespace groupfiles

@@ -1,5 +1,6 @@
 #include "groups/GroupLists.h"
 
+#include "platform/Desktop.h"
 #include "platform/FontKit.h"
 
 #include <QComboBox>
@@ -155,6 +156,14 @@ size_t NameHash::operator()(const QString &name) const noexcept
         hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
     }
     return hash;
+}
+
+bool tellUnreadable(const QString &group, QWidget *parent)
+{
+    const QString why = GroupStore::whyUnreadable(group);
+    if (!why.isEmpty())
+        platform::msgBox(why, parent);
+    return !why.isEmpty();
 }
 
 int indexOfName(const QStringList &names, const QString &name, int from, bool last)

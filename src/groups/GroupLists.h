@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 class QComboBox;
+class QWidget;
 
 // What the group editor panel and the Group Manager share: a group's members as their lists
 // show them (installed families only), writing such a list back, and the questions and
@@ -50,6 +51,10 @@ struct SameName {
     }
 };
 using NameSet = std::unordered_set<QString, NameHash, SameName>;
+
+// Tells the user in a message why a group cannot be listed (gone, or its file cannot be read);
+// nothing when it reads. Answers whether it told.
+bool tellUnreadable(const QString &group, QWidget *parent);
 
 // The first of the names equal to `name` ignoring letter case (the last with `last`), -1
 // when none; `from` is the first index looked at.

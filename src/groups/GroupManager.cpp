@@ -50,6 +50,13 @@ void groupManager::CreateControls()
 
     connect(PopupMenu1(), &QComboBox::currentIndexChanged, this, &groupManager::PopupMenu1_Change);
     connect(PopupMenu2(), &QComboBox::currentIndexChanged, this, &groupManager::PopupMenu2_Change);
+    // A group the user chooses that cannot be read says why its list stays empty.
+    for (Side which : {Left, Right}) {
+        connect(side(which).popup, &QComboBox::activated, this, [this, which](int row) {
+            if (row > 0 && !holdsItsGroup(which))
+                grouplists::tellUnreadable(side(which).popup->itemText(row), this);
+        });
+    }
     connect(Listbox1(), &platform::Listbox::change, this, &groupManager::Listbox1_Change);
     connect(Listbox2(), &platform::Listbox::change, this, &groupManager::Listbox2_Change);
     for (QWidget *focusTaker : {static_cast<QWidget *>(PopupMenu1()), static_cast<QWidget *>(Listbox1()),

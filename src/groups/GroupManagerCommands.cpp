@@ -25,9 +25,13 @@ void groupManager::RadioButton2_Action() { sideChoice(Right); }
 void groupManager::copyInto(Side to)
 {
     const SideControls target = side(to);
-    // Rows are written only under the name of the group they were read from.
-    if (!holdsItsGroup(to))
+    // Rows are written only under the name of the group they were read from; a group that could
+    // not be read says why nothing is added.
+    if (!holdsItsGroup(to)) {
+        if (showsGroup(to))
+            grouplists::tellUnreadable(target.popup->currentText(), this);
         return;
+    }
     platform::Listbox *from = side(other(to)).list;
     // A family the other side holds already is not written twice: one look-up in the names held.
     grouplists::NameSet held;

@@ -2,7 +2,10 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
+#include "platform/FileNames.h"
 #include "platform/TextStreams.h"
+
+#include <QFile>
 
 #include <algorithm>
 
@@ -21,12 +24,23 @@ platform::FolderItem sidecarOf(const platform::FolderItem &target)
     return target.parent().child(QStringLiteral("._") + target.name());
 }
 
+// Whether Qt's own file names reach the file: a name that is not UTF-8 is not one it can give.
+bool qtCanName(const platform::FolderItem &file)
+{
+    return QFile::encodeName(file.absolutePath()) == platform::encodeFileName(file.absolutePath());
+}
+
 // Writes the members whole (empty ones left out) as an ordinary group file. A file that was
 // one of the earlier product's loses its type: the new file carries no extended attribute, and
 // a sidecar that still marks it goes.
 bool writeMembers(const platform::FolderItem &target, const QStringList &members)
 {
-    platform::TextOutputStream out(target.absolutePath());
+    // A group whose name is not UTF-8 is written under the store's hidden temporary name and
+    // renamed over its own file, so that the same file is written back.
+    platform::FolderItem written = target;
+    if (!qtCanName(target))
+        written = target.parent().child(QLatin1String(groupfiles::kSavePrefix));
+    platform::TextOutputStream out(written.absolutePath());
     if (!out.isOpen())
         return false;
     for (const QString &member : members) {
@@ -35,6 +49,10 @@ bool writeMembers(const platform::FolderItem &target, const QStringList &members
     }
     if (!out.close())
         return false;
+    if (written != target && !written.renameOver(target)) {
+        written.remove();
+        return false;
+    }
     if (groupfiles::isEarlierForm(target))
         sidecarOf(target).remove();
     return true;
@@ -115,6 +133,23 @@ std::optional<QStringList> entries(const QString &name)
     if (existing.isEmpty())
         return std::nullopt;
     return groupfiles::readEntries(file(existing));
+}
+
+QString whyUnreadable(const QString &name)
+{
+    const QString existing = existingName(name);
+    QString reason;
+    if (!existing.isEmpty() && groupfiles::readEntries(file(existing), &reason))
+        return {};
+    if (existing.isEmpty() || reason.isEmpty())
+        return QStringLiteral("The group '") + name + QStringLiteral("' no longer exists.");
+    return QStringLiteral("The group '") + existing + QStringLiteral("' could not be read: ") + reason
+        + QLatin1Char('.');
+}
+
+void removeLeftovers()
+{
+    groupfiles::removeLeftovers();
 }
 
 std::optional<QStringList> members(const QString &name)

@@ -55,6 +55,13 @@ std::optional<QStringList> entries(const QString &name);
 // The members of the group as written, in file order, empty entries left out; nullopt when
 // the group does not exist or its file cannot be read.
 std::optional<QStringList> members(const QString &name);
+// Why the group cannot be listed, as a sentence that names it ("The group 'Sans' could not be
+// read: larger than 4194304 bytes."; "The group 'Sans' no longer exists."); "" when its file
+// reads.
+QString whyUnreadable(const QString &name);
+// Removes what saves cut short left in the Groups folder (done once at start).
+void removeLeftovers();
+
 // One group as read: its name and every entry of its file (nullopt when it cannot be read).
 struct Group {
     QString name;

@@ -6,8 +6,10 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/GroupListings.h"
+#include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/AutoButton.h"
+#include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
@@ -181,9 +183,11 @@ void GroupsSidebar::groupsListbox_DropObject(const QString &dragText, int row)
     const QString group = sidebar->cell(row, 0);
     if (!GroupStore::isValidName(group))
         return;
-    // A group file that exists but cannot be read is not written over.
-    if (!GroupStore::existingName(group).isEmpty() && !GroupStore::members(group))
+    // A group file that exists but cannot be read is not written over, and the user is told why.
+    if (!GroupStore::existingName(group).isEmpty() && !GroupStore::members(group)) {
+        grouplists::tellUnreadable(group, qobject_cast<QWidget *>(parent()));
         return;
+    }
 
     loadGroupBox(group);
     platform::Listbox *box = m_groupBox;
@@ -225,7 +229,8 @@ void GroupsSidebar::Canvas10_Action()
     platform::Listbox *sidebar = m_list;
     AutoButton *toggle = m_toggle;
     if (!Module1::fontbooklisted) {
-        const QStringList collections = grouplistings::collectionNames(getFontCollectionNames({}));
+        QString refusal;
+        const QStringList collections = grouplistings::collectionNames(getFontCollectionNames({}, &refusal));
         m_filling = true;
         sidebar->deleteAllRows();
         for (const QString &name : collections) {
@@ -240,6 +245,9 @@ void GroupsSidebar::Canvas10_Action()
         m_title->setText(QStringLiteral("Font Book Collections"));
         toggle->setPicture(ProjectPictures::BlueFolderSysGroups20());
         toggle->setToolTip(QStringLiteral("List Quillory Groups"));
+        // A collections file that cannot be read lists none, and the user is told why.
+        if (!refusal.isEmpty())
+            platform::msgBox(refusal, qobject_cast<QWidget *>(parent()));
         return;
     }
 

@@ -123,13 +123,13 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     const QString existing = GroupStore::existingName(groupName);
     if (existing.isEmpty()) {
         // The group is gone: the sidebar goes back to its first row, and what that row lists
-        // (with its own font set and status line) is what the list shows. Nothing more here.
+        // (with its own font set and status line) is what the list shows; the status line
+        // then says why.
         groupsListbox()->setListIndex(0);
+        StaticText5()->setText(StaticText5()->text() + QStringLiteral("   ") + GroupStore::whyUnreadable(groupName));
         return;
     }
     const auto entries = GroupStore::entries(existing);
-    if (!entries) // a file that cannot be read leaves the listing shown as it is
-        return;
 
     platform::Walk walk{this};
     if (!walk.started())
@@ -139,12 +139,14 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
     platform::FontKit &kit = platform::FontKit::instance();
-    // Lines as written: not trimmed; a member that is not installed is left out.
+    // Lines as written: not trimmed; a member that is not installed is left out. A file that
+    // cannot be read lists nothing, and the status line says why.
     const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(
-        *entries, [&kit](const QString &name) { return installedFile(kit, name); }, listings::walkBreath(),
-        familyOf(kit));
+        entries.value_or(QStringList()), [&kit](const QString &name) { return installedFile(kit, name); },
+        listings::walkBreath(), familyOf(kit));
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
-    StaticText5()->setText(grouplistings::groupStatus(groupName, list->listCount() / 2));
+    StaticText5()->setText(entries ? grouplistings::groupStatus(groupName, list->listCount() / 2)
+                                   : GroupStore::whyUnreadable(existing));
 }
 
 void FontViewerWindow::listFontBookCollectionFonts()

@@ -1,5 +1,6 @@
 #include "platform/FolderItem.h"
 
+#include "platform/FileNames.h"
 #include "platform/MacRoman.h"
 #include "platform/WholeFile.h"
 
@@ -37,9 +38,10 @@ constexpr quint32 kAppleSingleMagic = 0x00051600;
 constexpr quint32 kResourceForkEntry = 2;
 constexpr quint32 kFinderInfoEntry = 9;
 
+// The path's bytes: a name that is not UTF-8 keeps its own bytes.
 QByteArray nativePath(const QString &path)
 {
-    return QFile::encodeName(path);
+    return encodeFileName(path);
 }
 
 fs::path fsPath(const QString &path)
@@ -253,8 +255,13 @@ QStringList FolderItem::listing() const
 {
     if (!isValid())
         return QStringList();
-    QStringList names = QDir(m_path).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // The names as bytes: Qt's own listing leaves out a name that is not UTF-8.
+    QStringList names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fsPath(m_path), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string native = it->path().filename().native();
+        names << decodeFileName(QByteArray(native.data(), qsizetype(native.size())));
+    }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const bool hiddenA = a.startsWith(QLatin1Char('.'));
         const bool hiddenB = b.startsWith(QLatin1Char('.'));
@@ -286,12 +293,20 @@ FolderItem FolderItem::item(int index) const
 
 bool FolderItem::exists() const
 {
-    return isValid() && QFileInfo::exists(m_path);
+    struct stat st;
+    return isValid() && ::stat(nativePath(m_path).constData(), &st) == 0;
 }
 
 bool FolderItem::isFolder() const
 {
-    return isValid() && QFileInfo(m_path).isDir();
+    struct stat st;
+    return isValid() && ::stat(nativePath(m_path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderItem::isRegularFile() const
+{
+    struct stat st;
+    return isValid() && ::stat(nativePath(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FolderItem::isVisible() const
@@ -366,6 +381,17 @@ bool FolderItem::remove() const
     return true;
 }
 
+bool FolderItem::renameOver(const FolderItem &target)
+{
+    if (!isValid() || !target.isValid())
+        return false;
+    if (::rename(nativePath(m_path).constData(), nativePath(target.m_path).constData()) != 0)
+        return false;
+    m_path = target.m_path;
+    m_listed = false;
+    return true;
+}
+
 bool FolderItem::moveTo(const FolderItem &folder)
 {
     if (!exists() || !folder.isFolder())
@@ -390,10 +416,10 @@ bool FolderItem::openWithDefaultApp() const
 
 qint64 FolderItem::dataLength() const
 {
-    if (!isValid())
+    struct stat st;
+    if (!isValid() || ::stat(nativePath(m_path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
-    const QFileInfo info(m_path);
-    return info.isFile() ? info.size() : 0;
+    return qint64(st.st_size);
 }
 
 qint64 FolderItem::resourceForkLength() const

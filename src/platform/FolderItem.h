@@ -27,6 +27,8 @@ public:
 
     bool exists() const;
     bool isFolder() const;
+    // A regular file, after links (no folder, pipe or device).
+    bool isRegularFile() const;
     // Not a dot file.
     bool isVisible() const;
 
@@ -41,6 +43,9 @@ public:
     bool createFolder() const;
     // Deletes a file, or a folder when it is empty.
     bool remove() const;
+    // Renames this file to the path of `target` (in the same file system), replacing what is
+    // there. Answers whether it worked; on success this item names the target.
+    bool renameOver(const FolderItem &target);
     // Moves into `folder` under the same name: a rename on the same device, else copy and delete.
     // Never replaces an existing item (answers false). On success this item names the new place.
     bool moveTo(const FolderItem &folder);

@@ -18,7 +18,7 @@ QString scriptPath(int number)
     return folder + QLatin1String("/scripts/") + QString::number(number);
 }
 
-QString runScript(int number, const QStringList &arguments, int timeoutMs)
+QString runScript(int number, const QStringList &arguments, int timeoutMs, const QByteArray &input)
 {
     const QString path = scriptPath(number);
     const QFileInfo info(path);
@@ -30,12 +30,17 @@ QString runScript(int number, const QStringList &arguments, int timeoutMs)
     QProcess process;
     process.setProgram(info.absoluteFilePath());
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
+    if (input.isNull())
+        process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
     if (!process.waitForStarted(timeoutMs)) {
         qCInfo(lcScripts) << "script" << number << "did not start:" << process.errorString();
         return QString();
+    }
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
     }
     if (!process.waitForFinished(timeoutMs)) {
         qCInfo(lcScripts) << "script" << number << "timed out";

@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -47,7 +49,8 @@ FileRead::Status refuse(QString *reason, const QString &why)
 // between is refused as well.
 int openGuarded(const QString &path, struct stat &info, FileRead::Status &status, QString *reason)
 {
-    const QByteArray native = QFile::encodeName(path);
+    // The path's own bytes, also where a name is not UTF-8.
+    const QByteArray native = encodeFileName(path);
     if (native.isEmpty()) {
         status = FileRead::Status::Missing;
         return -1;

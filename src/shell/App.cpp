@@ -2,6 +2,7 @@
 
 #include "display/DisplayWindow.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
@@ -302,4 +303,6 @@ void App::setupDataFolderFolder()
     platform::FolderItem current = support.child(QStringLiteral("Quillory"));
     if (!current.exists())
         QDir().mkpath(current.absolutePath());
+    // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
+    GroupStore::removeLeftovers();
 }

@@ -1,12 +1,17 @@
 #include "shell/ScriptBridges.h"
 
+#include "platform/FolderItem.h"
 #include "platform/ScriptRunner.h"
+#include "platform/WholeFile.h"
 
 #include <QStringList>
 
 namespace {
 
-QString runBridge(int number, const QVariantList &arguments)
+// The largest collections file read.
+constexpr qint64 kCollectionsFileLimit = 8 * 1024 * 1024;
+
+QString runBridge(int number, const QVariantList &arguments, const QByteArray &input = QByteArray())
 {
     QStringList parameters;
     parameters.reserve(arguments.size());
@@ -16,7 +21,27 @@ QString runBridge(int number, const QVariantList &arguments)
         else
             parameters << element.toString();
     }
-    return platform::runScript(number, parameters);
+    return platform::runScript(number, parameters, platform::kScriptTimeoutMs, input);
+}
+
+// Runs a collections script on what the collections file holds ("" when there is none).
+QString runCollectionsBridge(int number, const QVariantList &arguments, QString *refusal)
+{
+    if (refusal)
+        refusal->clear();
+    const platform::FolderItem config = platform::preferencesFolder();
+    const QString path = config.isValid()
+        ? config.child(QStringLiteral("font-manager")).child(QStringLiteral("Collections.json")).absolutePath()
+        : QString();
+    const platform::FileRead read = platform::readWholeFile(path, kCollectionsFileLimit);
+    if (read.isRefused()) {
+        if (refusal)
+            *refusal = QStringLiteral("The collections file '") + path + QStringLiteral("' could not be read: ")
+                + read.reason + QLatin1Char('.');
+        return QString();
+    }
+    // Even an empty file is handed over as input, never as no input at all.
+    return runBridge(number, arguments, read.bytes.isNull() ? QByteArray("") : read.bytes);
 }
 
 } // namespace
@@ -36,14 +61,14 @@ QString getFullFileInfo(const QVariantList &arguments)
     return runBridge(173, arguments);
 }
 
-QString GetCollectionFonts2(const QVariantList &arguments)
+QString GetCollectionFonts2(const QVariantList &arguments, QString *refusal)
 {
-    return runBridge(174, arguments);
+    return runCollectionsBridge(174, arguments, refusal);
 }
 
-QString getFontCollectionNames(const QVariantList &arguments)
+QString getFontCollectionNames(const QVariantList &arguments, QString *refusal)
 {
-    return runBridge(175, arguments);
+    return runCollectionsBridge(175, arguments, refusal);
 }
 
 QString quitFontBook(const QVariantList &arguments)

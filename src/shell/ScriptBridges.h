@@ -16,8 +16,12 @@ void trashItem(const QVariantList &arguments);
 QString getFullFileInfo(const QVariantList &arguments);
 // 174: the family names of the font manager collection at the given 0-based position, one per
 // line (a line feed between two names: a name can hold a comma, never a line end).
-QString GetCollectionFonts2(const QVariantList &arguments);
+// 174 and 175 are handed the font manager's collections file (~/.config/font-manager/
+// Collections.json) once the guarded reader has read it, never its path: a file that is no
+// regular file or is too large is not read, the script does not run, and `refusal` (when
+// given) says why in a sentence that names the file. Without such a file they answer none.
+QString GetCollectionFonts2(const QVariantList &arguments, QString *refusal = nullptr);
 // 175: the names of the font manager's collections, one per line, in the order 174 counts them.
-QString getFontCollectionNames(const QVariantList &arguments);
+QString getFontCollectionNames(const QVariantList &arguments, QString *refusal = nullptr);
 // 176: asks the desktop's font application to quit (nothing to do on Linux).
 QString quitFontBook(const QVariantList &arguments);

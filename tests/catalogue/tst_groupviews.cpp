@@ -284,7 +284,8 @@ void TestGroupViews::unsafeGroupNamesListNothing()
 }
 
 // A group whose file is gone sends the sidebar to its first row, whose listing stands with
-// its own font set and status line; a group file that cannot be read keeps the listing shown.
+// its own font set and status line, and the status line says the group is gone; a group file
+// that cannot be read lists nothing, and the status line says why.
 void TestGroupViews::groupGoneOrUnreadable()
 {
     FontViewerWindow *w = window();
@@ -295,11 +296,11 @@ void TestGroupViews::groupGoneOrUnreadable()
 
     sidebar()->setListIndex(1);
     QCOMPARE(statusLine(), QStringLiteral("Kept: 1 fonts"));
-    const QStringList kept = rowTexts();
 
     sidebar()->setListIndex(3);
-    QCOMPARE(rowTexts(), kept);
-    QCOMPARE(statusLine(), QStringLiteral("Kept: 1 fonts"));
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY2(statusLine().startsWith(QStringLiteral("The group 'Unreadable' could not be read: larger than ")),
+             qPrintable(statusLine()));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
 
     sidebar()->setListIndex(2);
@@ -307,6 +308,7 @@ void TestGroupViews::groupGoneOrUnreadable()
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Ungrouped"));
     QVERIFY(!DictGlobals::groupListed);
     QVERIFY(statusLine().startsWith(QStringLiteral("Ungrouped Fonts: ")));
+    QVERIFY(statusLine().endsWith(QStringLiteral("The group 'Gone' no longer exists.")));
     QVERIFY(!listedFamilies().contains(QStringLiteral("Alpha Bold")));
     QVERIFY(listedFamilies().contains(QStringLiteral("Beta Italic")));
 }

@@ -379,11 +379,31 @@ void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
     QCOMPARE(members()->listCount(), 0);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("0 Fonts"));
 
-    // Nothing is written under the name, and no file of it comes back.
+    // Nothing is written under the name, and no file of it comes back; the drop says why.
     dropOnMembers(QStringLiteral("Zeta 2"));
     window()->groupEditorPanel()->saveTheList();
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
     QCOMPARE(readGroup(QStringLiteral("Good")), QByteArray("Alpha Bold\nBoldface\n"));
+    QCOMPARE(messages, QStringList{QStringLiteral("The group 'Gone' no longer exists.")});
+
+    // A group too large to be read, chosen by the user, says why its list is empty.
+    messages.clear();
+    QVERIFY(testsupport::groups::makeLargeFile(groupPath(QStringLiteral("Large")), 64 * 1024 * 1024));
+    window()->getGroups();
+    QComboBox *popup = window()->PopupMenu1();
+    const int row = popup->findText(QStringLiteral("Large"));
+    QVERIFY(row > 0);
+    popup->setCurrentIndex(row);
+    emit popup->activated(row);
+    QCOMPARE(members()->listCount(), 0);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("The group 'Large' could not be read: larger than ")),
+             qPrintable(messages.first()));
+    // A group that reads says nothing when chosen.
+    messages.clear();
+    popup->setCurrentIndex(popup->findText(QStringLiteral("Good")));
+    emit popup->activated(popup->currentIndex());
+    QCOMPARE(messages, QStringList());
 }
 
 void TestGroupEditor::deleteAsksFirst()

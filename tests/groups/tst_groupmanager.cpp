@@ -347,9 +347,25 @@ void TestGroupManager::unreadableSideTakesNoEdit()
     QCOMPARE(m->Listbox2()->listCount(), 0);
 
     m->Listbox1()->setSelected(0, true);
+    messages.clear();
     QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Beta"))));
     QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("Alpha Bold\nBoldface\nLightning\n"));
+    // The copy that did nothing says why.
+    QCOMPARE(messages, QStringList{QStringLiteral("The group 'Beta' no longer exists.")});
+
+    // A group too large to be read, chosen by the user, says why its list is empty.
+    QVERIFY(testsupport::groups::makeLargeFile(groupPath(QStringLiteral("Large")), 64 * 1024 * 1024));
+    m->getgroups(m->PopupMenu2());
+    messages.clear();
+    const int row = m->PopupMenu2()->findText(QStringLiteral("Large"));
+    QVERIFY(row > 0);
+    m->PopupMenu2()->setCurrentIndex(row);
+    emit m->PopupMenu2()->activated(row);
+    QCOMPARE(m->Listbox2()->listCount(), 0);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("The group 'Large' could not be read: larger than ")),
+             qPrintable(messages.first()));
 }
 
 void TestGroupManager::followsGroupsWrittenElsewhere()

@@ -21,12 +21,15 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using testsupport::Sandbox;
 using namespace testsupport::groups;
@@ -119,6 +122,9 @@ void addThroughMenu(const QString &family, const QString &group)
     QVERIFY(shown.contains(group));
 }
 
+// What the program told the user in message boxes.
+QStringList messages;
+
 } // namespace
 
 class tst_GroupsSidebar : public QObject
@@ -138,6 +144,8 @@ private slots:
     void dropHighlight();
     void dropElsewhereWritesNothing();
     void collectionsToggle();
+    void collectionsFileThatCannotBeRead_data();
+    void collectionsFileThatCannotBeRead();
     void addToGroup();
     void addToEarlierProductGroup();
     void addBringsThePanelToTheGroup();
@@ -145,12 +153,14 @@ private slots:
 
 void tst_GroupsSidebar::initTestCase()
 {
+    platform::hooks::messageBox = [](const QString &text) { messages << text; };
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
 
 void tst_GroupsSidebar::init()
 {
+    messages.clear();
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     QFile::remove(collectionsFile());
     if (Module1::fontbooklisted)
@@ -343,6 +353,10 @@ void tst_GroupsSidebar::dropElsewhereWritesNothing()
     dropOn(0, QStringLiteral("Lightning"));
 
     QCOMPARE(changed.count(), 0);
+    // The drop on the group that cannot be read says why; the others are no adds at all.
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("The group 'Large' could not be read: larger than ")),
+             qPrintable(messages.first()));
     QCOMPARE(readFile(groupPath(QStringLiteral("UNGROUPED"))), QByteArray("Zeta 2\n"));
     QCOMPARE(QFileInfo(groupPath(QStringLiteral("Large"))).size(), 64 * 1024 * 1024);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Fav"))));
@@ -407,6 +421,41 @@ void tst_GroupsSidebar::collectionsToggle()
     QCOMPARE(listedFamilies(), (QStringList{"Alpha Bold", "Foo, Inc Sans", "User Script"}));
 }
 
+// A collections file that is no regular file is never opened (a pipe would hang the window, a
+// link to /dev/zero never end): the toggle answers at once with no collection and says why.
+void tst_GroupsSidebar::collectionsFileThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << "pipe" << "not a regular file (a named pipe)";
+    QTest::newRow("link to /dev/zero") << "zero" << "not a regular file (a device)";
+    QTest::newRow("folder") << "folder" << "not a regular file (a folder)";
+}
+
+void tst_GroupsSidebar::collectionsFileThatCannotBeRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString file = collectionsFile();
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else
+        QVERIFY(QDir().mkpath(file));
+
+    window()->groupsSidebar()->Canvas10_Action();
+    QVERIFY(Module1::fontbooklisted);
+    QCOMPARE(sidebar()->listCount(), 0);
+    QCOMPARE(messages, QStringList{QStringLiteral("The collections file '") + file
+                                   + QStringLiteral("' could not be read: ") + reason + QLatin1Char('.')});
+    window()->groupsSidebar()->Canvas10_Action();
+    QVERIFY(!Module1::fontbooklisted);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(file).removeRecursively());
+}
+
 // "Add to group:" adds the family and writes the group sorted; a family the group holds in
 // any case leaves the file as it was; the group line names the groups that hold a family.
 void tst_GroupsSidebar::addToGroup()
@@ -439,6 +488,7 @@ void tst_GroupsSidebar::addToGroup()
     QVERIFY(QFile::remove(groupPath(QStringLiteral("Sans"))));
     window()->groupEditorPanel()->addtogroup(QStringLiteral("Sans"), QStringLiteral("Lightning"));
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Sans"))));
+    QCOMPARE(messages, QStringList{QStringLiteral("The group 'Sans' no longer exists.")});
     // A name that leaves the folder reaches no file.
     window()->groupEditorPanel()->addtogroup(QStringLiteral("../Display"), QStringLiteral("Lightning"));
     QCOMPARE(changed.count(), 1);

@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupStore.h"
+#include "platform/FileNames.h"
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
 #include "support/GroupFixtures.h"
@@ -15,7 +16,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 using namespace testsupport::groups;
@@ -42,6 +47,46 @@ bool writeGroup(const QString &name, const QByteArray &bytes, Marker marker)
     return true;
 }
 
+// A file named by raw bytes (a name that need not be UTF-8) in the Groups folder.
+bool writeRawNamed(const QByteArray &name, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(groupsDir()))
+        return false;
+    const QByteArray path = QFile::encodeName(groupsDir()) + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readRawNamed(const QByteArray &name)
+{
+    const QByteArray path = QFile::encodeName(groupsDir()) + '/' + name;
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return file.readAll();
+}
+
+// Every name in the Groups folder, as bytes.
+QList<QByteArray> rawNames()
+{
+    // Qt's own listing leaves out names that are not UTF-8: the system's lists them all.
+    QList<QByteArray> names;
+    if (DIR *dir = ::opendir(QFile::encodeName(groupsDir()).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 class tst_GroupStore : public QObject
@@ -61,6 +106,11 @@ private slots:
     void addToEarlierFormLeavesAnOrdinaryFile_data();
     void addToEarlierFormLeavesAnOrdinaryFile();
     void writesAreWholeAndAnnounced();
+    void leftoversOfCutShortSaves();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void unreadableGroupsSayWhy_data();
+    void unreadableGroupsSayWhy();
 };
 
 void tst_GroupStore::init()
@@ -294,6 +344,98 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
     // No temporary file is left beside the groups.
     QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QTRY_VERIFY(eventRan);
+}
+
+// A save cut short leaves a temporary file beside its group: never listed, removed at start.
+// A name that only looks like one (no group of its stem, or not six letters after the dot) is a
+// group like any other.
+void tst_GroupStore::leftoversOfCutShortSaves()
+{
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.SRCLrj")), "Alpha Bold\nBeta Italic\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save")), "Zeta 2\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save.a1B2c3")), "Zeta 2\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Notes.Better")), "Lightning\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.v2")), "Lightning\n"));
+
+    QCOMPARE(GroupStore::names(), (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
+    QVERIFY(!GroupStore::allMembers().contains(QStringLiteral("Beta Italic")));
+    QVERIFY(GroupStore::groupsHolding(QStringLiteral("Beta Italic")).isEmpty());
+
+    GroupStore::removeLeftovers();
+    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
+    QCOMPARE(readGroup(QStringLiteral("Sans")), QByteArray("Alpha Bold\n"));
+}
+
+// File names are bytes: a group whose name is not UTF-8 is listed, read, written back into the
+// same file, renamed and deleted. Its content keeps the Mac Roman rule.
+void tst_GroupStore::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9");
+    QTest::newRow("stray bytes only") << QByteArray("\xFF\xFE");
+    QTest::newRow("UTF-8 with a stray byte") << QByteArray("Caf\xC3\xA9 \xE9t\xE9");
+    QTest::newRow("looks like an escape") << QByteArray("\xED\xB3\xA9");
+}
+
+void tst_GroupStore::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QVERIFY(writeRawNamed(name, "Alpha Bold\n\x83psilon\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\n"));
+
+    const QStringList names = GroupStore::names();
+    QCOMPARE(names.size(), 2);
+    const QString group = names.at(names.at(0) == QLatin1String("Sans") ? 1 : 0);
+    QCOMPARE(platform::encodeFileName(group), name);
+    QCOMPARE(GroupStore::entries(group), std::optional<QStringList>(QStringList{"Alpha Bold", "Épsilon"}));
+    QCOMPARE(GroupStore::groupsHolding(QStringLiteral("alpha bold")), QStringList{group});
+    QVERIFY(GroupStore::whyUnreadable(group).isEmpty());
+
+    // Written back into the same file: no second file appears.
+    QCOMPARE(GroupStore::addSorted(group, QStringLiteral("Beta Italic")), Result::Ok);
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QList<QByteArray> both{QByteArrayLiteral("Sans"), name};
+    std::sort(both.begin(), both.end());
+    QCOMPARE(rawNames(), both);
+
+    QCOMPARE(GroupStore::rename(group, QStringLiteral("Cafe")), Result::Ok);
+    QCOMPARE(readGroup(QStringLiteral("Cafe")), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(GroupStore::rename(QStringLiteral("Cafe"), group), Result::Ok);
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(GroupStore::remove(group), Result::Ok);
+    QCOMPARE(rawNames(), QList<QByteArray>{"Sans"});
+}
+
+// A group that cannot be listed says why, naming it; the reader refuses it at once.
+void tst_GroupStore::unreadableGroupsSayWhy_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("why"); // a part of the sentence; empty: it reads
+
+    QTest::newRow("reads") << "Sans" << "";
+    QTest::newRow("over the limit") << "Large" << "The group 'Large' could not be read: larger than";
+    QTest::newRow("no read permission") << "Locked" << "The group 'Locked' could not be read: Permission denied.";
+    QTest::newRow("gone") << "Gone" << "The group 'Gone' no longer exists.";
+    QTest::newRow("a pipe is no group") << "Pipe" << "The group 'Pipe' no longer exists.";
+}
+
+void tst_GroupStore::unreadableGroupsSayWhy()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, why);
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
+    QVERIFY(makeLargeFile(groupPath(QStringLiteral("Large")), 64 * 1024 * 1024));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Locked")), "Alpha Bold\n"));
+    QVERIFY(QFile::setPermissions(groupPath(QStringLiteral("Locked")), QFileDevice::WriteOwner));
+    QVERIFY(::mkfifo(QFile::encodeName(groupPath(QStringLiteral("Pipe"))).constData(), 0600) == 0);
+    if (group == QLatin1String("Locked") && ::geteuid() == 0)
+        QSKIP("Permissions do not stop root from reading.");
+
+    const QString said = GroupStore::whyUnreadable(group);
+    QVERIFY2(why.isEmpty() ? said.isEmpty() : said.startsWith(why), qPrintable(said));
+    QCOMPARE(GroupStore::entries(group).has_value(), why.isEmpty());
 }
 
 QUILLORY_TEST_MAIN(tst_GroupStore)

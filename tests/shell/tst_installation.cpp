@@ -138,6 +138,8 @@ void TestInstallation::installedProgramRunsFromItsPrefix()
     // The scripts live beside the pictures; one runs from there.
     QProcess script;
     script.setProcessEnvironment(env);
+    // The collections scripts read the collections file from their standard input.
+    script.setStandardInputFile(QProcess::nullDevice());
     script.start(resources + QStringLiteral("/scripts/175"), {});
     QVERIFY(script.waitForFinished(30000));
     QCOMPARE(script.exitCode(), 0);

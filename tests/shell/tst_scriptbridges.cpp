@@ -198,7 +198,8 @@ void tst_ScriptBridges::bridgesRunTheirScript()
     const std::function<QString(const QVariantList &)> bridges[] = {
         [](const QVariantList &a) { revealInFinder2(a); return QString(); },
         [](const QVariantList &a) { trashItem(a); return QString(); },
-        getFullFileInfo, GetCollectionFonts2, getFontCollectionNames, quitFontBook,
+        getFullFileInfo, [](const QVariantList &a) { return GetCollectionFonts2(a); },
+        [](const QVariantList &a) { return getFontCollectionNames(a); }, quitFontBook,
     };
     const QString result = bridges[number - 171](arguments);
     if (number >= 173)
