@@ -94,11 +94,14 @@ void displayWindow::doSlideshow()
 
 void displayWindow::runSlideshow(bool closing)
 {
-    // With the main window not open, the windows are not redrawn while the show changes.
-    ScreenUpdatesHeld held(!Module1::viewerUp);
+    // With the main window not open, the windows are not redrawn while the show changes, and
+    // a show that starts opens the main window hidden: its list and timer run the show.
     FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!Module1::viewerUp && viewer)
+    ScreenUpdatesHeld held(!viewer);
+    if (!viewer && !m_running) {
+        viewer = FontViewerWindow::instance();
         viewer->hide();
+    }
     const int period = slideshowPeriod(EditField11()->text());
 
     if (!m_running) {

@@ -672,7 +672,6 @@ bool displayWindow::underlineOnIcon_MouseDown(int, int)
 
 void displayWindow::Event_Open()
 {
-    Module1::charwindowUp = true;
     const qint32 size = Preferences::instance().gDisplayTextSize();
     Slider2()->setValue(size);
     // The setting itself, also outside the slider's range.
@@ -686,7 +685,6 @@ void displayWindow::Event_Open()
 
 void displayWindow::Event_Close()
 {
-    Module1::charwindowUp = false;
     if (m_running)
         runSlideshow(true);
 }

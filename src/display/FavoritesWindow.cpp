@@ -8,7 +8,6 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
-#include "shell/Module1.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,10 +133,8 @@ void favoritesWindow::applyPhrase(const QString &phrase, bool toDisplay)
         list->setCell(row, 0, phrase);
     // The group editor's list follows the sample.
     CatalogueState::instance().setSampleText(phrase);
-    if (toDisplay && Module1::charwindowUp) {
-        if (displayWindow *display = displayWindow::existing())
-            display->setDisplayText(phrase);
-    }
+    if (displayWindow *display = displayWindow::existing(); toDisplay && display)
+        display->setDisplayText(phrase);
 }
 
 void favoritesWindow::ListBox1_Change()

@@ -1,9 +1,7 @@
 #include "groups/DeleteWarning.h"
 
 #include "platform/Controls.h"
-#include "shell/Module1.h"
 
-#include <QEventLoop>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -52,42 +50,30 @@ QLabel *deleteWarning::StaticText1() const { return control<QLabel>(QStringLiter
 
 void deleteWarning::PushButton1_Action()
 {
-    Module1::deleteFlag = true;
+    m_answer = true;
     close();
 }
 
 void deleteWarning::PushButton2_Action()
 {
-    Module1::deleteFlag = false;
+    m_answer = false;
     close();
 }
 
 void deleteWarning::showModal()
 {
-    // An earlier answer is no answer to this question.
-    Module1::deleteFlag = false;
     if (isClosed())
         return;
     setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    m_modalLoop = &loop;
     show();
     raise();
     activateWindow();
-    loop.exec();
 }
 
-void deleteWarning::eventClose()
-{
-    if (m_modalLoop)
-        m_modalLoop->quit();
-    m_modalLoop = nullptr;
-}
-
-bool deleteWarning::confirmDeletion(const QString &groupName)
+deleteWarning *deleteWarning::confirmDeletion(const QString &groupName)
 {
     deleteWarning *question = instance();
     question->StaticText1()->setText(QStringLiteral("Delete the group '") + groupName + QStringLiteral("'?"));
     question->showModal();
-    return Module1::deleteFlag;
+    return question;
 }

@@ -2,7 +2,6 @@
 
 #include "platform/Window.h"
 
-class QEventLoop;
 class QLabel;
 class QPushButton;
 namespace platform {
@@ -10,9 +9,10 @@ class Canvas;
 }
 
 // The question asked before a group is deleted: the application icon, one line the caller
-// writes ("Delete the group '...'?") and "Cancel" and "OK". It deletes nothing itself: it
-// leaves the answer in Module1::deleteFlag, which starts False at every showing, so only "OK"
-// (or Return or Enter) answers True; "Cancel" and the window's close box answer False.
+// writes ("Delete the group '...'?") and "Cancel" and "OK". It deletes nothing itself: when it
+// closes it gives its answer through finished(). Every question is a window of its own whose
+// answer starts False, so only "OK" (or Return or Enter) answers True; "Cancel" and the
+// window's close box answer False.
 class deleteWarning : public platform::Window
 {
     Q_OBJECT
@@ -32,20 +32,26 @@ public:
     // "Cancel": the answer False, then the window closes.
     void PushButton2_Action();
 
-    // Shows the window modally and returns once it has closed; the answer is False until a
-    // button writes it.
+    // Shows the window modally and returns at once; finished() gives the answer.
     void showModal();
+    // True once "OK" was pressed.
+    bool answer() const { return m_answer; }
 
-    // The whole question for one group: the text, the modal show, the answer.
-    static bool confirmDeletion(const QString &groupName);
+    // The whole question for one group: the text and the modal show. The caller connects to
+    // the question's finished() and deletes the group on a True answer.
+    static deleteWarning *confirmDeletion(const QString &groupName);
+
+signals:
+    // The window has closed with this answer.
+    void finished(bool deleting);
 
 protected:
-    void eventClose() override;
+    void eventClose() override { emit finished(m_answer); }
 
 private:
     void CreateControls();
 
-    QEventLoop *m_modalLoop = nullptr;
+    bool m_answer = false;
 };
 
 // The deletion question's layout table.

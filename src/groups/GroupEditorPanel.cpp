@@ -17,7 +17,6 @@
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "platform/Text.h"
-#include "shell/Module1.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -107,7 +106,7 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
     // A new sample phrase lists the panel's group again, as the Apply button did.
     connect(&state, &CatalogueState::sampleChanged, this, [this] {
         const QString sample = CatalogueState::instance().sampleText();
-        if (!Module1::gmUp || sample == listedSampleText)
+        if (sample == listedSampleText)
             return;
         listedSampleText = sample;
         listthegroup(m_popup->currentText());
@@ -296,7 +295,7 @@ void GroupEditorPanel::editgroupslistbox_Change()
     const QString family = members->cell(row, 1);
     // An open display window shows the member; it is not brought forward, so the keys stay
     // with the member list.
-    if (displayWindow *display = displayWindow::existing(); display && Module1::charwindowUp)
+    if (displayWindow *display = displayWindow::existing())
         display->showFamily(family);
     m_memberName->setText(family);
     m_removeMember->setEnabled(true);
@@ -328,17 +327,19 @@ void GroupEditorPanel::deletegroupbutton_Action()
     if (popup->currentIndex() <= 0)
         return;
     const QString group = popup->currentText();
-    if (!deleteWarning::confirmDeletion(group))
-        return;
-    GroupStore::Result removed;
-    {
-        PanelWrite own;
-        removed = GroupStore::remove(group);
-    }
-    if (removed != GroupStore::Result::Ok)
-        return;
-    getGroups();
-    emit groupDeleted();
+    connect(deleteWarning::confirmDeletion(group), &deleteWarning::finished, this, [this, group](bool deleting) {
+        if (!deleting)
+            return;
+        GroupStore::Result removed;
+        {
+            PanelWrite own;
+            removed = GroupStore::remove(group);
+        }
+        if (removed != GroupStore::Result::Ok)
+            return;
+        getGroups();
+        emit groupDeleted();
+    });
 }
 
 void GroupEditorPanel::addgroupbutton_Action()

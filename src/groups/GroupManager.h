@@ -24,8 +24,6 @@ public:
 
     // The side worked on last: "left" or "right" ("" until then).
     QString whichSide;
-    // The name the "Duplicate group as:" dialog hands back.
-    QString newgroupname;
 
     // Controls, in creation order.
     QGroupBox *GroupBox1() const;

@@ -77,22 +77,22 @@ void groupManager::PushButton2_Action()
         || (RadioButton2()->isEnabled() && RadioButton2()->isChecked());
     if (!chosen)
         return;
-    newgroupname.clear();
-    QPointer<groupManager> self(this);
-    newGroupWindow1::instance()->showModal();
-    if (!self || isClosed() || newgroupname.isEmpty())
-        return;
-
-    // The side worked on last is duplicated; a side that shows no group gives an empty group.
-    const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
-    m_writing = true;
-    const GroupStore::Result result = from.popup->currentIndex() > 0
-        ? GroupStore::duplicate(from.popup->currentText(), newgroupname)
-        : GroupStore::create(newgroupname);
-    m_writing = false;
-    if (result != GroupStore::Result::Ok)
-        platform::msgBox(grouplists::refusal(result, newgroupname, QStringLiteral("duplicated")), this);
-    refillKeepingChoice();
+    newGroupWindow1 *dialog = newGroupWindow1::instance();
+    connect(dialog, &newGroupWindow1::finished, this, [this](const QString &name) {
+        if (isClosed() || name.isEmpty())
+            return;
+        // The side worked on last is duplicated; a side that shows no group gives an empty group.
+        const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
+        m_writing = true;
+        const GroupStore::Result result = from.popup->currentIndex() > 0
+            ? GroupStore::duplicate(from.popup->currentText(), name)
+            : GroupStore::create(name);
+        m_writing = false;
+        if (result != GroupStore::Result::Ok)
+            platform::msgBox(grouplists::refusal(result, name, QStringLiteral("duplicated")), this);
+        refillKeepingChoice();
+    });
+    dialog->showModal();
 }
 
 void groupManager::PushButton1_Action()
@@ -105,20 +105,19 @@ void groupManager::PushButton1_Action()
     else
         return;
     const QString group = side(chosen).popup->currentText();
-    QPointer<groupManager> self(this);
-    if (!deleteWarning::confirmDeletion(group) || !self || isClosed())
-        return;
-    if (!showsGroup(chosen))
-        return;
-    side(chosen).list->deleteAllRows();
-    m_listed[chosen].clear();
-    m_writing = true;
-    const GroupStore::Result removed = GroupStore::remove(group);
-    m_writing = false;
-    if (removed != GroupStore::Result::Ok)
-        return;
-    getgroups(PopupMenu1());
-    getgroups(PopupMenu2());
+    connect(deleteWarning::confirmDeletion(group), &deleteWarning::finished, this, [this, chosen, group](bool deleting) {
+        if (!deleting || isClosed() || !showsGroup(chosen))
+            return;
+        side(chosen).list->deleteAllRows();
+        m_listed[chosen].clear();
+        m_writing = true;
+        const GroupStore::Result removed = GroupStore::remove(group);
+        m_writing = false;
+        if (removed != GroupStore::Result::Ok)
+            return;
+        getgroups(PopupMenu1());
+        getgroups(PopupMenu2());
+    });
 }
 
 void groupManager::PushButton3_Action()

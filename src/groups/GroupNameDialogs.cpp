@@ -7,7 +7,6 @@
 #include "platform/Desktop.h"
 
 #include <QComboBox>
-#include <QEventLoop>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +142,7 @@ void renameGroupWindow::PushButton1_Action()
 newGroupWindow1::newGroupWindow1()
     : groupNameDialog(QStringLiteral("newGroupWindow1"), "Duplicate group as:", 326, 100, 143, groupManager::existing())
 {
+    connect(this, &groupNameDialog::closed, this, [this] { emit finished(m_answer); });
 }
 
 newGroupWindow1 *newGroupWindow1::instance() { return platform::SharedInstance<newGroupWindow1>::get(); }
@@ -153,20 +153,16 @@ void newGroupWindow1::PushButton1_Action()
     const QString name = EditField1()->text();
     if (refused(grouplists::refusal(grouplists::checkNewName(name), name, QStringLiteral("duplicated"))))
         return;
-    if (groupManager *manager = groupManager::existing())
-        manager->newgroupname = name;
+    m_answer = name;
     close();
 }
 
 void newGroupWindow1::showModal()
 {
-    QPointer<newGroupWindow1> self(this);
-    QEventLoop loop;
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    connect(this, &groupNameDialog::closed, &loop, &QEventLoop::quit);
+    if (isClosed())
+        return;
+    setWindowModality(Qt::ApplicationModal);
     show();
     raise();
     activateWindow();
-    if (self && !isClosed())
-        loop.exec();
 }

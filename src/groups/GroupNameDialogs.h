@@ -63,7 +63,7 @@ public:
     QString groupName;
 };
 
-// "Duplicate group as:": only hands the name back to the Group Manager.
+// "Duplicate group as:": only hands the name back to the Group Manager, through finished().
 class newGroupWindow1 : public groupNameDialog
 {
     Q_OBJECT
@@ -73,8 +73,17 @@ public:
     static newGroupWindow1 *existing();
 
     void PushButton1_Action() override;
-    // Shows the dialog modally and returns once it has closed.
+    // Shows the dialog modally and returns at once; finished() gives the name.
     void showModal();
+    // The name OK accepted; empty until then.
+    QString answer() const { return m_answer; }
+
+signals:
+    // The dialog has closed with this name (empty: cancelled).
+    void finished(const QString &name);
+
+private:
+    QString m_answer;
 };
 
 // The layout the three dialogs share, with their own prompt and label width.

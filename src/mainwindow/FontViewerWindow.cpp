@@ -239,7 +239,6 @@ void FontViewerWindow::openControls()
 
 void FontViewerWindow::Event_Open()
 {
-    Module1::viewerUp = true;
     EditField2()->setText(Preferences::instance().defaultSampleText());
     CatalogueState::instance().setSampleText(EditField2()->text());
     listFontsFast(QStringLiteral("All"));
@@ -248,13 +247,8 @@ void FontViewerWindow::Event_Open()
     Module1::gAppOpening = false;
     currentGroup = platform::FolderItem();
     getGroups();
-    Module1::gmUp = true;
 }
 
-void FontViewerWindow::Event_Close()
-{
-    Module1::viewerUp = false;
-}
 
 bool FontViewerWindow::Event_CancelClose(bool appQuitting)
 {

@@ -51,7 +51,6 @@ public:
     static const char *const kCharacterText;
 
     void Event_Open();
-    void Event_Close();
     bool Event_CancelClose(bool appQuitting);
     void Event_Moved() {}
 
@@ -297,7 +296,6 @@ public:
 
 protected:
     void Open() override { Event_Open(); }
-    void Close() override { Event_Close(); }
     bool eventCancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
     void eventMoved() override { Event_Moved(); }
 

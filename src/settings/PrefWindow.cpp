@@ -10,7 +10,6 @@
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 
 #include <QSignalBlocker>
 
@@ -169,10 +168,8 @@ void PrefWindow::relistMainList()
 {
     // While a group or collection is shown, or before the main window has opened, the filter
     // applies to the next listing.
-    if (DictGlobals::groupListed || !Module1::viewerUp)
-        return;
     FontViewerWindow *main = FontViewerWindow::existing();
-    if (!main)
+    if (DictGlobals::groupListed || !main)
         return;
     // A listing that walks now would interleave with this one; the next listing filters.
     if (auto *app = platform::Application::instance(); app && app->isBusy())
@@ -194,7 +191,7 @@ void PrefWindow::PushButton1_Action()
         return;
     }
     Preferences::instance().setDefaultSampleText(phrase);
-    if (sampleChanged && Module1::viewerUp) {
+    if (sampleChanged) {
         // Compared exactly: a change of letter case alone is a new phrase too.
         FontViewerWindow *main = FontViewerWindow::existing();
         if (main && main->EditField2()->text() != phrase) {

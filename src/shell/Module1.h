@@ -9,12 +9,7 @@ namespace Module1 {
 // Start-up and cross-window flags and values.
 inline bool gAppOpening = false;
 inline bool openingApp = false;
-inline bool viewerUp = false;
-inline bool gmUp = false;
-inline bool charwindowUp = false;
-inline bool charSheetOpen = false;
 inline bool fontbooklisted = false;
-inline bool deleteFlag = false;
 inline QString gDirection;
 inline QString theWords;
 inline qint32 fontListSize = 0;

@@ -3,7 +3,6 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/AutoButton.h"
 #include "platform/Printing.h"
-#include "shell/Module1.h"
 #include "specimens/SpecimenFonts.h"
 
 #include <QFontMetricsF>
@@ -50,15 +49,9 @@ QTextEdit *CharSheetWindow::TextArea1() const { return control<QTextEdit>(QStrin
 
 void CharSheetWindow::Event_Open()
 {
-    Module1::charSheetOpen = true;
     QTextOption option = TextArea1()->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
     TextArea1()->document()->setDefaultTextOption(option);
-}
-
-void CharSheetWindow::Event_Close()
-{
-    Module1::charSheetOpen = false;
 }
 
 void CharSheetWindow::setFamily(const QString &family)

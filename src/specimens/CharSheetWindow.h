@@ -43,9 +43,7 @@ public:
 
 protected:
     void eventOpen() override { Event_Open(); }
-    void eventClose() override { Event_Close(); }
     void Event_Open();
-    void Event_Close();
 
 private:
     QString m_family;

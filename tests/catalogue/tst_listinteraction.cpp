@@ -145,8 +145,6 @@ void TestListInteraction::init()
     releaseModifiers();
     DictGlobals::uninstalledListed = false;
     Module1::fontbooklisted = false;
-    Module1::charwindowUp = false;
-    Module1::charSheetOpen = false;
     window()->listingFonts = false;
     window()->Slider1()->setValue(24);
     window()->listFontsFast(QStringLiteral("All"));

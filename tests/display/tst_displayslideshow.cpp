@@ -289,8 +289,10 @@ void TestDisplaySlideshow::menuCommands()
 void TestDisplaySlideshow::mainWindowNotOpen()
 {
     display()->show();
-    Module1::viewerUp = false;
+    delete FontViewerWindow::existing();
     display()->doSlideshow();
+    // The show opened the main window for its list and timer, and left it hidden.
+    QVERIFY(FontViewerWindow::existing());
     QVERIFY(!window()->isVisible());
     verifyRunning(true);
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -299,7 +301,6 @@ void TestDisplaySlideshow::mainWindowNotOpen()
     verifyRunning(false);
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(w->updatesEnabled());
-    Module1::viewerUp = true;
     window()->show();
 }
 

@@ -11,7 +11,6 @@
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -188,7 +187,7 @@ void TestDisplayWindow::firstLook()
     QCOMPARE(d->minimumSize(), d->maximumSize());
     QVERIFY(!(d->windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(Module1::charwindowUp);
+    QVERIFY(displayWindow::existing() == d);
 
     // The keyboard sample: four rows of 24, 26, 22 and 22 characters joined by carriage returns.
     const QString sample = QString::fromUtf8(displayWindow::kKeyboardSample);
@@ -220,7 +219,7 @@ void TestDisplayWindow::firstLook()
     QCOMPARE(names, (QStringList{"Characters", "Text", "Colors"}));
 
     d->close();
-    QVERIFY(!Module1::charwindowUp);
+    QVERIFY(!displayWindow::existing());
 }
 
 void TestDisplayWindow::reopensFresh()

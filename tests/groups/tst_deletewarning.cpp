@@ -2,42 +2,41 @@
 // it leaves, whatever the answer before it was.
 
 #include "groups/DeleteWarning.h"
-#include "shell/Module1.h"
 #include "support/Sandbox.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
 enum class Way { Ok, Cancel, Return, Enter, EscapeThenCloseBox, CloseBox };
 
-// Answers the open question the given way once the modal show runs.
-void answerWhenShown(Way way, QString *question)
+// Answers the open question the given way, and answers its text.
+QString answer(Way way)
 {
-    QTimer::singleShot(0, [way, question] {
-        deleteWarning *shown = deleteWarning::existing();
-        QVERIFY(shown && shown->isVisible());
-        *question = shown->StaticText1()->text();
-        shown->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(shown));
-        switch (way) {
-        case Way::Ok: QTest::mouseClick(shown->PushButton1(), Qt::LeftButton); break;
-        case Way::Cancel: QTest::mouseClick(shown->PushButton2(), Qt::LeftButton); break;
-        case Way::Return: QTest::keyClick(shown, Qt::Key_Return); break;
-        case Way::Enter: QTest::keyClick(shown, Qt::Key_Enter); break;
-        case Way::EscapeThenCloseBox:
-            QTest::keyClick(shown, Qt::Key_Escape);
-            QVERIFY(shown->isVisible() && !shown->isClosed());
-            shown->close();
-            break;
-        case Way::CloseBox: shown->close(); break;
-        }
-    });
+    deleteWarning *shown = deleteWarning::existing();
+    if (!shown || !shown->isVisible())
+        return QStringLiteral("<no question showing>");
+    const QString question = shown->StaticText1()->text();
+    shown->activateWindow();
+    if (!QTest::qWaitForWindowActive(shown))
+        return QStringLiteral("<question never active>");
+    switch (way) {
+    case Way::Ok: QTest::mouseClick(shown->PushButton1(), Qt::LeftButton); break;
+    case Way::Cancel: QTest::mouseClick(shown->PushButton2(), Qt::LeftButton); break;
+    case Way::Return: QTest::keyClick(shown, Qt::Key_Return); break;
+    case Way::Enter: QTest::keyClick(shown, Qt::Key_Enter); break;
+    case Way::EscapeThenCloseBox:
+        QTest::keyClick(shown, Qt::Key_Escape);
+        if (!shown->isVisible() || shown->isClosed())
+            return QStringLiteral("<Escape closed the question>");
+        shown->close();
+        break;
+    case Way::CloseBox: shown->close(); break;
+    }
+    return question;
 }
 
 } // namespace
@@ -82,19 +81,28 @@ void tst_DeleteWarning::answers_data()
     QTest::newRow("close box after an earlier OK") << Way::CloseBox << true << false;
 }
 
-// Each question starts with no answer: only OK (or Return, Enter) deletes.
+// Each question starts with no answer: only OK (or Return, Enter) deletes, also after an
+// earlier question was answered OK.
 void tst_DeleteWarning::answers()
 {
     QFETCH(Way, way);
     QFETCH(bool, before);
     QFETCH(bool, answer);
-    Module1::deleteFlag = before;
-    QString question;
-    answerWhenShown(way, &question);
+    if (before) {
+        QSignalSpy earlier(deleteWarning::confirmDeletion(QStringLiteral("Earlier")), &deleteWarning::finished);
+        QCOMPARE(::answer(Way::Ok), QStringLiteral("Delete the group 'Earlier'?"));
+        QCOMPARE(earlier.count(), 1);
+        QCOMPARE(earlier.at(0).at(0).toBool(), true);
+    }
 
-    QCOMPARE(deleteWarning::confirmDeletion(QStringLiteral("Bob's Fonts")), answer);
+    deleteWarning *shown = deleteWarning::confirmDeletion(QStringLiteral("Bob's Fonts"));
+    QSignalSpy finished(shown, &deleteWarning::finished);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->answer(), false);
+    const QString question = ::answer(way);
 
-    QCOMPARE(Module1::deleteFlag, answer);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), answer);
     QCOMPARE(question, QStringLiteral("Delete the group 'Bob's Fonts'?"));
     QVERIFY(!deleteWarning::existing());
 }

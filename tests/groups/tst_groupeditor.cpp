@@ -11,7 +11,6 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -244,7 +243,7 @@ void TestGroupEditor::membersShowInTheDisplayWindow()
 
     // An open display window follows the selected member.
     displayWindow *display = displayWindow::instance();
-    QVERIFY(Module1::charwindowUp);
+    QVERIFY(displayWindow::existing() == display);
     members()->setListIndex(1);
     QCOMPARE(display->windowTitle(), QStringLiteral("Zeta 2"));
     QCOMPARE(window()->StaticText11()->text(), QStringLiteral("Zeta 2"));
@@ -414,14 +413,14 @@ void TestGroupEditor::deleteAsksFirst()
     choose(QStringLiteral("Mine"));
     window()->listGroupFonts(QStringLiteral("Mine"));
     QStringList asked;
-    testsupport::groups::answerDeleteWarning(false, &asked);
     QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
+    testsupport::groups::answerDeleteWarning(false, &asked);
     QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Mine'?")});
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Mine"))));
     QCOMPARE(popup()->currentText(), QStringLiteral("Mine"));
 
-    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(window()->deletegroupbutton(), Qt::LeftButton);
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QCOMPARE(asked.size(), 2);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Mine"))));
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Other"))));

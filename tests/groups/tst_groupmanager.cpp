@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
@@ -59,26 +58,24 @@ void choose(QComboBox *popup, const QString &group)
     popup->setCurrentIndex(row);
 }
 
-// Answers the "Duplicate group as:" dialog once it shows: types the names in turn and
-// presses OK after each (the dialog stays open on a refused name); an empty name cancels.
+// Answers the "Duplicate group as:" dialog showing now: types the names in turn and presses
+// OK after each (the dialog stays open on a refused name); an empty name cancels.
 void answerDuplicateDialog(const QStringList &names, QStringList *prompts)
 {
-    QTimer::singleShot(0, [names, prompts] {
-        newGroupWindow1 *dialog = newGroupWindow1::existing();
-        if (!dialog)
+    newGroupWindow1 *dialog = newGroupWindow1::existing();
+    if (!dialog)
+        return;
+    *prompts << dialog->StaticText1()->text();
+    for (const QString &name : names) {
+        if (name.isEmpty()) {
+            QTest::mouseClick(dialog->PushButton2(), Qt::LeftButton);
             return;
-        *prompts << dialog->StaticText1()->text();
-        for (const QString &name : names) {
-            if (name.isEmpty()) {
-                QTest::mouseClick(dialog->PushButton2(), Qt::LeftButton);
-                return;
-            }
-            dialog->EditField1()->setText(name);
-            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
-            if (dialog->isClosed())
-                return;
         }
-    });
+        dialog->EditField1()->setText(name);
+        QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+        if (dialog->isClosed())
+            return;
+    }
 }
 
 QStringList messages;
@@ -149,7 +146,7 @@ void TestGroupManager::opensWithBothSidesEmpty()
                                                             m->PushButton2()})
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
     QVERIFY(m->PushButton3()->isEnabled());
-    QCOMPARE(m->newgroupname, QString());
+    QVERIFY(!newGroupWindow1::existing());
 
     // The menu again brings the same window; Close ends it.
     QCOMPARE(openManager(), m);
@@ -170,8 +167,8 @@ void TestGroupManager::choosingGroupsArmsTheButtons()
     // side is chosen.
     QVERIFY(m->PushButton1()->isEnabled() && m->PushButton2()->isEnabled());
     QStringList asked;
-    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QCoreApplication::processEvents();
     QVERIFY(asked.isEmpty());
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Beta"))));
@@ -288,8 +285,8 @@ void TestGroupManager::duplicate()
     const QStringList before = GroupStore::names();
 
     QStringList prompts;
-    answerDuplicateDialog(typed, &prompts);
     QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
+    answerDuplicateDialog(typed, &prompts);
 
     QCOMPARE(prompts, QStringList{QStringLiteral("Duplicate group as:")});
     QCOMPARE(messages.size(), refusals);
@@ -317,14 +314,14 @@ void TestGroupManager::deleteAsksFirst()
     choose(m->PopupMenu2(), QStringLiteral("Beta"));
     m->RadioButton2()->setChecked(true);
     QStringList asked;
-    testsupport::groups::answerDeleteWarning(false, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    testsupport::groups::answerDeleteWarning(false, &asked);
     QCOMPARE(asked, QStringList{QStringLiteral("Delete the group 'Beta'?")});
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Beta"))));
     QCOMPARE(m->Listbox2()->listCount(), 2);
 
-    testsupport::groups::answerDeleteWarning(true, &asked);
     QTest::mouseClick(m->PushButton1(), Qt::LeftButton);
+    testsupport::groups::answerDeleteWarning(true, &asked);
     QCOMPARE(asked.size(), 2);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Beta"))));
     QVERIFY(QFile::exists(groupPath(QStringLiteral("Alpha"))));

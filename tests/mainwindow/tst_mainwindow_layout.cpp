@@ -99,8 +99,8 @@ void tst_MainWindowLayout::windowAndOpen()
     QCOMPARE(w->content()->minimumSize(), QSize(792, 477));
 
     // What the window's Open left.
-    QVERIFY(Module1::viewerUp);
-    QVERIFY(Module1::gmUp);
+    QVERIFY(FontViewerWindow::existing() == w);
+    QVERIFY(w->isOpened());
     QVERIFY(!Module1::gAppOpening);
     QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));

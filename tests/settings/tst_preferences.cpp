@@ -81,8 +81,6 @@ void tst_Preferences::init()
     QDir(prefs::path()).removeRecursively();
     App::instance()->getPrefs();
     Preferences::instance().setFilterChars(false);
-    // The main window is open (a test that starts the program again clears the flag).
-    Module1::viewerUp = true;
     m_messages.clear();
     DictGlobals::groupListed = false;
     window()->EditField2()->setText(QStringLiteral("Sample text"));
@@ -280,7 +278,7 @@ void tst_Preferences::popupsShowStoredSizes()
 
 void tst_Preferences::filterBoxesRelistAtOnce()
 {
-    QVERIFY(Module1::viewerUp);
+    QVERIFY(FontViewerWindow::existing());
     const QStringList all = listedFamilies();
     QVERIFY(all.contains(QStringLiteral("Alpha Bold")));
     QVERIFY(all.contains(QStringLiteral("\u00C9psilon Sans")));

@@ -304,8 +304,8 @@ void tst_Startup::splashHandsOverToMainWindow()
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(main->geometry().center().x() - area.center().x()) <= 2);
     QVERIFY(!Module1::gAppOpening);
-    QVERIFY(Module1::viewerUp);
-    QVERIFY(Module1::gmUp);
+    QVERIFY(FontViewerWindow::existing() == main);
+    QVERIFY(main->isOpened());
     QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
 }
 

@@ -2,7 +2,6 @@
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "shell/Module1.h"
 #include "specimens/CharSheetWindow.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
@@ -77,7 +76,6 @@ void tst_CharSheet::charactersShowsTheSelectedFamily()
     CharSheetWindow *sheet = CharSheetWindow::existing();
     QVERIFY(sheet);
     QVERIFY(sheet->isVisible());
-    QVERIFY(Module1::charSheetOpen);
     QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Beta Italic"));
     QCOMPARE(sheet->TextArea1()->font().family(), QStringLiteral("Beta Italic"));
     QVERIFY(sheet->TextArea1()->font().styleStrategy() & QFont::NoFontMerging);
@@ -106,7 +104,7 @@ void tst_CharSheet::followsTheSelectionOnlyWhileOpen()
     QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Gamma-Italic"));
 
     closeSheet();
-    QVERIFY(!Module1::charSheetOpen);
+    QVERIFY(!CharSheetWindow::existing());
     list->setListIndex(testsupport::sampleRowOf(QStringLiteral("Delta Light")));
     QVERIFY(!CharSheetWindow::existing());
 }

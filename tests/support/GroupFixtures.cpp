@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QtEndian>
 
 namespace testsupport::groups {
@@ -83,13 +82,11 @@ QByteArray readGroup(const QString &name)
 
 void answerDeleteWarning(bool ok, QStringList *asked)
 {
-    QTimer::singleShot(0, [ok, asked] {
-        deleteWarning *question = deleteWarning::existing();
-        if (!question)
-            return;
-        *asked << question->StaticText1()->text();
-        QTest::mouseClick(ok ? question->PushButton1() : question->PushButton2(), Qt::LeftButton);
-    });
+    deleteWarning *question = deleteWarning::existing();
+    if (!question)
+        return;
+    *asked << question->StaticText1()->text();
+    QTest::mouseClick(ok ? question->PushButton1() : question->PushButton2(), Qt::LeftButton);
 }
 
 } // namespace testsupport::groups

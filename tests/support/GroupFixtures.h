@@ -30,9 +30,8 @@ bool writeEarlierGroup(const QString &name, const QByteArray &bytes);
 bool writeGroup(const QString &name, const QByteArray &bytes);
 QByteArray readGroup(const QString &name);
 
-// Answers the deletion question when it shows next (the pending answer runs once the event loop
-// does): notes its text in `asked` and presses "OK" or "Cancel". With no question showing by
-// then, it does nothing.
+// Answers the deletion question showing now: notes its text in `asked` and presses "OK" or
+// "Cancel". With no question showing, it does nothing.
 void answerDeleteWarning(bool ok, QStringList *asked);
 
 } // namespace testsupport::groups
