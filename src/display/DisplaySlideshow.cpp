@@ -77,7 +77,7 @@ void displayWindow::AutoButton2_Action()
 
 void displayWindow::CheckBox1_Action()
 {
-    Module1::gDirection = CheckBox1()->isChecked() ? QStringLiteral("reverse") : QStringLiteral("forward");
+    Module1::gDirection = CheckBox1()->isChecked() ? SlideshowDirection::Reverse : SlideshowDirection::Forward;
 }
 
 void displayWindow::Slider1_ValueChanged()

@@ -678,8 +678,7 @@ void displayWindow::Event_Open()
     setTextSize(size);
     EditField2()->setText(platform::text::str(size));
     // The box shows the direction the slideshow takes.
-    CheckBox1()->setChecked(!Module1::gDirection.isEmpty()
-                            && !platform::text::equals(Module1::gDirection, QStringLiteral("forward")));
+    CheckBox1()->setChecked(Module1::gDirection == SlideshowDirection::Reverse);
     EditField11()->setFocus();
 }
 

@@ -243,7 +243,7 @@ void FontViewerWindow::Event_Open()
     CatalogueState::instance().setSampleText(EditField2()->text());
     listFontsFast(QStringLiteral("All"));
     CatalogueState::instance().setFontSet(FontSet::All);
-    Module1::gDirection = QStringLiteral("forward");
+    Module1::gDirection = SlideshowDirection::Forward;
     Module1::gAppOpening = false;
     currentGroup = platform::FolderItem();
     getGroups();

@@ -6,7 +6,6 @@
 #include "catalogue/CatalogueState.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
-#include "platform/Text.h"
 #include "shell/Module1.h"
 
 void FontViewerWindow::Timer1_Action()
@@ -26,7 +25,7 @@ void FontViewerWindow::Timer1_Action()
     platform::Listbox *list = MainListbox();
     const int current = list->listIndex();
     bool stepped = false;
-    if (platform::text::equals(Module1::gDirection, QStringLiteral("forward"))) {
+    if (Module1::gDirection == SlideshowDirection::Forward) {
         if (current + 2 <= list->listCount() - 1) {
             list->setListIndex(current + 2);
             stepped = true;

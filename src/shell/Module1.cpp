@@ -7,7 +7,7 @@ void resetToLoadValues()
     gAppOpening = false;
     openingApp = false;
     fontbooklisted = false;
-    gDirection.clear();
+    gDirection = SlideshowDirection::Forward;
     theWords.clear();
     fontListSize = 0;
 }

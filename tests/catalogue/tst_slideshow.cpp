@@ -46,7 +46,7 @@ void TestSlideshow::initTestCase()
     Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-    QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
+    QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
     QVERIFY(list()->listCount() >= 8);
 }
 
@@ -68,29 +68,27 @@ void TestSlideshow::cleanup()
     w->Timer1()->setMode(0);
     delete m_listener;
     m_listener = nullptr;
-    Module1::gDirection = QStringLiteral("forward");
+    Module1::gDirection = SlideshowDirection::Forward;
     QTest::keyRelease(list(), Qt::Key_Control);
 }
 
 void TestSlideshow::step_data()
 {
-    QTest::addColumn<QString>("direction");
+    QTest::addColumn<SlideshowDirection>("direction");
     QTest::addColumn<int>("start"); // -2: the last sample row
     QTest::addColumn<int>("expected");
     QTest::addColumn<bool>("ended");
-    QTest::newRow("forward") << "forward" << 1 << 3 << false;
-    QTest::newRow("forward in capitals") << "FORWARD" << 3 << 5 << false;
-    QTest::newRow("reverse") << "reverse" << 5 << 3 << false;
-    QTest::newRow("any other text steps backwards") << "sideways" << 3 << 1 << false;
-    QTest::newRow("forward with no row") << "forward" << -1 << 1 << false;
-    QTest::newRow("forward from the last font") << "forward" << -2 << -2 << true;
-    QTest::newRow("reverse from the first font") << "reverse" << 1 << 1 << true;
-    QTest::newRow("reverse with no row") << "reverse" << -1 << -1 << true;
+    QTest::newRow("forward") << SlideshowDirection::Forward << 1 << 3 << false;
+    QTest::newRow("reverse") << SlideshowDirection::Reverse << 5 << 3 << false;
+    QTest::newRow("forward with no row") << SlideshowDirection::Forward << -1 << 1 << false;
+    QTest::newRow("forward from the last font") << SlideshowDirection::Forward << -2 << -2 << true;
+    QTest::newRow("reverse from the first font") << SlideshowDirection::Reverse << 1 << 1 << true;
+    QTest::newRow("reverse with no row") << SlideshowDirection::Reverse << -1 << -1 << true;
 }
 
 void TestSlideshow::step()
 {
-    QFETCH(QString, direction);
+    QFETCH(SlideshowDirection, direction);
     QFETCH(int, start);
     QFETCH(int, expected);
     QFETCH(bool, ended);
@@ -160,17 +158,17 @@ void TestSlideshow::cancelKeyStopsTheTimer()
 
 void TestSlideshow::runsToTheEnd_data()
 {
-    QTest::addColumn<QString>("direction");
-    QTest::newRow("forward") << "forward";
-    QTest::newRow("reverse") << "reverse";
+    QTest::addColumn<SlideshowDirection>("direction");
+    QTest::newRow("forward") << SlideshowDirection::Forward;
+    QTest::newRow("reverse") << SlideshowDirection::Reverse;
 }
 
 // The real timer steps through every family, one per tick, and stops at the end.
 void TestSlideshow::runsToTheEnd()
 {
-    QFETCH(QString, direction);
+    QFETCH(SlideshowDirection, direction);
     Module1::gDirection = direction;
-    const bool forward = direction == QLatin1String("forward");
+    const bool forward = direction == SlideshowDirection::Forward;
     const int last = list()->listCount() - 1;
     list()->setListIndex(forward ? 1 : last);
     QList<int> visited;

@@ -152,7 +152,7 @@ void TestWalks::slideshowWaitsForAWalk()
 {
     FontViewerWindow *w = window();
     w->bail = false;
-    Module1::gDirection = QStringLiteral("forward");
+    Module1::gDirection = SlideshowDirection::Forward;
     w->Timer1()->setMode(platform::Timer::Multiple);
     QSignalSpy stopped(&CatalogueState::instance(), &CatalogueState::slideshowStopped);
     int before = -2;

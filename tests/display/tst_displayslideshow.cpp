@@ -93,7 +93,7 @@ void TestDisplaySlideshow::initTestCase()
 
 void TestDisplaySlideshow::init()
 {
-    Module1::gDirection = QStringLiteral("forward");
+    Module1::gDirection = SlideshowDirection::Forward;
     mainList()->setListIndex(1);
 }
 
@@ -177,7 +177,7 @@ void TestDisplaySlideshow::runsToAnEnd()
     d->show();
     if (reverse != d->CheckBox1()->isChecked())
         QTest::mouseClick(d->CheckBox1(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
-    QCOMPARE(Module1::gDirection, reverse ? QStringLiteral("reverse") : QStringLiteral("forward"));
+    QCOMPARE(Module1::gDirection, reverse ? SlideshowDirection::Reverse : SlideshowDirection::Forward);
     const int last = mainList()->listCount() - 1;
     const int start = reverse ? 5 : last - 2;
     mainList()->setListIndex(start);

@@ -102,7 +102,7 @@ void tst_MainWindowLayout::windowAndOpen()
     QVERIFY(FontViewerWindow::existing() == w);
     QVERIFY(w->isOpened());
     QVERIFY(!Module1::gAppOpening);
-    QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
+    QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(w->EditField2()->text(), QStringLiteral("The quick brown fox"));
     QVERIFY(w->MainListbox()->listCount() > 0);

@@ -306,7 +306,7 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(!Module1::gAppOpening);
     QVERIFY(FontViewerWindow::existing() == main);
     QVERIFY(main->isOpened());
-    QCOMPARE(Module1::gDirection, QStringLiteral("forward"));
+    QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
 }
 
 void tst_Startup::geometryIsRestoredAndSaved()
