@@ -29,6 +29,8 @@ void doVersionCheck(const QString &url)
     QTimer::singleShot(0, socket, [socket, url] {
         if (Preferences::instance().checkForNewVersion())
             socket->download(QUrl(url));
+        else
+            socket->skip();
     });
 }
 

@@ -61,6 +61,8 @@ public:
     // The total time a download may take (for tests; set before it starts).
     void setTotalTimeout(int ms) { m_totalTimeoutMs = ms; }
     bool isRunning() const { return m_reply != nullptr; }
+    // Ends the check without asking the server ("Check for new version at launch" is off).
+    void skip() { emit finished(); }
 
     // The download has completed with a whole reply of at most the largest size.
     void Event_DownloadComplete(const QUrl &url, int status, const QByteArray &body);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -377,8 +378,10 @@ void TestInstall::quitDuringInstall()
             QTimer::singleShot(0, app, quitSoon);
     };
     QTimer::singleShot(0, app, quitSoon);
+    QSignalSpy quit(app, &platform::Application::quitRequested);
     window()->installSelectedFonts();
-    QTest::qWait(10);
+    // The install stopped at the quit, and the quit went on once the install had ended.
+    QTRY_COMPARE(quit.count(), 1);
     QVERIFY(breaths >= 5);
     // Every file is whole, in its folder or in the Fonts folder.
     const QStringList there = filesIn(folder, QStringLiteral("Many"));

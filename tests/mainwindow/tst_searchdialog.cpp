@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using testsupport::Sandbox;
@@ -180,11 +181,14 @@ void tst_SearchDialog::emptyTextDoesNothing()
 {
     const QStringList before = listedFamilies();
     QPointer<newSearchWindow> dialog = openAndType(QString());
+    QSignalSpy pressed(dialog->PushButton1(), &QPushButton::clicked);
     dialog->PushButton1()->click();
     QTest::keyClick(dialog->TextField1(), Qt::Key_Return);
-    QTest::qWait(20);
+    // Both presses reached OK, which left the dialog open and the listing as it was.
+    QTRY_COMPARE(pressed.count(), 2);
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isClosed());
     QCOMPARE(listedFamilies(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
@@ -196,10 +200,13 @@ void tst_SearchDialog::okIsInertWhileBusy()
     {
         // Another listing is walking.
         platform::BusyGuard busy;
+        QSignalSpy pressed(dialog->PushButton1(), &QPushButton::clicked);
         dialog->PushButton1()->click();
+        // OK was pressed and did nothing.
+        QTRY_COMPARE(pressed.count(), 1);
     }
-    QTest::qWait(20);
     QVERIFY(dialog);
+    QVERIFY(!dialog->isClosed());
     QCOMPARE(listedFamilies(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     QVERIFY(m_messages.isEmpty());

@@ -188,8 +188,8 @@ void tst_Toolbar::helpTags()
     // An item without a help tag shows no tip, not its caption.
     QToolButton *keys = button(QStringLiteral("ToolItem18"));
     QHelpEvent none(QEvent::ToolTip, QPoint(5, 5), keys->mapToGlobal(QPoint(5, 5)));
+    // The item has answered the help request once sendEvent returns: no tip shows.
     QApplication::sendEvent(keys, &none);
-    QTest::qWait(50);
     QVERIFY(!QToolTip::isVisible());
 }
 

@@ -255,12 +255,13 @@ void tst_VersionCheck::checkAtStart()
     m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
 
     App::instance()->Event_Open();
+    QSignalSpy checked(SplashWindow::existing()->VersionCheckSocket1(), &VersionCheckSocket::finished);
     // The main window comes up after the splash, whatever the check does.
     QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
     if (prompt)
         QTRY_VERIFY(newVersionWindow::existing());
-    else
-        QTest::qWait(300);
+    // The check has ended: after its download when it is on, at once when it is off.
+    QTRY_COMPARE(checked.count(), 1);
     QCOMPARE(newVersionWindow::existing() != nullptr, prompt);
     QCOMPARE(m_server.paths.size(), prompt ? 1 : 0);
 }
