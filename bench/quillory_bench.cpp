@@ -18,6 +18,7 @@
 #include "shell/App.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
+#include "specimens/FontIdentityWindow.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -30,6 +31,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QSet>
 #include <QTimer>
@@ -391,6 +394,37 @@ int printable(int argc, char **argv, int runs)
     return 0;
 }
 
+// Child: "Identify" over 5 MB of styled text: runs of 100 characters in turn in five
+// families, ten runs to a paragraph, all of it selected.
+int identify(int argc, char **argv)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    const QStringList families = platform::FontKit::instance().families().mid(0, 5);
+    QTextEdit area;
+    QTextCursor cursor(area.document());
+    const QString run(100, QLatin1Char('x'));
+    constexpr int kRuns = 5 * 1024 * 1024 / 100;
+    cursor.beginEditBlock();
+    for (int i = 0; i < kRuns; ++i) {
+        QTextCharFormat format;
+        format.setFontFamilies(QStringList{families.value(i % qMax<qsizetype>(1, families.size()))});
+        cursor.insertText(run, format);
+        if (i % 10 == 9)
+            cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+    area.selectAll();
+    QString names;
+    std::vector<double> times;
+    for (int r = 0; r < 3; ++r)
+        times.push_back(timeMs([&] { names = FontIdentityModule::Fonts(&area); }));
+    report("identify", median(times));
+    report("identify_names", names.split(QStringLiteral(", "), Qt::SkipEmptyParts).size());
+    return 0;
+}
+
 // Child: the program's own start; prints once the main list first paints with its rows.
 class FirstPaintWatcher : public QObject
 {
@@ -589,6 +623,8 @@ int main(int argc, char **argv)
             return groups(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, arg == "--groups-line");
         if (arg == "--printable")
             return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3);
+        if (arg == "--identify")
+            return identify(argc, argv);
     }
 
     QCoreApplication core(argc, argv);
@@ -631,6 +667,14 @@ int main(int argc, char **argv)
                             .arg(r["truth_rows"]).arg(r["truth_marked"]),
                         r["truth_other_face"], QStringLiteral("rows lacking the phrase"), r["truth_lacking"],
                         QStringLiteral("0")});
+    }
+    // "Identify" over a long styled selection, in the mixed set's fonts.
+    {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, bench::ensureMixedSet(parent.dataDir), root.path());
+        auto r = parent.runChild({QStringLiteral("--identify")}, world);
+        rows.push_back({QStringLiteral("identify fonts in 5 MB of styled text, ms"), r["identify"],
+                        QStringLiteral("%1 names found").arg(r["identify_names"]), 0, QStringLiteral("<= 2000 ms")});
     }
     double jumpWorstFirst = 0;
 

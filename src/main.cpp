@@ -12,6 +12,8 @@ int main(int argc, char **argv)
     App::setFont(kit.fontFor(kit.defaultFamily()));
     _NewAppInstance(&app);
     _ApplicationAddMenuHandlers(&app);
+    // Closing the last visible window quits, whichever window it is.
+    app.setQuitsWithLastWindow(true);
     app.scheduleOpen();
     return app.exec();
 }

@@ -450,7 +450,18 @@ void displayWindow::showFamily(const QString &family)
 {
     setWindowTitle(family);
     setTextFont(family);
-    EditField1()->verticalScrollBar()->setValue(0);
+    scrollToTop();
+}
+
+void displayWindow::scrollToTop()
+{
+    // The caret goes to the start as well: a text area keeps its caret in view whenever it
+    // lays its text out again, and a caret at the end would scroll the first lines away.
+    QTextEdit *area = EditField1();
+    QTextCursor start = area->textCursor();
+    start.movePosition(QTextCursor::Start);
+    area->setTextCursor(start);
+    area->verticalScrollBar()->setValue(0);
 }
 
 void displayWindow::showToolbarSample(const QString &family)
@@ -483,6 +494,7 @@ void displayWindow::EditField1_Open()
     setTextSize(48);
     Slider2()->setValue(48);
     presentText = EditField1()->toPlainText();
+    scrollToTop();
 }
 
 void displayWindow::EditField1_TextChange()

@@ -102,6 +102,8 @@ public:
     QColor backColor() const;
     // The family shown: the window's title and the text's font; the text scrolls to the top.
     void showFamily(const QString &family);
+    // Shows the first line of the text at the top (the caret before it).
+    void scrollToTop();
     // The main toolbar's "Display": the family with the toolbar's sample, centred, or the
     // "System" font with the text left as it is when there is no family; then the window shows.
     void showToolbarSample(const QString &family);

@@ -59,9 +59,8 @@ void FontViewerWindow::Canvas8_Action()
     const QString path = list->cell(current, 2);
     if (path.isEmpty())
         return;
-    const platform::FolderItem file(path);
-    if (file.exists())
-        CatalogueState::instance().requestFileInformation(file.absolutePath());
+    // A file that went after the listing is told by the information window's opener.
+    CatalogueState::instance().requestFileInformation(platform::FolderItem(path).absolutePath());
 }
 
 void FontViewerWindow::DisclosureTriangle1_Action()

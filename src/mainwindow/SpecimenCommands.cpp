@@ -4,7 +4,9 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/PathNames.h"
 #include "specimens/InfoWindow.h"
 
 void FontViewerWindow::connectSpecimens()
@@ -12,8 +14,12 @@ void FontViewerWindow::connectSpecimens()
     addMenuHandler(QStringLiteral("OptionsMakeWYSIWYGList"), [this] { return _OptionsMakeWYSIWYGList_Action(); });
     connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, this, [](const QString &path) {
         const platform::FolderItem file(path);
-        if (!file.exists())
+        if (!file.exists()) {
+            // The file went after the list was made: said, rather than nothing at all.
+            platform::msgBox(QStringLiteral("The font file '") + platform::readablePath(path)
+                             + QStringLiteral("' was not found: it was moved or removed."));
             return;
+        }
         infoWindow *info = infoWindow::instance();
         info->getInfo(file);
         info->setVisible(true);

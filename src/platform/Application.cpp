@@ -128,6 +128,34 @@ void Application::quitApplication()
     QCoreApplication::quit();
 }
 
+void Application::quitCommand()
+{
+    if (!dispatchMenuCommand(QStringLiteral("FileQuit")))
+        quitApplication();
+}
+
+void Application::windowWentAway()
+{
+    if (!m_quitsWithLastWindow || m_quitting)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_quitting)
+            return;
+        for (Window *w : windows()) {
+            if (w->isVisible())
+                return;
+        }
+        quitApplication();
+    });
+}
+
+// Whether the window of a key event's receiver shows a menu bar of its own that takes Ctrl+Q.
+static bool windowHasQuitItem(QWidget *window)
+{
+    auto *w = qobject_cast<Window *>(window);
+    return w && w->qtMenuBar() && w->menuBarModel() && w->menuBarModel()->item(QStringLiteral("FileQuit"));
+}
+
 bool Application::userCancelled()
 {
     const bool pressed = m_cancelPressed;
@@ -157,6 +185,14 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Escape
             || (key->key() == Qt::Key_Period && (key->modifiers() & Qt::ControlModifier)))
             m_cancelPressed = true;
+        // Ctrl+Q quits from a window without a menu bar too (a sheet, a floating window): its
+        // menu shortcut cannot reach it there.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->matches(QKeySequence::Quit) && widget && qobject_cast<Window *>(widget->window())
+            && !windowHasQuitItem(widget->window())) {
+            QTimer::singleShot(0, this, [this] { quitCommand(); });
+            return true;
+        }
     }
     return QApplication::eventFilter(watched, event);
 }

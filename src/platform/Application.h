@@ -47,6 +47,17 @@ public:
     bool isQuitting() const { return m_quitting; }
     // Lets a test run the program again after a quit.
     void resetQuitting() { m_quitting = false; }
+    // The quit command (File > Quit, Ctrl+Q) from any window: the frontmost window's or the
+    // application's handler, then the standard quit unless a handler took the command.
+    void quitCommand();
+
+    // Whether closing the last visible window of the program quits it (the running program
+    // sets it at start; Linux has no Dock to bring a window back).
+    void setQuitsWithLastWindow(bool quits) { m_quitsWithLastWindow = quits; }
+    bool quitsWithLastWindow() const { return m_quitsWithLastWindow; }
+    // After a window closed or hid itself: quits when no window of the program is visible
+    // and none shows up before the next pass of the event loop.
+    void windowWentAway();
 
     // Whether the cancel key (Escape or Ctrl+.) was pressed since the last call.
     bool userCancelled();
@@ -87,6 +98,7 @@ private:
     bool m_quitting = false;
     bool m_cancelPressed = false;
     bool m_opened = false;
+    bool m_quitsWithLastWindow = false;
     int m_busy = 0;
 };
 

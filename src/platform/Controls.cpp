@@ -19,7 +19,7 @@
 //     The entry's font size is the list's text size.
 //   TextField (QLineEdit)
 //     readonly=true; align=left|center|right; border=false; color=r,g,b (text); password=true
-//   TextArea (QTextEdit)
+//   TextArea (platform::TextArea, a QTextEdit whose paste is guarded)
 //     readonly=true; styled=false (plain text only; default styled); multiline=false (no
 //     wrapping); align=left|center|right; border=false; linespacing=1 (accepted)
 //     Carriage returns in the entry's text end lines.
@@ -53,6 +53,7 @@
 #include <QToolBar>
 
 #include "platform/FontKit.h"
+#include "platform/TextArea.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -254,7 +255,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
         return field;
     }
     if (is("TextArea")) {
-        auto *area = new QTextEdit(parent);
+        auto *area = new TextArea(parent);
         ControlFactory::applyCommon(area, decl);
         area->setAcceptRichText(boolValue(values, "styled", true));
         area->setReadOnly(boolValue(values, "readonly", false));

@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/MacRoman.h"
+#include "platform/PathNames.h"
 #include "platform/WholeFile.h"
 
 #include <QDesktopServices>
@@ -42,6 +43,17 @@ constexpr quint32 kFinderInfoEntry = 9;
 QByteArray nativePath(const QString &path)
 {
     return encodeFileName(path);
+}
+
+// The item's status after links; false when there is none.
+bool statItem(const QString &path, struct stat *info)
+{
+    return ::stat(nativePath(path).constData(), info) == 0;
+}
+
+QDateTime fromTimespec(const struct timespec &when)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(when.tv_sec) * 1000 + when.tv_nsec / 1000000);
 }
 
 fs::path fsPath(const QString &path)
@@ -325,8 +337,8 @@ QString FolderItem::displayName() const
 {
     if (!isValid())
         return QString();
-    const QString itemName = name();
-    return itemName.isEmpty() ? m_path : itemName;
+    const QString itemName = readablePath(name());
+    return itemName.isEmpty() ? readablePath(m_path) : itemName;
 }
 
 bool FolderItem::setName(const QString &newName)
@@ -437,16 +449,19 @@ QDateTime FolderItem::creationDate() const
 {
     if (!exists())
         return QDateTime();
-    const QFileInfo info(m_path);
-    const QDateTime birth = info.birthTime();
-    return birth.isValid() ? birth : info.lastModified();
+    struct statx info;
+    if (::statx(AT_FDCWD, nativePath(m_path).constData(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return QDateTime();
+    const struct statx_timestamp &when = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    return QDateTime::fromMSecsSinceEpoch(when.tv_sec * 1000 + when.tv_nsec / 1000000);
 }
 
 QDateTime FolderItem::modificationDate() const
 {
-    if (!exists())
+    struct stat info;
+    if (!isValid() || !statItem(m_path, &info))
         return QDateTime();
-    return QFileInfo(m_path).lastModified();
+    return fromTimespec(info.st_mtim);
 }
 
 QString FolderItem::macType() const

@@ -1,5 +1,7 @@
 #include "platform/FontKit.h"
 
+#include "platform/PathNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +19,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -32,11 +36,6 @@ bool lessIgnoringCase(const QString &a, const QString &b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
-}
-
-QByteArray encodePath(const QString &path)
-{
-    return QFile::encodeName(path);
 }
 
 FT_Library freeType()
@@ -143,7 +142,7 @@ static QList<FcPattern *> copyAppFonts(FcConfig *config, const std::function<boo
             FcChar8 *file = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
                 continue;
-            if (keep(QFile::decodeName(reinterpret_cast<const char *>(file))))
+            if (keep(decodePath(reinterpret_cast<const char *>(file))))
                 copies << FcPatternDuplicate(set->fonts[i]);
         }
     }
@@ -275,8 +274,11 @@ void FontKit::rebuildIndex()
             const QString family = names.at(typographicName(names, languages, user));
             if (family.isEmpty())
                 continue;
+            // Qt's fonts given from their bytes have no file: not a face of the index.
+            if (file[0] != '/')
+                continue;
             Face face;
-            face.file = QFile::decodeName(reinterpret_cast<const char *>(file));
+            face.file = decodePath(reinterpret_cast<const char *>(file));
             FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
             FcPatternGetInteger(font, FC_WEIGHT, 0, &face.weight);
             FcPatternGetInteger(font, FC_SLANT, 0, &face.slant);
@@ -307,8 +309,13 @@ void FontKit::rebuildIndex()
         }
     }
 
+    m_rawNamedFamilies.clear();
     for (Family &family : m_index) {
         auto &faces = family.faces;
+        for (const Face &face : faces) {
+            if (hasRawBytes(face.file))
+                m_rawNamedFamilies.insert(foldCase(family.name));
+        }
         std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
             return a.file != b.file ? a.file < b.file : a.index < b.index;
         });
@@ -836,10 +843,52 @@ QString FontKit::resolveFamily(const QString &requested)
     return found;
 }
 
+// Reads a font file by its path bytes: a regular file, opened without blocking, at most
+// kMaxFontFileBytes long.
+static QByteArray readFontFile(const QString &path)
+{
+    constexpr qint64 kMaxFontFileBytes = 256 * 1024 * 1024;
+    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= kMaxFontFileBytes) {
+        bytes.resize(info.st_size);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void FontKit::giveQtRawNamedFaces(const QString &family)
+{
+    const Family *found = findFamily(family);
+    if (!found)
+        return;
+    for (const Face &face : found->faces) {
+        if (!hasRawBytes(face.file) || m_givenByBytes.contains(face.file))
+            continue;
+        m_givenByBytes.insert(face.file);
+        const QByteArray bytes = readFontFile(face.file);
+        if (!bytes.isEmpty())
+            QFontDatabase::addApplicationFontFromData(bytes);
+    }
+}
+
 QFont FontKit::fontFor(const QString &family, int pixelSize, bool bold, bool italic)
 {
     QFont font;
     const QString name = resolveFamily(family);
+    if (!name.isEmpty() && m_rawNamedFamilies.contains(foldCase(name)))
+        giveQtRawNamedFaces(name);
     if (!name.isEmpty())
         font.setFamilies({name});
     if (pixelSize > 0)

@@ -173,6 +173,10 @@ private:
     QString earlyMatch(const QString &requested);
     void reloadFontconfig();
     void computeFamilies();
+    // Qt opens a font file by a UTF-8 name only: the faces of the family whose file names are
+    // not UTF-8 are given to Qt from their bytes (once each), so that it draws them from their
+    // own files and not from another font.
+    void giveQtRawNamedFaces(const QString &family);
     const Family *findFamily(const QString &name);
     int registerWithQt(const QString &file);
     void dropAppFont(const QString &file);
@@ -198,6 +202,8 @@ private:
     QStringList m_activated;          // files activated for this process, in order
     QSet<QString> m_activatedSet;
     QHash<QString, int> m_qtIds;      // file -> Qt application font id
+    QSet<QString> m_rawNamedFamilies; // case-folded families with a file name that is not UTF-8
+    QSet<QString> m_givenByBytes;     // such files given to Qt from their bytes
     QHash<QString, QString> m_resolved;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/FontRenderer.h"
 
+#include "platform/PathNames.h"
+
 #include <QCache>
 #include <QFile>
 #include <QFontDatabase>
@@ -227,7 +229,7 @@ OpenFace *FontRenderer::Private::open(const FontFace &face)
     if (OpenFace *open = faces.object(key))
         return open;
     auto loaded = std::make_unique<OpenFace>();
-    const QByteArray path = QFile::encodeName(face.file);
+    const QByteArray path = encodePath(face.file);
     if (FT_New_Face(library, path.constData(), FT_Long(face.index), &loaded->ft) != 0 || !loaded->ft) {
         loaded->ft = nullptr;
         return nullptr;

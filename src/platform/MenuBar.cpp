@@ -83,10 +83,11 @@ QMenuBar *MenuBar::createMenuBar(QWidget *parent)
                 auto *app = Application::instance();
                 if (!app)
                     return;
-                const bool handled = app->dispatchMenuCommand(name);
                 // The standard quit of the quit item follows unless a handler took it.
-                if (quitItem && !handled)
-                    app->quitApplication();
+                if (quitItem)
+                    app->quitCommand();
+                else
+                    app->dispatchMenuCommand(name);
             });
         }
         connect(menu, &QMenu::aboutToShow, this, [this] {

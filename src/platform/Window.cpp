@@ -4,7 +4,10 @@
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
@@ -336,9 +339,100 @@ void Window::closeEvent(QCloseEvent *event)
         return;
     m_closed = true;
     eventClose();
-    if (app)
+    if (app) {
         app->unregisterWindow(this);
+        if (!quitting)
+            app->windowWentAway();
+    }
     deleteLater();
+}
+
+void Window::showEvent(QShowEvent *event)
+{
+    if (!m_captionsFitted) {
+        m_captionsFitted = true;
+        fitCaptions();
+    }
+    QMainWindow::showEvent(event);
+}
+
+// The free room beside a control in its parent: from `left` to `right` (parent coordinates),
+// up to the nearest control on the same rows, or the parent's edge.
+static void freeRoom(QWidget *control, int *left, int *right)
+{
+    const QRect r = control->geometry();
+    *left = 0;
+    *right = control->parentWidget()->width();
+    const auto siblings = control->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *sibling : siblings) {
+        if (sibling == control || sibling->isWindow())
+            continue;
+        const QRect g = sibling->geometry();
+        // A backdrop behind the control, or a control on other rows, leaves the room free.
+        if (g.contains(r) || g.bottom() < r.top() || g.top() > r.bottom())
+            continue;
+        if (g.left() > r.right())
+            *right = qMin(*right, g.left());
+        else if (g.right() < r.left())
+            *left = qMax(*left, g.right() + 1);
+    }
+}
+
+// Captions show whole at whatever font the desktop gives: a one-line label, check box or
+// radio button whose caption is wider than its rectangle takes free room beside it (first on
+// the side its alignment leaves open), and what still does not fit is set smaller.
+void Window::fitCaptions()
+{
+    for (const QString &name : std::as_const(m_order)) {
+        auto *w = qobject_cast<QWidget *>(m_controls.value(name).object.data());
+        if (!w || !w->parentWidget())
+            continue;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->wordWrap() || label->text().isEmpty() || label->text().contains(QLatin1Char('\n'))
+                || label->textFormat() == Qt::RichText)
+                continue;
+            alignment = label->alignment();
+        } else if (!qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)) {
+            continue;
+        }
+        const int needed = w->sizeHint().width();
+        const QRect r = w->geometry();
+        if (needed <= r.width())
+            continue;
+        int roomLeft = 0, roomRight = 0;
+        freeRoom(w, &roomLeft, &roomRight);
+        const int spareLeft = qMax(0, r.left() - roomLeft);
+        const int spareRight = qMax(0, roomRight - r.right() - 1);
+        int missing = needed - r.width();
+        int growLeft = 0, growRight = 0;
+        if (alignment & Qt::AlignRight) {
+            growLeft = qMin(missing, spareLeft);
+            growRight = qMin(missing - growLeft, spareRight);
+        } else if (alignment & Qt::AlignHCenter) {
+            growLeft = qMin(missing / 2, spareLeft);
+            growRight = qMin(missing - growLeft, spareRight);
+            growLeft = qMin(missing - growRight, spareLeft);
+        } else {
+            growRight = qMin(missing, spareRight);
+            growLeft = qMin(missing - growRight, spareLeft);
+        }
+        missing -= growLeft + growRight;
+        if (growLeft || growRight) {
+            Placed &p = m_controls[name];
+            p.design.adjust(-growLeft, 0, growRight, 0);
+            w->setGeometry(r.adjusted(-growLeft, 0, growRight, 0));
+        }
+        // What still does not fit: a smaller size, down to three quarters of the layout's.
+        QFont font = w->font();
+        const int pixels = font.pixelSize();
+        if (missing > 0 && pixels > 0) {
+            for (int size = pixels - 1; size >= (pixels * 3 + 3) / 4 && w->sizeHint().width() > w->width(); --size) {
+                font.setPixelSize(size);
+                w->setFont(font);
+            }
+        }
+    }
 }
 
 void Window::resizeEvent(QResizeEvent *event)

@@ -93,6 +93,7 @@ protected:
     virtual void eventResized() {}
 
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
@@ -108,6 +109,7 @@ private:
     };
     void applyAnchoring(QWidget *container);
     QRect localRect(const Placed &p) const;
+    void fitCaptions();
 
     QWidget *m_content = nullptr;
     QObject *m_anchorFilter = nullptr;
@@ -119,6 +121,7 @@ private:
     Frame m_frame = Document;
     bool m_opened = false;
     bool m_closed = false;
+    bool m_captionsFitted = false;
 };
 
 // The shared instance of a window class: created (constructor, layout, Open event) on first

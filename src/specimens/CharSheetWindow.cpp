@@ -25,6 +25,8 @@ CharSheetWindow::CharSheetWindow()
     TextArea1()->setFocusPolicy(Qt::NoFocus);
     m_family = TextArea1()->font().family();
     connect(Canvas1(), &AutoButton::action, this, &CharSheetWindow::Canvas1_Action);
+    // The print picture's Open: it takes its pictures and answers clicks from now on.
+    Canvas1()->Event_Open();
     connect(Slider1(), &QSlider::valueChanged, this, &CharSheetWindow::Slider1_ValueChanged);
     // While open, the sheet shows the family the main list selects.
     connect(&CatalogueState::instance(), &CatalogueState::selectionChanged, this,
@@ -60,8 +62,13 @@ void CharSheetWindow::setFamily(const QString &family)
     if (family.isEmpty())
         return;
     m_family = family;
-    fontLabel()->setText(family);
-    TextArea1()->setFont(specimens::familyFont(family, Slider1()->value()));
+    // A family whose file is gone is named with the mark; its characters are not shown in
+    // another font.
+    m_fileFound = specimens::familyFileFound(family);
+    fontLabel()->setText(m_fileFound ? family : specimens::markedNotFound(family));
+    TextArea1()->setVisible(m_fileFound);
+    if (m_fileFound)
+        TextArea1()->setFont(specimens::familyFont(family, Slider1()->value()));
 }
 
 void CharSheetWindow::Slider1_ValueChanged()
@@ -81,7 +88,8 @@ void CharSheetWindow::Canvas1_Action()
     // Everything printed is read before the dialog.
     const QStringList lines = TextArea1()->toPlainText().split(QLatin1Char('\n'));
     const QString label = fontLabel()->text();
-    const QFont sheetFont = specimens::familyFont(m_family, kPrintSize);
+    const bool fileFound = m_fileFound;
+    const QFont sheetFont = fileFound ? specimens::familyFont(m_family, kPrintSize) : specimens::systemFont(kPrintSize);
 
     QPrinter printer(QPrinter::HighResolution);
     if (!platform::printDialog(printer, this))
@@ -96,6 +104,10 @@ void CharSheetWindow::Canvas1_Action()
     painter.setPen(Qt::black);
     painter.drawText(QPointF(kColumnLeft, 45), label);
 
+    if (!fileFound) {
+        painter.end();
+        return;
+    }
     painter.setFont(sheetFont);
     const qreal textHeight = QFontMetricsF(sheetFont).height();
     qreal y = 0;

@@ -47,6 +47,7 @@ protected:
 
 private:
     QString m_family;
+    bool m_fileFound = true;
 };
 
 // The character sheet's layout table.

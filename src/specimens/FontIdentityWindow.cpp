@@ -1,55 +1,101 @@
 #include "specimens/FontIdentityWindow.h"
 
+#include "platform/Application.h"
 #include "platform/Walk.h"
 #include "shell/Menus.h"
 
+#include <QHash>
+#include <QtMath>
 #include <QPointer>
+#include <QSet>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace FontIdentityModule {
 
 namespace {
 
-// The family the area reports for the character before `position`.
-QString familyAt(QTextEdit *area, int position)
+// The family a run of the area reports: the first family its format names, else the font the
+// format resolves to over the area's own.
+QString familyOf(const QTextCharFormat &format, const QFont &base)
 {
-    QTextCursor cursor(area->document());
-    cursor.setPosition(position + 1);
-    const QTextCharFormat format = cursor.charFormat();
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.constFirst().isEmpty())
         return families.constFirst();
-    return format.font().resolve(area->document()->defaultFont()).family();
+    return format.font().resolve(base).family();
 }
 
 } // namespace
 
-QString Fonts(QTextEdit *area)
+QString Fonts(QTextEdit *area, const std::function<bool(double)> &progress)
 {
     if (!area)
         return QString();
     QPointer<QTextEdit> guard = area;
+    QTextDocument *doc = area->document();
     const QTextCursor selection = area->textCursor();
     const int start = selection.selectionStart();
-    const int length = selection.selectionEnd() - start;
+    int end = selection.selectionEnd();
+    // The text may change while events run: the runs are then found again from the position
+    // reached (a run of the old text is never touched again).
+    bool changed = false;
+    QObject watcher;
+    QObject::connect(doc, &QTextDocument::contentsChange, &watcher, [&changed] { changed = true; });
+
     QStringList names;
-    for (int i = start; i < start + length; ++i) {
-        // The text may have changed while events ran: positions past its end are gone.
-        if (i + 1 >= area->document()->characterCount())
-            break;
-        const QString name = familyAt(area, i);
-        bool listed = false;
-        for (const QString &known : std::as_const(names))
-            listed = listed || known.compare(name, Qt::CaseInsensitive) == 0;
-        if (!listed)
-            names.append(name);
-        if (!platform::breathe(i - start + 1) || !guard)
-            return names.join(QStringLiteral(", "));
+    QSet<QString> listed;         // case-folded names
+    QHash<int, QString> byFormat; // the area's format index -> its family
+    const QFont base = doc->defaultFont();
+    const auto note = [&](const QTextFragment &run) {
+        const int index = run.charFormatIndex();
+        auto known = byFormat.constFind(index);
+        if (known == byFormat.constEnd())
+            known = byFormat.insert(index, familyOf(run.charFormat(), base));
+        const QString folded = known->toCaseFolded();
+        if (!listed.contains(folded)) {
+            listed.insert(folded);
+            names.append(*known);
+        }
+    };
+
+    // Runs of one format, walked in order: the cost grows with the runs, not the characters.
+    // Line ends carry no font of their own.
+    int position = start; // the first character not yet examined
+    qsizetype runs = 0;
+    QTextBlock block = doc->findBlock(position);
+    while (block.isValid() && position < end) {
+        for (auto it = block.begin(); !it.atEnd() && position < end; ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid() || run.position() + run.length() <= position)
+                continue;
+            if (run.position() >= end)
+                break;
+            note(run);
+            position = run.position() + run.length();
+            if (++runs % platform::Walk::rowsPerBreath() != 0)
+                continue;
+            const double done = double(qMin(position, end) - start) / (end - start);
+            if ((progress && !progress(done)) || !platform::breathe(runs) || !guard)
+                return names.join(QStringLiteral(", "));
+            if (changed)
+                break;
+        }
+        if (changed) {
+            changed = false;
+            end = qMin(end, doc->characterCount() - 1);
+            block = doc->findBlock(position);
+            continue;
+        }
+        position = qMax(position, block.position() + block.length());
+        block = block.next();
     }
     return names.join(QStringLiteral(", "));
 }
 
 } // namespace FontIdentityModule
+
+const QString FontIdentityWindow::kProgressText = QStringLiteral("Identifying fonts: %1% (Esc or Ctrl+. stops)");
+const QString FontIdentityWindow::kStoppedText = QStringLiteral("Stopped. Found so far: %1");
 
 FontIdentityWindow::FontIdentityWindow()
     : platform::Window(QStringLiteral("FontIdentityWindow"))
@@ -94,8 +140,22 @@ void FontIdentityWindow::PushButton3_Action()
     if (!walk.started())
         return;
     walk.use(this, platform::Walk::Closing::Cancels);
-    const QString names = FontIdentityModule::Fonts(SampleFld());
+    auto *app = platform::Application::instance();
+    // A cancel key pressed before the walk does not stop it.
+    if (app)
+        app->userCancelled();
+    // A long walk shows how far it got in the result field; Escape or Ctrl+. stops it, and the
+    // field then names the fonts found so far.
+    bool cancelled = false;
+    const QString names = FontIdentityModule::Fonts(SampleFld(), [&](double done) {
+        if (app && app->userCancelled()) {
+            cancelled = true;
+            return false;
+        }
+        FontNamesFld()->setPlainText(kProgressText.arg(qFloor(done * 100)));
+        return true;
+    });
     if (walk.stopped())
         return;
-    FontNamesFld()->setPlainText(names);
+    FontNamesFld()->setPlainText(cancelled ? kStoppedText.arg(names) : names);
 }

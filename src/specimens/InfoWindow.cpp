@@ -1,10 +1,15 @@
 #include "specimens/InfoWindow.h"
 
+#include "platform/PathNames.h"
 #include "platform/Text.h"
 #include "shell/ScriptBridges.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace fileinfo {
 
@@ -80,6 +85,22 @@ void infoWindow::PushButton1_Action()
 
 namespace {
 
+// The file information text of a file. A script's arguments are text, and a name that is not
+// UTF-8 would reach it changed: such a file is named to it through a link of a text name.
+QString fileInformationText(const QString &path)
+{
+    if (!platform::hasRawBytes(path))
+        return getFullFileInfo({path});
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return QString();
+    const QString suffix = QFileInfo(platform::readablePath(path)).suffix();
+    const QString link = folder.filePath(suffix.isEmpty() ? QStringLiteral("font") : QStringLiteral("font.") + suffix);
+    if (::symlink(platform::encodePath(path).constData(), QFile::encodeName(link).constData()) != 0)
+        return QString();
+    return getFullFileInfo({link});
+}
+
 // The date alone, in the locale's abbreviated form.
 QString abbreviatedDate(const QDateTime &when)
 {
@@ -95,14 +116,14 @@ void infoWindow::getInfo(const platform::FolderItem &file)
     if (!file.isValid())
         return;
     const QString path = file.absolutePath();
-    const QString info = getFullFileInfo({path});
+    const QString info = fileInformationText(path);
 
     TextField1()->setText(fileinfo::kind(info));
     kindtext()->setText(TextField1()->text());
     nameText()->setText(file.displayName());
     const qint64 size = file.dataLength() + file.resourceForkLength();
     sizeText()->setText(QString::number(size) + QStringLiteral(" bytes"));
-    whereText()->setText(fileinfo::whereText(path));
+    whereText()->setText(fileinfo::whereText(platform::readablePath(path)));
     createdText()->setText(abbreviatedDate(file.creationDate()));
     modifiedText()->setText(abbreviatedDate(file.modificationDate()));
     TextField2()->setText(fileinfo::version(info));

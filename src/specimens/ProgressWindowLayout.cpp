@@ -10,7 +10,7 @@ const LayoutTable &progressWindowLayout()
         {.name = "StaticText1", .klass = "Label", .left = 96, .top = 33, .width = 193, .height = 20,
          .text = "Label:", .fontName = "System", .fontSize = 12},
         {.name = "StaticText2", .klass = "Label", .left = 34, .top = 81, .width = 186, .height = 20,
-         .text = "Press command + period to abort.", .fontName = "System", .fontSize = 10},
+         .text = "Press Esc or Ctrl+. to abort.", .fontName = "System", .fontSize = 10},
         {.name = "StaticText3", .klass = "Label", .left = 222, .top = 81, .width = 72, .height = 20,
          .text = "0 of 0", .fontName = "System", .fontSize = 12},
         {.name = "StaticText4", .klass = "Label", .left = 96, .top = 12, .width = 139, .height = 20,

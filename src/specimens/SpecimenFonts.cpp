@@ -1,6 +1,9 @@
 #include "specimens/SpecimenFonts.h"
 
 #include "platform/FontKit.h"
+#include "platform/PathNames.h"
+
+#include <sys/stat.h>
 
 namespace specimens {
 
@@ -12,6 +15,18 @@ QFont systemFont(int size)
 QFont familyFont(const QString &family, int size)
 {
     return platform::FontKit::instance().sampleFont(family, size);
+}
+
+bool familyFileFound(const QString &family)
+{
+    const QString file = platform::FontKit::instance().familyFile(family);
+    struct stat info;
+    return !file.isEmpty() && ::stat(platform::encodePath(file).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+QString markedNotFound(const QString &family)
+{
+    return family + QStringLiteral(" (") + QLatin1String(kFileNotFound) + QLatin1Char(')');
 }
 
 } // namespace specimens

@@ -10,7 +10,14 @@ namespace specimens {
 // The system font ("System": the application's default family) at `size`.
 QFont systemFont(int size);
 // A family's own font at `size`: characters the family lacks show as its empty box, never
-// in another font.
+// in another font. Drawn from the family's own file, whatever bytes its name holds.
 QFont familyFont(const QString &family, int size);
+// Whether the file of the family's plain face is there to draw from: false for a family whose
+// file was removed after it was listed, or that the font kit no longer knows. Such a family is
+// named with kFileNotFound and not drawn (Qt would draw it in another font).
+bool familyFileFound(const QString &family);
+// The mark after such a family's name: " (file not found)".
+QString markedNotFound(const QString &family);
+inline constexpr const char *kFileNotFound = "file not found";
 
 } // namespace specimens

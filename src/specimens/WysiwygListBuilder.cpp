@@ -28,9 +28,15 @@ constexpr int kNameSize = 12;
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
                  int phraseSize)
 {
+    const QTextBlockFormat block;
+    // A family whose file is gone is named with the mark instead of being drawn in another font.
+    if (!specimens::familyFileFound(family)) {
+        cursor.insertText(specimens::markedNotFound(family), plain);
+        cursor.insertBlock(block, plain);
+        return;
+    }
     QTextCharFormat phrase = plain;
     phrase.setFont(specimens::familyFont(family, phraseSize));
-    const QTextBlockFormat block;
     cursor.insertText(family, plain);
     cursor.insertBlock(block, plain);
     cursor.insertText(words, phrase);

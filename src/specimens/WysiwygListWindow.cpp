@@ -1,5 +1,7 @@
 #include "specimens/WysiwygListWindow.h"
 
+#include "platform/Application.h"
+#include "platform/MenuBar.h"
 #include "platform/Walk.h"
 #include "platform/Desktop.h"
 #include "platform/Printing.h"
@@ -21,6 +23,12 @@ wysiwygListWindow::wysiwygListWindow()
     applyLayout(wysiwygListWindowLayout());
     TextArea1()->setTabChangesFocus(true);
     AddMenuHandlers();
+    // Copy is there only while part of the list is selected.
+    connect(TextArea1(), &QTextEdit::selectionChanged, this, [this] {
+        auto *app = platform::Application::instance();
+        if (app && app->frontmostWindow() == this)
+            app->updateMenuItems(menuBarModel());
+    });
     // Centred on the main screen; visible once created.
     centreOnMainScreen();
     show();
@@ -42,6 +50,8 @@ void wysiwygListWindow::AddMenuHandlers()
 {
     addMenuHandler(QStringLiteral("FilePrint"), [this] { return _FilePrint_Action(); });
     addMenuHandler(QStringLiteral("FileSaveText"), [this] { return _FileSaveText_Action(); });
+    addMenuHandler(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+    addMenuHandler(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
 }
 
 void wysiwygListWindow::Event_EnableMenuItems(platform::MenuBar *bar)
@@ -50,6 +60,22 @@ void wysiwygListWindow::Event_EnableMenuItems(platform::MenuBar *bar)
         return;
     bar->setEnabled(QStringLiteral("FileSaveText"), true);
     bar->setEnabled(QStringLiteral("FilePrint"), true);
+    bar->setEnabled(QStringLiteral("EditCopy"), TextArea1()->textCursor().hasSelection());
+    bar->setEnabled(QStringLiteral("EditSelectAll"), !TextArea1()->document()->isEmpty());
+}
+
+bool wysiwygListWindow::_EditCopy_Action()
+{
+    // The text area puts the selection on the clipboard as styled text with plain text beside it.
+    if (TextArea1()->textCursor().hasSelection())
+        TextArea1()->copy();
+    return true;
+}
+
+bool wysiwygListWindow::_EditSelectAll_Action()
+{
+    TextArea1()->selectAll();
+    return true;
 }
 
 bool wysiwygListWindow::_FilePrint_Action()
@@ -62,7 +88,7 @@ bool wysiwygListWindow::_FilePrint_Action()
 bool wysiwygListWindow::_FileSaveText_Action()
 {
     platform::msgBox(QStringLiteral("In the dialog that appears when you click the OK button choose "
-                                    "'Save As PDF...' from the PDF menu."),
+                                    "'Print to File (PDF)' as the printer."),
                      this);
     // The dialog offers the PDF file first: its name, in the user's documents folder.
     QPrinter printer(QPrinter::HighResolution);

@@ -25,6 +25,10 @@ public:
     bool _FilePrint_Action();
     // "Save List As...": tells the user how to save as PDF, then prints the same way.
     bool _FileSaveText_Action();
+    // Edit > "Copy": the selected part of the list, styled and as plain text.
+    bool _EditCopy_Action();
+    // Edit > "Select All": the whole list.
+    bool _EditSelectAll_Action();
 
     // Each page holds one block of the list this wide and at most this high, at (50, 50).
     static constexpr double kBlockLeft = 50;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QTextBlock>
@@ -614,11 +615,20 @@ void TestDisplayWindow::doubleClickShowsTheFamily()
     closeDisplay();
     const int row = sampleRowOf(QStringLiteral("Delta Light"));
     mainList()->setListIndex(row);
-    window()->mainList()->MainListbox_DoubleClick();
+    mainList()->scrollTo(mainList()->model()->index(row, 0));
+    const QRect cell = mainList()->visualRect(mainList()->model()->index(row, 0));
+    QTest::mouseDClick(mainList()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     displayWindow *d = displayWindow::existing();
     QVERIFY(d && d->isVisible());
     QCOMPARE(d->windowTitle(), QStringLiteral("Delta Light"));
     QCOMPARE(d->textFont(), QStringLiteral("Delta Light"));
+    // The text shows from its first line: the keyboard sample is longer than the area is high.
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCoreApplication::processEvents();
+    QTextEdit *area = d->EditField1();
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+    QVERIFY(area->cursorRect(QTextCursor(area->document())).top() >= 0);
 }
 
 QUILLORY_TEST_MAIN(TestDisplayWindow)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -56,6 +57,9 @@ private slots:
     void sharedInstance();
     void menuCommandsGoToFrontWindowFirst();
     void timerModes();
+    void closingTheLastVisibleWindowQuits_data();
+    void closingTheLastVisibleWindowQuits();
+    void ctrlQQuitsFromAWindowWithoutMenuBar();
 };
 
 void tst_Window::controlsByName()
@@ -174,6 +178,57 @@ void tst_Window::timerModes()
     QTRY_VERIFY(fired.count() >= 3);
     timer->setMode(0);
     QVERIFY(!timer->isActive());
+}
+
+void tst_Window::closingTheLastVisibleWindowQuits_data()
+{
+    QTest::addColumn<bool>("rule");
+    QTest::newRow("the program's rule") << true;
+    QTest::newRow("without it") << false;
+}
+
+// Whichever window closes last, the program quits with it; a hidden window does not count.
+void tst_Window::closingTheLastVisibleWindowQuits()
+{
+    QFETCH(bool, rule);
+    auto *app = Application::instance();
+    app->setQuitsWithLastWindow(rule);
+    QSignalSpy quitting(app, &Application::quitRequested);
+    QPointer<AnchorWindow> first = new AnchorWindow;
+    QPointer<AnchorWindow> second = new AnchorWindow;
+    QPointer<AnchorWindow> hidden = new AnchorWindow;
+    first->show();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(second));
+    first->close();
+    QTest::qWait(20);
+    QCOMPARE(quitting.count(), 0);
+    second->close();
+    if (rule) {
+        QTRY_COMPARE(quitting.count(), 1);
+        QTRY_VERIFY(!hidden);
+    } else {
+        QTest::qWait(20);
+        QCOMPARE(quitting.count(), 0);
+        delete hidden;
+    }
+    app->setQuitsWithLastWindow(false);
+    app->resetQuitting();
+}
+
+// A window without a menu bar of its own (a sheet, a floating window) quits on Ctrl+Q too.
+void tst_Window::ctrlQQuitsFromAWindowWithoutMenuBar()
+{
+    auto *app = Application::instance();
+    QSignalSpy quitting(app, &Application::quitRequested);
+    QPointer<AnchorWindow> sheet = new AnchorWindow;
+    sheet->setFrame(Window::Sheet);
+    sheet->show();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(quitting.count(), 1);
+    QTRY_VERIFY(!sheet);
+    app->resetQuitting();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Window, platform::Application)

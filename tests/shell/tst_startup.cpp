@@ -1,3 +1,4 @@
+#include "display/DisplayWindow.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -103,6 +104,7 @@ private slots:
     void menuBars();
     void applicationMenuCommands();
     void closingTheOnlyWindowQuits();
+    void closingTheLastVisibleWindowQuits();
 };
 
 void tst_Startup::initTestCase()
@@ -503,6 +505,28 @@ void tst_Startup::closingTheOnlyWindowQuits()
     QTRY_COMPARE(quitting.count(), 1);
     // The quit went the standard way: geometry saved, main window closed.
     QTRY_VERIFY(!FontViewerWindow::existing());
+}
+
+// The display window open, the main window hidden with Ctrl+W, the display window closed: no
+// window is left, and the program quits.
+void tst_Startup::closingTheLastVisibleWindowQuits()
+{
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    App::instance()->setQuitsWithLastWindow(true);
+    QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
+    displayWindow *display = displayWindow::instance();
+    display->bringUp();
+    QVERIFY(QTest::qWaitForWindowExposed(display));
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QTest::keyClick(main, Qt::Key_W, Qt::ControlModifier);
+    QTRY_VERIFY(!main->isVisible());
+    QCOMPARE(quitting.count(), 0);
+    display->close();
+    QTRY_COMPARE(quitting.count(), 1);
+    QTRY_VERIFY(!FontViewerWindow::existing());
+    App::instance()->setQuitsWithLastWindow(false);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Startup, App)

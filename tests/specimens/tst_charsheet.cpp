@@ -3,11 +3,14 @@
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "specimens/CharSheetWindow.h"
+#include "platform/FontKit.h"
+#include "support/FontMaker.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 #include "support/WindowProbes.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -32,6 +35,13 @@ void closeSheet()
     testsupport::closeOpenWindow<CharSheetWindow>();
 }
 
+// The print picture clicked as a user does: pressed and released inside it.
+void clickPrintPicture(CharSheetWindow *sheet)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(sheet));
+    QTest::mouseClick(sheet->Canvas1(), Qt::LeftButton, {}, sheet->Canvas1()->rect().center());
+}
+
 } // namespace
 
 class tst_CharSheet : public QObject
@@ -46,6 +56,7 @@ private slots:
     void sizeSliderChangesTheScreenOnly();
     void printsOnePage();
     void cancelledPrintPrintsNothing();
+    void familyWhoseFileWentIsMarked();
     void linesStartAtTheMargin_data();
     void linesStartAtTheMargin();
 };
@@ -135,7 +146,7 @@ void tst_CharSheet::printsOnePage()
     sheet->Slider1()->setValue(12);
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("sheet.pdf"));
     pdf::printInto(file);
-    emit sheet->Canvas1()->action();
+    clickPrintPicture(sheet);
     QCOMPARE(pdf::pages(file), 1);
     const QString text = pdf::text(file);
     // (pdftotext may split the small bold name into two words.)
@@ -169,9 +180,35 @@ void tst_CharSheet::cancelledPrintPrintsNothing()
     clickToolbar(QStringLiteral("ToolItem13"));
     int asked = 0;
     pdf::cancelPrinting(&asked);
-    emit CharSheetWindow::existing()->Canvas1()->action();
+    clickPrintPicture(CharSheetWindow::existing());
     QCOMPARE(asked, 1);
     QCOMPARE(CharSheetWindow::existing()->fontLabel()->text(), QStringLiteral("Alpha Bold"));
+}
+
+// A family whose file was removed after the listing: named with the mark, its characters
+// neither shown nor printed in another font.
+void tst_CharSheet::familyWhoseFileWentIsMarked()
+{
+    const QString file = testsupport::FontMaker::makeFontFile(QStringLiteral("Gone Sheet"), Sandbox::userFontsDir());
+    QTRY_VERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Gone Sheet")));
+    QVERIFY(QFile::remove(file));
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    sheet->setFamily(QStringLiteral("Gone Sheet"));
+    QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Gone Sheet (file not found)"));
+    QVERIFY(!sheet->TextArea1()->isVisible());
+    const QString pdfFile = QDir(Sandbox::tempDir()).filePath(QStringLiteral("gone.pdf"));
+    pdf::printInto(pdfFile);
+    clickPrintPicture(sheet);
+    QCOMPARE(pdf::text(pdfFile).simplified().remove(QLatin1Char(' ')), QStringLiteral("GoneSheet(filenotfound)"));
+    QCOMPARE(pdf::fonts(pdfFile).size(), 1);
+
+    // Another family shows its characters again.
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Zeta 2"));
+    QVERIFY(sheet->TextArea1()->isVisible());
+    Sandbox::restoreFixtureFonts();
 }
 
 void tst_CharSheet::linesStartAtTheMargin_data()

@@ -1,15 +1,21 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
 #include "specimens/InfoWindow.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 #include "support/WindowProbes.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 
@@ -50,6 +56,7 @@ private slots:
     void versionLineEmptiedForAFileWithout();
     void invalidFileChangesNothing();
     void infoButtonOpensTheWindow();
+    void infoOfAFileNotNamedInUtf8();
 };
 
 void tst_FileInfo::initTestCase()
@@ -177,6 +184,43 @@ void tst_FileInfo::infoButtonOpensTheWindow()
     QVERIFY(w);
     QVERIFY(w->isVisible());
     QCOMPARE(w->nameText()->text(), QFileInfo(Sandbox::fixtureFile(QStringLiteral("Zeta 2"))).fileName());
+}
+
+// A font file whose name is Latin-1: the info button shows its information; once the file is
+// gone, the button says so.
+void tst_FileInfo::infoOfAFileNotNamedInUtf8()
+{
+    const QByteArray path = QFile::encodeName(Sandbox::userFontsDir()) + "/Caf\xe9 Sans.ttf";
+    const QByteArray bytes = testsupport::FontMaker::makeFont(QStringLiteral("Cafe Sans"));
+    {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    FontViewerWindow *main = FontViewerWindow::instance();
+    QTRY_VERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Cafe Sans")));
+    main->listFontsFast(QStringLiteral("All"));
+    main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Cafe Sans")));
+    emit main->Canvas8()->action();
+    infoWindow *w = infoWindow::existing();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->nameText()->text(), QStringLiteral("Caf\uFFFD Sans.ttf"));
+    QCOMPARE(w->sizeText()->text(), QStringLiteral("%1 bytes").arg(bytes.size()));
+    QCOMPARE(w->kindtext()->text(), QStringLiteral("TrueType font"));
+    QCOMPARE(w->versionText()->text(), QStringLiteral("Version 2.37"));
+    QCOMPARE(w->whereText()->text(), Sandbox::userFontsDir() + QLatin1Char('/'));
+    closeInfo();
+
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    QCOMPARE(::unlink(path.constData()), 0);
+    emit main->Canvas8()->action();
+    platform::hooks::messageBox = nullptr;
+    QVERIFY(!infoWindow::existing());
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1String("Caf\uFFFD Sans.ttf' was not found")), qPrintable(told.first()));
+    Sandbox::restoreFixtureFonts();
 }
 
 QUILLORY_TEST_MAIN(tst_FileInfo)

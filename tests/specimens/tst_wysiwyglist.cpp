@@ -6,17 +6,24 @@
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
+#include "support/FontMaker.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QMimeData>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
 #include <QTextBlock>
+#include <QSignalSpy>
 #include <QTimer>
+
+#include <algorithm>
+
+#include <fcntl.h>
 
 using testsupport::Sandbox;
 namespace pdf = testsupport::pdf;
@@ -102,6 +109,9 @@ private slots:
     void onlyTheMainWindowBuilds();
     void printsEveryPageToPdf();
     void saveAsTellsTheUserThenPrints();
+    void copiesTheSelection();
+    void drawsEachFamilyFromItsOwnFile();
+    void quitFromTheProgressSheet();
 };
 
 void tst_WysiwygList::initTestCase()
@@ -337,7 +347,7 @@ void tst_WysiwygList::saveAsTellsTheUserThenPrints()
     pdf::cancelPrinting(&asked);
     QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), false);
     QCOMPARE(messages, (QStringList{QStringLiteral("In the dialog that appears when you click the OK button choose "
-                                                   "'Save As PDF...' from the PDF menu.")}));
+                                                   "'Print to File (PDF)' as the printer.")}));
     QCOMPARE(asked, 1);
 
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("saved.pdf"));
@@ -349,6 +359,103 @@ void tst_WysiwygList::saveAsTellsTheUserThenPrints()
         QVERIFY(text.contains(family));
     QCOMPARE(text.count(kPhrase), 3);
     QVERIFY(pdf::allFontsEmbedded(file));
+}
+
+void tst_WysiwygList::copiesTheSelection()
+{
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    auto *app = platform::Application::instance();
+    platform::MenuBar *bar = list->menuBarModel();
+    // Nothing selected: nothing to copy.
+    app->updateMenuItems(bar);
+    QVERIFY(!bar->isEnabled(QStringLiteral("EditCopy")));
+
+    // Ctrl+A, Ctrl+C, as the user types them.
+    QTextEdit *area = list->TextArea1();
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(area->textCursor().hasSelection());
+    QVERIFY(bar->isEnabled(QStringLiteral("EditCopy")));
+    QTest::keyClick(area, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QVERIFY(copied);
+    for (const QString &family : threeFamilies()) {
+        QVERIFY2(copied->text().contains(family + QLatin1Char('\n') + kPhrase), qPrintable(copied->text()));
+        QVERIFY2(copied->html().contains(family), qPrintable(family));
+    }
+
+    // Edit > Copy of a part of the list.
+    QTextCursor part = area->textCursor();
+    part.setPosition(0);
+    part.setPosition(threeFamilies().first().size(), QTextCursor::KeepAnchor);
+    area->setTextCursor(part);
+    QAction *copy = platform::MenuBar::action(list->qtMenuBar(), QStringLiteral("EditCopy"));
+    QVERIFY(copy && copy->isEnabled());
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), threeFamilies().first());
+}
+
+void tst_WysiwygList::drawsEachFamilyFromItsOwnFile()
+{
+    // A family in a file whose name is Latin-1, not UTF-8, and a family whose file went after
+    // the listing.
+    const QByteArray latin1Name = QFile::encodeName(Sandbox::userFontsDir()) + "/Lat\xedn One.ttf";
+    {
+        QFile font;
+        const int fd = ::open(latin1Name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        QVERIFY(font.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QVERIFY(font.write(testsupport::FontMaker::makeFont(QStringLiteral("Latin One"))) > 0);
+    }
+    const QString gone = testsupport::FontMaker::makeFontFile(QStringLiteral("Gone Family"), Sandbox::userFontsDir());
+    platform::FontKit &kit = platform::FontKit::instance();
+    QTRY_VERIFY(kit.families().contains(QStringLiteral("Latin One")) && kit.families().contains(QStringLiteral("Gone Family")));
+    QVERIFY(QFile::remove(gone));
+    setListRows({QStringLiteral("Latin One"), QStringLiteral("Gone Family"), QStringLiteral("Alpha Bold")});
+
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("own files.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    const QString text = pdf::text(file);
+    QVERIFY2(text.contains(QLatin1String("Gone Family (file not found)")), qPrintable(text));
+    QCOMPARE(text.count(kPhrase), 2);
+    // Each phrase in its own family's font, and no other font than theirs and the names'.
+    const QStringList fonts = pdf::fonts(file);
+    const auto uses = [&fonts](const QString &postScriptName) {
+        return std::any_of(fonts.cbegin(), fonts.cend(), [&](const QString &f) { return f.contains(postScriptName); });
+    };
+    QVERIFY2(uses(QStringLiteral("LatinOne")), qPrintable(fonts.join(QLatin1Char(','))));
+    QVERIFY2(uses(QStringLiteral("AlphaBold")), qPrintable(fonts.join(QLatin1Char(','))));
+    QVERIFY2(!uses(QStringLiteral("GoneFamily")), qPrintable(fonts.join(QLatin1Char(','))));
+    QCOMPARE(fonts.size(), 3);
+    Sandbox::restoreFixtureFonts();
+}
+
+// Ctrl+Q while the progress sheet is the active window ends the build, then the program.
+void tst_WysiwygList::quitFromTheProgressSheet()
+{
+    setListRows(manyFamilies(200));
+    auto *app = platform::Application::instance();
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    QPointer<FontViewerWindow> main = window();
+    bool pressed = false;
+    DuringBuild press([&](progressWindow *sheet) {
+        if (!pressed && sheet->StaticText3()->text().startsWith(QLatin1String("10 of"))) {
+            pressed = true;
+            sheet->activateWindow();
+            QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
+        }
+    });
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QVERIFY(pressed);
+    QVERIFY(!progressWindow::existing());
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(!main || main->isClosed());
+    app->resetQuitting();
 }
 
 QUILLORY_TEST_MAIN(tst_WysiwygList)

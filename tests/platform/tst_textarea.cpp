@@ -1,0 +1,189 @@
+// The platform text area's paste: nothing from no data, the text of plain and styled data, a
+// message for text over the limit; offscreen here, and on a real X server (Xvfb) where an
+// empty clipboard gives Qt's own text control no data at all.
+
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/TextArea.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+enum class Data { None, Empty, Plain, Styled, UpToLimit, OverLimit };
+
+// What the areas of the table hold before the paste.
+const QString kKept = QStringLiteral("kept");
+
+// Puts what a paste of that kind finds on the clipboard ("no data": nothing at all).
+void offer(Data data)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    switch (data) {
+    case Data::None:
+        clipboard->clear();
+        break;
+    case Data::Empty:
+        clipboard->setMimeData(new QMimeData);
+        break;
+    case Data::Plain:
+        clipboard->setText(QStringLiteral("plain words"));
+        break;
+    case Data::Styled: {
+        auto *styled = new QMimeData;
+        styled->setHtml(QStringLiteral("<p><span style=\"font-weight:700\">bold</span> words</p>"));
+        clipboard->setMimeData(styled);
+        break;
+    }
+    case Data::UpToLimit:
+        clipboard->setText(QString(platform::TextArea::pasteLimit() - kKept.size(), QLatin1Char('x')));
+        break;
+    case Data::OverLimit:
+        clipboard->setText(QString(platform::TextArea::pasteLimit() - kKept.size() + 1, QLatin1Char('x')));
+        break;
+    }
+}
+
+// Pastes with Ctrl+V, as the user does; answers the area's text afterwards.
+QString pasteInto(platform::TextArea &area)
+{
+    area.setFocus();
+    QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
+    return area.toPlainText();
+}
+
+// Under a real X server: every kind of paste into a shown text area. Prints one line per case
+// and answers 0 when the program lived through them all.
+int pasteUnderX11(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    platform::hooks::messageBox = [](const QString &text) { std::printf("message: %s\n", qPrintable(text.left(40))); };
+    platform::TextArea area;
+    area.resize(400, 300);
+    area.show();
+    if (!QTest::qWaitForWindowExposed(&area))
+        return 2;
+    area.activateWindow();
+    // Nothing owns the fresh server's clipboard: the paste that failed in Qt's text control.
+    std::printf("no data: '%s'\n", qPrintable(pasteInto(area)));
+    for (Data data : {Data::Plain, Data::Styled, Data::OverLimit}) {
+        area.setPlainText(kKept);
+        area.moveCursor(QTextCursor::End);
+        offer(data);
+        QTest::qWait(50);
+        std::printf("pasted: '%s'\n", qPrintable(pasteInto(area).mid(kKept.size()).left(20)));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+class tst_TextArea : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void paste_data();
+    void paste();
+    void everyLayoutTextAreaIsOne();
+    void pasteUnderX11();
+};
+
+void tst_TextArea::init()
+{
+    platform::hooks::messageBox = nullptr;
+}
+
+void tst_TextArea::paste_data()
+{
+    QTest::addColumn<int>("data");
+    QTest::addColumn<bool>("styled");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("messages");
+    const QString upToLimit = kKept + QString(platform::TextArea::pasteLimit() - kKept.size(), QLatin1Char('x'));
+    QTest::newRow("no data") << int(Data::None) << true << kKept << 0;
+    QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0;
+    QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0;
+    QTest::newRow("styled text") << int(Data::Styled) << true << kKept + "bold words" << 0;
+    QTest::newRow("styled text, plain area") << int(Data::Styled) << false << kKept << 0;
+    QTest::newRow("up to the limit") << int(Data::UpToLimit) << true << upToLimit << 0;
+    QTest::newRow("over the limit") << int(Data::OverLimit) << true << kKept << 1;
+}
+
+void tst_TextArea::paste()
+{
+    QFETCH(int, data);
+    QFETCH(bool, styled);
+    QFETCH(QString, text);
+    QFETCH(int, messages);
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &message) { told << message; };
+    platform::TextArea area;
+    area.setAcceptRichText(styled);
+    area.setPlainText(kKept);
+    area.moveCursor(QTextCursor::End);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    offer(Data(data));
+    QCOMPARE(pasteInto(area), text);
+    QCOMPARE(told.size(), messages);
+    if (messages)
+        QVERIFY2(told.first().contains(QLocale().toString(platform::TextArea::pasteLimit())), qPrintable(told.first()));
+    if (Data(data) == Data::Styled && styled) {
+        QTextCursor first(area.document());
+        first.setPosition(5);
+        QVERIFY(first.charFormat().font().bold());
+    }
+}
+
+void tst_TextArea::everyLayoutTextAreaIsOne()
+{
+    const platform::ControlSpec spec{.name = "Area", .klass = "TextArea", .width = 100, .height = 50};
+    QWidget parent;
+    QObject *made = platform::ControlFactory::create(spec, &parent, nullptr);
+    QVERIFY(qobject_cast<platform::TextArea *>(made));
+}
+
+void tst_TextArea::pasteUnderX11()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        QSKIP("xvfb-run is not installed: the pastes ran offscreen only");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    child.setProcessEnvironment(environment);
+    child.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(), QStringLiteral("--paste-under-x11")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             qPrintable(output + QString::fromUtf8(child.readAllStandardError())));
+    QVERIFY2(output.contains(QLatin1String("no data: ''")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("pasted: 'plain words'")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("pasted: 'bold words'")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("message: The text is too long")), qPrintable(output));
+    QVERIFY2(output.contains(QLatin1String("pasted: ''")), qPrintable(output));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--paste-under-x11") == 0)
+        return pasteUnderX11(argc, argv);
+    return testsupport::runTests(argc, argv, [](int c, char **v) {
+        tst_TextArea tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, c, v);
+    });
+}
+
+#include "tst_textarea.moc"
