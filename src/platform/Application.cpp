@@ -188,7 +188,9 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         // Ctrl+Q quits from a window without a menu bar too (a sheet, a floating window): its
         // menu shortcut cannot reach it there.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->matches(QKeySequence::Quit) && widget && qobject_cast<Window *>(widget->window())
+        const bool quitKey = key->key() == Qt::Key_Q
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        if (quitKey && widget && qobject_cast<Window *>(widget->window())
             && !windowHasQuitItem(widget->window())) {
             QTimer::singleShot(0, this, [this] { quitCommand(); });
             return true;

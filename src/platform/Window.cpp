@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace platform {
@@ -378,6 +379,15 @@ static void freeRoom(QWidget *control, int *left, int *right)
     }
 }
 
+// The width a control's caption takes: a label's text (its size hint asks a few pixels more),
+// a check box's or radio button's box and text.
+static int neededWidth(QWidget *control)
+{
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin() + 2 * label->frameWidth();
+    return control->sizeHint().width();
+}
+
 // Captions show whole at whatever font the desktop gives: a one-line label, check box or
 // radio button whose caption is wider than its rectangle takes free room beside it (first on
 // the side its alignment leaves open), and what still does not fit is set smaller.
@@ -393,11 +403,18 @@ void Window::fitCaptions()
                 || label->textFormat() == Qt::RichText)
                 continue;
             alignment = label->alignment();
-        } else if (!qobject_cast<QCheckBox *>(w) && !qobject_cast<QRadioButton *>(w)) {
+        } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+            // A rectangle with room for the box alone shows the box alone (a label beside it
+            // holds the caption).
+            const int box = w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+                + w->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            if (w->width() <= box + 8)
+                continue;
+        } else {
             continue;
         }
-        const int needed = w->sizeHint().width();
         const QRect r = w->geometry();
+        int needed = neededWidth(w);
         if (needed <= r.width())
             continue;
         int roomLeft = 0, roomRight = 0;
@@ -427,7 +444,7 @@ void Window::fitCaptions()
         QFont font = w->font();
         const int pixels = font.pixelSize();
         if (missing > 0 && pixels > 0) {
-            for (int size = pixels - 1; size >= (pixels * 3 + 3) / 4 && w->sizeHint().width() > w->width(); --size) {
+            for (int size = pixels - 1; size >= (pixels * 3 + 3) / 4 && neededWidth(w) > w->width(); --size) {
                 font.setPixelSize(size);
                 w->setFont(font);
             }

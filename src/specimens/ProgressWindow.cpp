@@ -7,7 +7,7 @@ progressWindow::progressWindow()
 {
     setWindowTitle(QString());
     setFrame(Sheet);
-    setContentSize(310, 115);
+    setContentSize(340, 115);
     setMinimumContentSize(64, 64);
     applyLayout(progressWindowLayout());
     Canvas1()->setFocusPolicy(Qt::NoFocus);

@@ -6,6 +6,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
+#include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/Module1.h"
@@ -162,7 +163,8 @@ void TestSamplePhrase::infoButton_data()
     QTest::addColumn<bool>("opens");
     QTest::newRow("installed family") << "*" << true;
     QTest::newRow("no path (collection view)") << "" << false;
-    QTest::newRow("file gone") << "/nonexistent/font.ttf" << false;
+    // The opener of the information window tells the user the file is gone.
+    QTest::newRow("file gone") << "/nonexistent/font.ttf" << true;
 }
 
 void TestSamplePhrase::infoButton()
@@ -173,18 +175,22 @@ void TestSamplePhrase::infoButton()
     QObject receiver;
     connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, &receiver,
             [&](const QString &file) { shown << file; });
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
     list()->setListIndex(3);
     const QString own = list()->cell(3, 2);
     QVERIFY(!own.isEmpty());
     if (path != QLatin1String("*"))
         list()->setCell(3, 2, path);
     QTest::mouseClick(window()->Canvas8(), Qt::LeftButton);
-    QCOMPARE(shown, opens ? QStringList{own} : QStringList());
+    QCOMPARE(shown, opens ? QStringList{path == QLatin1String("*") ? own : path} : QStringList());
+    QCOMPARE(told.size(), path.startsWith(QLatin1String("/nonexistent")) ? 1 : 0);
 
     // No current row: nothing.
     list()->setListIndex(-1);
     window()->Canvas8_Action();
     QCOMPARE(shown.size(), opens ? 1 : 0);
+    platform::hooks::messageBox = nullptr;
 }
 
 // Two clicks in a 731-pixel-high window: the list grows by the display's 150 pixels and the

@@ -80,11 +80,11 @@ void tst_Controls::classValues_data()
                                         << wide << QByteArray("QLineEdit")
                                         << QVariantMap{{"echoMode", int(QLineEdit::Password)}};
     QTest::newRow("TextArea") << QByteArray("TextArea") << QByteArray("readonly=true;styled=false")
-                              << QByteArray("\rone\rtwo") << QSize(200, 80) << QByteArray("QTextEdit")
+                              << QByteArray("\rone\rtwo") << QSize(200, 80) << QByteArray("platform::TextArea")
                               << QVariantMap{{"readOnly", true}, {"acceptRichText", false},
                                              {"plainText", QStringLiteral("\none\ntwo")}};
     QTest::newRow("TextArea styled") << QByteArray("TextArea") << QByteArray("linespacing=1") << QByteArray()
-                                     << QSize(200, 80) << QByteArray("QTextEdit")
+                                     << QSize(200, 80) << QByteArray("platform::TextArea")
                                      << QVariantMap{{"readOnly", false}, {"acceptRichText", true},
                                                     {"lineWrapMode", int(QTextEdit::WidgetWidth)}};
     QTest::newRow("PushButton") << QByteArray("PushButton") << QByteArray() << QByteArray("Apply") << wide

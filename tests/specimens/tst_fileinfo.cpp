@@ -219,7 +219,7 @@ void tst_FileInfo::infoOfAFileNotNamedInUtf8()
     platform::hooks::messageBox = nullptr;
     QVERIFY(!infoWindow::existing());
     QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().contains(QLatin1String("Caf\uFFFD Sans.ttf' was not found")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("Caf\uFFFD Sans.ttf' was not found")), qPrintable(told.first()));
     Sandbox::restoreFixtureFonts();
 }
 

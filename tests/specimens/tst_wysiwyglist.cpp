@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 namespace pdf = testsupport::pdf;
@@ -420,8 +421,9 @@ void tst_WysiwygList::drawsEachFamilyFromItsOwnFile()
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("own files.pdf"));
     pdf::printInto(file);
     QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(),
+             QStringLiteral("Latin One\n%1\nGone Family (file not found)\nAlpha Bold\n%1\n").arg(kPhrase));
     const QString text = pdf::text(file);
-    QVERIFY2(text.contains(QLatin1String("Gone Family (file not found)")), qPrintable(text));
     QCOMPARE(text.count(kPhrase), 2);
     // Each phrase in its own family's font, and no other font than theirs and the names'.
     const QStringList fonts = pdf::fonts(file);
@@ -432,6 +434,8 @@ void tst_WysiwygList::drawsEachFamilyFromItsOwnFile()
     QVERIFY2(uses(QStringLiteral("AlphaBold")), qPrintable(fonts.join(QLatin1Char(','))));
     QVERIFY2(!uses(QStringLiteral("GoneFamily")), qPrintable(fonts.join(QLatin1Char(','))));
     QCOMPARE(fonts.size(), 3);
+    // (The sandbox's own clean-up reads names as UTF-8 text and would miss this file.)
+    QCOMPARE(::unlink(latin1Name.constData()), 0);
     Sandbox::restoreFixtureFonts();
 }
 
