@@ -21,6 +21,14 @@ namespace {
 
 enum class Data { None, Empty, Plain, Styled, UpToLimit, OverLimit };
 
+// `length` characters of words, as pasted prose is.
+QString words(qsizetype length)
+{
+    QString text = QStringLiteral("word ").repeated(length / 5 + 1);
+    text.truncate(length);
+    return text;
+}
+
 // What the areas of the table hold before the paste.
 const QString kKept = QStringLiteral("kept");
 
@@ -45,10 +53,10 @@ void offer(Data data)
         break;
     }
     case Data::UpToLimit:
-        clipboard->setText(QString(platform::TextArea::pasteLimit() - kKept.size(), QLatin1Char('x')));
+        clipboard->setText(words(platform::TextArea::pasteLimit() - kKept.size()));
         break;
     case Data::OverLimit:
-        clipboard->setText(QString(platform::TextArea::pasteLimit() - kKept.size() + 1, QLatin1Char('x')));
+        clipboard->setText(words(platform::TextArea::pasteLimit() - kKept.size() + 1));
         break;
     }
 }
@@ -110,7 +118,7 @@ void tst_TextArea::paste_data()
     QTest::addColumn<bool>("styled");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("messages");
-    const QString upToLimit = kKept + QString(platform::TextArea::pasteLimit() - kKept.size(), QLatin1Char('x'));
+    const QString upToLimit = kKept + words(platform::TextArea::pasteLimit() - kKept.size());
     QTest::newRow("no data") << int(Data::None) << true << kKept << 0;
     QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0;
     QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0;
