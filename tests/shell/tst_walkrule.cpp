@@ -24,10 +24,6 @@ const QStringList kAllowed = {
     // one is up no other window takes input.
     QStringLiteral("platform/Desktop.cpp"),
     QStringLiteral("platform/Printing.cpp"),
-    // The group dialogs' own loops, until they return their answers through exec()/open().
-    QStringLiteral("groups/DeleteWarning.h"),
-    QStringLiteral("groups/DeleteWarning.cpp"),
-    QStringLiteral("groups/GroupNameDialogs.cpp"),
 };
 
 // "file:line: text" for every line under `root` that lets events run outside the allowed
