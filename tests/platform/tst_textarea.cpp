@@ -156,9 +156,9 @@ void tst_TextArea::paste()
 
 void tst_TextArea::everyLayoutTextAreaIsOne()
 {
-    const platform::ControlSpec spec{.name = "Area", .klass = "TextArea", .width = 100, .height = 50};
+    const platform::ControlSpec entry{.name = "Area", .klass = "TextArea", .width = 100, .height = 50};
     QWidget parent;
-    QObject *made = platform::ControlFactory::create(spec, &parent, nullptr);
+    QObject *made = platform::ControlFactory::create(entry, &parent, nullptr);
     QVERIFY(qobject_cast<platform::TextArea *>(made));
 }
 
