@@ -2,6 +2,8 @@
 // includes nothing of the program, the widget-free parts reach no widget header, and window
 // headers stay apart so that touching one window rebuilds no other.
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -236,10 +238,7 @@ QStringList circlesAcrossFolders(const QString &root)
 
 void writeFile(const QString &path, const QByteArray &text)
 {
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QVERIFY(testsupport::writeBytes(path, text));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // says so, which fails every test that asks for it.
 
 #include "platform/Walk.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -58,10 +59,7 @@ QStringList eventsOutsideWalks(const QString &root)
 
 void writeFile(const QString &path, const QByteArray &text)
 {
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
+    QVERIFY(testsupport::writeBytes(path, text));
 }
 
 } // namespace
