@@ -1,6 +1,7 @@
 #include "GroupBench.h"
 
 #include "BenchFonts.h"
+#include "Timing.h"
 
 #include "groups/GroupManager.h"
 #include "groups/GroupMembership.h"
@@ -25,6 +26,9 @@ namespace benchgroups {
 
 namespace {
 
+using benchtiming::median;
+using benchtiming::timeMs;
+
 const QString kWhole = QStringLiteral("Bench Whole Collection");
 const QString kCopyTarget = QStringLiteral("Bench Copy Target");
 
@@ -39,23 +43,6 @@ void writeGroup(const QString &home, const QString &name, const QByteArray &byte
     QFile file(groupsDir(home) + QLatin1Char('/') + name);
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template<typename F>
-double timeMs(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
 }
 
 // A click and the events it leaves behind, as the user waits for them.

@@ -6,6 +6,7 @@
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
 #include "GroupBench.h"
+#include "Timing.h"
 
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -43,13 +44,8 @@
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchtiming::median;
+using benchtiming::timeMs;
 
 double worst(const std::vector<double> &v)
 {
@@ -80,15 +76,6 @@ void report(const char *key, double value)
 {
     std::printf("RESULT %s %.3f\n", key, value);
     std::fflush(stdout);
-}
-
-template<typename F>
-double timeMs(F &&f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
 }
 
 // The program's own start, as main does it.
@@ -268,15 +255,22 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
     return reportMemory();
 }
 
+// The main window shown with its listing, for the children that measure it.
+FontViewerWindow *shownMainWindow()
+{
+    FontViewerWindow *w = FontViewerWindow::instance();
+    w->show();
+    QCoreApplication::processEvents();
+    return w;
+}
+
 // Child: the group edits, or the "Groups:" line, on the groups the parent laid out.
 int groups(int argc, char **argv, int runs, bool line)
 {
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    FontViewerWindow *w = FontViewerWindow::instance();
-    w->show();
-    QCoreApplication::processEvents();
+    FontViewerWindow *w = shownMainWindow();
     if (line)
         benchgroups::measureGroupsLine(w, report);
     else
@@ -331,9 +325,7 @@ int printable(int argc, char **argv, int runs)
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    FontViewerWindow *w = FontViewerWindow::instance();
-    w->show();
-    QCoreApplication::processEvents();
+    FontViewerWindow *w = shownMainWindow();
     const int families = w->MainListbox()->listCount() / 2;
     report("printable_families", families);
     report("printable_rss_before", statusMegabytes("VmRSS:"));

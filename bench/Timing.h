@@ -1,0 +1,30 @@
+#pragma once
+
+// The bench's measures, shared by its measuring children.
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace benchtiming {
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// How long `f` takes, in milliseconds.
+template<typename F>
+double timeMs(F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace benchtiming
