@@ -4,10 +4,12 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/FamilyRows.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
 #include "specimens/InfoWindow.h"
+#include "specimens/WysiwygListBuilder.h"
 
 void FontViewerWindow::connectSpecimens()
 {
@@ -26,4 +28,17 @@ void FontViewerWindow::connectSpecimens()
         info->show();
         info->raise();
     });
+}
+
+bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
+{
+    // The families are taken once, at the start, from the sample rows in list order: a listing
+    // that runs during the build changes nothing of it.
+    platform::Listbox *list = MainListbox();
+    const int families = familypair::familyCount(list->listCount());
+    QStringList names;
+    names.reserve(families);
+    for (int family = 0; family < families; ++family)
+        names.append(list->cell(familypair::sampleRow(family), 1));
+    return WysiwygListBuilder(names, EditField2()->text()).build(this);
 }

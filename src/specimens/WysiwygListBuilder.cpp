@@ -1,12 +1,12 @@
 // File > "Make WYSIWYG List": every listed family's name, then the sample phrase in that
 // family, built into the list window under a progress sheet.
 
-#include "mainwindow/FontViewerWindow.h"
+#include "specimens/WysiwygListBuilder.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Walk.h"
-#include "platform/FontKit.h"
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/SpecimenFonts.h"
@@ -45,10 +45,16 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
 
 } // namespace
 
-bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
+WysiwygListBuilder::WysiwygListBuilder(QStringList families, QString words)
+    : m_families(std::move(families))
+    , m_words(std::move(words))
+{
+}
+
+bool WysiwygListBuilder::build(platform::Window *owner)
 {
     // One walk at a time: while the build runs, the commands that would change the list wait.
-    platform::Walk walk{this};
+    platform::Walk walk{owner};
     if (!walk.started())
         return false;
     auto *app = platform::Application::instance();
@@ -56,18 +62,15 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
     if (app)
         app->userCancelled();
 
-    Module1::theWords = EditField2()->text();
+    Module1::theWords = m_words;
     QPointer<progressWindow> sheet = progressWindow::instance();
     // The user closes the sheet only as a cancel of the build.
     walk.use(sheet, platform::Walk::Closing::Cancels);
     sheet->show();
 
-    // The names are taken once, at the start: a listing that runs meanwhile changes nothing here.
-    platform::Listbox *list = MainListbox();
-    const int rowCount = list->listCount();
-    QStringList names;
-    for (int row = 0; row < rowCount; ++row)
-        names.append(familypair::isSampleRow(row) ? list->cell(row, 1) : QString());
+    // Two rows for each family, as the main list shows it: the family's name row, then its
+    // sample row, where its entry is made.
+    const int rowCount = familypair::nameRow(int(m_families.size()));
     Module1::fontListSize = rowCount - 1;
     sheet->ProgressBar1()->setRange(0, qMax(0, Module1::fontListSize));
 
@@ -113,7 +116,7 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
             return cancelled();
         sheet->ProgressBar1()->setValue(i);
         if (familypair::isSampleRow(i)) {
-            const QString &name = names.at(i);
+            const QString &name = m_families.at(familypair::familyOf(i));
             sheet->StaticText1()->setText(name);
             sheet->StaticText1()->repaint();
             // The family's position counted from 1, of the families taken at the start.
@@ -127,7 +130,7 @@ bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
                 insertion->clearSelection();
                 firstPosition = insertion->position();
             }
-            appendEntry(*insertion, plain, name, Module1::theWords, Slider1()->value());
+            appendEntry(*insertion, plain, name, Module1::theWords, CatalogueState::instance().sampleSize());
         }
         if (!walk.breatheNow())
             return cancelled();

@@ -128,12 +128,6 @@ QSet<QString> windowHeaders(const QString &root)
     return headers;
 }
 
-// Files that still hold what the rules below move elsewhere, each with where it goes.
-const QStringList kStillMoving = {
-    // The printable list's build: the window's command until the build is a class of its own.
-    QStringLiteral("specimens/WysiwygListBuilder.cpp"),
-};
-
 QString folderOf(const QString &file)
 {
     return file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, 0) : QString();
@@ -146,7 +140,7 @@ QStringList mainWindowMembersOutside(const QString &root)
                                                QRegularExpression::MultilineOption);
     QStringList found;
     for (const QString &file : sourcesUnder(root)) {
-        if (folderOf(file) == QLatin1String("mainwindow") || kStillMoving.contains(file))
+        if (folderOf(file) == QLatin1String("mainwindow"))
             continue;
         QFile f(root + QLatin1Char('/') + file);
         if (f.open(QIODevice::ReadOnly) && definition.match(QString::fromUtf8(f.readAll())).hasMatch())
@@ -163,7 +157,7 @@ QStringList catalogueEdges(const QString &root)
                                               QStringLiteral("display")};
     QStringList wrong;
     for (const QString &file : sourcesUnder(root)) {
-        if (folderOf(file) != QLatin1String("catalogue") || kStillMoving.contains(file))
+        if (folderOf(file) != QLatin1String("catalogue"))
             continue;
         for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
             if (inc.quoted && windowFolders.contains(folderOf(inc.name)))
