@@ -1,6 +1,5 @@
 #include "settings/SplashWindow.h"
 
-#include "mainwindow/FontViewerWindow.h"
 #include "settings/DialogHelpers.h"
 #include "settings/NewVersionWindow.h"
 #include "settings/VersionCheck.h"
@@ -70,9 +69,7 @@ void SplashWindow::Event_Open()
 
 void SplashWindow::Timer1_Action()
 {
-    FontViewerWindow *main = FontViewerWindow::instance();
-    main->setVisible(true);
-    FontViewerWindow::instance()->show();
+    emit closing();
     // An update prompt that came up over the splash stays in front of the main window.
     if (newVersionWindow *prompt = newVersionWindow::existing())
         settings::showInFront(prompt);

@@ -34,6 +34,11 @@ public:
     static int showTime();
     static void setShowTime(int ms);
 
+signals:
+    // The splash's time is up and it closes right after: whoever started it brings up the
+    // main window now.
+    void closing();
+
 protected:
     void eventOpen() override { Event_Open(); }
     bool eventCancelClose(bool appQuitting) override;

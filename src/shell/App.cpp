@@ -165,7 +165,14 @@ bool App::_FileImportGroups_Action()
 void App::Event_Open()
 {
     Module1::gAppOpening = true;
-    SplashWindow::instance()->show();
+    SplashWindow *splash = SplashWindow::instance();
+    // When the splash's time is up, the main window comes up (created now if it is not yet).
+    connect(splash, &SplashWindow::closing, this, [] {
+        FontViewerWindow *main = FontViewerWindow::instance();
+        main->setVisible(true);
+        FontViewerWindow::instance()->show();
+    });
+    splash->show();
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
     setupDataFolderFolder();

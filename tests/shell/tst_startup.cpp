@@ -95,6 +95,7 @@ private slots:
     void dataFolder();
 
     void splashHandsOverToMainWindow();
+    void splashAloneOpensNoMainWindow();
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
@@ -290,6 +291,12 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(QFileInfo(supportPath() + QStringLiteral("/Quillory")).isDir());
 
     QPointer<SplashWindow> gone = splash;
+    // The main window shows when the splash says it closes, not before.
+    bool shownAtClosing = false;
+    QSignalSpy closing(splash, &SplashWindow::closing);
+    connect(splash, &SplashWindow::closing, this, [&shownAtClosing] {
+        shownAtClosing = FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible();
+    });
     // While the splash is up, the main window is built and lists the installed fonts, hidden.
     FontViewerWindow *main = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((main = FontViewerWindow::existing()), 5000);
@@ -300,6 +307,8 @@ void tst_Startup::splashHandsOverToMainWindow()
     // It shows when the splash's second is up, not before.
     QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 5000);
     QVERIFY2(clock.elapsed() >= 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(shownAtClosing);
     QTRY_VERIFY(!gone);
     QCOMPARE(main->windowTitle(), QStringLiteral("Quillory"));
     QCOMPARE(main->content()->size(), QSize(919, 731));
@@ -309,6 +318,17 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(FontViewerWindow::existing() == main);
     QVERIFY(main->isOpened());
     QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
+}
+
+// The splash only says its time is up: a splash opened by anything but the start brings up no
+// main window when it closes.
+void tst_Startup::splashAloneOpensNoMainWindow()
+{
+    QPointer<SplashWindow> splash = SplashWindow::instance();
+    QSignalSpy closing(splash.data(), &SplashWindow::closing);
+    QTRY_VERIFY_WITH_TIMEOUT(!splash, 5000);
+    QCOMPARE(closing.count(), 1);
+    QVERIFY(!FontViewerWindow::existing());
 }
 
 void tst_Startup::geometryIsRestoredAndSaved()
