@@ -1,24 +1,21 @@
 // Favourite folders: folders of uninstalled fonts the user keeps in the sidebar, saved in the
 // file "FavoriteFontFolders" of the data folder (one "name#@#path" line per folder).
 
-#include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/FavoriteFolders.h"
 
-#include "catalogue/CatalogueState.h"
-#include "catalogue/DictGlobals.h"
 #include "catalogue/FavoriteFolderFile.h"
 #include "mainwindow/AutoButton.h"
+#include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FolderItem.h"
-#include "platform/Text.h"
+#include "platform/Listbox.h"
 #include "platform/TextStreams.h"
 #include "platform/Walk.h"
+#include "platform/Window.h"
 #include "shell/ProjectPictures.h"
 
 #include <QDir>
 #include <QTimer>
 #include <QPainter>
-
-namespace text = platform::text;
 
 namespace {
 
@@ -35,7 +32,26 @@ void addFavourite(platform::Listbox *list, const QString &name, const QString &p
 
 } // namespace
 
-QString FontViewerWindow::favFoldersFile()
+FavoriteFolders::FavoriteFolders(platform::Window *window)
+    : QObject(window)
+    , m_window(window)
+    , m_list(window->control<platform::Listbox>(QStringLiteral("favsBox")))
+    , m_remove(window->control<AutoButton>(QStringLiteral("deleteFavBtn")))
+    , m_add(window->control<AutoButton>(QStringLiteral("addgroupbutton1")))
+{
+    connect(m_list, &platform::Listbox::change, this, &FavoriteFolders::favsBox_Change);
+    m_list->setDelegate(
+        new platform::OwnerPaintedCells<FavoriteFolders>(m_list, this, &FavoriteFolders::favsBox_CellBackgroundPaint));
+    connect(m_remove, &AutoButton::opened, this, &FavoriteFolders::deleteFavBtn_open);
+    connect(m_remove, &AutoButton::action, this, &FavoriteFolders::deleteFavBtn_Action);
+    connect(m_add, &AutoButton::action, this, &FavoriteFolders::addgroupbutton1_Action);
+    if (auto *app = platform::Application::instance())
+        connect(app, &platform::Application::quitRequested, this, &FavoriteFolders::favsBox_Close);
+    // The list opens with the window.
+    favsBox_Open();
+}
+
+QString FavoriteFolders::favFoldersFile()
 {
     return platform::applicationSupportFolder()
         .child(QStringLiteral("Quillory"))
@@ -43,100 +59,98 @@ QString FontViewerWindow::favFoldersFile()
         .absolutePath();
 }
 
-void FontViewerWindow::favsBox_Open()
+void FavoriteFolders::favsBox_Open()
 {
     getFavFolders();
 }
 
-void FontViewerWindow::favsBox_Close()
+void FavoriteFolders::favsBox_Close()
 {
     saveFavFolders();
 }
 
-void FontViewerWindow::getFavFolders()
+void FavoriteFolders::getFavFolders()
 {
     const QString path = favFoldersFile();
     const platform::FileRead file = platform::readWholeFile(path);
-    favFoldersUnreadable.clear();
+    m_unreadable.clear();
     if (file.isRefused()) {
         // Told once the window is up; the file is left as it is.
-        favFoldersUnreadable = file.reason;
-        QTimer::singleShot(0, this, [this, path] { platform::tellUnreadable(path, favFoldersUnreadable, this); });
+        m_unreadable = file.reason;
+        QTimer::singleShot(0, this, [this, path] { platform::tellUnreadable(path, m_unreadable, m_window); });
     }
     if (!file.isRead())
         return;
-    platform::Listbox *list = favsBox();
+    platform::Listbox *list = m_list;
     for (const favouritefolders::ReadFavourite &read : favouritefolders::parseBytes(file.bytes)) {
         addFavourite(list, read.favourite.name, read.favourite.path);
         list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(read.line));
     }
 }
 
-bool FontViewerWindow::saveFavFolders()
+bool FavoriteFolders::saveFavFolders()
 {
     const platform::FolderItem file(favFoldersFile());
     if (!file.isValid())
         return false;
     // A file that could not be read is replaced only when the user says so (never at quit).
-    if (!favFoldersUnreadable.isEmpty()
-        && !platform::confirmReplacingUnreadable(file.absolutePath(), favFoldersUnreadable, this))
+    if (!m_unreadable.isEmpty()
+        && !platform::confirmReplacingUnreadable(file.absolutePath(), m_unreadable, m_window))
         return false;
     QDir().mkpath(file.parent().absolutePath());
     // Written whole beside the file and renamed over it: a failed save keeps the old list.
     // Each favourite read from the file is written back as the bytes it was read from.
-    platform::Listbox *list = favsBox();
+    platform::Listbox *list = m_list;
     QList<QByteArray> lines;
     for (int row = 0; row < list->listCount(); ++row)
         lines << favouritefolders::lineBytes({list->cell(row, 0), list->cell(row, 1)},
                                              list->cell(row, kReadFrom).toLatin1());
     QString error;
     if (!platform::writeLineBytes(file.absolutePath(), lines, &error)) {
-        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), error, this);
+        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), error, m_window);
         return false;
     }
-    favFoldersUnreadable.clear();
+    m_unreadable.clear();
     return true;
 }
 
-void FontViewerWindow::favsBox_Change()
+void FavoriteFolders::favsBox_Change()
 {
-    platform::Listbox *list = favsBox();
+    platform::Listbox *list = m_list;
     const int row = list->listIndex();
     if (row < 0) {
-        deleteFavBtn()->disableMe();
+        m_remove->disableMe();
         return;
     }
-    deleteFavBtn()->enableMe();
+    m_remove->enableMe();
     if (platform::busy())
         return;
     // A stored path that is not absolute names no folder of the user's choosing.
     const QString path = list->cell(row, 1);
     const platform::FolderItem folder(favouritefolders::usablePath(path) ? path : QString());
     if (folder.isFolder()) {
-        listUninstalledFonts2(folder);
-        DictGlobals::uninstalledListed = true;
-        CatalogueState::instance().setFontSet(FontSet::Uninstalled);
+        emit folderChosen(folder);
     } else {
         const QString name = folder.isValid() ? folder.name() : list->cell(row, 0);
-        platform::msgBox(QStringLiteral("Font folder '") + name + QStringLiteral("' not found."), this);
+        platform::msgBox(QStringLiteral("Font folder '") + name + QStringLiteral("' not found."), m_window);
     }
 }
 
-bool FontViewerWindow::favsBox_CellBackgroundPaint(platform::CellPaint &cell)
+bool FavoriteFolders::favsBox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     cell.g->fillRect(cell.rect, QColor(223, 228, 234));
     return false;
 }
 
-void FontViewerWindow::deleteFavBtn_open()
+void FavoriteFolders::deleteFavBtn_open()
 {
-    deleteFavBtn()->disableMe();
+    m_remove->disableMe();
 }
 
-void FontViewerWindow::addgroupbutton1_Action()
+void FavoriteFolders::addgroupbutton1_Action()
 {
     const QString chosen = platform::selectFolder(QStringLiteral("Select a folder of uninstalled fonts"),
-                                                  QStringLiteral("Select"), this);
+                                                  QStringLiteral("Select"), m_window);
     if (chosen.isEmpty())
         return;
     const platform::FolderItem folder(chosen);
@@ -145,17 +159,17 @@ void FontViewerWindow::addgroupbutton1_Action()
     if (!favouritefolders::storable({folder.name(), folder.absolutePath()})) {
         platform::msgBox(QStringLiteral("The folder '") + folder.name()
                              + QStringLiteral("' cannot be kept as a favourite: its name or path holds \"#@#\" or a line break."),
-                         this);
+                         m_window);
         return;
     }
-    addFavourite(favsBox(), folder.name(), folder.absolutePath());
+    addFavourite(m_list, folder.name(), folder.absolutePath());
     // Kept at once: a program that ends without quitting keeps the new favourite.
     saveFavFolders();
 }
 
-void FontViewerWindow::deleteFavBtn_Action()
+void FavoriteFolders::deleteFavBtn_Action()
 {
-    platform::Listbox *list = favsBox();
+    platform::Listbox *list = m_list;
     const int row = list->listIndex();
     if (row < 0)
         return;
@@ -165,17 +179,7 @@ void FontViewerWindow::deleteFavBtn_Action()
     list->setListIndex(-1);
     list->removeRow(row);
     if (list->listIndex() < 0)
-        deleteFavBtn()->disableMe();
+        m_remove->disableMe();
     saveFavFolders();
-
-    // The main list is emptied only when it shows the folder that left the favourites.
-    const bool showsIt = DictGlobals::uninstalledListed
-        && CatalogueState::instance().fontSet() == FontSet::Uninstalled && removed.isValid()
-        && !uninstalledFolderShown.isEmpty() && folderKey(removed) == uninstalledFolderShown;
-    if (showsIt) {
-        MainListbox()->deleteAllRows();
-        StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
-        // The list no longer shows that folder: a later re-list must not bring it back.
-        uninstalledFolderShown.clear();
-    }
+    emit favouriteRemoved(removed);
 }

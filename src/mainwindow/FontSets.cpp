@@ -2,7 +2,9 @@
 // two-row fill, the style and character filters and the status line.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/MainList.h"
+#include "mainwindow/SampleBar.h"
 
 #include "catalogue/FamilyRows.h"
 
@@ -143,7 +145,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         listLFonts();
         break;
     case FontSet::All:
-        Listbox4()->setListIndex(-1);
+        m_locations->clearChoice();
         preListFonts();
         break;
     default: // a search: the working table holds its results
@@ -172,8 +174,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
     list->setScrollPosition(0);
 
     StaticText5()->setText(listings::statusLine(set, list->listCount() / 2, filtering));
-    boldBtn()->setEnabled(true);
-    ItalicBtn()->setEnabled(true);
+    m_sampleBar->setStyleEnabled(true);
 }
 
 void FontViewerWindow::searchfonts(const QString &findText)

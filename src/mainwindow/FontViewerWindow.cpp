@@ -6,8 +6,11 @@
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupsSidebar.h"
 #include "mainwindow/AutoButton.h"
+#include "mainwindow/FavoriteFolders.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/HiddenControlsFocus.h"
 #include "mainwindow/MainList.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/DisclosureTriangle.h"
@@ -107,19 +110,17 @@ void FontViewerWindow::CreateControls()
     // Its characters are drawn in the selected family's own glyphs only.
     CharacterDisplayGlyphs::install(display);
 
-    // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
-    italicLabel()->setAttribute(Qt::WA_TransparentForMouseEvents);
-
     // Keyboard focus order.
-    QWidget *const order[] = {
-        MainListbox(),       EditField3(),      groupsListbox(),     Slider1(),
-        PushButton1(),       EditField2(),      Listbox4(),          deleteFont(),
-        editnameBtn(),       deletegroupbutton(), addgroupbutton(),  PopupMenu1(),
-        editgroupslistbox(), favsBox(),         displayfld(),
+    const char *const order[] = {
+        "MainListbox",       "EditField3", "groupsListbox",     "Slider1",        "PushButton1",
+        "EditField2",        "Listbox4",   "deleteFont",        "editnameBtn",    "deletegroupbutton",
+        "addgroupbutton",    "PopupMenu1", "editgroupslistbox", "favsBox",        "displayfld",
     };
     for (std::size_t i = 1; i < std::size(order); ++i) {
-        if (order[i - 1] && order[i])
-            setTabOrder(order[i - 1], order[i]);
+        QWidget *before = control<QWidget>(QString::fromLatin1(order[i - 1]));
+        QWidget *after = control<QWidget>(QString::fromLatin1(order[i]));
+        if (before && after)
+            setTabOrder(before, after);
     }
 }
 
@@ -128,13 +129,10 @@ void FontViewerWindow::connectInteractionEvents()
     new HiddenControlsFocus(this, content());
     updateFocusOfHiddenControls();
     m_mainList = new MainList(this);
-    connect(EditField2(), &QLineEdit::textChanged, this, &FontViewerWindow::EditField2_TextChange);
-    connect(PushButton1(), &QPushButton::clicked, this, &FontViewerWindow::PushButton1_Action);
-    connect(Canvas8(), &AutoButton::action, this, &FontViewerWindow::Canvas8_Action);
-    connect(DisclosureTriangle1(), &platform::DisclosureTriangle::action, this,
-            &FontViewerWindow::DisclosureTriangle1_Action);
+    m_sampleBar = new SampleBar(this, m_mainList);
+    connect(m_sampleBar, &SampleBar::styleChanged, this, &FontViewerWindow::relistForStyle);
     connect(Timer1(), &platform::Timer::action, this, &FontViewerWindow::Timer1_Action);
-    EditField3_Open();
+    m_sampleBar->EditField3_Open();
 }
 
 void FontViewerWindow::updateFocusOfHiddenControls()
@@ -144,25 +142,40 @@ void FontViewerWindow::updateFocusOfHiddenControls()
 
 void FontViewerWindow::connectControlEvents()
 {
-    platform::Listbox *locations = Listbox4();
-    connect(locations, &platform::Listbox::change, this, &FontViewerWindow::Listbox4_Change);
-    locations->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
-        locations, this, &FontViewerWindow::Listbox4_CellBackgroundPaint));
-    connect(Slider1(), &QSlider::valueChanged, this, &FontViewerWindow::Slider1_ValueChanged);
-    connect(boldBtn(), &QToolButton::clicked, this, &FontViewerWindow::boldBtn_Action);
-    connect(ItalicBtn(), &QToolButton::clicked, this, &FontViewerWindow::ItalicBtn_Action);
-    // The toggles show the style the sample is drawn in, whoever set it.
-    connect(&CatalogueState::instance(), &CatalogueState::sampleChanged, this, [this] {
-        const CatalogueState &state = CatalogueState::instance();
-        boldBtn()->setChecked(state.bold());
-        ItalicBtn()->setChecked(state.italic());
-    });
     connect(Timer2(), &platform::Timer::action, this, &FontViewerWindow::Timer2_Action);
     connectInteractionEvents();
     connectToolbarAndMenus();
-    connectFolderEvents();
+    connectLocationsAndFavourites();
     connectGroupsSidebar();
     connectGroupEditorPanel();
+}
+
+void FontViewerWindow::connectLocationsAndFavourites()
+{
+    m_locations = new FontLocations(this);
+    connect(m_locations, &FontLocations::locationChosen, this, [this](FontSet set) {
+        if (set != FontSet::None) {
+            groupsListbox()->setListIndex(-1);
+            listFontsFast(fontsets::name(set));
+        }
+        Toolbar11()->setItemPushed(toolitems::Installed, false);
+        Toolbar11()->setItemPushed(toolitems::Folder, false);
+    });
+
+    m_favourites = new FavoriteFolders(this);
+    connect(m_favourites, &FavoriteFolders::folderChosen, this, &FontViewerWindow::listFolder);
+    // The main list is emptied only when it shows the folder that left the favourites.
+    connect(m_favourites, &FavoriteFolders::favouriteRemoved, this, [this](const platform::FolderItem &removed) {
+        const bool showsIt = DictGlobals::uninstalledListed
+            && CatalogueState::instance().fontSet() == FontSet::Uninstalled && removed.isValid()
+            && !uninstalledFolderShown.isEmpty() && folderKey(removed) == uninstalledFolderShown;
+        if (!showsIt)
+            return;
+        MainListbox()->deleteAllRows();
+        StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
+        // The list no longer shows that folder: a later re-list must not bring it back.
+        uninstalledFolderShown.clear();
+    });
 }
 
 void FontViewerWindow::connectGroupsSidebar()
@@ -171,7 +184,7 @@ void FontViewerWindow::connectGroupsSidebar()
     GroupsSidebar *sidebar = m_groupsSidebar;
     connect(sidebar, &GroupsSidebar::ungroupedChosen, this, [this] {
         DictGlobals::uninstalledListed = false;
-        Listbox4()->setListIndex(-1);
+        m_locations->clearChoice();
         CatalogueState::instance().setFontSet(FontSet::Ungrouped);
         listFontsFast(QStringLiteral("Ungrouped"));
     });
@@ -182,7 +195,7 @@ void FontViewerWindow::connectGroupsSidebar()
         listFontBookCollectionFonts();
     });
     connect(sidebar, &GroupsSidebar::deletableChanged, deletegroupbutton(), &QPushButton::setEnabled);
-    connect(sidebar, &GroupsSidebar::rowKept, this, [this] { Listbox4()->setListIndex(-1); });
+    connect(sidebar, &GroupsSidebar::rowKept, m_locations, &FontLocations::clearChoice);
     // While the sidebar shows collections, neither Install nor the group editor applies.
     connect(sidebar, &GroupsSidebar::collectionsShown, this, [this](bool shown) {
         if (shown)
@@ -227,13 +240,13 @@ void FontViewerWindow::getGroupList()
 
 void FontViewerWindow::openControls()
 {
-    Listbox4_Open();
+    m_locations->Listbox4_Open();
     m_groupsSidebar->groupsListbox_Open();
     Canvas10()->Event_Open();
-    Canvas8()->Event_Open();
-    Slider1_Open();
-    deleteFavBtn()->Event_Open();
-    addgroupbutton1()->Event_Open();
+    m_sampleBar->Canvas8()->Event_Open();
+    m_sampleBar->Slider1_Open();
+    m_favourites->deleteFavBtn()->Event_Open();
+    m_favourites->addgroupbutton1()->Event_Open();
     m_groupEditor->editgroupslistbox_Open();
 }
 
@@ -300,8 +313,6 @@ void FontViewerWindow::Timer2_Action()
 }
 
 // Control accessors: each control found by its name.
-platform::Canvas *FontViewerWindow::Canvas7() const { return control<platform::Canvas>(QStringLiteral("Canvas7")); }
-platform::LineControl *FontViewerWindow::Line2() const { return control<platform::LineControl>(QStringLiteral("Line2")); }
 platform::RectangleControl *FontViewerWindow::Rectangle2() const
 {
     return control<platform::RectangleControl>(QStringLiteral("Rectangle2"));
@@ -317,27 +328,19 @@ QPushButton *FontViewerWindow::deletegroupbutton() const
 }
 QPushButton *FontViewerWindow::addgroupbutton() const { return control<QPushButton>(QStringLiteral("addgroupbutton")); }
 QComboBox *FontViewerWindow::PopupMenu1() const { return control<QComboBox>(QStringLiteral("PopupMenu1")); }
-QFrame *FontViewerWindow::Separator7() const { return control<QFrame>(QStringLiteral("Separator7")); }
 platform::Listbox *FontViewerWindow::editgroupslistbox() const
 {
     return control<platform::Listbox>(QStringLiteral("editgroupslistbox"));
 }
-platform::Canvas *FontViewerWindow::Canvas2() const { return control<platform::Canvas>(QStringLiteral("Canvas2")); }
 QLabel *FontViewerWindow::StaticText5() const { return control<QLabel>(QStringLiteral("StaticText5")); }
 platform::Listbox *FontViewerWindow::MainListbox() const { return control<platform::Listbox>(QStringLiteral("MainListbox")); }
-QTextEdit *FontViewerWindow::EditField4() const { return control<QTextEdit>(QStringLiteral("EditField4")); }
-QLineEdit *FontViewerWindow::EditField3() const { return control<QLineEdit>(QStringLiteral("EditField3")); }
 platform::Listbox *FontViewerWindow::groupsListbox() const
 {
     return control<platform::Listbox>(QStringLiteral("groupsListbox"));
 }
-QPushButton *FontViewerWindow::PushButton1() const { return control<QPushButton>(QStringLiteral("PushButton1")); }
 QLineEdit *FontViewerWindow::EditField2() const { return control<QLineEdit>(QStringLiteral("EditField2")); }
-platform::Listbox *FontViewerWindow::Listbox4() const { return control<platform::Listbox>(QStringLiteral("Listbox4")); }
 QLabel *FontViewerWindow::StaticText2() const { return control<QLabel>(QStringLiteral("StaticText2")); }
-platform::Canvas *FontViewerWindow::Canvas6() const { return control<platform::Canvas>(QStringLiteral("Canvas6")); }
 AutoButton *FontViewerWindow::Canvas10() const { return control<AutoButton>(QStringLiteral("Canvas10")); }
-QFrame *FontViewerWindow::Separator4() const { return control<QFrame>(QStringLiteral("Separator4")); }
 platform::Listbox *FontViewerWindow::preBox() const { return control<platform::Listbox>(QStringLiteral("preBox")); }
 QLabel *FontViewerWindow::GroupText() const { return control<QLabel>(QStringLiteral("GroupText")); }
 EditorBtn *FontViewerWindow::Toolbar11() const
@@ -346,10 +349,7 @@ EditorBtn *FontViewerWindow::Toolbar11() const
 }
 QLineEdit *FontViewerWindow::EditField1() const { return control<QLineEdit>(QStringLiteral("EditField1")); }
 platform::Timer *FontViewerWindow::Timer1() const { return control<platform::Timer>(QStringLiteral("Timer1")); }
-AutoButton *FontViewerWindow::Canvas8() const { return control<AutoButton>(QStringLiteral("Canvas8")); }
-platform::Listbox *FontViewerWindow::alphabox() const { return control<platform::Listbox>(QStringLiteral("alphabox")); }
 QSlider *FontViewerWindow::Slider1() const { return control<QSlider>(QStringLiteral("Slider1")); }
-platform::Listbox *FontViewerWindow::ListboxT() const { return control<platform::Listbox>(QStringLiteral("ListboxT")); }
 platform::Listbox *FontViewerWindow::activatedFontList() const
 {
     return control<platform::Listbox>(QStringLiteral("activatedFontList"));
@@ -360,19 +360,5 @@ QTextEdit *FontViewerWindow::styleFld() const { return control<QTextEdit>(QStrin
 platform::Listbox *FontViewerWindow::Listbox5() const { return control<platform::Listbox>(QStringLiteral("Listbox5")); }
 QLabel *FontViewerWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }
 platform::Timer *FontViewerWindow::Timer2() const { return control<platform::Timer>(QStringLiteral("Timer2")); }
-QToolButton *FontViewerWindow::boldBtn() const { return control<QToolButton>(QStringLiteral("boldBtn")); }
-QToolButton *FontViewerWindow::ItalicBtn() const { return control<QToolButton>(QStringLiteral("ItalicBtn")); }
-QLabel *FontViewerWindow::italicLabel() const { return control<QLabel>(QStringLiteral("italicLabel")); }
-platform::Listbox *FontViewerWindow::favsBox() const { return control<platform::Listbox>(QStringLiteral("favsBox")); }
-platform::Canvas *FontViewerWindow::Canvas11() const { return control<platform::Canvas>(QStringLiteral("Canvas11")); }
-AutoButton *FontViewerWindow::deleteFavBtn() const { return control<AutoButton>(QStringLiteral("deleteFavBtn")); }
-QFrame *FontViewerWindow::Separator5() const { return control<QFrame>(QStringLiteral("Separator5")); }
-AutoButton *FontViewerWindow::addgroupbutton1() const { return control<AutoButton>(QStringLiteral("addgroupbutton1")); }
-QFrame *FontViewerWindow::Separator6() const { return control<QFrame>(QStringLiteral("Separator6")); }
 QLabel *FontViewerWindow::StaticText22() const { return control<QLabel>(QStringLiteral("StaticText22")); }
 QTextEdit *FontViewerWindow::displayfld() const { return control<QTextEdit>(QStringLiteral("displayfld")); }
-platform::DisclosureTriangle *FontViewerWindow::DisclosureTriangle1() const
-{
-    return control<platform::DisclosureTriangle>(QStringLiteral("DisclosureTriangle1"));
-}
-QFrame *FontViewerWindow::Separator1() const { return control<QFrame>(QStringLiteral("Separator1")); }

@@ -21,9 +21,12 @@
 #include <QToolButton>
 
 class AutoButton;
+class FavoriteFolders;
+class FontLocations;
 class GroupEditorPanel;
 class GroupsSidebar;
 class MainList;
+class SampleBar;
 namespace platform {
 class Canvas;
 class DisclosureTriangle;
@@ -67,8 +70,6 @@ public:
     platform::FolderItem currentGroup;
 
     // --- Controls, in creation order.
-    platform::Canvas *Canvas7() const;
-    platform::LineControl *Line2() const;
     platform::RectangleControl *Rectangle2() const;
     QLabel *StaticText21() const;
     QLabel *StaticText11() const;
@@ -78,30 +79,19 @@ public:
     QPushButton *deletegroupbutton() const;
     QPushButton *addgroupbutton() const;
     QComboBox *PopupMenu1() const;
-    QFrame *Separator7() const;
     platform::Listbox *editgroupslistbox() const;
-    platform::Canvas *Canvas2() const;
     QLabel *StaticText5() const;
     platform::Listbox *MainListbox() const;
-    QTextEdit *EditField4() const;
-    QLineEdit *EditField3() const;
     platform::Listbox *groupsListbox() const;
-    QPushButton *PushButton1() const;
     QLineEdit *EditField2() const;
-    platform::Listbox *Listbox4() const;
     QLabel *StaticText2() const;
-    platform::Canvas *Canvas6() const;
     AutoButton *Canvas10() const;
-    QFrame *Separator4() const;
     platform::Listbox *preBox() const;
     QLabel *GroupText() const;
     EditorBtn *Toolbar11() const;
     QLineEdit *EditField1() const;
     platform::Timer *Timer1() const;
-    AutoButton *Canvas8() const;
-    platform::Listbox *alphabox() const;
     QSlider *Slider1() const;
-    platform::Listbox *ListboxT() const;
     platform::Listbox *activatedFontList() const;
     platform::Listbox *arraybox() const;
     platform::Listbox *mygroupbox() const;
@@ -109,41 +99,27 @@ public:
     platform::Listbox *Listbox5() const;
     QLabel *StaticText1() const;
     platform::Timer *Timer2() const;
-    QToolButton *boldBtn() const;
-    QToolButton *ItalicBtn() const;
-    QLabel *italicLabel() const;
-    platform::Listbox *favsBox() const;
-    platform::Canvas *Canvas11() const;
-    AutoButton *deleteFavBtn() const;
-    QFrame *Separator5() const;
-    AutoButton *addgroupbutton1() const;
-    QFrame *Separator6() const;
     QLabel *StaticText22() const;
     QTextEdit *displayfld() const;
     // Gives the character display's lines one height from its text size, so its five lines fit
     // whatever the face's own line spacing.
     void fitCharacterDisplay();
-    platform::DisclosureTriangle *DisclosureTriangle1() const;
-    QFrame *Separator1() const;
 
     // Sets the right-edge anchoring of the panel's and the list area's right-hand controls
     // again, once, after the panel was shown or hidden.
     void Timer2_Action();
 
-    // --- The main list (src/mainwindow/MainList.*), the sample phrase, the slideshow step.
-    // Makes the main list and binds the sample row's controls.
+    // --- The panels: the main list, the sample bar, the font libraries and the favourite
+    // folders (each its own class in src/mainwindow/).
+    // Makes the main list and the sample bar.
     void connectInteractionEvents();
     MainList *mainList() const { return m_mainList; }
+    SampleBar *sampleBar() const { return m_sampleBar; }
+    FontLocations *fontLocations() const { return m_locations; }
+    FavoriteFolders *favoriteFolders() const { return m_favourites; }
     // Controls that lie outside the window's visible area (the working lists, the group editor
     // panel while it is hidden) take no keyboard focus; the others keep their own policy.
     void updateFocusOfHiddenControls();
-
-    // Sample phrase row and its accessories.
-    void EditField2_TextChange();
-    void PushButton1_Action();
-    void EditField3_Open();
-    void Canvas8_Action();
-    void DisclosureTriangle1_Action();
 
     // One slideshow step.
     void Timer1_Action();
@@ -173,10 +149,8 @@ public:
     QAction *menuItem(const QString &name) const;
     // --- end of toolbar and menus
 
-    // --- Folders of uninstalled fonts, Install, favourite folders, font file operations
-    // (src/catalogue/Uninstalled*.cpp, FavoriteFolders.cpp, FontFileOperations.cpp, and
-    // src/mainwindow/InstallFonts.cpp).
-    void connectFolderEvents();
+    // --- Folders of uninstalled fonts, Install, font file operations (UninstalledFolders.cpp,
+    // InstallFonts.cpp, FontFileOperations.cpp).
     // Lists the families a folder of uninstalled fonts adds to the installed ones: the first
     // time in the run by activating its fonts for this program and comparing snapshots, later
     // from the activated-font cache. Sets the font set "uninstalled" before selecting row 1.
@@ -202,22 +176,6 @@ public:
     void toolbarFolder_Action();
     // Toolbar "Install": installs the selected fonts of the folder view for all programs.
     void installSelectedFonts();
-
-    // Favourite folders, kept in "FavoriteFontFolders" in the data folder.
-    static QString favFoldersFile();
-    void favsBox_Open();
-    void favsBox_Close();
-    void favsBox_Change();
-    bool favsBox_CellBackgroundPaint(platform::CellPaint &cell);
-    void deleteFavBtn_open();
-    void deleteFavBtn_Action();
-    void addgroupbutton1_Action();
-    // A file that is there but could not be read is told and left as it is.
-    void getFavFolders();
-    // Answers whether the file was written; a failed save says why.
-    bool saveFavFolders();
-    // Why the favourite folders file could not be read (empty when it was, or was not there).
-    QString favFoldersUnreadable;
 
     // Font file operations.
     void trashFonts();
@@ -259,8 +217,7 @@ public:
     bool _OptionsMakeWYSIWYGList_Action();
     // --- end of specimens
 
-    // --- Listings of the main list and the handlers of the controls that start them.
-    // (Implemented under src/catalogue/.)
+    // --- Listings of the main list (FontSets.cpp, LocationsAndStyles.cpp).
     void listFontsFast(const QString &fontSet);
     void preListFonts();
     void listUFonts();
@@ -270,14 +227,8 @@ public:
     platform::PictureRef getIcon(const QString &path);
     bool checkChars(const QString &name);
     static bool isStyleVariant(const QString &name);
-    void Listbox4_Open();
-    void Listbox4_Change();
-    bool Listbox4_CellBackgroundPaint(platform::CellPaint &cell);
-    void Slider1_Open();
-    void Slider1_ValueChanged();
-    void boldBtn_Action();
-    void ItalicBtn_Action();
-    // Redraws the sample rows after B or I changed, keeping the selection and scroll place.
+    // Redraws the sample rows after B or I changed, keeping the selection and scroll place
+    // (the sample bar's request).
     void relistForStyle();
     // The installed set the working table holds ("All", "Users", "System", "Library",
     // "Search"; empty before the first listing).
@@ -312,7 +263,13 @@ private:
     void connectGroupsSidebar();
 
     void connectGroupEditorPanel();
+    void connectLocationsAndFavourites();
+    // Lists a folder of uninstalled fonts as the font set "uninstalled".
+    void listFolder(const platform::FolderItem &folder);
 
+    SampleBar *m_sampleBar = nullptr;
+    FontLocations *m_locations = nullptr;
+    FavoriteFolders *m_favourites = nullptr;
     GroupsSidebar *m_groupsSidebar = nullptr;
     GroupEditorPanel *m_groupEditor = nullptr;
     // The panel toggle's width steps are running.

@@ -3,6 +3,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"
+#include "mainwindow/SampleBar.h"
 
 #include "catalogue/FamilyRows.h"
 
@@ -34,8 +35,7 @@ void enterGroupView(FontViewerWindow *window)
 {
     DictGlobals::groupListed = true;
     DictGlobals::uninstalledListed = false;
-    window->boldBtn()->setEnabled(true);
-    window->ItalicBtn()->setEnabled(true);
+    window->sampleBar()->setStyleEnabled(true);
 }
 
 // The installed file of a name, "" when no installed family has it. A name that is not

@@ -13,6 +13,7 @@
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainListDelegate.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -178,8 +179,7 @@ void MainList::MainListbox_Change()
 
     if (current < 0) {
         setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, false);
-        m_window->boldBtn()->setEnabled(false);
-        m_window->ItalicBtn()->setEnabled(false);
+        m_window->sampleBar()->setStyleEnabled(false);
     } else {
         if (!selectingMultiple) {
             platform::Listbox *remembered = m_window->arraybox();
@@ -197,8 +197,7 @@ void MainList::MainListbox_Change()
         } else {
             setToolItemEnabled(m_window->Toolbar11(), toolitems::Install, false);
         }
-        m_window->boldBtn()->setEnabled(true);
-        m_window->ItalicBtn()->setEnabled(true);
+        m_window->sampleBar()->setStyleEnabled(true);
 
         if (!m_window->listingFonts && familypair::isNameRow(current)) {
             // A name row hands the selection to its sample row; the change that raises does

@@ -7,6 +7,7 @@
 #include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
@@ -60,7 +61,7 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
             return;
         DictGlobals::uninstalledListed = false;
         groupsListbox()->setListIndex(-1);
-        Listbox4()->setListIndex(-1);
+        m_locations->clearChoice();
         listFontsFast(QStringLiteral("All"));
     } else if (is(toolitems::Display)) {
         // "Display": the selected family with the toolbar's sample; no family when the

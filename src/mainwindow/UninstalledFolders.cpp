@@ -115,21 +115,6 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
 
 } // namespace
 
-void FontViewerWindow::connectFolderEvents()
-{
-    platform::Listbox *favourites = favsBox();
-    connect(favourites, &platform::Listbox::change, this, &FontViewerWindow::favsBox_Change);
-    favourites->setDelegate(new platform::OwnerPaintedCells<FontViewerWindow>(
-        favourites, this, &FontViewerWindow::favsBox_CellBackgroundPaint));
-    connect(deleteFavBtn(), &AutoButton::opened, this, &FontViewerWindow::deleteFavBtn_open);
-    connect(deleteFavBtn(), &AutoButton::action, this, &FontViewerWindow::deleteFavBtn_Action);
-    connect(addgroupbutton1(), &AutoButton::action, this, &FontViewerWindow::addgroupbutton1_Action);
-    if (auto *app = platform::Application::instance())
-        connect(app, &platform::Application::quitRequested, this, &FontViewerWindow::favsBox_Close);
-    // The list opens with the window.
-    favsBox_Open();
-}
-
 QString FontViewerWindow::folderKey(const platform::FolderItem &folder)
 {
     if (!folder.isValid())
@@ -287,6 +272,11 @@ void FontViewerWindow::toolbarFolder_Action()
     const platform::FolderItem folder(chosen);
     if (!folder.isFolder())
         return;
+    listFolder(folder);
+}
+
+void FontViewerWindow::listFolder(const platform::FolderItem &folder)
+{
     listUninstalledFonts2(folder);
     DictGlobals::uninstalledListed = true;
     CatalogueState::instance().setFontSet(FontSet::Uninstalled);

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -197,7 +198,7 @@ void PrefWindow::PushButton1_Action()
         if (main && main->EditField2()->text() != phrase) {
             main->EditField2()->setText(phrase);
             // Apply: the sample rows, and the sample every other window follows.
-            main->PushButton1_Action();
+            main->sampleBar()->PushButton1_Action();
         }
     }
     close();

@@ -8,6 +8,7 @@
 #include "groups/GroupStore.h"
 #include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "settings/Preferences.h"
@@ -231,7 +232,7 @@ void TestGroupEditor::applyListsTheGroupAgain()
     // Changed behind the panel's back: a new sample phrase reads the group again.
     QVERIFY(writeGroup(QStringLiteral("Mine"), "Alpha Bold\nZeta 2\n"));
     window()->EditField2()->setText(QStringLiteral("Other words"));
-    QTest::mouseClick(window()->PushButton1(), Qt::LeftButton);
+    QTest::mouseClick(window()->sampleBar()->PushButton1(), Qt::LeftButton);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
 }
 

@@ -9,6 +9,7 @@
 #include "groups/GroupsSidebar.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/FontLocations.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -217,7 +218,7 @@ void tst_GroupsSidebar::choosingRows()
     QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Beta Italic\nGone Face\nalpha bold\n"));
     window()->getGroupList();
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(1);
+    w->fontLocations()->Listbox4()->setListIndex(1);
     DictGlobals::uninstalledListed = true;
 
     clickRow(0);
@@ -228,7 +229,7 @@ void tst_GroupsSidebar::choosingRows()
     QVERIFY(ungrouped.contains(QStringLiteral("Lightning")));
     QCOMPARE(statusLine(), QStringLiteral("Ungrouped Fonts: %1 (unfiltered)").arg(ungrouped.size()));
     QCOMPARE(CatalogueState::instance().fontSet(), FontSet::Ungrouped);
-    QCOMPARE(w->Listbox4()->listIndex(), -1);
+    QCOMPARE(w->fontLocations()->Listbox4()->listIndex(), -1);
     QVERIFY(!DictGlobals::uninstalledListed);
     QVERIFY(w->deletegroupbutton()->isEnabled());
     QCOMPARE(sidebar()->listIndex(), 0);

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/AutoButton.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
@@ -27,7 +28,7 @@ namespace FontMaker = testsupport::FontMaker;
 namespace {
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
-platform::Listbox *favourites() { return window()->favsBox(); }
+platform::Listbox *favourites() { return window()->favoriteFolders()->favsBox(); }
 platform::Listbox *mainList() { return window()->MainListbox(); }
 
 using Rows = QList<QStringList>;
@@ -42,14 +43,14 @@ Rows favouriteRows()
 
 QByteArray fileText()
 {
-    QFile file(FontViewerWindow::favFoldersFile());
+    QFile file(FavoriteFolders::favFoldersFile());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
 void writeFile(const QByteArray &text)
 {
-    QDir().mkpath(QFileInfo(FontViewerWindow::favFoldersFile()).absolutePath());
-    QFile file(FontViewerWindow::favFoldersFile());
+    QDir().mkpath(QFileInfo(FavoriteFolders::favFoldersFile()).absolutePath());
+    QFile file(FavoriteFolders::favFoldersFile());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text);
 }
@@ -58,7 +59,7 @@ void writeFile(const QByteArray &text)
 void loadAgain()
 {
     favourites()->deleteAllRows();
-    window()->getFavFolders();
+    window()->favoriteFolders()->getFavFolders();
 }
 
 QStringList listedFamilies()
@@ -112,7 +113,7 @@ void TestFavoriteFolders::initTestCase()
     QVERIFY(ProjectPictures::blueStar());
     // No file yet: the list opened empty.
     QCOMPARE(favourites()->listCount(), 0);
-    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+    QVERIFY(!window()->favoriteFolders()->deleteFavBtn()->isEnabled());
 }
 
 void TestFavoriteFolders::init()
@@ -171,7 +172,7 @@ void TestFavoriteFolders::fileFormat()
     QCOMPARE(favouriteRows(), rows);
     for (int row = 0; row < favourites()->listCount(); ++row)
         QCOMPARE(favourites()->rowPicture(row), ProjectPictures::blueStar());
-    QVERIFY(window()->saveFavFolders());
+    QVERIFY(window()->favoriteFolders()->saveFavFolders());
     QCOMPARE(fileText(), saved);
     loadAgain();
     QCOMPARE(favouriteRows(), rows);
@@ -182,7 +183,7 @@ void TestFavoriteFolders::addIsSavedAtOnce()
     writeFile("Old#@#/old\n");
     loadAgain();
     m_chosen = makeFontFolder(QStringLiteral("My Fonts"), QStringLiteral("Favourite One"));
-    window()->addgroupbutton1_Action();
+    window()->favoriteFolders()->addgroupbutton1_Action();
     // On disk now, with no quit: a program that is killed keeps it.
     QCOMPARE(fileText(), QByteArray("Old#@#/old\nMy Fonts#@#") + m_chosen.toUtf8() + "\n");
     loadAgain();
@@ -197,7 +198,7 @@ void TestFavoriteFolders::cancelAddsNothing()
     writeFile("Old#@#/old\n");
     loadAgain();
     m_chosen.clear();
-    window()->addgroupbutton1_Action();
+    window()->favoriteFolders()->addgroupbutton1_Action();
     QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}}));
     QCOMPARE(fileText(), QByteArray("Old#@#/old\n"));
 }
@@ -208,13 +209,13 @@ void TestFavoriteFolders::chooseListsTheFolder()
     writeFile("Chosen#@#" + folder.toUtf8() + "\n");
     loadAgain();
     favourites()->setListIndex(0);
-    QVERIFY(window()->deleteFavBtn()->isEnabled());
+    QVERIFY(window()->favoriteFolders()->deleteFavBtn()->isEnabled());
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Chosen Family")});
     QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Chosen: 1"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
     favourites()->setListIndex(-1);
-    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+    QVERIFY(!window()->favoriteFolders()->deleteFavBtn()->isEnabled());
 }
 
 // Paths are bytes: a favourite whose path is not UTF-8 lists its folder and is written back
@@ -230,7 +231,7 @@ void TestFavoriteFolders::pathThatIsNotUtf8ListsItsFolder()
     favourites()->setListIndex(0);
     QCOMPARE(m_messages, QStringList());
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Cafe Family")});
-    QVERIFY(window()->saveFavFolders());
+    QVERIFY(window()->favoriteFolders()->saveFavFolders());
     QCOMPARE(fileText(), line);
 }
 
@@ -242,15 +243,15 @@ void TestFavoriteFolders::anUnreadableFileIsKept()
     writeFile(big);
     loadAgain();
     QCOMPARE(favouriteRows(), Rows{});
-    QTRY_COMPARE(m_messages, QStringList{"The file '" + FontViewerWindow::favFoldersFile()
+    QTRY_COMPARE(m_messages, QStringList{"The file '" + FavoriteFolders::favFoldersFile()
                                          + "' could not be read: larger than 4194304 bytes. It is left as it is."});
     int asked = 0;
     platform::hooks::confirm = [&](const QString &) { return ++asked > 1; };
     m_chosen = makeFontFolder(QStringLiteral("Added"), QStringLiteral("Added Family"));
-    window()->addgroupbutton1_Action();
+    window()->favoriteFolders()->addgroupbutton1_Action();
     QCOMPARE(asked, 1);
     QVERIFY(fileText() == big);
-    window()->addgroupbutton1_Action();
+    window()->favoriteFolders()->addgroupbutton1_Action();
     QCOMPARE(asked, 2);
     QCOMPARE(fileText(), QByteArray("Added#@#" + m_chosen.toUtf8() + "\nAdded#@#" + m_chosen.toUtf8() + "\n"));
     platform::hooks::confirm = nullptr;
@@ -285,7 +286,7 @@ void TestFavoriteFolders::unsafeNameRefused()
     loadAgain();
     m_chosen = makeFontFolder(name, QStringLiteral("Odd Family"));
     QVERIFY(QFileInfo(m_chosen).isDir());
-    window()->addgroupbutton1_Action();
+    window()->favoriteFolders()->addgroupbutton1_Action();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().contains(QStringLiteral("cannot be kept as a favourite")), qPrintable(m_messages.first()));
     QCOMPARE(favouriteRows(), (Rows{{"Old", "/old"}}));
@@ -335,12 +336,12 @@ void TestFavoriteFolders::removeEmptiesOnlyTheShownFolder()
     const QStringList showing = listedFamilies();
     const QString statusShowing = window()->StaticText5()->text();
 
-    window()->deleteFavBtn_Action();
+    window()->favoriteFolders()->deleteFavBtn_Action();
 
     QCOMPARE(favouriteRows(), (Rows{{"Staying", kept}}));
     QCOMPARE(fileText(), QByteArray("Staying#@#") + kept.toUtf8() + "\n");
     QCOMPARE(favourites()->listIndex(), -1);
-    QVERIFY(!window()->deleteFavBtn()->isEnabled());
+    QVERIFY(!window()->favoriteFolders()->deleteFavBtn()->isEnabled());
     if (emptied) {
         QCOMPARE(mainList()->listCount(), 0);
         QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Leaving: 0"));

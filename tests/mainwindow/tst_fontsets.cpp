@@ -4,6 +4,8 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
+#include "mainwindow/FontLocations.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
@@ -147,8 +149,8 @@ void TestFontSets::firstListing()
         QCOMPARE(list->cell(2 * i + 1, 2), kit.familyFile(families.at(i)));
         QVERIFY(!list->rowPicture(2 * i + 1));
     }
-    QVERIFY(w->boldBtn()->isEnabled());
-    QVERIFY(w->ItalicBtn()->isEnabled());
+    QVERIFY(w->sampleBar()->boldBtn()->isEnabled());
+    QVERIFY(w->sampleBar()->ItalicBtn()->isEnabled());
 
     // What other windows read: the listing, the sample text and size from the start.
     const CatalogueState &state = CatalogueState::instance();
@@ -267,7 +269,7 @@ void TestFontSets::locationSets()
     QFETCH(QString, folder);
     FontViewerWindow *w = window();
     DictGlobals::groupListed = true; // a group listed before
-    w->Listbox4()->setListIndex(row);
+    w->fontLocations()->Listbox4()->setListIndex(row);
 
     const QStringList expected = familiesUnder(folder);
     QVERIFY(!expected.isEmpty());
@@ -285,7 +287,7 @@ void TestFontSets::locationSets()
 
     // Listing everything deselects the location.
     w->listFontsFast(QStringLiteral("all"));
-    QCOMPARE(w->Listbox4()->listIndex(), -1);
+    QCOMPARE(w->fontLocations()->Listbox4()->listIndex(), -1);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
 }
 
@@ -364,15 +366,15 @@ void TestFontSets::search()
     QCOMPARE(w->MainListbox()->listIndex(), 1);
 
     // The style toggles re-list the search, not everything.
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
     QCOMPARE(listedFamilies(), expected);
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
 }
 
 void TestFontSets::searchFindsNothing()
 {
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(1);
+    w->fontLocations()->Listbox4()->setListIndex(1);
     const QStringList before = listedFamilies();
     const QString status = statusLine();
     w->searchfonts(QStringLiteral("no such family"));
@@ -423,14 +425,14 @@ void TestFontSets::listingsWriteTheState()
     QSignalSpy samples(&state, &CatalogueState::sampleChanged);
     w->Slider1()->setValue(w->Slider1()->value() + 7);
     QCOMPARE(state.sampleSize(), w->Slider1()->value());
-    w->boldBtn()->click();
-    QCOMPARE(state.bold(), w->boldBtn()->isChecked());
-    w->ItalicBtn()->click();
-    QCOMPARE(state.italic(), w->ItalicBtn()->isChecked());
+    w->sampleBar()->boldBtn()->click();
+    QCOMPARE(state.bold(), w->sampleBar()->boldBtn()->isChecked());
+    w->sampleBar()->ItalicBtn()->click();
+    QCOMPARE(state.italic(), w->sampleBar()->ItalicBtn()->isChecked());
     QVERIFY(state.bold() || state.italic());
     QCOMPARE(samples.count(), 3);
-    w->boldBtn()->click();
-    w->ItalicBtn()->click();
+    w->sampleBar()->boldBtn()->click();
+    w->sampleBar()->ItalicBtn()->click();
 }
 
 QUILLORY_TEST_MAIN(TestFontSets)

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
@@ -131,7 +132,7 @@ void TestGroupViews::groupView()
     QVERIFY(writeFile(groupPath(QStringLiteral("My Group")), contents));
     DictGlobals::uninstalledListed = true;
     w->Toolbar11()->setItemPushed(QStringLiteral("ToolItem1"), true);
-    w->boldBtn()->setEnabled(false);
+    w->sampleBar()->boldBtn()->setEnabled(false);
 
     w->listGroupFonts(QStringLiteral("My Group"));
 
@@ -151,7 +152,7 @@ void TestGroupViews::groupView()
     QVERIFY(!DictGlobals::uninstalledListed);
     QCOMPARE(mainList()->listIndex(), listed.isEmpty() ? -1 : 1);
     if (!listed.isEmpty())
-        QVERIFY(w->boldBtn()->isEnabled());
+        QVERIFY(w->sampleBar()->boldBtn()->isEnabled());
     QVERIFY(!w->Toolbar11()->isItemEnabled(QStringLiteral("ToolItem5")));
     QVERIFY(!w->Toolbar11()->isItemPushed(QStringLiteral("ToolItem1")));
     QVERIFY(!w->listingFonts);
@@ -352,10 +353,10 @@ void TestGroupViews::collectionView()
     QVERIFY(platform::FontKit::instance().hasFamily(cell.font.family()));
 
     const QStringList before = rowTexts();
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
     QVERIFY(CatalogueState::instance().bold());
     QCOMPARE(rowTexts(), before);
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
     QVERIFY(!CatalogueState::instance().bold());
 
     names->deleteAllRows();
@@ -390,7 +391,7 @@ void TestGroupViews::styleToggleRelistsGroup()
 
     // The file changed since it was listed: the toggle shows it as it is now.
     QVERIFY(writeFile(groupPath(QStringLiteral("Big")), members + "Lightning\n"));
-    QToolButton *toggle = italic ? w->ItalicBtn() : w->boldBtn();
+    QToolButton *toggle = italic ? w->sampleBar()->ItalicBtn() : w->sampleBar()->boldBtn();
     toggle->click();
     QVERIFY(italic ? CatalogueState::instance().italic() : CatalogueState::instance().bold());
     QCOMPARE(listedFamilies().size(), 17);

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
 #include "platform/Application.h"
@@ -226,15 +227,15 @@ void TestListInteraction::toolbarStates()
     QAction *editor = toolItem(QStringLiteral("editorBtn"));
     install->setEnabled(!installEnabled);
     editor->setEnabled(true);
-    window()->boldBtn()->setEnabled(false);
+    window()->sampleBar()->boldBtn()->setEnabled(false);
 
     CatalogueState::instance().setFontSet(fontsets::fromName(fontSet));
     click(3);
     QCOMPARE(install->isEnabled(), installEnabled);
     // The selection never enables the group editor item.
     QCOMPARE(editor->isEnabled(), editorEnabled);
-    QVERIFY(window()->boldBtn()->isEnabled());
-    QVERIFY(window()->ItalicBtn()->isEnabled());
+    QVERIFY(window()->sampleBar()->boldBtn()->isEnabled());
+    QVERIFY(window()->sampleBar()->ItalicBtn()->isEnabled());
     CatalogueState::instance().setFontSet(fontsets::fromName(QStringLiteral("All")));
 }
 
@@ -250,8 +251,8 @@ void TestListInteraction::noCurrentRow()
     const QString groupLine = w->GroupText()->text();
     list()->setListIndex(-1);
     QVERIFY(!install->isEnabled());
-    QVERIFY(!w->boldBtn()->isEnabled());
-    QVERIFY(!w->ItalicBtn()->isEnabled());
+    QVERIFY(!w->sampleBar()->boldBtn()->isEnabled());
+    QVERIFY(!w->sampleBar()->ItalicBtn()->isEnabled());
     QCOMPARE(w->mainList()->listRow, -1);
     QCOMPARE(w->GroupText()->text(), groupLine);
     QCOMPARE(w->styleFld()->toPlainText(), kSample);

@@ -2,7 +2,9 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
@@ -76,7 +78,7 @@ void TestLocations::init()
 
 void TestLocations::locationRows()
 {
-    platform::Listbox *locations = window()->Listbox4();
+    platform::Listbox *locations = window()->fontLocations()->Listbox4();
     QCOMPARE(locations->listCount(), 3);
     QCOMPARE(locations->cell(0, 0), QStringLiteral("User"));
     QCOMPARE(locations->cell(1, 0), QStringLiteral("System"));
@@ -93,7 +95,7 @@ void TestLocations::locationRows()
     platform::CellPaint cell;
     cell.g = &painter;
     cell.rect = image.rect();
-    QVERIFY(!window()->Listbox4_CellBackgroundPaint(cell));
+    QVERIFY(!window()->fontLocations()->Listbox4_CellBackgroundPaint(cell));
     painter.end();
     QCOMPARE(image.pixelColor(20, 10), QColor(223, 228, 234));
 }
@@ -101,10 +103,10 @@ void TestLocations::locationRows()
 void TestLocations::noRowListsNothing()
 {
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(2);
+    w->fontLocations()->Listbox4()->setListIndex(2);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     const QStringList before = listedRows();
-    w->Listbox4()->setListIndex(-1);
+    w->fontLocations()->Listbox4()->setListIndex(-1);
     QCOMPARE(listedRows(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
@@ -115,7 +117,7 @@ void TestLocations::busyProgramListsNothing()
     const QStringList before = listedRows();
     {
         platform::BusyGuard busy;
-        w->Listbox4()->setListIndex(1);
+        w->fontLocations()->Listbox4()->setListIndex(1);
     }
     QCOMPARE(listedRows(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
@@ -135,7 +137,7 @@ void TestLocations::styleToggles()
     QFETCH(bool, italic);
     FontViewerWindow *w = window();
     platform::Listbox *list = w->MainListbox();
-    auto *toggle = italic ? w->ItalicBtn() : w->boldBtn();
+    auto *toggle = italic ? w->sampleBar()->ItalicBtn() : w->sampleBar()->boldBtn();
     const QStringList before = listedRows();
     QVERIFY(list->listCount() > 60);
     list->setListIndex(9);
@@ -194,11 +196,11 @@ void TestLocations::styleToggleKeepsViewRows()
     w->MainListbox()->removeRow(0);
     w->MainListbox()->setListIndex(1);
     const QStringList before = listedRows();
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
     QVERIFY(CatalogueState::instance().bold());
     QCOMPARE(listedRows(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), fontSet);
-    w->boldBtn()->click();
+    w->sampleBar()->boldBtn()->click();
     QVERIFY(!CatalogueState::instance().bold());
     DictGlobals::uninstalledListed = false;
     DictGlobals::groupListed = false;
@@ -215,7 +217,7 @@ void TestLocations::slider()
 
     w->Slider1()->setValue(36);
     QCOMPARE(w->MainListbox()->textSize(), 36.0);
-    QCOMPARE(w->EditField3()->text(), QStringLiteral("36"));
+    QCOMPARE(w->sampleBar()->EditField3()->text(), QStringLiteral("36"));
     QCOMPARE(w->styleFld()->font().pixelSize(), 36);
     QCOMPARE(listedRows(), before);
     QCOMPARE(w->StaticText5()->text(), status);
@@ -256,8 +258,8 @@ void TestLocations::selectedFamilyStaysInView()
         w->Slider1()->blockSignals(true);
         w->Slider1()->setValue(60); // the next listing takes the size
         w->Slider1()->blockSignals(false);
-        w->boldBtn()->click();
-        w->boldBtn()->click();
+        w->sampleBar()->boldBtn()->click();
+        w->sampleBar()->boldBtn()->click();
     }
     QCOMPARE(list->listIndex(), row);
     const QRect viewport = list->viewport()->rect();

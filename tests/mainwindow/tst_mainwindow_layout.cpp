@@ -4,6 +4,9 @@
 #include "mainwindow/AutoButton.h"
 #include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
+#include "mainwindow/FontLocations.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "settings/Preferences.h"
@@ -318,29 +321,29 @@ void tst_MainWindowLayout::controlValues()
     QCOMPARE(w->StaticText22()->text(), QStringLiteral("Favorite Folders"));
     // The layout says "Group:"; the first listing's selection has written the family's groups since.
     QCOMPARE(w->GroupText()->text(), QStringLiteral("Groups: none"));
-    QCOMPARE(w->PushButton1()->text(), QStringLiteral("Apply"));
-    QCOMPARE(w->boldBtn()->text(), QStringLiteral("B"));
-    QVERIFY(w->boldBtn()->isCheckable() && w->ItalicBtn()->isCheckable());
-    QVERIFY(!w->boldBtn()->isChecked());
-    QCOMPARE(w->italicLabel()->text(), QStringLiteral("I"));
-    QCOMPARE(w->italicLabel()->parentWidget(), w->ItalicBtn());
-    QVERIFY(w->italicLabel()->font().italic());
-    QCOMPARE(w->Listbox4()->listCount(), 3);
-    QCOMPARE(w->Listbox4()->cell(0, 0), QStringLiteral("User"));
-    QCOMPARE(w->Listbox4()->cell(2, 0), QStringLiteral("Computer"));
+    QCOMPARE(w->sampleBar()->PushButton1()->text(), QStringLiteral("Apply"));
+    QCOMPARE(w->sampleBar()->boldBtn()->text(), QStringLiteral("B"));
+    QVERIFY(w->sampleBar()->boldBtn()->isCheckable() && w->sampleBar()->ItalicBtn()->isCheckable());
+    QVERIFY(!w->sampleBar()->boldBtn()->isChecked());
+    QCOMPARE(w->sampleBar()->italicLabel()->text(), QStringLiteral("I"));
+    QCOMPARE(w->sampleBar()->italicLabel()->parentWidget(), w->sampleBar()->ItalicBtn());
+    QVERIFY(w->sampleBar()->italicLabel()->font().italic());
+    QCOMPARE(w->fontLocations()->Listbox4()->listCount(), 3);
+    QCOMPARE(w->fontLocations()->Listbox4()->cell(0, 0), QStringLiteral("User"));
+    QCOMPARE(w->fontLocations()->Listbox4()->cell(2, 0), QStringLiteral("Computer"));
     QCOMPARE(w->Slider1()->minimum(), 12);
     QCOMPARE(w->Slider1()->maximum(), 72);
     QCOMPARE(w->Slider1()->singleStep(), 1);
     QCOMPARE(w->Slider1()->pageStep(), 8);
     QCOMPARE(w->Slider1()->toolTip(), QStringLiteral("Adjust list text size"));
-    QVERIFY(w->EditField3()->isReadOnly());
+    QVERIFY(w->sampleBar()->EditField3()->isReadOnly());
     QCOMPARE(w->MainListbox()->selectionType(), platform::Listbox::Multiple);
     QCOMPARE(w->editgroupslistbox()->selectionType(), platform::Listbox::Multiple);
     QCOMPARE(w->groupsListbox()->selectionType(), platform::Listbox::Single);
     QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Font Book Collections"));
-    QCOMPARE(w->Canvas8()->toolTip(), QStringLiteral("Show font file info"));
-    QCOMPARE(w->DisclosureTriangle1()->toolTip(), QStringLiteral("Show/Hide character display"));
-    QVERIFY(!w->DisclosureTriangle1()->value());
+    QCOMPARE(w->sampleBar()->Canvas8()->toolTip(), QStringLiteral("Show font file info"));
+    QCOMPARE(w->sampleBar()->DisclosureTriangle1()->toolTip(), QStringLiteral("Show/Hide character display"));
+    QVERIFY(!w->sampleBar()->DisclosureTriangle1()->value());
     // The panel's buttons that need a group or a member start disabled.
     QVERIFY(!w->deleteFont()->isEnabled());
     QVERIFY(!w->editnameBtn()->isEnabled());
@@ -356,7 +359,7 @@ void tst_MainWindowLayout::controlValues()
                              "EditField1"})
         QVERIFY2(!widget(QString::fromUtf8(name))->isVisible(), name);
     // Picture buttons show their pictures.
-    for (AutoButton *b : {w->Canvas10(), w->Canvas8(), w->addgroupbutton1()}) {
+    for (AutoButton *b : {w->Canvas10(), w->sampleBar()->Canvas8(), w->favoriteFolders()->addgroupbutton1()}) {
         QVERIFY2(b->enabledIcon() && !b->enabledIcon()->isNull(), qPrintable(b->objectName()));
         QCOMPARE(b->shown(), AutoButton::Shown::Normal);
     }

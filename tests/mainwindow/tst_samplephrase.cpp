@@ -4,6 +4,7 @@
 #include "mainwindow/AutoButton.h"
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
 #include "platform/Desktop.h"
@@ -84,7 +85,7 @@ void TestSamplePhrase::cleanup()
 void TestSamplePhrase::applyEnabledByField()
 {
     QLineEdit *field = window()->EditField2();
-    QPushButton *apply = window()->PushButton1();
+    QPushButton *apply = window()->sampleBar()->PushButton1();
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -102,7 +103,7 @@ void TestSamplePhrase::applyWritesSampleRows()
     QCOMPARE(copyFont.family(), m_families.at(2));
 
     w->EditField2()->setText(QStringLiteral("Pack my box"));
-    QTest::mouseClick(w->PushButton1(), Qt::LeftButton);
+    QTest::mouseClick(w->sampleBar()->PushButton1(), Qt::LeftButton);
     QCOMPARE(list()->listCount(), 2 * m_families.size());
     for (int i = 0; i < m_families.size(); ++i) {
         QCOMPARE(list()->cell(2 * i, 0), m_families.at(i));
@@ -124,10 +125,10 @@ void TestSamplePhrase::applyAnnouncesSample()
     connect(&CatalogueState::instance(), &CatalogueState::sampleChanged, &receiver,
             [&] { heard << CatalogueState::instance().sampleText(); });
     window()->EditField2()->setText(QStringLiteral("Announced"));
-    window()->PushButton1_Action();
+    window()->sampleBar()->PushButton1_Action();
     QCOMPARE(heard, QStringList{QStringLiteral("Announced")});
     // The same text again changes nothing.
-    window()->PushButton1_Action();
+    window()->sampleBar()->PushButton1_Action();
     QCOMPARE(heard.size(), 1);
 }
 
@@ -135,7 +136,7 @@ void TestSamplePhrase::applyWhileOpeningApp()
 {
     Module1::openingApp = true;
     window()->EditField2()->setText(QStringLiteral("Early"));
-    window()->PushButton1_Action();
+    window()->sampleBar()->PushButton1_Action();
     QCOMPARE(list()->cell(1, 0), kSample);
     QCOMPARE(window()->styleFld()->toPlainText(), QStringLiteral("Early"));
 }
@@ -144,7 +145,7 @@ void TestSamplePhrase::applyOnEmptyList()
 {
     list()->deleteAllRows();
     window()->EditField2()->setText(QStringLiteral("Alone"));
-    window()->PushButton1_Action();
+    window()->sampleBar()->PushButton1_Action();
     QCOMPARE(list()->listCount(), 0);
     QCOMPARE(window()->styleFld()->toPlainText(), QStringLiteral("Alone"));
 }
@@ -152,8 +153,8 @@ void TestSamplePhrase::applyOnEmptyList()
 void TestSamplePhrase::sizeField()
 {
     Preferences::instance().setVSize(QStringLiteral("18"));
-    window()->EditField3_Open();
-    QCOMPARE(window()->EditField3()->text(), QStringLiteral("18"));
+    window()->sampleBar()->EditField3_Open();
+    QCOMPARE(window()->sampleBar()->EditField3()->text(), QStringLiteral("18"));
     Preferences::instance().setVSize(QStringLiteral("24"));
 }
 
@@ -182,13 +183,13 @@ void TestSamplePhrase::infoButton()
     QVERIFY(!own.isEmpty());
     if (path != QLatin1String("*"))
         list()->setCell(3, 2, path);
-    QTest::mouseClick(window()->Canvas8(), Qt::LeftButton);
+    QTest::mouseClick(window()->sampleBar()->Canvas8(), Qt::LeftButton);
     QCOMPARE(shown, opens ? QStringList{path == QLatin1String("*") ? own : path} : QStringList());
     QCOMPARE(told.size(), path.startsWith(QLatin1String("/nonexistent")) ? 1 : 0);
 
     // No current row: nothing.
     list()->setListIndex(-1);
-    window()->Canvas8_Action();
+    window()->sampleBar()->Canvas8_Action();
     QCOMPARE(shown.size(), opens ? 1 : 0);
     platform::hooks::messageBox = nullptr;
 }
@@ -203,23 +204,23 @@ void TestSamplePhrase::disclosureTriangle()
     QCOMPARE(list()->geometry().top(), 25);
     auto top = [w](QWidget *c) { return c->mapTo(w->content(), QPoint(0, 0)).y(); };
     const std::pair<QWidget *, int> controls[] = {
-        {w->DisclosureTriangle1(), 6}, {w->EditField2(), 10}, {w->PushButton1(), 9},
-        {w->Canvas8(), 5},             {w->boldBtn(), 6},     {w->ItalicBtn(), 6},
-        {w->Slider1(), 10},            {w->EditField3(), 10}, {w->italicLabel(), 8},
+        {w->sampleBar()->DisclosureTriangle1(), 6}, {w->EditField2(), 10}, {w->sampleBar()->PushButton1(), 9},
+        {w->sampleBar()->Canvas8(), 5},             {w->sampleBar()->boldBtn(), 6},     {w->sampleBar()->ItalicBtn(), 6},
+        {w->Slider1(), 10},            {w->sampleBar()->EditField3(), 10}, {w->sampleBar()->italicLabel(), 8},
     };
     QList<int> lefts;
     for (const auto &c : controls)
         lefts << c.first->mapTo(w->content(), QPoint(0, 0)).x();
 
-    QTest::mouseClick(w->DisclosureTriangle1(), Qt::LeftButton);
-    QVERIFY(w->DisclosureTriangle1()->value());
+    QTest::mouseClick(w->sampleBar()->DisclosureTriangle1(), Qt::LeftButton);
+    QVERIFY(w->sampleBar()->DisclosureTriangle1()->value());
     QCOMPARE(list()->height(), 636);
     QVERIFY(w->displayfld()->isHidden());
     for (const auto &[c, offset] : controls)
         QCOMPARE(top(c), 661 + offset);
 
-    QTest::mouseClick(w->DisclosureTriangle1(), Qt::LeftButton);
-    QVERIFY(!w->DisclosureTriangle1()->value());
+    QTest::mouseClick(w->sampleBar()->DisclosureTriangle1(), Qt::LeftButton);
+    QVERIFY(!w->sampleBar()->DisclosureTriangle1()->value());
     QCOMPARE(list()->height(), 486);
     QVERIFY(!w->displayfld()->isHidden());
     for (int i = 0; i < int(std::size(controls)); ++i) {

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
@@ -83,7 +84,7 @@ void tst_SearchDialog::init()
     Preferences::instance().setFilterStyles(false);
     m_messages.clear();
     // What the list showed before: the library fonts.
-    window()->Listbox4()->setListIndex(2);
+    window()->fontLocations()->Listbox4()->setListIndex(2);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
 }
 

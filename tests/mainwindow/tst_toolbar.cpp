@@ -3,6 +3,7 @@
 #include "catalogue/FamilyRows.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "settings/Preferences.h"
@@ -199,7 +200,7 @@ void tst_Toolbar::pushedStateIsCode()
     // A click on a pushed push item leaves it pushed; the font location list un-pushes it.
     click(QStringLiteral("ToolItem1"));
     QVERIFY(bar->isItemPushed(QStringLiteral("ToolItem1")));
-    window()->Listbox4()->setListIndex(1);
+    window()->fontLocations()->Listbox4()->setListIndex(1);
     QVERIFY(!bar->isItemPushed(QStringLiteral("ToolItem1")));
     click(QStringLiteral("ToolItem1"));
     QVERIFY(!bar->isItemPushed(QStringLiteral("ToolItem1")));
@@ -285,14 +286,14 @@ void tst_Toolbar::jumpToFollowsTheListing()
 void tst_Toolbar::installedListsAllFonts()
 {
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(2);
+    w->fontLocations()->Listbox4()->setListIndex(2);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
     DictGlobals::uninstalledListed = true;
 
     click(QStringLiteral("ToolItem1"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(!DictGlobals::uninstalledListed);
-    QCOMPARE(w->Listbox4()->listIndex(), -1);
+    QCOMPARE(w->fontLocations()->Listbox4()->listIndex(), -1);
     QCOMPARE(w->groupsListbox()->listIndex(), -1);
     QCOMPARE(w->MainListbox()->listCount(), 2 * Sandbox::fixtureFamilies().size());
 }
@@ -300,14 +301,14 @@ void tst_Toolbar::installedListsAllFonts()
 void tst_Toolbar::installedIsInertWhileBusy()
 {
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(2);
+    w->fontLocations()->Listbox4()->setListIndex(2);
     const int rows = w->MainListbox()->listCount();
     {
         platform::BusyGuard busy;
         click(QStringLiteral("ToolItem1"));
     }
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
-    QCOMPARE(w->Listbox4()->listIndex(), 2);
+    QCOMPARE(w->fontLocations()->Listbox4()->listIndex(), 2);
     QCOMPARE(w->MainListbox()->listCount(), rows);
 }
 
@@ -327,7 +328,7 @@ void tst_Toolbar::namesAreMatchedIgnoringCase()
     QFETCH(QString, name);
     QFETCH(bool, lists);
     FontViewerWindow *w = window();
-    w->Listbox4()->setListIndex(2);
+    w->fontLocations()->Listbox4()->setListIndex(2);
     QAction item;
     item.setObjectName(name);
     w->Toolbar11_Action(toolbar(), &item);

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "settings/PrefWindow.h"
@@ -84,7 +85,7 @@ void tst_Preferences::init()
     m_messages.clear();
     DictGlobals::groupListed = false;
     window()->EditField2()->setText(QStringLiteral("Sample text"));
-    window()->PushButton1_Action();
+    window()->sampleBar()->PushButton1_Action();
     window()->listFontsFast(QStringLiteral("All"));
 }
 

@@ -8,7 +8,10 @@
 #include "groups/DeleteWarning.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
+#include "mainwindow/FavoriteFolders.h"
+#include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "mainwindow/NewSearchWindow.h"
 #include "settings/AboutWindow.h"
 #include "settings/FontURLs.h"
@@ -78,8 +81,6 @@ void TestWindowAccessors::accessorsOfFontViewerWindow()
 {
     FontViewerWindow *w = FontViewerWindow::instance();
     QVERIFY(w);
-    expectControl(w->Canvas7(), "Canvas7");
-    expectControl(w->Line2(), "Line2");
     expectControl(w->Rectangle2(), "Rectangle2");
     expectControl(w->StaticText21(), "StaticText21");
     expectControl(w->StaticText11(), "StaticText11");
@@ -89,30 +90,23 @@ void TestWindowAccessors::accessorsOfFontViewerWindow()
     expectControl(w->deletegroupbutton(), "deletegroupbutton");
     expectControl(w->addgroupbutton(), "addgroupbutton");
     expectControl(w->PopupMenu1(), "PopupMenu1");
-    expectControl(w->Separator7(), "Separator7");
     expectControl(w->editgroupslistbox(), "editgroupslistbox");
-    expectControl(w->Canvas2(), "Canvas2");
     expectControl(w->StaticText5(), "StaticText5");
     expectControl(w->MainListbox(), "MainListbox");
-    expectControl(w->EditField4(), "EditField4");
-    expectControl(w->EditField3(), "EditField3");
+    expectControl(w->sampleBar()->EditField3(), "EditField3");
     expectControl(w->groupsListbox(), "groupsListbox");
-    expectControl(w->PushButton1(), "PushButton1");
+    expectControl(w->sampleBar()->PushButton1(), "PushButton1");
     expectControl(w->EditField2(), "EditField2");
-    expectControl(w->Listbox4(), "Listbox4");
+    expectControl(w->fontLocations()->Listbox4(), "Listbox4");
     expectControl(w->StaticText2(), "StaticText2");
-    expectControl(w->Canvas6(), "Canvas6");
     expectControl(w->Canvas10(), "Canvas10");
-    expectControl(w->Separator4(), "Separator4");
     expectControl(w->preBox(), "preBox");
     expectControl(w->GroupText(), "GroupText");
     expectControl(w->Toolbar11(), "Toolbar11");
     expectControl(w->EditField1(), "EditField1");
     expectControl(w->Timer1(), "Timer1");
-    expectControl(w->Canvas8(), "Canvas8");
-    expectControl(w->alphabox(), "alphabox");
+    expectControl(w->sampleBar()->Canvas8(), "Canvas8");
     expectControl(w->Slider1(), "Slider1");
-    expectControl(w->ListboxT(), "ListboxT");
     expectControl(w->activatedFontList(), "activatedFontList");
     expectControl(w->arraybox(), "arraybox");
     expectControl(w->mygroupbox(), "mygroupbox");
@@ -120,19 +114,15 @@ void TestWindowAccessors::accessorsOfFontViewerWindow()
     expectControl(w->Listbox5(), "Listbox5");
     expectControl(w->StaticText1(), "StaticText1");
     expectControl(w->Timer2(), "Timer2");
-    expectControl(w->boldBtn(), "boldBtn");
-    expectControl(w->ItalicBtn(), "ItalicBtn");
-    expectControl(w->italicLabel(), "italicLabel");
-    expectControl(w->favsBox(), "favsBox");
-    expectControl(w->Canvas11(), "Canvas11");
-    expectControl(w->deleteFavBtn(), "deleteFavBtn");
-    expectControl(w->Separator5(), "Separator5");
-    expectControl(w->addgroupbutton1(), "addgroupbutton1");
-    expectControl(w->Separator6(), "Separator6");
+    expectControl(w->sampleBar()->boldBtn(), "boldBtn");
+    expectControl(w->sampleBar()->ItalicBtn(), "ItalicBtn");
+    expectControl(w->sampleBar()->italicLabel(), "italicLabel");
+    expectControl(w->favoriteFolders()->favsBox(), "favsBox");
+    expectControl(w->favoriteFolders()->deleteFavBtn(), "deleteFavBtn");
+    expectControl(w->favoriteFolders()->addgroupbutton1(), "addgroupbutton1");
     expectControl(w->StaticText22(), "StaticText22");
     expectControl(w->displayfld(), "displayfld");
-    expectControl(w->DisclosureTriangle1(), "DisclosureTriangle1");
-    expectControl(w->Separator1(), "Separator1");
+    expectControl(w->sampleBar()->DisclosureTriangle1(), "DisclosureTriangle1");
 }
 
 void TestWindowAccessors::accessorsOfLoadingWindow()

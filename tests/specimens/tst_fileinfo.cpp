@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "specimens/InfoWindow.h"
@@ -175,11 +176,11 @@ void tst_FileInfo::infoButtonOpensTheWindow()
     main->listFontsFast(QStringLiteral("System"));
     // Nothing selected: nothing opens.
     main->MainListbox()->setListIndex(-1);
-    emit main->Canvas8()->action();
+    emit main->sampleBar()->Canvas8()->action();
     QVERIFY(!infoWindow::existing());
 
     main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
-    emit main->Canvas8()->action();
+    emit main->sampleBar()->Canvas8()->action();
     infoWindow *w = infoWindow::existing();
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -202,7 +203,7 @@ void tst_FileInfo::infoOfAFileNotNamedInUtf8()
     QTRY_VERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Cafe Sans")));
     main->listFontsFast(QStringLiteral("All"));
     main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Cafe Sans")));
-    emit main->Canvas8()->action();
+    emit main->sampleBar()->Canvas8()->action();
     infoWindow *w = infoWindow::existing();
     QVERIFY(w && w->isVisible());
     QCOMPARE(w->nameText()->text(), QStringLiteral("Caf\uFFFD Sans.ttf"));
@@ -215,7 +216,7 @@ void tst_FileInfo::infoOfAFileNotNamedInUtf8()
     QStringList told;
     platform::hooks::messageBox = [&told](const QString &text) { told << text; };
     QCOMPARE(::unlink(path.constData()), 0);
-    emit main->Canvas8()->action();
+    emit main->sampleBar()->Canvas8()->action();
     platform::hooks::messageBox = nullptr;
     QVERIFY(!infoWindow::existing());
     QCOMPARE(told.size(), 1);

@@ -1,0 +1,202 @@
+// The sample bar under the main list: the sample phrase with "Apply", the info button, the
+// disclosure triangle of the character display, the B and I toggles and the size slider.
+
+#include "mainwindow/SampleBar.h"
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/FamilyRows.h"
+#include "mainwindow/AutoButton.h"
+#include "mainwindow/MainList.h"
+#include "platform/DisclosureTriangle.h"
+#include "platform/FolderItem.h"
+#include "platform/Listbox.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "settings/Preferences.h"
+#include "shell/Module1.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace text = platform::text;
+
+namespace {
+
+// The text of a text area replaced, keeping the font and size of its first character.
+void replaceKeepingStyle(QTextEdit *field, const QString &content)
+{
+    QTextCursor all(field->document());
+    all.movePosition(QTextCursor::NextCharacter);
+    const QTextCharFormat format = all.charFormat();
+    all.select(QTextCursor::Document);
+    all.insertText(content, format);
+}
+
+} // namespace
+
+SampleBar::SampleBar(platform::Window *window, MainList *mainList)
+    : QObject(window)
+    , m_window(window)
+    , m_mainList(mainList)
+    , m_phrase(window->control<QLineEdit>(QStringLiteral("EditField2")))
+    , m_apply(window->control<QPushButton>(QStringLiteral("PushButton1")))
+    , m_sizeField(window->control<QLineEdit>(QStringLiteral("EditField3")))
+    , m_info(window->control<AutoButton>(QStringLiteral("Canvas8")))
+    , m_triangle(window->control<platform::DisclosureTriangle>(QStringLiteral("DisclosureTriangle1")))
+    , m_slider(window->control<QSlider>(QStringLiteral("Slider1")))
+    , m_bold(window->control<QToolButton>(QStringLiteral("boldBtn")))
+    , m_italic(window->control<QToolButton>(QStringLiteral("ItalicBtn")))
+    , m_italicLabel(window->control<QLabel>(QStringLiteral("italicLabel")))
+    , m_copyField(window->control<QTextEdit>(QStringLiteral("styleFld")))
+{
+    // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
+    m_italicLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(m_phrase, &QLineEdit::textChanged, this, &SampleBar::EditField2_TextChange);
+    connect(m_apply, &QPushButton::clicked, this, &SampleBar::PushButton1_Action);
+    connect(m_info, &AutoButton::action, this, &SampleBar::Canvas8_Action);
+    connect(m_triangle, &platform::DisclosureTriangle::action, this, &SampleBar::DisclosureTriangle1_Action);
+    connect(m_slider, &QSlider::valueChanged, this, &SampleBar::Slider1_ValueChanged);
+    connect(m_bold, &QToolButton::clicked, this, &SampleBar::boldBtn_Action);
+    connect(m_italic, &QToolButton::clicked, this, &SampleBar::ItalicBtn_Action);
+    // The toggles show the style the sample is drawn in, whoever set it.
+    connect(&CatalogueState::instance(), &CatalogueState::sampleChanged, this, [this] {
+        const CatalogueState &state = CatalogueState::instance();
+        m_bold->setChecked(state.bold());
+        m_italic->setChecked(state.italic());
+    });
+}
+
+QString SampleBar::phrase() const
+{
+    return m_phrase->text();
+}
+
+int SampleBar::sampleSize() const
+{
+    return m_slider->value();
+}
+
+void SampleBar::setStyleEnabled(bool enabled)
+{
+    m_bold->setEnabled(enabled);
+    m_italic->setEnabled(enabled);
+}
+
+void SampleBar::EditField2_TextChange()
+{
+    m_apply->setEnabled(!m_phrase->text().isEmpty());
+}
+
+void SampleBar::PushButton1_Action()
+{
+    platform::Listbox *list = m_mainList->list();
+    if (!Module1::openingApp && list->listCount() > 0) {
+        const QString phrase = m_phrase->text();
+        for (int family = 0; family < familypair::familyCount(list->listCount()); ++family)
+            list->setCell(familypair::sampleRow(family), 0, phrase);
+    }
+    // The Group Manager's member lists follow the sample through the shared state.
+    CatalogueState::instance().setSampleText(m_phrase->text());
+    replaceKeepingStyle(m_copyField, m_phrase->text());
+}
+
+void SampleBar::EditField3_Open()
+{
+    m_sizeField->setText(Preferences::instance().vSize());
+}
+
+void SampleBar::Canvas8_Action()
+{
+    const platform::Listbox *list = m_mainList->list();
+    const int current = list->listIndex();
+    if (current < 0)
+        return;
+    const QString path = list->cell(current, 2);
+    if (path.isEmpty())
+        return;
+    // A file that went after the listing is told by the information window's opener.
+    CatalogueState::instance().requestFileInformation(platform::FolderItem(path).absolutePath());
+}
+
+void SampleBar::DisclosureTriangle1_Action()
+{
+    platform::Listbox *list = m_mainList->list();
+    QTextEdit *display = m_window->control<QTextEdit>(QStringLiteral("displayfld"));
+    const int height = m_window->contentHeight();
+    // A control's rectangle as it stands now, in the content area's coordinates.
+    auto placed = [this](QWidget *w) { return QRect(w->mapTo(m_window->content(), QPoint(0, 0)), w->size()); };
+
+    QRect listRect = placed(list);
+    if (m_triangle->value()) {
+        display->hide();
+        listRect.setHeight(height - listRect.top() - 70);
+        m_window->setDesignRect(list->objectName(), listRect);
+    } else {
+        listRect.setHeight(height - listRect.top() - 220);
+        m_window->setDesignRect(list->objectName(), listRect);
+        display->show();
+    }
+
+    const int edge = listRect.top() + listRect.height();
+    const std::pair<QWidget *, int> moved[] = {
+        {m_triangle, 6}, {m_phrase, 10}, {m_apply, 9},     {m_info, 5},       {m_bold, 6},
+        {m_italic, 6},   {m_slider, 10}, {m_sizeField, 10}, {m_italicLabel, 8},
+    };
+    for (const auto &[control, offset] : moved) {
+        QRect r = placed(control);
+        r.moveTop(edge + offset);
+        m_window->setDesignRect(control->objectName(), r);
+    }
+}
+
+void SampleBar::Slider1_Open()
+{
+    // A setting without a number keeps the layout's value.
+    const int size = text::valInt(Preferences::instance().vSize());
+    if (size > 0)
+        m_slider->setValue(size);
+    CatalogueState::instance().setSampleSize(m_slider->value());
+}
+
+void SampleBar::Slider1_ValueChanged()
+{
+    const int size = m_slider->value();
+    CatalogueState::instance().setSampleSize(size);
+    const bool selectionShown = m_mainList->selectionInView();
+    m_mainList->list()->setTextSize(size);
+    if (selectionShown)
+        m_mainList->keepSelectionInView();
+    m_sizeField->setText(text::str(size));
+    // The copy field's text, and what is typed into it later, takes the size.
+    QFont font = m_copyField->font();
+    font.setPixelSize(size);
+    m_copyField->setFont(font);
+    QTextCharFormat sized;
+    sized.setProperty(QTextFormat::FontPixelSize, size);
+    QTextCursor all(m_copyField->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(sized);
+    QTextCharFormat typing = m_copyField->currentCharFormat();
+    typing.setProperty(QTextFormat::FontPixelSize, size);
+    m_copyField->setCurrentCharFormat(typing);
+}
+
+void SampleBar::boldBtn_Action()
+{
+    CatalogueState &state = CatalogueState::instance();
+    state.setStyle(m_bold->isChecked(), state.italic());
+    emit styleChanged();
+}
+
+void SampleBar::ItalicBtn_Action()
+{
+    CatalogueState &state = CatalogueState::instance();
+    state.setStyle(state.bold(), m_italic->isChecked());
+    emit styleChanged();
+}
