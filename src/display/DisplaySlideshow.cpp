@@ -3,11 +3,11 @@
 
 #include "display/DisplayWindow.h"
 
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
+#include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 

@@ -3,7 +3,6 @@
 #include "catalogue/CatalogueState.h"
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -11,6 +10,7 @@
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 

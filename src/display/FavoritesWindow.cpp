@@ -2,12 +2,12 @@
 
 #include "catalogue/CatalogueState.h"
 #include "display/DisplayWindow.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
+#include "shell/AutoButton.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -4,13 +4,13 @@
 #include "mainwindow/FavoriteFolders.h"
 
 #include "catalogue/FavoriteFolderFile.h"
-#include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "platform/TextStreams.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
+#include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
 #include <QDir>

@@ -5,7 +5,6 @@
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupsSidebar.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/HiddenControlsFocus.h"
@@ -15,6 +14,7 @@
 #include "platform/Controls.h"
 #include "platform/DisclosureTriangle.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 

@@ -5,7 +5,6 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/MainList.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
@@ -13,6 +12,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/Module1.h"
 
 #include <QLabel>

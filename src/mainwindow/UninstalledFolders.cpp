@@ -10,7 +10,6 @@
 #include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
-#include "mainwindow/AutoButton.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontFiles.h"
@@ -18,6 +17,7 @@
 #include "platform/SheetPlacement.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
 #include <QFileInfo>

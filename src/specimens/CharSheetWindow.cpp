@@ -1,8 +1,8 @@
 #include "specimens/CharSheetWindow.h"
 
 #include "catalogue/CatalogueState.h"
-#include "mainwindow/AutoButton.h"
 #include "platform/Printing.h"
+#include "shell/AutoButton.h"
 #include "specimens/SpecimenFonts.h"
 
 #include <QFontMetricsF>

@@ -4,11 +4,11 @@
 #include "catalogue/CatalogueState.h"
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 

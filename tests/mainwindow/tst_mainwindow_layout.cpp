@@ -1,7 +1,6 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
-#include "mainwindow/AutoButton.h"
 #include "groups/GroupEditorPanel.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
@@ -10,6 +9,7 @@
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 

@@ -1,7 +1,6 @@
 // The row under the main list: the sample phrase with "Apply", the size field, the info
 // button and the disclosure triangle that shows or hides the character display.
 
-#include "mainwindow/AutoButton.h"
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
@@ -10,6 +9,7 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
+#include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"
 

@@ -1,7 +1,7 @@
 #include "catalogue/CatalogueState.h"
-#include "mainwindow/AutoButton.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "shell/AutoButton.h"
 #include "specimens/CharSheetWindow.h"
 #include "platform/FontKit.h"
 #include "support/FontMaker.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/AutoButton.h"
+#include "shell/AutoButton.h"
 #include "platform/Window.h"
 #include "shell/ProjectPictures.h"
 #include "support/Sandbox.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/AutoButton.h"
+#include "shell/AutoButton.h"
 
 #include "shell/ProjectPictures.h"
 
