@@ -364,6 +364,8 @@ int printable(int argc, char **argv, int runs)
         }
     }
     report("printable", median(whole));
+    // The first build loads every family's font; the later ones find them loaded.
+    report("printable_first_build", whole.empty() ? 0 : whole.front());
     report("printable_part", part);
     report("printable_first_best", best(first));
     report("printable_last_best", best(last));
@@ -788,6 +790,8 @@ int main(int argc, char **argv)
         rows.push_back({QStringLiteral("  of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
                         r["printable_last_best"], QStringLiteral("first, best"), r["printable_first_best"],
                         QStringLiteral("<= 1.5x")});
+        rows.push_back({QStringLiteral("  the process's first build (fonts not yet loaded), ms"), r["printable_first_build"],
+                        QStringLiteral("-"), 0, QString()});
         rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
         rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_built"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});

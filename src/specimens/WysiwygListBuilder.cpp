@@ -12,36 +12,110 @@
 #include "specimens/SpecimenFonts.h"
 #include "specimens/WysiwygListWindow.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
-#include <optional>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+
+#include <optional>
 
 namespace {
 
 // The size of the name lines and line breaks.
 constexpr int kNameSize = 12;
 
-// Appends one entry at the cursor: the name line in the system font, the phrase line in the
-// family at the slider's size, each ended by a line break in the system font. The cursor
-// stands behind the entry afterwards.
+// The family's name as text on its phrase format. The document finds a format it already holds
+// by a hash that tells a list of family names only by its type, so without this every phrase
+// format would be compared with every other one; with it each finds its own at once. Nothing
+// draws or writes it.
+constexpr int kPhraseFamily = QTextFormat::UserProperty + 1;
+
+// How often the list area's scroll bar is drawn while the build runs. It changes with every
+// entry, and drawing it after each one cost more than making the entries.
+constexpr qint64 kScrollBarPaceMs = 250;
+
+// Appends one entry at the cursor as one edit (the document lays it out once): the name line
+// in the system font, the phrase line in the family at the slider's size, each ended by a line
+// break in the system font. The cursor stands behind the entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
                  int phraseSize)
 {
     const QTextBlockFormat block;
+    cursor.beginEditBlock();
     // A family whose file is gone is named with the mark instead of being drawn in another font.
     if (!specimens::familyFileFound(family)) {
         cursor.insertText(specimens::markedNotFound(family), plain);
         cursor.insertBlock(block, plain);
-        return;
+    } else {
+        QTextCharFormat phrase = plain;
+        phrase.setFont(specimens::familyFont(family, phraseSize));
+        phrase.setProperty(kPhraseFamily, family);
+        cursor.insertText(family, plain);
+        cursor.insertBlock(block, plain);
+        cursor.insertText(words, phrase);
+        cursor.insertBlock(block, plain);
     }
-    QTextCharFormat phrase = plain;
-    phrase.setFont(specimens::familyFont(family, phraseSize));
-    cursor.insertText(family, plain);
-    cursor.insertBlock(block, plain);
-    cursor.insertText(words, phrase);
-    cursor.insertBlock(block, plain);
+    cursor.endEditBlock();
 }
+
+// Gives the whole text the colour. Only text of another colour is changed: a change lays out
+// again what it touches, and the entries are black already.
+void colourWhole(QTextDocument &document, const QColor &colour)
+{
+    const QBrush brush(colour);
+    QList<std::pair<int, int>> others;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().foreground() != brush)
+                others.append({fragment.position(), fragment.position() + fragment.length()});
+        }
+    }
+    QTextCharFormat coloured;
+    coloured.setForeground(brush);
+    QTextCursor cursor(&document);
+    for (const auto &[from, to] : others) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(coloured);
+    }
+}
+
+// Holds back the drawing of a scroll bar while the build runs: it is drawn a few times a
+// second, and once more when the build ends.
+class PacedScrollBar
+{
+public:
+    ~PacedScrollBar()
+    {
+        if (m_bar)
+            m_bar->setUpdatesEnabled(true);
+    }
+
+    void follow(QScrollBar *bar)
+    {
+        m_bar = bar;
+        m_bar->setUpdatesEnabled(false);
+        m_clock.start();
+    }
+
+    // Draws the bar when its time has come.
+    void pace()
+    {
+        if (!m_bar || !m_clock.hasExpired(kScrollBarPaceMs))
+            return;
+        m_bar->setUpdatesEnabled(true);
+        m_bar->repaint();
+        m_bar->setUpdatesEnabled(false);
+        m_clock.start();
+    }
+
+private:
+    QPointer<QScrollBar> m_bar;
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -82,6 +156,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
         walk.use(listWindow, platform::Walk::Closing::Cancels);
     std::optional<QTextCursor> insertion;
     int firstPosition = 0;
+    PacedScrollBar scrollBar;
 
     // A cancelled build shows no list: a window it opened closes, and a window that was open
     // before loses what this build added.
@@ -129,8 +204,10 @@ bool WysiwygListBuilder::build(platform::Window *owner)
                 insertion = listWindow->TextArea1()->textCursor();
                 insertion->clearSelection();
                 firstPosition = insertion->position();
+                scrollBar.follow(listWindow->TextArea1()->verticalScrollBar());
             }
             appendEntry(*insertion, plain, name, Module1::theWords, CatalogueState::instance().sampleSize());
+            scrollBar.pace();
         }
         if (!walk.breatheNow())
             return cancelled();
@@ -146,11 +223,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     if (insertion)
         area->setTextCursor(*insertion);
     // One text colour for the whole list: black.
-    QTextCursor all(area->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat black;
-    black.setForeground(Qt::black);
-    all.mergeCharFormat(black);
+    colourWhole(*area->document(), Qt::black);
     area->verticalScrollBar()->setValue(0);
     listWindow->setWindowTitle(QStringLiteral("Font List"));
     listWindow->show();

@@ -101,6 +101,9 @@ private slots:
     void init();
     void cleanup();
     void buildsOneEntryPerFamily();
+    void eachPhraseInItsFamily_data();
+    void eachPhraseInItsFamily();
+    void turnsTheWholeListBlack();
     void countsEveryFamilyOnce();
     void emptyPhraseAndEmptyList();
     void cancelKeyShowsNoList();
@@ -177,6 +180,57 @@ void tst_WysiwygList::buildsOneEntryPerFamily()
     QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
     QCOMPARE(doc->blockCount(), 13);
     QCOMPARE(doc->findBlockByNumber(6).text(), threeFamilies().first());
+}
+
+void tst_WysiwygList::eachPhraseInItsFamily_data()
+{
+    QTest::addColumn<QStringList>("families");
+    QTest::newRow("three families") << threeFamilies();
+    // The same family twice shares its entry's look; its neighbours keep their own.
+    QTest::newRow("a family listed twice")
+        << QStringList{QStringLiteral("User Script"), QStringLiteral("Alpha Bold"), QStringLiteral("User Script")};
+    QTest::newRow("every fixture family") << Sandbox::fixtureFamilies();
+}
+
+// Every phrase line is set in its own family at the slider's size, whatever the families
+// around it.
+void tst_WysiwygList::eachPhraseInItsFamily()
+{
+    QFETCH(QStringList, families);
+    setListRows(families);
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
+    QTextBlock block = doc->begin();
+    for (const QString &family : families) {
+        QCOMPARE(block.text(), family);
+        block = block.next();
+        QCOMPARE(block.text(), kPhrase);
+        const QFont phrase = block.begin().fragment().charFormat().font();
+        QCOMPARE(phrase.families(), QStringList{family});
+        QCOMPARE(phrase.pixelSize(), 40);
+        block = block.next();
+    }
+}
+
+// At its end a build turns the whole list black, also text of another colour that was in the
+// list window before it.
+void tst_WysiwygList::turnsTheWholeListBlack()
+{
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QTextEdit *area = wysiwygListWindow::existing()->TextArea1();
+    QTextCursor end(area->document());
+    end.movePosition(QTextCursor::End);
+    QTextCharFormat red;
+    red.setForeground(Qt::red);
+    end.insertText(QStringLiteral("in red"), red);
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    int fragments = 0;
+    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it, ++fragments)
+            QCOMPARE(it.fragment().charFormat().foreground().color(), QColor(Qt::black));
+    }
+    QVERIFY(area->toPlainText().contains(QLatin1String("in red")));
+    QVERIFY(fragments >= 12);
 }
 
 void tst_WysiwygList::countsEveryFamilyOnce()
