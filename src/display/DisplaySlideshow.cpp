@@ -106,7 +106,7 @@ void displayWindow::runSlideshow(bool closing)
 
     if (!m_running) {
         if (viewer)
-            viewer->bail = false;
+            viewer->setBail(false);
         // Only a cancel key pressed during this run stops it: an earlier one is forgotten.
         if (auto *app = platform::Application::instance())
             app->userCancelled();
@@ -130,7 +130,7 @@ void displayWindow::runSlideshow(bool closing)
         bringUp();
     }
     if (viewer) {
-        viewer->bail = true;
+        viewer->setBail(true);
         viewer->Timer1()->setMode(platform::Timer::Off);
     }
     setRunning(false);

@@ -51,9 +51,9 @@ void FontViewerWindow::trashFonts()
         return;
 
     platform::Listbox *list = MainListbox();
-    for (int i = 0; i < list->listCount(); i += 2) {
-        if (list->isSelected(i))
-            list->setSelected(i, false);
+    for (int family = 0; family < familypair::familyCount(list->listCount()); ++family) {
+        if (list->isSelected(familypair::nameRow(family)))
+            list->setSelected(familypair::nameRow(family), false);
     }
 
     FontKit &kit = FontKit::instance();
@@ -83,21 +83,23 @@ void FontViewerWindow::trashFonts()
         }
         if (folderView) {
             DictGlobals::dropActiveFontRecord(family);
-            activatedFonts.filesMoved({path});
+            m_activatedFonts.filesMoved({path});
         }
         if (kit.isActivated(path))
             kit.deactivate(path);
         else if (kit.isInUserFontsFolder(path))
             kit.refreshFolder(QFileInfo(path).absolutePath());
-        list->removeRow(r - 1);
-        list->removeRow(r - 1);
+        // The family's two rows, its name row first.
+        const int nameRow = familypair::nameRow(familypair::familyOf(r));
+        list->removeRow(nameRow);
+        list->removeRow(nameRow);
         if (!walk.breatheNow())
             break; // the program quits
     }
 
     const QString status = StaticText5()->text();
     StaticText5()->setText(status.section(QLatin1Char(':'), 0, 0) + QStringLiteral(": ")
-                           + text::str(list->listCount() / 2) + QStringLiteral(" fonts"));
+                           + text::str(familypair::familyCount(list->listCount())) + QStringLiteral(" fonts"));
 }
 
 void FontViewerWindow::activateFontGlobal(const QString &prefix, const platform::FolderItem &folder)

@@ -71,25 +71,25 @@ listings::ListedFamilies onlyAt(FontLocation where)
 void FontViewerWindow::preListFonts()
 {
     writeWorkingTable(preBox(), preListedFamilies());
-    preBoxSet = fontsets::name(FontSet::All);
+    m_preBoxSet = fontsets::name(FontSet::All);
 }
 
 void FontViewerWindow::listUFonts()
 {
     writeWorkingTable(preBox(), onlyAt(FontLocation::Users));
-    preBoxSet = fontsets::name(FontSet::Users);
+    m_preBoxSet = fontsets::name(FontSet::Users);
 }
 
 void FontViewerWindow::listSFonts()
 {
     writeWorkingTable(preBox(), onlyAt(FontLocation::System));
-    preBoxSet = fontsets::name(FontSet::System);
+    m_preBoxSet = fontsets::name(FontSet::System);
 }
 
 void FontViewerWindow::listLFonts()
 {
     writeWorkingTable(preBox(), onlyAt(FontLocation::Library));
-    preBoxSet = fontsets::name(FontSet::Library);
+    m_preBoxSet = fontsets::name(FontSet::Library);
 }
 
 void FontViewerWindow::listFontsFast(const QString &fontSet)
@@ -127,7 +127,7 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         // Any other name (a group's or a collection's) shows the real set the working table
         // holds, under its own name: a view's name kept over installed rows would let Install
         // and the selection handler treat installed fonts as that view's.
-        listFontsFast(preBoxSet.isEmpty() ? QStringLiteral("All") : preBoxSet);
+        relistInstalled();
         return;
     }
 
@@ -173,8 +173,13 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
         list->setListIndex(1);
     list->setScrollPosition(0);
 
-    StaticText5()->setText(listings::statusLine(set, list->listCount() / 2, filtering));
+    StaticText5()->setText(listings::statusLine(set, familypair::familyCount(list->listCount()), filtering));
     m_sampleBar->setStyleEnabled(true);
+}
+
+void FontViewerWindow::relistInstalled()
+{
+    listFontsFast(m_preBoxSet.isEmpty() ? QStringLiteral("All") : m_preBoxSet);
 }
 
 void FontViewerWindow::searchfonts(const QString &findText)
@@ -189,7 +194,7 @@ void FontViewerWindow::searchfonts(const QString &findText)
         if (walk.stopped())
             return;
         writeWorkingTable(preBox(), rows);
-        preBoxSet = fontsets::name(FontSet::Search);
+        m_preBoxSet = fontsets::name(FontSet::Search);
     }
     if (!rows.empty())
         listFontsFast(QStringLiteral("Search"));

@@ -168,13 +168,13 @@ void FontViewerWindow::connectLocationsAndFavourites()
     connect(m_favourites, &FavoriteFolders::favouriteRemoved, this, [this](const platform::FolderItem &removed) {
         const bool showsIt = DictGlobals::uninstalledListed
             && CatalogueState::instance().fontSet() == FontSet::Uninstalled && removed.isValid()
-            && !uninstalledFolderShown.isEmpty() && folderKey(removed) == uninstalledFolderShown;
+            && !m_uninstalledFolderShown.isEmpty() && folderKey(removed) == m_uninstalledFolderShown;
         if (!showsIt)
             return;
         MainListbox()->deleteAllRows();
         StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
         // The list no longer shows that folder: a later re-list must not bring it back.
-        uninstalledFolderShown.clear();
+        m_uninstalledFolderShown.clear();
     });
 }
 
@@ -258,7 +258,6 @@ void FontViewerWindow::Event_Open()
     CatalogueState::instance().setFontSet(FontSet::All);
     Module1::gDirection = SlideshowDirection::Forward;
     Module1::gAppOpening = false;
-    currentGroup = platform::FolderItem();
     getGroups();
 }
 

@@ -57,17 +57,9 @@ public:
     bool Event_CancelClose(bool appQuitting);
     void Event_Moved() {}
 
-    // --- Properties of the window.
     // The slideshow has been stopped: a pending tick of Timer1 does nothing.
-    bool bail = false;
-    // A group list is being filled; the change handlers of the pop-up and the main list wait.
-    bool listingFonts = false;
-    // The group file being rewritten in sorted order.
-    QString gGroupName;
-    // Folders of uninstalled fonts already activated in this run.
-    QStringList uninstalledFolders;
-    // The group file listed last (not valid: none).
-    platform::FolderItem currentGroup;
+    bool bail() const { return m_bail; }
+    void setBail(bool stopped) { m_bail = stopped; }
 
     // --- Controls, in creation order.
     platform::RectangleControl *Rectangle2() const;
@@ -168,10 +160,10 @@ public:
     // ends), or the item itself when it is a file. Sub-folders only when `nested`.
     static void walkFolder(const platform::FolderItem &item, bool nested,
                            const std::function<void(const platform::FolderItem &)> &visitFile);
-    // The cache key of the folder the main list shows ("" when it shows no folder).
-    QString uninstalledFolderShown;
-    // The activated-font cache: what each folder listed in this run lists, with its files.
-    folderfonts::ActivatedFontCache activatedFonts;
+    // The folders of uninstalled fonts activated in this run (their cache keys).
+    const QStringList &uninstalledFolders() const { return m_uninstalledFolders; }
+    // Forgets them: the next listing of a folder activates its fonts again.
+    void forgetUninstalledFolders() { m_uninstalledFolders.clear(); }
     // Toolbar "Folder": chooses a folder of fonts and lists it.
     void toolbarFolder_Action();
     // Toolbar "Install": installs the selected fonts of the folder view for all programs.
@@ -230,9 +222,8 @@ public:
     // Redraws the sample rows after B or I changed, keeping the selection and scroll place
     // (the sample bar's request).
     void relistForStyle();
-    // The installed set the working table holds ("All", "Users", "System", "Library",
-    // "Search"; empty before the first listing).
-    QString preBoxSet;
+    // Lists again the installed set the working table holds (all fonts before any listing).
+    void relistInstalled();
     // --- end of listings
 
     // --- Group editor panel (src/groups/GroupEditorPanel.*) and its toggle
@@ -266,6 +257,18 @@ private:
     void connectLocationsAndFavourites();
     // Lists a folder of uninstalled fonts as the font set "uninstalled".
     void listFolder(const platform::FolderItem &folder);
+
+    // The slideshow has been stopped.
+    bool m_bail = false;
+    // The installed set the working table holds ("All", "Users", "System", "Library",
+    // "Search"; empty before the first listing).
+    QString m_preBoxSet;
+    // Folders of uninstalled fonts already activated in this run.
+    QStringList m_uninstalledFolders;
+    // The cache key of the folder the main list shows ("" when it shows no folder).
+    QString m_uninstalledFolderShown;
+    // The activated-font cache: what each folder listed in this run lists, with its files.
+    folderfonts::ActivatedFontCache m_activatedFonts;
 
     SampleBar *m_sampleBar = nullptr;
     FontLocations *m_locations = nullptr;

@@ -112,7 +112,7 @@ void FontViewerWindow::listUngroupedFonts()
     DictGlobals::uninstalledListed = false;
     Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
-    StaticText5()->setText(grouplistings::ungroupedStatus(list->listCount() / 2, Preferences::instance().filterStyles()));
+    StaticText5()->setText(grouplistings::ungroupedStatus(familypair::familyCount(list->listCount()), Preferences::instance().filterStyles()));
 }
 
 void FontViewerWindow::listGroupFonts(const QString &groupName)
@@ -145,7 +145,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
         entries.value_or(QStringList()), [&kit](const QString &name) { return installedFile(kit, name); },
         listings::walkBreath(), familyOf(kit));
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
-    StaticText5()->setText(entries ? grouplistings::groupStatus(groupName, list->listCount() / 2)
+    StaticText5()->setText(entries ? grouplistings::groupStatus(groupName, familypair::familyCount(list->listCount()))
                                    : GroupStore::whyUnreadable(existing));
 }
 
@@ -175,7 +175,6 @@ void FontViewerWindow::showGroupView(const FamilyRows &rows, const QString &font
 {
     platform::Listbox *list = MainListbox();
     mainList()->writeFamilyRows(rows, EditField2()->text());
-    listingFonts = false;
     list->setFocus();
 
     // The font set before the selection: the selection handler reads it.

@@ -53,9 +53,9 @@ void FontViewerWindow::installSelectedFonts()
     if (platform::busy())
         return;
     // Only the fonts of a listed folder are installed; installed fonts never move.
-    const folderfonts::Listing *shown = activatedFonts.find(uninstalledFolderShown);
+    const folderfonts::Listing *shown = m_activatedFonts.find(m_uninstalledFolderShown);
     if (!DictGlobals::uninstalledListed || CatalogueState::instance().fontSet() != FontSet::Uninstalled
-        || uninstalledFolderShown.isEmpty() || !shown)
+        || m_uninstalledFolderShown.isEmpty() || !shown)
         return;
     // The window stays while Install walks (see platform::Walk): a close or the quit waits for
     // the file in hand and then ends the walk.
@@ -105,8 +105,8 @@ void FontViewerWindow::installSelectedFonts()
     // Other programs and this one see the moved files: refreshed once for all of them.
     kit.installsDone(moved);
 
-    const QStringList leaving = folderfonts::familiesLeaving(*activatedFonts.find(uninstalledFolderShown), movedPaths);
-    activatedFonts.filesMoved(movedPaths);
+    const QStringList leaving = folderfonts::familiesLeaving(*m_activatedFonts.find(m_uninstalledFolderShown), movedPaths);
+    m_activatedFonts.filesMoved(movedPaths);
     for (const QString &family : leaving)
         DictGlobals::dropActiveFontRecord(family);
     // From the bottom up, so that the rows still to remove keep their places. The rows that
@@ -116,23 +116,26 @@ void FontViewerWindow::installSelectedFonts()
         list->setListIndex(-1);
     for (int r = list->listCount() - 1; r >= 1; --r) {
         if (familypair::isSampleRow(r) && gone.contains(list->cell(r, 1))) {
-            list->removeRow(r - 1);
-            list->removeRow(r - 1);
+            const int nameRow = familypair::nameRow(familypair::familyOf(r));
+            list->removeRow(nameRow);
+            list->removeRow(nameRow);
         }
     }
     // Rows that stay show a file that is still in the folder.
-    if (const folderfonts::Listing *now = activatedFonts.find(uninstalledFolderShown)) {
-        for (int r = 1; r < list->listCount(); r += 2) {
-            if (const folderfonts::Family *family = now->family(list->cell(r, 1)))
-                list->setCell(r, 2, family->path);
+    const int families = familypair::familyCount(list->listCount());
+    if (const folderfonts::Listing *now = m_activatedFonts.find(m_uninstalledFolderShown)) {
+        for (int f = 0; f < families; ++f) {
+            const int row = familypair::sampleRow(f);
+            if (const folderfonts::Family *family = now->family(list->cell(row, 1)))
+                list->setCell(row, 2, family->path);
         }
     }
 
     QStringList listed;
-    for (int r = 1; r < list->listCount(); r += 2)
-        listed << list->cell(r, 1);
+    for (int f = 0; f < families; ++f)
+        listed << list->cell(familypair::sampleRow(f), 1);
     CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
-    StaticText5()->setText(folderName + QStringLiteral(": ") + text::str(list->listCount() / 2));
+    StaticText5()->setText(folderName + QStringLiteral(": ") + text::str(families));
     // The window closing or the program quitting says nothing more.
     if (!moved.isEmpty() && !guard.stopped())
         platform::msgBox(QStringLiteral("Selected font(s) installed."), this);

@@ -199,14 +199,14 @@ void MainList::MainListbox_Change()
         }
         m_window->sampleBar()->setStyleEnabled(true);
 
-        if (!m_window->listingFonts && familypair::isNameRow(current)) {
+        if (familypair::isNameRow(current)) {
             // A name row hands the selection to its sample row; the change that raises does
             // the rest.
             if (current + 1 < list->listCount()) {
                 list->setListIndex(current + 1);
                 return;
             }
-        } else if (!m_window->listingFonts) {
+        } else {
             const QString family = list->cell(current, 1);
             if (!Module1::fontbooklisted)
                 m_window->GroupText()->setText(getMyGroup(family));
@@ -218,7 +218,7 @@ void MainList::MainListbox_Change()
     // The selected family, told once and only from a sample row: the display window,
     // character sheet and information window follow it through the shared state.
     const int sampleRow = list->listIndex();
-    if (!m_window->listingFonts && familypair::isSampleRow(sampleRow))
+    if (familypair::isSampleRow(sampleRow))
         CatalogueState::instance().setCurrentFamily(list->cell(sampleRow, 1), list->cell(sampleRow, 2));
     else if (sampleRow < 0)
         CatalogueState::instance().setCurrentFamily(QString(), QString());

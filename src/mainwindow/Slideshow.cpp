@@ -4,6 +4,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "shell/Module1.h"
@@ -11,7 +12,7 @@
 void FontViewerWindow::Timer1_Action()
 {
     // A stopped run, or a listing that walks (the rows move under the step).
-    if (bail || platform::busy())
+    if (m_bail || platform::busy())
         return;
     platform::Timer *timer = Timer1();
     auto *app = platform::Application::instance();
@@ -23,15 +24,16 @@ void FontViewerWindow::Timer1_Action()
     }
 
     platform::Listbox *list = MainListbox();
-    const int current = list->listIndex();
+    // One family on: its sample row (with no selection, the first family's).
+    const int family = familypair::familyOf(list->listIndex());
     bool stepped = false;
     if (Module1::gDirection == SlideshowDirection::Forward) {
-        if (current + 2 <= list->listCount() - 1) {
-            list->setListIndex(current + 2);
+        if (familypair::sampleRow(family + 1) < list->listCount()) {
+            list->setListIndex(familypair::sampleRow(family + 1));
             stepped = true;
         }
-    } else if (current - 2 >= 0) {
-        list->setListIndex(current - 2);
+    } else if (family > 0) {
+        list->setListIndex(familypair::sampleRow(family - 1));
         stepped = true;
     }
 

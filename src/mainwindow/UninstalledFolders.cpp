@@ -109,7 +109,7 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
     if (guard.quitWaits())
         return;
     QTimer::singleShot(0, window, [window] {
-        window->listFontsFast(window->preBoxSet.isEmpty() ? QStringLiteral("All") : window->preBoxSet);
+        window->relistInstalled();
     });
 }
 
@@ -171,7 +171,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(),
                                            breather(kEntriesPerBreath))
                     : platform::FolderWalk();
-    const folderfonts::Listing *cached = uninstalledFolders.contains(key) ? activatedFonts.find(key) : nullptr;
+    const folderfonts::Listing *cached = m_uninstalledFolders.contains(key) ? m_activatedFonts.find(key) : nullptr;
     // The cache answers while the folder's files are those it was listed with (or the folder
     // has gone and only the cache still knows it).
     const bool fromCache = cached && (!folderThere || cached->signature == walk.signature());
@@ -209,9 +209,9 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
             record->path = family.path;
             DictGlobals::aFonts.append(record);
         }
-        if (!uninstalledFolders.contains(key))
-            uninstalledFolders.append(key);
-        activatedFonts.store(listing);
+        if (!m_uninstalledFolders.contains(key))
+            m_uninstalledFolders.append(key);
+        m_activatedFonts.store(listing);
     }
     if (guard.stopped()) {
         cancelListing(this, guard, sheet, activatedBefore);
@@ -231,14 +231,14 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         listed << family.name;
     CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     DictGlobals::uninstalledListed = true;
-    uninstalledFolderShown = key;
+    m_uninstalledFolderShown = key;
 
     list->setListIndex(-1);
     if (list->listCount() > 1)
         list->setListIndex(1);
     list->setScrollPosition(0);
     list->setFocus();
-    StaticText5()->setText(folder.name() + QStringLiteral(": ") + text::str(list->listCount() / 2));
+    StaticText5()->setText(folder.name() + QStringLiteral(": ") + text::str(familypair::familyCount(list->listCount())));
 
     // A file whose name is not valid text cannot be opened by name: said, not left out silently.
     if (!walk.unreadable.isEmpty())
@@ -250,10 +250,10 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
 
 void FontViewerWindow::relistUninstalled()
 {
-    const platform::FolderItem folder(uninstalledFolderShown);
-    if (uninstalledFolderShown.isEmpty() || !uninstalledFolders.contains(uninstalledFolderShown)) {
+    const platform::FolderItem folder(m_uninstalledFolderShown);
+    if (m_uninstalledFolderShown.isEmpty() || !m_uninstalledFolders.contains(m_uninstalledFolderShown)) {
         // No folder listed in this run: the installed set the working table holds.
-        listFontsFast(preBoxSet.isEmpty() ? QStringLiteral("All") : preBoxSet);
+        relistInstalled();
         return;
     }
     // Listed before in this run, so the listing comes from the cache while the folder is

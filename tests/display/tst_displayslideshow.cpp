@@ -131,14 +131,14 @@ void TestDisplaySlideshow::startAndStop()
 
     pressStartStop();
     verifyRunning(true);
-    QVERIFY(!window()->bail);
+    QVERIFY(!window()->bail());
     QCOMPARE(window()->Timer1()->period(), 1000);
     QCOMPARE(display()->windowTitle(), mainList()->cell(5, 1));
     QCOMPARE(display()->textFont(), mainList()->cell(5, 1));
 
     pressStartStop();
     verifyRunning(false);
-    QVERIFY(window()->bail);
+    QVERIFY(window()->bail());
     // A tick still delivered after the stop does nothing.
     window()->Timer1_Action();
     QCOMPARE(mainList()->listIndex(), 5);
@@ -196,7 +196,7 @@ void TestDisplaySlideshow::runsToAnEnd()
     QVERIFY(clock.elapsed() >= (visited.size() + 1) * displayWindow::kShortestPeriod - 50);
     QCOMPARE(d->windowTitle(), mainList()->cell(reverse ? 1 : last, 1));
     // The end is no stop by the button: a later start goes again.
-    QVERIFY(!window()->bail);
+    QVERIFY(!window()->bail());
 }
 
 void TestDisplaySlideshow::startingAtTheLastFamilyStopsAtOnce()
@@ -257,7 +257,7 @@ void TestDisplaySlideshow::closingStopsTheRun()
     QPointer<displayWindow> closing = display();
     closing->close();
     QCOMPARE(window()->Timer1()->mode(), 0);
-    QVERIFY(window()->bail);
+    QVERIFY(window()->bail());
     QVERIFY(!closing->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!closing);

@@ -119,7 +119,7 @@ void TestFavoriteFolders::initTestCase()
 void TestFavoriteFolders::init()
 {
     Sandbox::restoreFixtureFonts();
-    window()->uninstalledFolders.clear();
+    window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
     window()->listFontsFast(QStringLiteral("All"));
     favourites()->deleteAllRows();

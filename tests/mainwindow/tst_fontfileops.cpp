@@ -108,7 +108,7 @@ void TestFontFileOps::initTestCase()
 void TestFontFileOps::init()
 {
     Sandbox::restoreFixtureFonts();
-    window()->uninstalledFolders.clear();
+    window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
     window()->listFontsFast(QStringLiteral("All"));
     m_messages.clear();

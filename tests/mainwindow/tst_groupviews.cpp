@@ -155,7 +155,6 @@ void TestGroupViews::groupView()
         QVERIFY(w->sampleBar()->boldBtn()->isEnabled());
     QVERIFY(!w->Toolbar11()->isItemEnabled(QStringLiteral("ToolItem5")));
     QVERIFY(!w->Toolbar11()->isItemPushed(QStringLiteral("ToolItem1")));
-    QVERIFY(!w->listingFonts);
 }
 
 void TestGroupViews::earlierProductGroupFile_data()

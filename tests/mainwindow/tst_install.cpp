@@ -92,7 +92,7 @@ void TestInstall::initTestCase()
 void TestInstall::init()
 {
     Sandbox::restoreFixtureFonts();
-    window()->uninstalledFolders.clear();
+    window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
     m_messages.clear();
     m_dir = std::make_unique<QTemporaryDir>(Sandbox::tempDir() + QStringLiteral("/installXXXXXX"));

@@ -146,7 +146,6 @@ void TestListInteraction::init()
     releaseModifiers();
     DictGlobals::uninstalledListed = false;
     Module1::fontbooklisted = false;
-    window()->listingFonts = false;
     window()->Slider1()->setValue(24);
     window()->listFontsFast(QStringLiteral("All"));
     QCOMPARE(list()->listIndex(), 1);

@@ -112,10 +112,10 @@ void tst_MainWindowLayout::windowAndOpen()
     QVERIFY(familypair::isSampleRow(w->MainListbox()->listCount() - 1));
 
     // Properties as a new window has them.
-    QVERIFY(w->uninstalledFolders.isEmpty());
+    QVERIFY(w->uninstalledFolders().isEmpty());
     QVERIFY(!w->groupEditorPanel()->isShown());
-    QVERIFY(!w->currentGroup.isValid());
-    QVERIFY(!w->bail && !CatalogueState::instance().bold() && !CatalogueState::instance().italic() && !w->listingFonts
+    QVERIFY(CatalogueState::instance().currentGroup().isEmpty());
+    QVERIFY(!w->bail() && !CatalogueState::instance().bold() && !CatalogueState::instance().italic()
             && !w->mainList()->selectingMultiple);
 
     // Both timers are off, with their periods.

@@ -54,7 +54,7 @@ void TestSlideshow::init()
 {
     FontViewerWindow *w = window();
     w->listFontsFast(QStringLiteral("All"));
-    w->bail = false;
+    w->setBail(false);
     w->Timer1()->setPeriod(1000);
     w->Timer1()->setMode(2);
     m_stops = 0;
@@ -101,7 +101,7 @@ void TestSlideshow::step()
     QCOMPARE(list()->listIndex(), resolve(expected));
     QCOMPARE(window()->Timer1()->mode(), ended ? 0 : 2);
     QCOMPARE(m_stops, ended ? 1 : 0);
-    QVERIFY(!window()->bail);
+    QVERIFY(!window()->bail());
     if (!ended) {
         QCOMPARE(list()->selectedRows(), QList<int>{resolve(expected)});
         // The selection handler ran for the new family.
@@ -123,7 +123,7 @@ void TestSlideshow::emptyListEndsTheRun()
 
 void TestSlideshow::tickAfterStopDoesNothing()
 {
-    window()->bail = true;
+    window()->setBail(true);
     window()->Timer1()->setMode(0);
     list()->setListIndex(3);
     window()->Timer1_Action();
@@ -142,7 +142,7 @@ void TestSlideshow::cancelKeyStopsTheTimer()
     QCOMPARE(window()->Timer1()->mode(), 0);
     QCOMPARE(list()->listIndex(), 3);
     QCOMPARE(m_stops, 1);
-    QVERIFY(!window()->bail);
+    QVERIFY(!window()->bail());
     // The key was read: a tick of a new run steps again.
     window()->Timer1_Action();
     QCOMPARE(list()->listIndex(), 5);

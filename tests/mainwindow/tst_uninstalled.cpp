@@ -96,7 +96,7 @@ void TestUninstalled::init()
 {
     Sandbox::restoreFixtureFonts();
     // A fresh cache: the folders of earlier tests are no longer active.
-    window()->uninstalledFolders.clear();
+    window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
     window()->listFontsFast(QStringLiteral("All"));
     Preferences::instance().setGListNestedFonts(false);
@@ -211,7 +211,7 @@ void TestUninstalled::cancelChangesNothing()
     QCOMPARE(listedFamilies(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QVERIFY(!DictGlobals::uninstalledListed);
-    QVERIFY(window()->uninstalledFolders.isEmpty());
+    QVERIFY(window()->uninstalledFolders().isEmpty());
 }
 
 void TestUninstalled::nestedFolders_data()
@@ -273,7 +273,7 @@ void TestUninstalled::laterListingFromCache()
     // No snapshot was taken, and the records still describe the folder listed first last.
     QCOMPARE(DictGlobals::fontFamilies, snapshotNames);
     QCOMPARE(DictGlobals::aFonts, recordsOfSecond);
-    QCOMPARE(window()->uninstalledFolders.size(), 2);
+    QCOMPARE(window()->uninstalledFolders().size(), 2);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QCOMPARE(mainList()->listIndex(), 1);
 
@@ -287,7 +287,7 @@ void TestUninstalled::laterListingFromCache()
     QVERIFY(QFile::remove(paths.first()));
     chooseFolder(first);
     QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Cache Two"), QStringLiteral("Late Arrival")}));
-    QCOMPARE(window()->uninstalledFolders.size(), 2);
+    QCOMPARE(window()->uninstalledFolders().size(), 2);
 }
 
 // A folder that holds a copy of an installed family lists nothing for it, and the installed
@@ -400,7 +400,7 @@ void TestUninstalled::nothingNew()
     QCOMPARE(statusLine(), QStringLiteral("Nothing New: 0"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     // Listed from now on.
-    QCOMPARE(window()->uninstalledFolders, QStringList{QFileInfo(folder).canonicalFilePath()});
+    QCOMPARE(window()->uninstalledFolders(), QStringList{QFileInfo(folder).canonicalFilePath()});
 }
 
 void TestUninstalled::relistShowsTheFolder()

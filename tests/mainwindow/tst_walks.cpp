@@ -67,7 +67,7 @@ void TestWalks::init()
 {
     platform::Walk::setRowsPerBreath(1);
     Sandbox::restoreFixtureFonts();
-    window()->uninstalledFolders.clear();
+    window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
     window()->listFontsFast(QStringLiteral("All"));
     m_dir = std::make_unique<QTemporaryDir>(Sandbox::tempDir() + QStringLiteral("/walkXXXXXX"));
@@ -141,7 +141,7 @@ void TestWalks::secondRequestDoesNothing()
     QVERIFY2(!announced.contains(innerSet), qPrintable(announced.join(QLatin1Char(','))));
     if (inner == Listing::Folder) {
         QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
-        QVERIFY(window()->uninstalledFolders.isEmpty());
+        QVERIFY(window()->uninstalledFolders().isEmpty());
     }
     QVERIFY(!platform::busy());
 }
@@ -151,7 +151,7 @@ void TestWalks::secondRequestDoesNothing()
 void TestWalks::slideshowWaitsForAWalk()
 {
     FontViewerWindow *w = window();
-    w->bail = false;
+    w->setBail(false);
     Module1::gDirection = SlideshowDirection::Forward;
     w->Timer1()->setMode(platform::Timer::Multiple);
     QSignalSpy stopped(&CatalogueState::instance(), &CatalogueState::slideshowStopped);
@@ -190,7 +190,7 @@ void TestWalks::closingTheSheetCancels()
     QVERIFY(main);
     QVERIFY(!loadingWindow::existing());
     QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
-    QVERIFY(window()->uninstalledFolders.isEmpty());
+    QVERIFY(window()->uninstalledFolders().isEmpty());
     QVERIFY(!platform::busy());
     QTRY_VERIFY(statusLine().startsWith(QStringLiteral("Installed Fonts: ")));
     QVERIFY(!listedFamilies().contains(QStringLiteral("Walk One")));
