@@ -4,8 +4,12 @@
 
 #include <QLocale>
 #include <QMimeData>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -17,6 +21,12 @@ namespace {
 // million 1.4 s. So a text area holds at most half a million characters after a paste.
 constexpr qsizetype kPasteLimit = 500000;
 
+// A line's layout tries every break of a "word" wider than the line, so its time grows with the
+// square of the word: at 300 pixels one run of 10,000 characters with no break takes 0.24 s, of
+// 30,000 2.5 s, and of 500,000 most of a minute. Prose, and text of scripts without spaces,
+// has places to break every few characters.
+constexpr qsizetype kRunLimit = 10000;
+
 } // namespace
 
 TextArea::TextArea(QWidget *parent)
@@ -27,6 +37,23 @@ TextArea::TextArea(QWidget *parent)
 qsizetype TextArea::pasteLimit()
 {
     return kPasteLimit;
+}
+
+qsizetype TextArea::runLimit()
+{
+    return kRunLimit;
+}
+
+qsizetype TextArea::longestUnbrokenRun(const QString &text)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
+        longest = std::max(longest, at - from);
+        from = at;
+    }
+    return std::max(longest, text.size() - from);
 }
 
 qsizetype TextArea::pasteLength(const QMimeData *source) const
@@ -61,6 +88,17 @@ void TextArea::insertFromMimeData(const QMimeData *source)
         msgBox(QStringLiteral("The text is too long to paste here: this text holds at most %1 characters, and the "
                               "paste would make it %2.")
                    .arg(locale.toString(pasteLimit()), locale.toString(after)),
+               window());
+        return;
+    }
+    const QString text = source->hasText() ? source->text()
+                                           : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    const qsizetype run = longestUnbrokenRun(text);
+    if (run > runLimit()) {
+        const QLocale locale;
+        msgBox(QStringLiteral("The text is too long to paste here: it holds %1 characters in a row with no place to "
+                              "break a line, and this text lays out at most %2.")
+                   .arg(locale.toString(run), locale.toString(runLimit())),
                window());
         return;
     }

@@ -1,6 +1,7 @@
 // The platform text area's paste: nothing from no data, the text of plain and styled data, a
-// message for text over the limit; offscreen here, and on a real X server (Xvfb) where an
-// empty clipboard gives Qt's own text control no data at all.
+// message for text over the limits (its length, a run with no place to break a line);
+// offscreen here, and on a real X server (Xvfb) where an empty clipboard gives Qt's own text
+// control no data at all.
 
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-enum class Data { None, Empty, Plain, Styled, UpToLimit, OverLimit };
+enum class Data { None, Empty, Plain, Styled, UpToLimit, OverLimit, RunAtLimit, RunOverLimit, StyledRunOverLimit, Ideographs };
 
 // `length` characters of words, as pasted prose is.
 QString words(qsizetype length)
@@ -57,6 +58,23 @@ void offer(Data data)
         break;
     case Data::OverLimit:
         clipboard->setText(words(platform::TextArea::pasteLimit() - kKept.size() + 1));
+        break;
+    case Data::RunAtLimit:
+        clipboard->setText(QStringLiteral(" ") + QString(platform::TextArea::runLimit(), QLatin1Char('x')));
+        break;
+    case Data::RunOverLimit:
+        clipboard->setText(QStringLiteral(" ") + QString(platform::TextArea::runLimit() + 1, QLatin1Char('x')));
+        break;
+    case Data::StyledRunOverLimit: {
+        auto *styled = new QMimeData;
+        styled->setHtml(QStringLiteral("<p><b>") + QString(platform::TextArea::runLimit() + 1, QLatin1Char('x'))
+                        + QStringLiteral("</b></p>"));
+        clipboard->setMimeData(styled);
+        break;
+    }
+    case Data::Ideographs:
+        // No spaces, but a place to break a line after each character.
+        clipboard->setText(QString(platform::TextArea::runLimit() * 2, QChar(0x5B57)));
         break;
     }
 }
@@ -118,14 +136,25 @@ void tst_TextArea::paste_data()
     QTest::addColumn<bool>("styled");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("messages");
+    // The limit the message names.
+    QTest::addColumn<qsizetype>("limit");
+    const qsizetype whole = platform::TextArea::pasteLimit();
     const QString upToLimit = kKept + words(platform::TextArea::pasteLimit() - kKept.size());
-    QTest::newRow("no data") << int(Data::None) << true << kKept << 0;
-    QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0;
-    QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0;
-    QTest::newRow("styled text") << int(Data::Styled) << true << kKept + "bold words" << 0;
-    QTest::newRow("styled text, plain area") << int(Data::Styled) << false << kKept << 0;
-    QTest::newRow("up to the limit") << int(Data::UpToLimit) << true << upToLimit << 0;
-    QTest::newRow("over the limit") << int(Data::OverLimit) << true << kKept << 1;
+    QTest::newRow("no data") << int(Data::None) << true << kKept << 0 << whole;
+    QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0 << whole;
+    QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0 << whole;
+    QTest::newRow("styled text") << int(Data::Styled) << true << kKept + "bold words" << 0 << whole;
+    QTest::newRow("styled text, plain area") << int(Data::Styled) << false << kKept << 0 << whole;
+    QTest::newRow("up to the limit") << int(Data::UpToLimit) << true << upToLimit << 0 << whole;
+    QTest::newRow("over the limit") << int(Data::OverLimit) << true << kKept << 1 << whole;
+    const qsizetype run = platform::TextArea::runLimit();
+    QTest::newRow("a run with no break, at its limit")
+        << int(Data::RunAtLimit) << true << kKept + " " + QString(run, QLatin1Char('x')) << 0 << run;
+    QTest::newRow("a run with no break, over its limit") << int(Data::RunOverLimit) << true << kKept << 1 << run;
+    QTest::newRow("a run with no break, styled, over its limit")
+        << int(Data::StyledRunOverLimit) << true << kKept << 1 << run;
+    QTest::newRow("ideographs without spaces") << int(Data::Ideographs) << true << kKept + QString(run * 2, QChar(0x5B57))
+                                               << 0 << run;
 }
 
 void tst_TextArea::paste()
@@ -134,6 +163,7 @@ void tst_TextArea::paste()
     QFETCH(bool, styled);
     QFETCH(QString, text);
     QFETCH(int, messages);
+    QFETCH(qsizetype, limit);
     QStringList told;
     platform::hooks::messageBox = [&told](const QString &message) { told << message; };
     platform::TextArea area;
@@ -146,7 +176,7 @@ void tst_TextArea::paste()
     QCOMPARE(pasteInto(area), text);
     QCOMPARE(told.size(), messages);
     if (messages)
-        QVERIFY2(told.first().contains(QLocale().toString(platform::TextArea::pasteLimit())), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QLocale().toString(limit)), qPrintable(told.first()));
     if (Data(data) == Data::Styled && styled) {
         QTextCursor first(area.document());
         first.setPosition(5);
