@@ -30,7 +30,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -275,19 +274,9 @@ bool FontViewerWindow::Event_CancelClose(bool appQuitting)
         }
         return false;
     }
-    // A user's close hides the main window. With no other window of the program on screen
-    // there would be no way back, so then the program quits the standard way.
-    auto *app = platform::Application::instance();
-    bool otherVisible = false;
-    if (app) {
-        for (platform::Window *w : app->windows()) {
-            if (w != this && w->isVisible())
-                otherVisible = true;
-        }
-    }
+    // A user's close hides the main window; with no other window of the program on screen the
+    // program then quits (the application's last-window rule).
     hide();
-    if (!otherVisible && app)
-        QTimer::singleShot(0, app, [app] { app->quitApplication(); });
     return true;
 }
 

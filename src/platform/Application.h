@@ -55,7 +55,7 @@ public:
     // sets it at start; Linux has no Dock to bring a window back).
     void setQuitsWithLastWindow(bool quits) { m_quitsWithLastWindow = quits; }
     bool quitsWithLastWindow() const { return m_quitsWithLastWindow; }
-    // After a window closed or hid itself: quits when no window of the program is visible
+    // After a window closed, or hid itself when asked to close: quits when no window of the program is visible
     // and none shows up before the next pass of the event loop.
     void windowWentAway();
 

@@ -333,6 +333,9 @@ void Window::closeEvent(QCloseEvent *event)
     const bool quitting = app && app->isQuitting();
     if (eventCancelClose(quitting)) {
         event->ignore();
+        // A window that hid itself in place of closing has gone from the screen all the same.
+        if (app && !quitting && !isVisible())
+            app->windowWentAway();
         return;
     }
     event->accept();

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -219,6 +220,10 @@ void TestWalks::quitAndCloseWaitForTheWalk()
     QFETCH(bool, quit);
     QPointer<FontViewerWindow> main = window();
     main->show();
+    // As in the running program: closing the last visible window quits.
+    auto *app = platform::Application::instance();
+    app->setQuitsWithLastWindow(true);
+    const auto restore = qScopeGuard([app] { app->setQuitsWithLastWindow(false); });
     QVERIFY(runInsideBreath(listing, [&] {
         if (quit)
             platform::Application::instance()->quitApplication();

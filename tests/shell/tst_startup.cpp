@@ -520,11 +520,13 @@ void tst_Startup::closingTheOnlyWindowQuits()
 {
     FontViewerWindow *main = startProgram();
     QVERIFY(main);
+    App::instance()->setQuitsWithLastWindow(true);
     QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
     main->close();
     QTRY_COMPARE(quitting.count(), 1);
     // The quit went the standard way: geometry saved, main window closed.
     QTRY_VERIFY(!FontViewerWindow::existing());
+    App::instance()->setQuitsWithLastWindow(false);
 }
 
 // The display window open, the main window hidden with Ctrl+W, the display window closed: no
