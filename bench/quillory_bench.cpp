@@ -366,6 +366,8 @@ int printable(int argc, char **argv, int runs)
     report("printable", median(whole));
     // The first build loads every family's font; the later ones find them loaded.
     report("printable_first_build", whole.empty() ? 0 : whole.front());
+    report("printable_first_build_first", first.empty() ? 0 : first.front());
+    report("printable_first_build_last", last.empty() ? 0 : last.front());
     report("printable_part", part);
     report("printable_first_best", best(first));
     report("printable_last_best", best(last));
@@ -792,6 +794,9 @@ int main(int argc, char **argv)
                         QStringLiteral("<= 1.5x")});
         rows.push_back({QStringLiteral("  the process's first build (fonts not yet loaded), ms"), r["printable_first_build"],
                         QStringLiteral("-"), 0, QString()});
+        rows.push_back({QStringLiteral("    of it the last %1 over the first %1, ms").arg(r["printable_part"]),
+                        r["printable_first_build_last"], QStringLiteral("first"), r["printable_first_build_first"],
+                        QString()});
         rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
         rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_built"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
