@@ -68,9 +68,27 @@ public:
     // A group file was created, written, renamed or deleted.
     void announceGroupsChanged() { emit groupsChanged(); }
     void requestDisplay(const QString &family) { emit displayRequested(family); }
+    // An open display window shows the family without coming forward.
+    void requestPreview(const QString &family) { emit previewRequested(family); }
     void requestFileInformation(const QString &path) { emit fileInformationRequested(path); }
     void requestAddToGroup(const QString &group, const QString &family) { emit addToGroupRequested(group, family); }
     void announceSlideshowStopped() { emit slideshowStopped(); }
+
+    // --- What the other windows ask of the main window, which answers them.
+    // The slideshow runs on the main window's timer and steps its list (a start opens the main
+    // window hidden when it is not open).
+    void requestSlideshowStart(int periodMs) { emit slideshowStartRequested(periodMs); }
+    void requestSlideshowStop() { emit slideshowStopRequested(); }
+    void requestSlideshowPeriod(int periodMs) { emit slideshowPeriodRequested(periodMs); }
+    // The selection moves one family down (next) or up the main list; at an end the slideshow
+    // stops.
+    void requestStep(bool next) { emit stepRequested(next); }
+    // A favourite phrase becomes the sample, and the display window's text with `toDisplay`.
+    void requestSamplePhrase(const QString &phrase, bool toDisplay) { emit samplePhraseRequested(phrase, toDisplay); }
+    // A new default sample text becomes the sample where the sample field differs from it.
+    void requestDefaultSample(const QString &phrase) { emit defaultSampleRequested(phrase); }
+    // The main list lists its font set again (a filter changed).
+    void requestRelisting() { emit relistingRequested(); }
 
     // Puts everything back as at start (for tests that start the program again).
     void reset();
@@ -82,9 +100,17 @@ signals:
     void currentGroupChanged(const QString &group);
     void groupsChanged();
     void displayRequested(const QString &family);
+    void previewRequested(const QString &family);
     void fileInformationRequested(const QString &path);
     void addToGroupRequested(const QString &group, const QString &family);
     void slideshowStopped();
+    void slideshowStartRequested(int periodMs);
+    void slideshowStopRequested();
+    void slideshowPeriodRequested(int periodMs);
+    void stepRequested(bool next);
+    void samplePhraseRequested(const QString &phrase, bool toDisplay);
+    void defaultSampleRequested(const QString &phrase);
+    void relistingRequested();
 
 private:
     explicit CatalogueState(QObject *parent);

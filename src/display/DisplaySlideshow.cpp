@@ -1,9 +1,10 @@
 // The display window's slideshow panel: start and stop, direction and delay. The show runs on
-// the main window's Timer1, whose step moves the main list's selection by one family.
+// the main window's Timer1, whose step moves the main list's selection by one family; the
+// panel asks for it through the shared state.
 
 #include "display/DisplayWindow.h"
 
-#include "mainwindow/FontViewerWindow.h"
+#include "catalogue/CatalogueState.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
@@ -11,50 +12,11 @@
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSlider>
 
 #include <climits>
-
-namespace {
-
-// Holds back the drawing of the program's windows until released or gone.
-class ScreenUpdatesHeld
-{
-public:
-    explicit ScreenUpdatesHeld(bool hold)
-    {
-        if (!hold)
-            return;
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *window : windows) {
-            if (window->updatesEnabled()) {
-                window->setUpdatesEnabled(false);
-                m_held.append(window);
-            }
-        }
-    }
-    ~ScreenUpdatesHeld() { release(); }
-    ScreenUpdatesHeld(const ScreenUpdatesHeld &) = delete;
-    ScreenUpdatesHeld &operator=(const ScreenUpdatesHeld &) = delete;
-
-    void release()
-    {
-        for (const QPointer<QWidget> &window : std::as_const(m_held)) {
-            if (window)
-                window->setUpdatesEnabled(true);
-        }
-        m_held.clear();
-    }
-
-private:
-    QList<QPointer<QWidget>> m_held;
-};
-
-} // namespace
 
 int displayWindow::slideshowPeriod(const QString &delayText)
 {
@@ -83,8 +45,7 @@ void displayWindow::CheckBox1_Action()
 void displayWindow::Slider1_ValueChanged()
 {
     EditField11()->setText(platform::text::str(Slider1()->value()));
-    if (FontViewerWindow *viewer = FontViewerWindow::existing())
-        viewer->Timer1()->setPeriod(slideshowPeriod(EditField11()->text()));
+    CatalogueState::instance().requestSlideshowPeriod(slideshowPeriod(EditField11()->text()));
 }
 
 void displayWindow::doSlideshow()
@@ -94,45 +55,25 @@ void displayWindow::doSlideshow()
 
 void displayWindow::runSlideshow(bool closing)
 {
-    // With the main window not open, the windows are not redrawn while the show changes, and
-    // a show that starts opens the main window hidden: its list and timer run the show.
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    ScreenUpdatesHeld held(!viewer);
-    if (!viewer && !m_running) {
-        viewer = FontViewerWindow::instance();
-        viewer->hide();
-    }
-    const int period = slideshowPeriod(EditField11()->text());
-
+    CatalogueState &state = CatalogueState::instance();
     if (!m_running) {
-        if (viewer)
-            viewer->setBail(false);
         // Only a cancel key pressed during this run stops it: an earlier one is forgotten.
         if (auto *app = platform::Application::instance())
             app->userCancelled();
-        held.release();
-        // With nothing selected the show starts at the first family.
-        if (viewer && viewer->MainListbox()->listIndex() < 0 && viewer->MainListbox()->listCount() > 1)
-            viewer->MainListbox()->setListIndex(1);
+        // The main window (opened hidden when it is not open: its list and timer run the show)
+        // starts at the first family when nothing is selected.
+        state.requestSlideshowStart(slideshowPeriod(EditField11()->text()));
         showSelectedFamily();
         bringUp();
-        if (viewer) {
-            viewer->Timer1()->setPeriod(period);
-            viewer->Timer1()->setMode(platform::Timer::Multiple);
-        }
         setRunning(true);
         return;
     }
 
-    held.release();
     if (!closing) {
         showSelectedFamily();
         bringUp();
     }
-    if (viewer) {
-        viewer->setBail(true);
-        viewer->Timer1()->setMode(platform::Timer::Off);
-    }
+    state.requestSlideshowStop();
     setRunning(false);
 }
 
@@ -145,12 +86,7 @@ void displayWindow::setRunning(bool running)
 
 void displayWindow::showSelectedFamily()
 {
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    const platform::Listbox *list = viewer->MainListbox();
-    const int row = list->listIndex();
-    const QString family = row >= 0 ? list->cell(row, 1) : QString();
+    const QString family = CatalogueState::instance().family();
     // No selected family: the window keeps the font and title it has.
     if (family.isEmpty())
         return;

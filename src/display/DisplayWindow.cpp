@@ -3,7 +3,6 @@
 #include "catalogue/CatalogueState.h"
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
-#include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
@@ -249,6 +248,8 @@ void displayWindow::followCatalogue()
         if (!family.isEmpty())
             showFamily(family);
     });
+    // A list's selection shown while the window is open, without bringing it forward.
+    connect(&state, &CatalogueState::previewRequested, this, &displayWindow::showFamily);
     // The slideshow ended at an end of the list or on the cancel key.
     connect(&state, &CatalogueState::slideshowStopped, this, [this] { setRunning(false); });
 }
@@ -592,38 +593,14 @@ void displayWindow::Toolbar21_Action(QAction *item)
 
 void displayWindow::UpDownArrows1_Down()
 {
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    platform::Listbox *list = viewer->MainListbox();
-    const int current = list->listIndex();
-    if (current < 0 && list->listCount() > 1) {
-        // Nothing selected: the first family.
-        list->setListIndex(1);
-    } else if (current >= 0 && current + 2 <= list->listCount() - 1) {
-        list->setListIndex(current + 2);
-        setWindowTitle(list->cell(current + 2, 1));
-    } else {
-        // The end of the list: a running slideshow stops here.
-        viewer->Timer1()->setMode(platform::Timer::Off);
-        setRunning(false);
-    }
+    // Nothing selected: the first family. At the end of the list a running slideshow stops.
+    CatalogueState::instance().requestStep(true);
 }
 
 void displayWindow::UpDownArrows1_Up()
 {
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    platform::Listbox *list = viewer->MainListbox();
-    const int current = list->listIndex();
-    if (current - 2 >= 0) {
-        list->setListIndex(current - 2);
-    } else {
-        // The start of the list: a running slideshow stops here.
-        viewer->Timer1()->setMode(platform::Timer::Off);
-        setRunning(false);
-    }
+    // At the start of the list a running slideshow stops.
+    CatalogueState::instance().requestStep(false);
 }
 
 bool displayWindow::Canvas1_MouseDown(int x, int)

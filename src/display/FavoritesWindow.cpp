@@ -1,8 +1,6 @@
 #include "display/FavoritesWindow.h"
 
 #include "catalogue/CatalogueState.h"
-#include "display/DisplayWindow.h"
-#include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -121,20 +119,9 @@ void favoritesWindow::ListBox1_DoubleClick()
 
 void favoritesWindow::applyPhrase(const QString &phrase, bool toDisplay)
 {
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    // The main window's own handling of its sample field follows.
-    viewer->EditField2()->setText(phrase);
-    platform::Listbox *list = viewer->MainListbox();
-    if (list->listCount() == 0)
-        return;
-    for (int row = 1; row < list->listCount(); row += 2)
-        list->setCell(row, 0, phrase);
-    // The group editor's list follows the sample.
-    CatalogueState::instance().setSampleText(phrase);
-    if (displayWindow *display = displayWindow::existing(); toDisplay && display)
-        display->setDisplayText(phrase);
+    // The main window puts the phrase in its sample field and, when it lists families, in the
+    // sample rows, the shared sample and (with `toDisplay`) an open display window.
+    CatalogueState::instance().requestSamplePhrase(phrase, toDisplay);
 }
 
 void favoritesWindow::ListBox1_Change()

@@ -6,7 +6,6 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
-#include "display/DisplayWindow.h"
 #include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
@@ -295,8 +294,7 @@ void GroupEditorPanel::editgroupslistbox_Change()
     const QString family = members->cell(row, 1);
     // An open display window shows the member; it is not brought forward, so the keys stay
     // with the member list.
-    if (displayWindow *display = displayWindow::existing())
-        display->showFamily(family);
+    CatalogueState::instance().requestPreview(family);
     m_memberName->setText(family);
     m_removeMember->setEnabled(true);
 }
@@ -348,7 +346,8 @@ void GroupEditorPanel::addgroupbutton_Action()
         platform::msgBox(QStringLiteral("Uninstalled fonts cannot be added to groups."), m_window);
         return;
     }
-    newGroupWindow *dialog = newGroupWindow::instance();
+    newGroupWindow *dialog = newGroupWindow::instance(m_window);
+    connect(dialog, &newGroupWindow::created, this, &GroupEditorPanel::showCreatedGroup, Qt::UniqueConnection);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -356,7 +355,8 @@ void GroupEditorPanel::addgroupbutton_Action()
 
 void GroupEditorPanel::editnameBtn_Action()
 {
-    renameGroupWindow *dialog = renameGroupWindow::instance();
+    renameGroupWindow *dialog = renameGroupWindow::instance(m_window);
+    connect(dialog, &renameGroupWindow::renamed, this, &GroupEditorPanel::showRenamedGroup, Qt::UniqueConnection);
     // The dialog renames the group chosen now, whatever the pop-up shows when OK is pressed.
     dialog->groupName = m_popup->currentText();
     QLineEdit *field = dialog->EditField1();
@@ -365,6 +365,22 @@ void GroupEditorPanel::editnameBtn_Action()
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void GroupEditorPanel::showCreatedGroup(const QString &name)
+{
+    m_popup->setCurrentIndex(0);
+    getGroups();
+    emit groupNamesChanged();
+    // Where several rows match, the last one is chosen.
+    chooseGroup(name, true);
+}
+
+void GroupEditorPanel::showRenamedGroup(const QString &name)
+{
+    getGroups();
+    chooseGroup(name);
+    emit groupNamesChanged();
 }
 
 void GroupEditorPanel::addtogroup(const QString &groupName, const QString &family)

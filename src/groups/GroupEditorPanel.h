@@ -48,6 +48,10 @@ public:
     void PopupMenu1_Change();
     void addgroupbutton_Action();
     void editnameBtn_Action();
+    // After the new-group or rename dialog: the pop-up lists the groups again and chooses that
+    // group (a new group's last match).
+    void showCreatedGroup(const QString &name);
+    void showRenamedGroup(const QString &name);
     void deletegroupbutton_Action();
     void deleteFont_Action();
     void editgroupslistbox_Open();
@@ -61,6 +65,8 @@ public:
 signals:
     // A group was deleted: the sidebar and the main list show what is left.
     void groupDeleted();
+    // A group was created or renamed: the sidebar lists the groups again.
+    void groupNamesChanged();
     // Members were added while the main list shows the ungrouped families.
     void ungroupedChanged();
 

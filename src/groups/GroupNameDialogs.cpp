@@ -3,14 +3,11 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
-#include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 
-#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -66,12 +63,15 @@ bool groupNameDialog::refused(const QString &message)
 
 // --- New group.
 
-newGroupWindow::newGroupWindow()
-    : groupNameDialog(QStringLiteral("newGroupWindow"), "New group name:", 326, 100, 117, FontViewerWindow::existing())
+newGroupWindow::newGroupWindow(QWidget *over)
+    : groupNameDialog(QStringLiteral("newGroupWindow"), "New group name:", 326, 100, 117, over)
 {
 }
 
-newGroupWindow *newGroupWindow::instance() { return platform::SharedInstance<newGroupWindow>::get(); }
+newGroupWindow *newGroupWindow::instance(QWidget *over)
+{
+    return platform::SharedInstance<newGroupWindow>::get(over);
+}
 newGroupWindow *newGroupWindow::existing() { return platform::SharedInstance<newGroupWindow>::existing(); }
 
 bool newGroupWindow::addGroup()
@@ -89,25 +89,21 @@ void newGroupWindow::PushButton1_Action()
     const QString name = EditField1()->text();
     if (!addGroup())
         return;
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    viewer->PopupMenu1()->setCurrentIndex(0);
-    viewer->getGroups();
-    viewer->getGroupList();
-    // Where several rows match, the last one is chosen.
-    viewer->chooseGroup(name, true);
+    emit created(name);
     close();
 }
 
 // --- Rename.
 
-renameGroupWindow::renameGroupWindow()
-    : groupNameDialog(QStringLiteral("renameGroupWindow"), "New name:", 327, 102, 117, FontViewerWindow::existing())
+renameGroupWindow::renameGroupWindow(QWidget *over)
+    : groupNameDialog(QStringLiteral("renameGroupWindow"), "New name:", 327, 102, 117, over)
 {
 }
 
-renameGroupWindow *renameGroupWindow::instance() { return platform::SharedInstance<renameGroupWindow>::get(); }
+renameGroupWindow *renameGroupWindow::instance(QWidget *over)
+{
+    return platform::SharedInstance<renameGroupWindow>::get(over);
+}
 renameGroupWindow *renameGroupWindow::existing() { return platform::SharedInstance<renameGroupWindow>::existing(); }
 
 void renameGroupWindow::PushButton1_Action()
@@ -128,12 +124,7 @@ void renameGroupWindow::PushButton1_Action()
     }
     if (refused(grouplists::refusal(result, name, QStringLiteral("renamed"))))
         return;
-    FontViewerWindow *viewer = FontViewerWindow::existing();
-    if (!viewer)
-        return;
-    viewer->getGroups();
-    viewer->chooseGroup(name);
-    viewer->getGroupList();
+    emit renamed(name);
     close();
 }
 

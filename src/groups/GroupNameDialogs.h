@@ -35,32 +35,42 @@ protected:
     bool refused(const QString &message);
 };
 
-// "New group name:": creates an empty group and shows it in the group editor panel.
+// "New group name:": creates an empty group, which the group editor panel then shows. It hangs
+// over the window given when it is made.
 class newGroupWindow : public groupNameDialog
 {
     Q_OBJECT
 public:
-    newGroupWindow();
-    static newGroupWindow *instance();
+    explicit newGroupWindow(QWidget *over = nullptr);
+    static newGroupWindow *instance(QWidget *over = nullptr);
     static newGroupWindow *existing();
 
     void PushButton1_Action() override;
     // Creates the group file of the typed name; answers whether it did.
     bool addGroup();
+
+signals:
+    // The group of this name was created; the dialog closes.
+    void created(const QString &name);
 };
 
-// "New name:": renames the group that was chosen in the panel when the dialog opened.
+// "New name:": renames the group that was chosen in the panel when the dialog opened. It hangs
+// over the window given when it is made.
 class renameGroupWindow : public groupNameDialog
 {
     Q_OBJECT
 public:
-    renameGroupWindow();
-    static renameGroupWindow *instance();
+    explicit renameGroupWindow(QWidget *over = nullptr);
+    static renameGroupWindow *instance(QWidget *over = nullptr);
     static renameGroupWindow *existing();
 
     void PushButton1_Action() override;
     // The group renamed, set by the opener.
     QString groupName;
+
+signals:
+    // The group now has this name; the dialog closes.
+    void renamed(const QString &name);
 };
 
 // "Duplicate group as:": only hands the name back to the Group Manager, through finished().

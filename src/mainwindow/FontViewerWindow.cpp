@@ -211,6 +211,7 @@ void FontViewerWindow::connectGroupEditorPanel()
         if (!platform::busy())
             listFontsFast(QStringLiteral("All"));
     });
+    connect(m_groupEditor, &GroupEditorPanel::groupNamesChanged, m_groupsSidebar, &GroupsSidebar::getGroupList);
     connect(m_groupEditor, &GroupEditorPanel::ungroupedChanged, this, [this] {
         platform::Listbox *list = MainListbox();
         const int scroll = list->scrollPosition();

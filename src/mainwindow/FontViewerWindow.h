@@ -44,6 +44,10 @@ public:
     FontViewerWindow();
     static FontViewerWindow *instance();
     static FontViewerWindow *existing();
+    // Answers what the other windows ask of the main window through the shared state: the
+    // slideshow (a start opens the main window hidden when it is not open), a step of the list,
+    // a sample phrase, a new listing. `context` ends the answering.
+    static void answerRequests(QObject *context);
 
     // Width of the group editor panel: the window widens by it to show the panel.
     static constexpr int kGroupPanelWidth = 252;
@@ -115,6 +119,9 @@ public:
 
     // One slideshow step.
     void Timer1_Action();
+    // Moves the selection one family down (next) or up the list; at an end the slideshow
+    // stops. Answers whether it moved.
+    bool stepFamily(bool next);
 
     // --- end of interaction
 

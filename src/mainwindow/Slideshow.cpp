@@ -23,25 +23,22 @@ void FontViewerWindow::Timer1_Action()
         return;
     }
 
-    platform::Listbox *list = MainListbox();
-    // One family on: its sample row (with no selection, the first family's).
-    const int family = familypair::familyOf(list->listIndex());
-    bool stepped = false;
-    if (Module1::gDirection == SlideshowDirection::Forward) {
-        if (familypair::sampleRow(family + 1) < list->listCount()) {
-            list->setListIndex(familypair::sampleRow(family + 1));
-            stepped = true;
-        }
-    } else if (family > 0) {
-        list->setListIndex(familypair::sampleRow(family - 1));
-        stepped = true;
-    }
+    if (stepFamily(Module1::gDirection == SlideshowDirection::Forward))
+        timer->setMode(platform::Timer::Multiple);
+}
 
-    if (!stepped) {
-        // An end of the list: the run is over.
-        CatalogueState::instance().announceSlideshowStopped();
-        timer->setMode(platform::Timer::Off);
-        return;
+bool FontViewerWindow::stepFamily(bool next)
+{
+    platform::Listbox *list = MainListbox();
+    // One family on or back: its sample row (with no selection, the first family's).
+    const int family = familypair::familyOf(list->listIndex());
+    const int target = next ? family + 1 : family - 1;
+    if (target >= 0 && familypair::sampleRow(target) < list->listCount()) {
+        list->setListIndex(familypair::sampleRow(target));
+        return true;
     }
-    timer->setMode(platform::Timer::Multiple);
+    // An end of the list: the run is over.
+    CatalogueState::instance().announceSlideshowStopped();
+    Timer1()->setMode(platform::Timer::Off);
+    return false;
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QToolBar>
 #include <functional>
+#include <utility>
 
 #include <QMenuBar>
 
@@ -130,10 +131,12 @@ template<typename T>
 struct SharedInstance {
     static inline QPointer<T> pointer;
 
-    static T *get()
+    // The arguments go to the constructor when the instance is made now.
+    template<typename... Args>
+    static T *get(Args &&...args)
     {
         if (!pointer || pointer->isClosed()) {
-            pointer = new T;
+            pointer = new T(std::forward<Args>(args)...);
             pointer->open();
         }
         return pointer;

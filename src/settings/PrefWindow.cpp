@@ -2,8 +2,6 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
-#include "mainwindow/FontViewerWindow.h"
-#include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
@@ -169,13 +167,12 @@ void PrefWindow::relistMainList()
 {
     // While a group or collection is shown, or before the main window has opened, the filter
     // applies to the next listing.
-    FontViewerWindow *main = FontViewerWindow::existing();
-    if (DictGlobals::groupListed || !main)
+    if (DictGlobals::groupListed)
         return;
     // A listing that walks now would interleave with this one; the next listing filters.
     if (auto *app = platform::Application::instance(); app && app->isBusy())
         return;
-    main->listFontsFast(CatalogueState::instance().fontSetName());
+    CatalogueState::instance().requestRelisting();
 }
 
 void PrefWindow::PushButton1_Action()
@@ -192,15 +189,9 @@ void PrefWindow::PushButton1_Action()
         return;
     }
     Preferences::instance().setDefaultSampleText(phrase);
-    if (sampleChanged) {
-        // Compared exactly: a change of letter case alone is a new phrase too.
-        FontViewerWindow *main = FontViewerWindow::existing();
-        if (main && main->EditField2()->text() != phrase) {
-            main->EditField2()->setText(phrase);
-            // Apply: the sample rows, and the sample every other window follows.
-            main->sampleBar()->PushButton1_Action();
-        }
-    }
+    // The main window's sample takes the phrase where it differs from it.
+    if (sampleChanged)
+        CatalogueState::instance().requestDefaultSample(phrase);
     close();
 }
 

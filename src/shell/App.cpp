@@ -31,6 +31,8 @@ App::App(int &argc, char **argv)
 {
     // A double click in a list shows its family in the display window.
     displayWindow::answerDisplayRequests(this);
+    // The slideshow, the favourite phrases and the preferences ask the main window.
+    FontViewerWindow::answerRequests(this);
 }
 
 App *App::instance()

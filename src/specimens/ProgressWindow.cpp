@@ -1,6 +1,6 @@
 #include "specimens/ProgressWindow.h"
 
-#include "mainwindow/FontViewerWindow.h"
+#include "platform/Application.h"
 
 progressWindow::progressWindow()
     : platform::Window(QStringLiteral("progressWindow"))
@@ -11,10 +11,12 @@ progressWindow::progressWindow()
     setMinimumContentSize(64, 64);
     applyLayout(progressWindowLayout());
     Canvas1()->setFocusPolicy(Qt::NoFocus);
-    // Over the top of the main window, where a sheet would hang; else where the desktop puts it.
-    if (FontViewerWindow *main = FontViewerWindow::existing(); main && main->isVisible()) {
-        const QRect frame = main->frameGeometry();
-        move(frame.center().x() - width() / 2, main->geometry().top());
+    // Over the top of the window in front (the one whose command it shows), where a sheet
+    // would hang; else where the desktop puts it.
+    auto *app = platform::Application::instance();
+    if (platform::Window *front = app ? app->frontmostWindow() : nullptr; front && front != this && front->isVisible()) {
+        const QRect frame = front->frameGeometry();
+        move(frame.center().x() - width() / 2, front->geometry().top());
     }
 }
 

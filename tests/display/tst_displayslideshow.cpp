@@ -78,6 +78,7 @@ private slots:
     void closingStopsTheRun();
     void menuCommands();
     void mainWindowNotOpen();
+    void theProgramAnswersAStepOnce();
 };
 
 void TestDisplaySlideshow::initTestCase()
@@ -302,6 +303,18 @@ void TestDisplaySlideshow::mainWindowNotOpen()
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY(w->updatesEnabled());
     window()->show();
+}
+
+// The program answers the display window's requests once: a step asked through the shared
+// state moves the main list's selection by one family each way.
+void TestDisplaySlideshow::theProgramAnswersAStepOnce()
+{
+    mainList()->setListIndex(3);
+    CatalogueState::instance().requestStep(true);
+    QCOMPARE(mainList()->listIndex(), 5);
+    QCOMPARE(CatalogueState::instance().family(), mainList()->cell(5, 1));
+    CatalogueState::instance().requestStep(false);
+    QCOMPARE(mainList()->listIndex(), 3);
 }
 
 QUILLORY_TEST_MAIN_APP(TestDisplaySlideshow, App)

@@ -150,6 +150,7 @@ void TestDisplayWindow::initTestCase()
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     displayWindow::answerDisplayRequests(this);
+    FontViewerWindow::answerRequests(this);
     QVERIFY(mainList()->listCount() >= 8);
 }
 

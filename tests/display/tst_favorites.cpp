@@ -100,6 +100,7 @@ void TestFavorites::initTestCase()
     Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
+    FontViewerWindow::answerRequests(this);
 }
 
 void TestFavorites::init()
