@@ -8,12 +8,12 @@
 #include "catalogue/GroupListings.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
+#include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "shell/AutoButton.h"
-#include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "shell/ScriptBridges.h"
 
@@ -59,13 +59,20 @@ GroupsSidebar::GroupsSidebar(platform::Window *window)
         m_list, this, &GroupsSidebar::groupsListbox_CellBackgroundPaint));
     m_list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return groupsListbox_KeyDown(key); };
     connect(m_toggle, &AutoButton::action, this, &GroupsSidebar::Canvas10_Action);
+    // A sidebar that shows the collections asks their application to quit with the program.
+    if (auto *app = platform::Application::instance()) {
+        connect(app, &platform::Application::quitRequested, this, [this] {
+            if (m_showsCollections)
+                quitFontBook({});
+        });
+    }
 }
 
 void GroupsSidebar::getGroupList()
 {
     // While the sidebar shows collections, its rows are collections: a group refill would
     // have a click list another collection.
-    if (Module1::fontbooklisted)
+    if (m_showsCollections)
         return;
     platform::Listbox *sidebar = m_list;
     const QStringList groups = GroupStore::names();
@@ -110,7 +117,7 @@ void GroupsSidebar::groupsListbox_Change()
     platform::Listbox *sidebar = m_list;
     const int row = sidebar->listIndex();
 
-    if (Module1::fontbooklisted) {
+    if (m_showsCollections) {
         int chosen = 0;
         if (row >= 0) {
             // A listing already walking is left to finish; this choice lists nothing.
@@ -178,7 +185,7 @@ void GroupsSidebar::groupsListbox_DropObject(const QString &dragText, int row)
     groupsListbox_DragExit();
     platform::Listbox *sidebar = m_list;
     // Only a group row takes families: not "UNGROUPED", not a collection, not below the rows.
-    if (Module1::fontbooklisted || row <= 0 || row >= sidebar->listCount())
+    if (m_showsCollections || row <= 0 || row >= sidebar->listCount())
         return;
     const QString group = sidebar->cell(row, 0);
     if (!GroupStore::isValidName(group))
@@ -228,7 +235,7 @@ void GroupsSidebar::Canvas10_Action()
 {
     platform::Listbox *sidebar = m_list;
     AutoButton *toggle = m_toggle;
-    if (!Module1::fontbooklisted) {
+    if (!m_showsCollections) {
         QString refusal;
         const QStringList collections = grouplistings::collectionNames(getFontCollectionNames({}, &refusal));
         m_filling = true;
@@ -240,7 +247,7 @@ void GroupsSidebar::Canvas10_Action()
         m_filling = false;
         // The main list keeps what it shows, and its font set with it, until a collection
         // is chosen.
-        Module1::fontbooklisted = true;
+        m_showsCollections = true;
         emit collectionsShown(true);
         m_title->setText(QStringLiteral("Font Book Collections"));
         toggle->setPicture(ProjectPictures::BlueFolderSysGroups20());
@@ -251,7 +258,7 @@ void GroupsSidebar::Canvas10_Action()
         return;
     }
 
-    Module1::fontbooklisted = false;
+    m_showsCollections = false;
     getGroupList();
     quitFontBook({});
     emit collectionsShown(false);

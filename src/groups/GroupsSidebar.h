@@ -28,6 +28,8 @@ public:
     platform::Listbox *Listbox5() const { return m_collectionNames; }
     // Groups sidebar row under a drag (-1 for none).
     int litRow() const { return m_litRow; }
+    // The sidebar shows the collections of the desktop's font application (not the groups).
+    bool showsCollections() const { return m_showsCollections; }
 
     // Fills the sidebar with "UNGROUPED" and the group names (nothing while it shows the
     // collections); selects no row and starts no listing.
@@ -69,6 +71,7 @@ private:
     platform::Listbox *m_groupBox;
     platform::Listbox *m_collectionNames;
     int m_litRow = 0;
+    bool m_showsCollections = false;
     // The sidebar is being refilled: its selection changes start nothing.
     bool m_filling = false;
 };

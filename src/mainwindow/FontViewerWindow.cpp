@@ -257,8 +257,8 @@ void FontViewerWindow::Event_Open()
     listFontsFast(QStringLiteral("All"));
     CatalogueState::instance().setFontSet(FontSet::All);
     Module1::gDirection = SlideshowDirection::Forward;
-    Module1::gAppOpening = false;
     getGroups();
+    m_opened = true;
 }
 
 

@@ -58,6 +58,8 @@ public:
     static const char *const kCharacterText;
 
     void Event_Open();
+    // The window's Open has run to its end (the installed fonts are listed): start-up is over.
+    bool hasOpened() const { return m_opened; }
     bool Event_CancelClose(bool appQuitting);
     void Event_Moved() {}
 
@@ -265,6 +267,7 @@ private:
     // Lists a folder of uninstalled fonts as the font set "uninstalled".
     void listFolder(const platform::FolderItem &folder);
 
+    bool m_opened = false;
     // The slideshow has been stopped.
     bool m_bail = false;
     // The installed set the working table holds ("All", "Users", "System", "Library",

@@ -12,11 +12,11 @@
 #include "catalogue/GroupListings.h"
 #include "catalogue/Listings.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsSidebar.h"
 #include "platform/Application.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 
 #include <QLabel>
@@ -191,7 +191,7 @@ bool FontViewerWindow::relistGroupView(const QString &fontSet)
     if (fontsets::fromName(fontSet) == FontSet::Group) {
         // Only a group the sidebar shows can be read again (row 0 is the Ungrouped row).
         platform::Listbox *sidebar = groupsListbox();
-        if (Module1::fontbooklisted || sidebar->listIndex() <= 0)
+        if (m_groupsSidebar->showsCollections() || sidebar->listIndex() <= 0)
             return false;
         listGroupFonts(sidebar->text());
         return true;

@@ -10,6 +10,7 @@
 #include "catalogue/ListPainting.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainListDelegate.h"
@@ -20,7 +21,6 @@
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/Text.h"
-#include "shell/Module1.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -208,7 +208,7 @@ void MainList::MainListbox_Change()
             }
         } else {
             const QString family = list->cell(current, 1);
-            if (!Module1::fontbooklisted)
+            if (!m_window->groupsSidebar()->showsCollections())
                 m_window->GroupText()->setText(getMyGroup(family));
             setStyledText(m_window->styleFld(), list->cell(current, 0),
                           platform::FontKit::instance().fontFor(family, m_window->Slider1()->value()));

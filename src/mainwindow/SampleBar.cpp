@@ -13,7 +13,6 @@
 #include "platform/Window.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
-#include "shell/Module1.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -96,7 +95,7 @@ void SampleBar::EditField2_TextChange()
 void SampleBar::PushButton1_Action()
 {
     platform::Listbox *list = m_mainList->list();
-    if (!Module1::openingApp && list->listCount() > 0) {
+    if (!Preferences::instance().openingApp() && list->listCount() > 0) {
         const QString phrase = m_phrase->text();
         for (int family = 0; family < familypair::familyCount(list->listCount()); ++family)
             list->setCell(familypair::sampleRow(family), 0, phrase);

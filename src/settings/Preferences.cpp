@@ -87,4 +87,5 @@ void Preferences::resetToLoadValues()
     setGDisplayTextSize(0);
     setFilterStyles(false);
     setFilterChars(false);
+    m_openingApp = false;
 }

@@ -42,6 +42,10 @@ public:
     void setFilterStyles(bool on);
     void setFilterChars(bool on);
 
+    // The preference file is being read at start-up: "Apply" leaves the sample rows alone.
+    bool openingApp() const { return m_openingApp; }
+    void setOpeningApp(bool reading) { m_openingApp = reading; }
+
     // The values used when there is no preference file. The character filter is not among
     // them: it keeps the value it has.
     void assignDefaults();
@@ -68,4 +72,5 @@ private:
     qint32 m_gDisplayTextSize = 0;
     bool m_filterStyles = false;
     bool m_filterChars = false;
+    bool m_openingApp = false;
 };

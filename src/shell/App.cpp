@@ -17,7 +17,6 @@
 #include "shell/DesktopIdentity.h"
 #include "shell/FileTypes.h"
 #include "shell/Menus.h"
-#include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "shell/ScriptBridges.h"
 #include "shell/SmartWindow.h"
@@ -166,7 +165,6 @@ bool App::_FileImportGroups_Action()
 
 void App::Event_Open()
 {
-    Module1::gAppOpening = true;
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
     connect(splash, &SplashWindow::closing, this, [] {
@@ -186,9 +184,15 @@ void App::Event_Open()
     });
 }
 
+bool App::isOpening() const
+{
+    const FontViewerWindow *main = FontViewerWindow::existing();
+    return !main || !main->hasOpened();
+}
+
 void App::Event_Activate()
 {
-    if (!Module1::gAppOpening && windowCount() == 1) {
+    if (!isOpening() && windowCount() == 1) {
         FontViewerWindow *w = FontViewerWindow::instance();
         w->setVisible(true);
         w->show();
@@ -208,8 +212,7 @@ void App::Event_EnableMenuItems(platform::MenuBar *bar)
 
 void App::Event_Close()
 {
-    if (Module1::fontbooklisted)
-        quitFontBook({});
+    // The groups sidebar that shows Font Book's collections asks Font Book to quit.
 }
 
 bool App::Event_HandleAppleEvent(const QString &, const QString &)
@@ -246,13 +249,11 @@ bool isTrue(const QString &text)
 void App::getPrefs()
 {
     const platform::FolderItem prefsFolder = platform::preferencesFolder();
-    Module1::openingApp = true;
-    if (!prefsFolder.isValid()) {
-        Module1::openingApp = false;
+    if (!prefsFolder.isValid())
         return;
-    }
     const platform::FolderItem file = prefsFolder.child(QStringLiteral("Quillory Prefs"));
     Preferences &settings = Preferences::instance();
+    settings.setOpeningApp(true);
     settings.assignDefaults();
     platform::BinaryInputStream in;
     prefs::setUnreadableReason(QString());
@@ -263,7 +264,7 @@ void App::getPrefs()
             qWarning().noquote() << "could not read" << file.absolutePath() << "-" << in.reason()
                                  << "(the default settings are used; the file is left as it is)";
         }
-        Module1::openingApp = false;
+        settings.setOpeningApp(false);
         return;
     }
     // A short or damaged file keeps the defaults for every string it does not hold whole.
@@ -283,7 +284,7 @@ void App::getPrefs()
     if (readWholePString(in, s))
         settings.setFilterChars(isTrue(s));
     in.close();
-    Module1::openingApp = false;
+    settings.setOpeningApp(false);
 }
 
 void App::setupDataFolderFolder()

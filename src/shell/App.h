@@ -36,6 +36,8 @@ public:
     void Event_EnableMenuItems(platform::MenuBar *bar);
     void Event_Close();
     bool Event_HandleAppleEvent(const QString &eventClass, const QString &eventID);
+    // Start-up is not finished: the main window has not yet run its Open to its end.
+    bool isOpening() const;
 
 protected:
     void eventOpen() override { Event_Open(); }

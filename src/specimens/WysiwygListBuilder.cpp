@@ -7,7 +7,6 @@
 #include "catalogue/FamilyRows.h"
 #include "platform/Application.h"
 #include "platform/Walk.h"
-#include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/SpecimenFonts.h"
 #include "specimens/WysiwygListWindow.h"
@@ -136,7 +135,6 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     if (app)
         app->userCancelled();
 
-    Module1::theWords = m_words;
     QPointer<progressWindow> sheet = progressWindow::instance();
     // The user closes the sheet only as a cancel of the build.
     walk.use(sheet, platform::Walk::Closing::Cancels);
@@ -145,8 +143,8 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     // Two rows for each family, as the main list shows it: the family's name row, then its
     // sample row, where its entry is made.
     const int rowCount = familypair::nameRow(int(m_families.size()));
-    Module1::fontListSize = rowCount - 1;
-    sheet->ProgressBar1()->setRange(0, qMax(0, Module1::fontListSize));
+    const int lastRow = rowCount - 1;
+    sheet->ProgressBar1()->setRange(0, qMax(0, lastRow));
 
     // Where the entries go: the list window's insertion point at the first entry, then behind
     // each entry, whatever the user clicks meanwhile. A close of the list window stops the build.
@@ -186,7 +184,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     QTextCharFormat plain;
     plain.setFont(specimens::systemFont(kNameSize));
     plain.setForeground(Qt::black);
-    for (int i = 0; i <= Module1::fontListSize; ++i) {
+    for (int i = 0; i <= lastRow; ++i) {
         if ((app && app->userCancelled()) || walk.stopped())
             return cancelled();
         sheet->ProgressBar1()->setValue(i);
@@ -206,7 +204,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
                 firstPosition = insertion->position();
                 scrollBar.follow(listWindow->TextArea1()->verticalScrollBar());
             }
-            appendEntry(*insertion, plain, name, Module1::theWords, CatalogueState::instance().sampleSize());
+            appendEntry(*insertion, plain, name, m_words, CatalogueState::instance().sampleSize());
             scrollBar.pace();
         }
         if (!walk.breatheNow())

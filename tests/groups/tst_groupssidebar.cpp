@@ -14,7 +14,6 @@
 #include "platform/FolderItem.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
-#include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -164,7 +163,7 @@ void tst_GroupsSidebar::init()
     messages.clear();
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     QFile::remove(collectionsFile());
-    if (Module1::fontbooklisted)
+    if (window()->groupsSidebar()->showsCollections())
         window()->groupsSidebar()->Canvas10_Action();
     Preferences::instance().setFilterStyles(false);
     window()->groupEditorPanel()->setShown(false);
@@ -373,7 +372,7 @@ void tst_GroupsSidebar::collectionsToggle()
 
     // Without a collections file there is no collection.
     w->groupsSidebar()->Canvas10_Action();
-    QVERIFY(Module1::fontbooklisted);
+    QVERIFY(window()->groupsSidebar()->showsCollections());
     QCOMPARE(sidebar()->listCount(), 0);
     w->groupsSidebar()->Canvas10_Action();
 
@@ -412,7 +411,7 @@ void tst_GroupsSidebar::collectionsToggle()
     QCOMPARE(rowsOf(sidebar()), (QStringList{"Fav", "Work, Home", "Misc"}));
 
     w->groupsSidebar()->Canvas10_Action();
-    QVERIFY(!Module1::fontbooklisted);
+    QVERIFY(!window()->groupsSidebar()->showsCollections());
     QCOMPARE(rowsOf(sidebar()), (QStringList{"UNGROUPED", "Sans"}));
     QCOMPARE(sidebar()->listIndex(), -1);
     QCOMPARE(w->StaticText1()->text(), QStringLiteral("Groups"));
@@ -447,12 +446,12 @@ void tst_GroupsSidebar::collectionsFileThatCannotBeRead()
         QVERIFY(QDir().mkpath(file));
 
     window()->groupsSidebar()->Canvas10_Action();
-    QVERIFY(Module1::fontbooklisted);
+    QVERIFY(window()->groupsSidebar()->showsCollections());
     QCOMPARE(sidebar()->listCount(), 0);
     QCOMPARE(messages, QStringList{QStringLiteral("The collections file '") + file
                                    + QStringLiteral("' could not be read: ") + reason + QLatin1Char('.')});
     window()->groupsSidebar()->Canvas10_Action();
-    QVERIFY(!Module1::fontbooklisted);
+    QVERIFY(!window()->groupsSidebar()->showsCollections());
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir(file).removeRecursively());
 }

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
@@ -11,7 +12,6 @@
 #include "platform/FontKit.h"
 #include "platform/MacRoman.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
@@ -104,7 +104,8 @@ void TestGroupViews::init()
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     Preferences::instance().setFilterStyles(false);
     Preferences::instance().setFilterChars(false);
-    Module1::fontbooklisted = false;
+    if (window()->groupsSidebar()->showsCollections())
+        window()->groupsSidebar()->Canvas10_Action();
     fillSidebar({});
     window()->listFontsFast(QStringLiteral("All"));
 }

@@ -5,6 +5,7 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
@@ -14,7 +15,6 @@
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
 #include "settings/Preferences.h"
-#include "shell/Module1.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -145,7 +145,8 @@ void TestListInteraction::init()
     QDir(groupsDir()).removeRecursively();
     releaseModifiers();
     DictGlobals::uninstalledListed = false;
-    Module1::fontbooklisted = false;
+    if (window()->groupsSidebar()->showsCollections())
+        window()->groupsSidebar()->Canvas10_Action();
     window()->Slider1()->setValue(24);
     window()->listFontsFast(QStringLiteral("All"));
     QCOMPARE(list()->listIndex(), 1);
@@ -310,7 +311,8 @@ void TestListInteraction::groupLineFindsLegacyNames()
 void TestListInteraction::fontBookViewKeepsGroupLine()
 {
     window()->GroupText()->setText(QStringLiteral("kept"));
-    Module1::fontbooklisted = true;
+    // The sidebar shows the collections (there are none here).
+    window()->groupsSidebar()->Canvas10_Action();
     click(5);
     QCOMPARE(window()->GroupText()->text(), QStringLiteral("kept"));
     QCOMPARE(window()->styleFld()->toPlainText(), kSample);

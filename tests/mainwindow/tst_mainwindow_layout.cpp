@@ -86,7 +86,6 @@ private slots:
 void tst_MainWindowLayout::initTestCase()
 {
     Preferences::instance().setDefaultSampleText(QStringLiteral("The quick brown fox"));
-    Module1::gAppOpening = true;
     FontViewerWindow *w = window();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -104,7 +103,7 @@ void tst_MainWindowLayout::windowAndOpen()
     // What the window's Open left.
     QVERIFY(FontViewerWindow::existing() == w);
     QVERIFY(w->isOpened());
-    QVERIFY(!Module1::gAppOpening);
+    QVERIFY(w->hasOpened());
     QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
     QCOMPARE(w->EditField2()->text(), QStringLiteral("The quick brown fox"));

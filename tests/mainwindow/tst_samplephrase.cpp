@@ -10,7 +10,6 @@
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
-#include "shell/Module1.h"
 #include "support/Sandbox.h"
 
 #include <QComboBox>
@@ -72,7 +71,7 @@ void TestSamplePhrase::initTestCase()
 
 void TestSamplePhrase::init()
 {
-    Module1::openingApp = false;
+    Preferences::instance().setOpeningApp(false);
     window()->EditField2()->setText(kSample);
     window()->listFontsFast(QStringLiteral("All"));
 }
@@ -134,7 +133,7 @@ void TestSamplePhrase::applyAnnouncesSample()
 
 void TestSamplePhrase::applyWhileOpeningApp()
 {
-    Module1::openingApp = true;
+    Preferences::instance().setOpeningApp(true);
     window()->EditField2()->setText(QStringLiteral("Early"));
     window()->sampleBar()->PushButton1_Action();
     QCOMPARE(list()->cell(1, 0), kSample);

@@ -200,7 +200,7 @@ void tst_Startup::preferences()
     QTEST(int(Preferences::instance().gDisplayTextSize()), "displaySize");
     QTEST(Preferences::instance().filterStyles(), "filterStyles");
     QTEST(Preferences::instance().filterChars(), "filterChars");
-    QVERIFY(!Module1::openingApp);
+    QVERIFY(!Preferences::instance().openingApp());
 }
 
 void tst_Startup::preferencesWithoutFile()
@@ -281,7 +281,7 @@ void tst_Startup::splashHandsOverToMainWindow()
     QCOMPARE(splash->AppNameLabel()->text(), QStringLiteral("Quillory"));
     QCOMPARE(splash->StaticText11()->text(), QStringLiteral("Checking for newer version..."));
     QVERIFY(splash->Canvas1()->backdrop());
-    QVERIFY(Module1::gAppOpening);
+    QVERIFY(App::instance()->isOpening());
     // The user cannot close it.
     splash->close();
     QVERIFY(SplashWindow::existing());
@@ -314,7 +314,7 @@ void tst_Startup::splashHandsOverToMainWindow()
     QCOMPARE(main->content()->size(), QSize(919, 731));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QVERIFY(qAbs(main->geometry().center().x() - area.center().x()) <= 2);
-    QVERIFY(!Module1::gAppOpening);
+    QVERIFY(!App::instance()->isOpening());
     QVERIFY(FontViewerWindow::existing() == main);
     QVERIFY(main->isOpened());
     QCOMPARE(Module1::gDirection, SlideshowDirection::Forward);
