@@ -3,7 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "settings/DialogHelpers.h"
-#include "shell/App.h"
+#include "settings/VersionCheck.h"
 
 newVersionWindow::newVersionWindow()
     : platform::Window(QStringLiteral("newVersionWindow"))
@@ -34,7 +34,7 @@ newVersionWindow *newVersionWindow::existing()
 
 QString newVersionWindow::downloadUrl()
 {
-    return App::makerServer() + QStringLiteral("/cobblecraft.zip");
+    return VersionCheck::makerServer() + QStringLiteral("/cobblecraft.zip");
 }
 
 QLabel *newVersionWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }

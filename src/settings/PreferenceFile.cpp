@@ -1,9 +1,9 @@
 #include "settings/PreferenceFile.h"
 
 #include "platform/BinaryStream.h"
+#include "platform/FileType.h"
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
-#include "shell/FileTypes.h"
 
 namespace prefs {
 
@@ -73,7 +73,8 @@ bool write(const QString &path, const Records &records, QString *error)
             *error = path.isEmpty() ? QStringLiteral("there is no folder for it") : out.errorString();
         return false;
     }
-    out.setMacTypeAndCreator(FileTypes::pTyplixFile.macType, FileTypes::pTyplixFile.macCreator);
+    const platform::FileType type = platform::registeredFileType(QStringLiteral("TyplixFile"));
+    out.setMacTypeAndCreator(type.macType, type.macCreator);
     out.writePString(records.sampleSize);
     out.writePString(flag(records.nestedFolders));
     out.writePString(flag(records.checkForNewVersion));

@@ -4,7 +4,6 @@
 #include "settings/NewVersionWindow.h"
 #include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
-#include "shell/App.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,9 +13,19 @@
 
 namespace VersionCheck {
 
+QString makerServer()
+{
+    QString server = qEnvironmentVariable("QUILLORY_SERVER").trimmed();
+    if (server.isEmpty())
+        server = QString::fromLatin1(kBuiltInServer);
+    while (server.endsWith(QLatin1Char('/')))
+        server.chop(1);
+    return server;
+}
+
 QString versionFileUrl()
 {
-    return App::makerServer() + QLatin1String(kVersionFilePath);
+    return makerServer() + QLatin1String(kVersionFilePath);
 }
 
 void doVersionCheck(const QString &url)

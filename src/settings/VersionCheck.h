@@ -17,6 +17,11 @@ class QNetworkAccessManager;
 // memory, and a newer version than this program's is offered in the update prompt.
 namespace VersionCheck {
 
+// The maker's web server, where the version file, the download, the guide and the support page
+// live: QUILLORY_SERVER (scheme included) when it is set, else the built-in address.
+inline constexpr const char *kBuiltInServer = "https://www.quillory.example";
+QString makerServer();
+
 // Where the version file lies on the maker's web server.
 inline constexpr const char *kVersionFilePath = "/VersionInfo/Brisklet.txt";
 // The largest reply read; a longer one is no version file.

@@ -14,6 +14,7 @@
 #include "settings/Preferences.h"
 #include "settings/PrefWindow.h"
 #include "settings/SplashWindow.h"
+#include "settings/VersionCheck.h"
 #include "shell/DesktopIdentity.h"
 #include "shell/FileTypes.h"
 #include "shell/Menus.h"
@@ -71,16 +72,6 @@ void _ApplicationAddMenuHandlers(App *app)
     app->addMenuHandler(QStringLiteral("FileImportGroups"), [app] { return app->_FileImportGroups_Action(); });
 }
 
-QString App::makerServer()
-{
-    QString server = qEnvironmentVariable("QUILLORY_SERVER").trimmed();
-    if (server.isEmpty())
-        server = QString::fromLatin1(kBuiltInServer);
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
-    return server;
-}
-
 // Menu commands of the application.
 
 bool App::_AppleAboutTextStyle_Action()
@@ -91,7 +82,7 @@ bool App::_AppleAboutTextStyle_Action()
 
 bool App::_HelpTheTyplixHelp_Action()
 {
-    platform::showUrl(makerServer() + QStringLiteral("/docs/QuilloryGuide.pdf"));
+    platform::showUrl(VersionCheck::makerServer() + QStringLiteral("/docs/QuilloryGuide.pdf"));
     return false;
 }
 
@@ -130,7 +121,7 @@ bool App::_OptionsFontListViewer_Action()
 
 bool App::_HelpSupportForum_Action()
 {
-    platform::showUrl(makerServer() + QStringLiteral("/support.html"));
+    platform::showUrl(VersionCheck::makerServer() + QStringLiteral("/support.html"));
     return false;
 }
 
@@ -157,7 +148,7 @@ bool App::_FileGroupManager_Action()
 
 bool App::_FileImportGroups_Action()
 {
-    platform::showUrl(makerServer() + QStringLiteral("/quillory-groups-migration/"));
+    platform::showUrl(VersionCheck::makerServer() + QStringLiteral("/quillory-groups-migration/"));
     return true;
 }
 

@@ -10,11 +10,6 @@ public:
     App(int &argc, char **argv);
     static App *instance();
 
-    // The maker's web server, where the guide, the support page and the version file live:
-    // QUILLORY_SERVER (scheme included) when it is set, else the built-in address.
-    static constexpr const char *kBuiltInServer = "https://www.quillory.example";
-    static QString makerServer();
-
     bool _AppleAboutTextStyle_Action();
     bool _HelpTheTyplixHelp_Action();
     bool _EditPreferences_Action();

@@ -11,6 +11,8 @@ void _Initialize()
     pTyplixFile = {QStringLiteral("TyplixFile"), QString(), QStringLiteral("typr"), QStringLiteral("tyff")};
     pHelpText = {QStringLiteral("helpText"), QString(), QStringLiteral("TEXT"), QStringLiteral("hbwr")};
     pAlltypes = {QStringLiteral("alltypes"), QString(), QStringLiteral("????"), QStringLiteral("????")};
+    for (const platform::FileType &type : {pTextPlain, pTextRichtext, pTyplixFile, pHelpText, pAlltypes})
+        platform::registerFileType(type);
 }
 
 } // namespace FileTypes

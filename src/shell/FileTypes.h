@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QString>
-
-// A registered file type: name, extensions joined by ";", Mac type and creator.
-struct FileType {
-    QString name;
-    QString extensions;
-    QString macType;
-    QString macCreator;
-};
+#include "platform/FileType.h"
 
 namespace FileTypes {
 
-inline FileType pTextPlain;
-inline FileType pTextRichtext;
-inline FileType pTyplixFile;
-inline FileType pHelpText;
-inline FileType pAlltypes;
+inline platform::FileType pTextPlain;
+inline platform::FileType pTextRichtext;
+inline platform::FileType pTyplixFile;
+inline platform::FileType pHelpText;
+inline platform::FileType pAlltypes;
 
-// Creates the five file types, once, before the application object exists.
+// Creates and registers the five file types, once, before the application object exists.
 void _Initialize();
 
 } // namespace FileTypes

@@ -14,7 +14,8 @@ progressWindow::progressWindow()
     // Over the top of the window in front (the one whose command it shows), where a sheet
     // would hang; else where the desktop puts it.
     auto *app = platform::Application::instance();
-    if (platform::Window *front = app ? app->frontmostWindow() : nullptr; front && front != this && front->isVisible()) {
+    platform::Window *front = app ? app->frontmostWindow() : nullptr;
+    if (front && front != this && front->isVisible()) {
         const QRect frame = front->frameGeometry();
         move(frame.center().x() - width() / 2, front->geometry().top());
     }

@@ -6,10 +6,12 @@
 #include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FolderItem.h"
 #include "settings/PrefWindow.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
 #include "shell/App.h"
+#include "shell/FileTypes.h"
 #include "shell/Module1.h"
 #include "support/FileBytes.h"
 #include "support/Sandbox.h"
@@ -71,6 +73,8 @@ void tst_Preferences::initTestCase()
 {
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     _ApplicationAddMenuHandlers(App::instance());
+    // The file types the program registers at start, before its application object.
+    FileTypes::_Initialize();
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
@@ -150,6 +154,9 @@ void tst_Preferences::everySettingIsWrittenAndReadBack()
     QTest::keyClick(w->EditField1(), Qt::Key_Return);
     QTRY_VERIFY(!PrefWindow::existing());
     QCOMPARE(prefsFile(), pstrings({"48", "false", "false", "Hello, types", "14", "true", "true"}));
+    // Created with the registered type "TyplixFile".
+    QCOMPARE(platform::FolderItem(prefs::path()).macType(), QStringLiteral("typr"));
+    QCOMPARE(platform::FolderItem(prefs::path()).macCreator(), QStringLiteral("tyff"));
 
     // The next start loads the seven again, and the window shows them.
     Module1::resetToLoadValues();

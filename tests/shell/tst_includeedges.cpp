@@ -1,6 +1,7 @@
 // The folder edges of the source tree, read from its #include lines: the platform layer
-// includes nothing of the program, the widget-free parts reach no widget header, and window
-// headers stay apart so that touching one window rebuilds no other.
+// includes nothing of the program, the widget-free parts reach no widget header, window
+// headers stay apart so that touching one window rebuilds no other, and every folder includes
+// only the floors below it.
 
 #include "support/FileBytes.h"
 
@@ -133,6 +134,50 @@ QString folderOf(const QString &file)
     return file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, 0) : QString();
 }
 
+// The floors of the source tree, bottom up. A file includes its own folder and the floors
+// below it; the folders of one floor include none of each other. The composition root
+// (shell/App and main.cpp) stands above everything and may include anything.
+constexpr int kCompositionRoot = 6;
+
+int floorOf(const QString &file)
+{
+    static const QHash<QString, int> floors = {
+        {QStringLiteral("platform"), 0},
+        {QStringLiteral("catalogue"), 1},
+        {QStringLiteral("settings"), 2},
+        {QStringLiteral("shell"), 3},
+        {QStringLiteral("groups"), 4}, {QStringLiteral("display"), 4}, {QStringLiteral("specimens"), 4},
+        {QStringLiteral("mainwindow"), 5},
+    };
+    if (file == QLatin1String("main.cpp") || file.startsWith(QLatin1String("shell/App.")))
+        return kCompositionRoot;
+    return floors.value(folderOf(file), -1);
+}
+
+// The includes that reach the floor of the including file or one above it, from another
+// folder: "file -> header" for each; a file of a folder with no floor is named alone.
+QStringList upwardEdges(const QString &root)
+{
+    QStringList wrong;
+    for (const QString &file : sourcesUnder(root)) {
+        const int floor = floorOf(file);
+        if (floor < 0) {
+            wrong << file + QStringLiteral(" (a folder with no floor)");
+            continue;
+        }
+        if (floor == kCompositionRoot)
+            continue;
+        for (const Include &inc : includesOf(root + QLatin1Char('/') + file)) {
+            if (!inc.quoted || !QFileInfo::exists(root + QLatin1Char('/') + inc.name))
+                continue;
+            const int target = floorOf(inc.name);
+            if (target > floor || (target == floor && folderOf(inc.name) != folderOf(file)))
+                wrong << file + QStringLiteral(" -> ") + inc.name;
+        }
+    }
+    return wrong;
+}
+
 // The files outside mainwindow/ that define a member of the main window.
 QStringList mainWindowMembersOutside(const QString &root)
 {
@@ -248,6 +293,7 @@ private slots:
     void mainWindowMembersStayInItsFolder();
     void catalogueHoldsNoWidget();
     void noCircleSpansTwoFolders();
+    void noFolderIncludesAFloorAboveIt();
     void theChecksSeeWhatTheyForbid();
 };
 
@@ -320,16 +366,19 @@ void TestIncludeEdges::catalogueHoldsNoWidget()
 void TestIncludeEdges::noCircleSpansTwoFolders()
 {
     const QStringList circles = circlesAcrossFolders(QStringLiteral(QUILLORY_SOURCE_TREE));
-    // Two circles are still to break: the windows that open one another directly (display,
-    // favourites, group dialogs, main window) and the version check that the shell starts and
-    // that calls back into it. This check then holds as it stands.
-    QEXPECT_FAIL("", "windows that open one another, and the version check's call into the shell", Continue);
     QVERIFY2(circles.isEmpty(), qPrintable(circles.join(QStringLiteral("; "))));
 }
 
-// The three checks on a small tree of their own: a window member defined in groups/, a
-// catalogue file that includes a panel and one that reaches a widget through a platform
-// header, and a circle between two folders beside one inside a folder.
+void TestIncludeEdges::noFolderIncludesAFloorAboveIt()
+{
+    const QStringList wrong = upwardEdges(QStringLiteral(QUILLORY_SOURCE_TREE));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// The checks on a small tree of their own: a window member defined in groups/, a catalogue
+// file that includes a panel and one that reaches a widget through a platform header, a circle
+// between two folders beside one inside a folder, and includes up a floor and across one
+// beside the composition root's, which may include anything.
 void TestIncludeEdges::theChecksSeeWhatTheyForbid()
 {
     QTemporaryDir dir;
@@ -350,11 +399,16 @@ void TestIncludeEdges::theChecksSeeWhatTheyForbid()
     writeFile(root + QStringLiteral("/shell/B.cpp"), "#include \"shell/A.h\"\n");
     writeFile(root + QStringLiteral("/shell/A.h"), "");
     writeFile(root + QStringLiteral("/shell/B.h"), "");
+    writeFile(root + QStringLiteral("/shell/App.cpp"), "#include \"mainwindow/FontViewerWindow.h\"\n");
+    writeFile(root + QStringLiteral("/display/Window.cpp"), "#include \"groups/Sidebar.h\"\n");
 
     QCOMPARE(mainWindowMembersOutside(root), QStringList{"groups/Sidebar.cpp"});
     QCOMPARE(catalogueEdges(root), (QStringList{"catalogue/Rows.cpp -> groups/Sidebar.h",
                                                 "catalogue/State.cpp -> platform/Box.h -> <QListWidget>"}));
     QCOMPARE(circlesAcrossFolders(root), QStringList{"groups/Sidebar, mainwindow/FontViewerWindow"});
+    QCOMPARE(upwardEdges(root), (QStringList{"catalogue/Rows.cpp -> groups/Sidebar.h",
+                                             "display/Window.cpp -> groups/Sidebar.h",
+                                             "groups/Sidebar.cpp -> mainwindow/FontViewerWindow.h"}));
 }
 
 QTEST_GUILESS_MAIN(TestIncludeEdges)
