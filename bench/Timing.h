@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 namespace benchtiming {
@@ -25,6 +26,14 @@ double timeMs(F &&f)
     t.start();
     f();
     return t.nsecsElapsed() / 1e6;
+}
+
+// The system's monotonic clock, which every process reads alike, in nanoseconds.
+inline qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace benchtiming

@@ -81,8 +81,7 @@ void report(const char *key, double value)
 // The program's own start, as main does it.
 void startLikeMain(App &app)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
-    App::setFont(kit.fontFor(kit.defaultFamily()));
+    App::useInterfaceFont();
     _NewAppInstance(&app);
     _ApplicationAddMenuHandlers(&app);
 }
@@ -421,11 +420,18 @@ int identify(int argc, char **argv)
     return 0;
 }
 
+// The time since the parent started this child (its clock reading in the environment), on
+// standard error.
+void phase(const char *what)
+{
+    static const qint64 launched = qgetenv("QUILLORY_BENCH_LAUNCHED").toLongLong();
+    std::fprintf(stderr, "PHASE %s %.1f ms\n", what, (benchtiming::monotonicNs() - launched) / 1e6);
+}
+
 // Child: the program's own start; prints once the main list first paints with its rows.
 class FirstPaintWatcher : public QObject
 {
 public:
-    QElapsedTimer clock;
     bool splashShown = false;
     bool mainShown = false;
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -433,15 +439,17 @@ public:
         // Where the start spends its time, on standard error.
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("SplashWindow") && !splashShown) {
             splashShown = true;
-            std::fprintf(stderr, "PHASE splash shown %.1f ms\n", clock.nsecsElapsed() / 1e6);
+            phase("splash shown");
         }
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("FontViewerWindow") && !mainShown) {
             mainShown = true;
-            std::fprintf(stderr, "PHASE main window shown %.1f ms\n", clock.nsecsElapsed() / 1e6);
+            phase("main window shown");
         }
         if (event->type() == QEvent::Paint) {
             FontViewerWindow *w = FontViewerWindow::existing();
-            if (w && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
+            // On screen: a drawing while the window is still hidden does not count.
+            if (w && w->isVisible() && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
+                phase("list painted");
                 std::printf("PAINTED\n");
                 std::fflush(stdout);
                 QTimer::singleShot(0, [] { std::_Exit(0); });
@@ -454,14 +462,12 @@ public:
 int start(int argc, char **argv)
 {
     FirstPaintWatcher watcher;
-    watcher.clock.start();
+    phase("main");
     _EarlyStartup();
     App app(argc, argv);
-    std::fprintf(stderr, "PHASE application %.1f ms\n", watcher.clock.nsecsElapsed() / 1e6);
-    startLikeMain(app);
-    std::fprintf(stderr, "PHASE interface font %.1f ms\n", watcher.clock.nsecsElapsed() / 1e6);
+    phase("application");
     app.installEventFilter(&watcher);
-    app.scheduleOpen();
+    app.start();
     return app.exec();
 }
 
@@ -560,7 +566,9 @@ struct Parent {
         std::vector<double> times;
         for (int r = 0; r < std::max(1, runs / 2); ++r) {
             QProcess p;
-            p.setProcessEnvironment(world.environment);
+            QProcessEnvironment environment = world.environment;
+            environment.insert(QStringLiteral("QUILLORY_BENCH_LAUNCHED"), QString::number(benchtiming::monotonicNs()));
+            p.setProcessEnvironment(environment);
             QElapsedTimer t;
             t.start();
             p.start(self, {QStringLiteral("--start")});

@@ -168,14 +168,17 @@ void Application::letEventsRun()
     QCoreApplication::processEvents();
 }
 
+void Application::open()
+{
+    if (m_opened)
+        return;
+    m_opened = true;
+    eventOpen();
+}
+
 void Application::scheduleOpen()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_opened)
-            return;
-        m_opened = true;
-        eventOpen();
-    });
+    QTimer::singleShot(0, this, [this] { open(); });
 }
 
 bool Application::eventFilter(QObject *watched, QEvent *event)

@@ -79,6 +79,8 @@ protected:
     virtual void eventEnableMenuItems(MenuBar *) {}
 
 public:
+    // Raises the Open event now; it is raised once.
+    void open();
     // Raises the Open event once the event loop runs.
     void scheduleOpen();
 

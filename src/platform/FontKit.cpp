@@ -806,12 +806,13 @@ QString FontKit::earlyMatch(const QString &requested)
 QString FontKit::resolveFamily(const QString &requested)
 {
     if (!m_valid) {
-        const QString key = QLatin1String("early:") + foldCase(requested);
+        const bool system = requested.isEmpty() || foldCase(requested) == QLatin1String("system");
+        const QString matched = system ? QStringLiteral("sans-serif") : requested;
+        const QString key = QLatin1String("early:") + foldCase(matched);
         auto it = m_resolved.constFind(key);
         if (it != m_resolved.constEnd())
             return *it;
-        const bool system = requested.isEmpty() || foldCase(requested) == QLatin1String("system");
-        const QString found = earlyMatch(system ? QStringLiteral("sans-serif") : requested);
+        const QString found = earlyMatch(matched);
         if (!found.isEmpty()) {
             m_resolved.insert(key, found);
             return found;

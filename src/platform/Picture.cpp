@@ -86,7 +86,15 @@ PictureRef openPicture(const QString &path, bool whiteTransparent)
         return nullptr;
     QBuffer buffer(&file.bytes);
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // A PNG file (every picture the program has) is read by Qt's own reader; asking the image
+    // plugins whether they know the bytes would load every one of them with its libraries.
+    static const QByteArray pngSignature("\x89PNG\r\n\x1a\n", 8);
+    if (file.bytes.startsWith(pngSignature)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    } else {
+        reader.setDecideFormatFromContent(true);
+    }
     QImage image = reader.read();
     if (image.isNull())
         return nullptr;

@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QGuiApplication>
+#include <QBackingStore>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
@@ -349,6 +352,32 @@ void Window::closeEvent(QCloseEvent *event)
             app->windowWentAway();
     }
     deleteLater();
+}
+
+void Window::prepareFirstShow()
+{
+    if (isVisible())
+        return;
+    ensurePolished();
+    if (!m_captionsFitted) {
+        m_captionsFitted = true;
+        fitCaptions();
+    }
+    // The drawing is thrown away; the fonts, glyphs and pictures it used stay ready.
+    QPixmap scratch(size());
+    render(&scratch);
+    // The window's own surface, made and written once, so that the first show does not wait
+    // for its memory.
+    winId();
+    if (QBackingStore *store = backingStore()) {
+        store->resize(size());
+        store->beginPaint(QRegion(rect()));
+        if (QPaintDevice *device = store->paintDevice()) {
+            QPainter painter(device);
+            painter.fillRect(rect(), palette().window());
+        }
+        store->endPaint();
+    }
 }
 
 void Window::showEvent(QShowEvent *event)

@@ -76,6 +76,10 @@ public:
     void addMenuHandler(const QString &itemName, MenuHandler handler);
     virtual bool handleMenuCommand(const QString &itemName);
 
+    // Does while the window is hidden what its first show would (styles, layouts, captions
+    // fitted, one drawing of every control), so that showing it later only puts it on screen.
+    void prepareFirstShow();
+
     // Runs the Open event (once): the shared-instance accessor calls it after construction.
     void open();
     bool isOpened() const { return m_opened; }

@@ -5,10 +5,14 @@
 #include "settings/VersionCheck.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 SplashWindow::SplashWindow()
     : platform::Window(QStringLiteral("SplashWindow"))
 {
+    // Its second counts from its creation: the making of its controls is part of it.
+    QElapsedTimer made;
+    made.start();
     setWindowTitle(QString());
     setFrame(MovableModal);
     setContentSize(428, 168);
@@ -16,7 +20,7 @@ SplashWindow::SplashWindow()
     setFixedSize(size());
     // Never sooner than its time (a coarse timer may fire a little early).
     Timer1()->setTimerType(Qt::PreciseTimer);
-    Timer1()->setPeriod(s_showTime);
+    Timer1()->setPeriod(qMax(0, s_showTime - int(made.elapsed())));
     connect(Timer1(), &platform::Timer::action, this, &SplashWindow::Timer1_Action);
     m_socket = new VersionCheckSocket(QCoreApplication::instance());
     m_socket->setObjectName(QStringLiteral("VersionCheckSocket1"));

@@ -7,6 +7,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
@@ -38,6 +39,25 @@ App::App(int &argc, char **argv)
 App *App::instance()
 {
     return qobject_cast<App *>(platform::Application::instance());
+}
+
+void App::start()
+{
+    _NewAppInstance(this);
+    _ApplicationAddMenuHandlers(this);
+    // Closing the last visible window quits, whichever window it is.
+    setQuitsWithLastWindow(true);
+    // The Open event first: the splash's second starts with it, and the rest of the start
+    // (fontconfig's reading of the installed fonts, the main window and its listing) is done
+    // while the splash is up.
+    open();
+    useInterfaceFont();
+}
+
+void App::useInterfaceFont()
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    setFont(kit.fontFor(kit.defaultFamily()));
 }
 
 void _EarlyStartup()
@@ -167,11 +187,11 @@ void App::Event_Open()
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
     setupDataFolderFolder();
-    // While the splash is up, the main window is built and lists the installed fonts, hidden:
-    // when the splash's time is up, it is only shown.
+    // While the splash is up, the main window is built and lists the installed fonts, hidden,
+    // and is made ready to be drawn: when the splash's time is up, it is only shown.
     QTimer::singleShot(0, this, [this] {
         if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
-            FontViewerWindow::instance();
+            FontViewerWindow::instance()->prepareFirstShow();
     });
 }
 

@@ -10,6 +10,12 @@ public:
     App(int &argc, char **argv);
     static App *instance();
 
+    // The start once the application object exists, up to the event loop: the menu bar and the
+    // menu handlers, the Open event, the interface's font.
+    void start();
+    // A concrete installed family for the interface, so nothing asks Qt for a missing one.
+    static void useInterfaceFont();
+
     bool _AppleAboutTextStyle_Action();
     bool _HelpTheTyplixHelp_Action();
     bool _EditPreferences_Action();
