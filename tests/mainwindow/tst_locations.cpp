@@ -48,6 +48,9 @@ private slots:
     void locationRows();
     void noRowListsNothing();
     void busyProgramListsNothing();
+    void locationChosenNamesTheSet_data();
+    void locationChosenNamesTheSet();
+    void styleChangedFollowsTheState();
     void styleToggles_data();
     void styleToggles();
     void styleToggleKeepsViewRows_data();
@@ -121,6 +124,50 @@ void TestLocations::busyProgramListsNothing()
     }
     QCOMPARE(listedRows(), before);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
+}
+
+void TestLocations::locationChosenNamesTheSet_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("set");
+    QTest::newRow("User") << 0 << int(FontSet::Users);
+    QTest::newRow("System") << 1 << int(FontSet::System);
+    QTest::newRow("Computer") << 2 << int(FontSet::Library);
+    QTest::newRow("no row") << -1 << int(FontSet::None);
+}
+
+// The list says once which set its row stands for; the window lists it.
+void TestLocations::locationChosenNamesTheSet()
+{
+    QFETCH(int, row);
+    QFETCH(int, set);
+    FontLocations *locations = window()->fontLocations();
+    if (row < 0)
+        locations->Listbox4()->setListIndex(0);
+    QList<FontSet> heard;
+    QObject receiver;
+    connect(locations, &FontLocations::locationChosen, &receiver, [&](FontSet chosen) { heard << chosen; });
+    locations->Listbox4()->setListIndex(row);
+    QCOMPARE(heard, QList<FontSet>{FontSet(set)});
+    if (row >= 0)
+        QCOMPARE(CatalogueState::instance().fontSet(), FontSet(set));
+}
+
+// A toggle of B or I is said once, after the shared state holds the new style.
+void TestLocations::styleChangedFollowsTheState()
+{
+    SampleBar *bar = window()->sampleBar();
+    QList<QPair<bool, bool>> heard;
+    QObject receiver;
+    connect(bar, &SampleBar::styleChanged, &receiver, [&] {
+        heard.append({CatalogueState::instance().bold(), CatalogueState::instance().italic()});
+    });
+    bar->boldBtn()->click();
+    bar->ItalicBtn()->click();
+    bar->boldBtn()->click();
+    bar->ItalicBtn()->click();
+    const QList<QPair<bool, bool>> expected = {{true, false}, {true, true}, {false, true}, {false, false}};
+    QCOMPARE(heard, expected);
 }
 
 void TestLocations::styleToggles_data()
