@@ -10,15 +10,12 @@
 #include "shell/SmartWindow.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QStringList>
 #include <QTextEdit>
-#include <QToolBar>
-#include <QToolButton>
 
 class AutoButton;
 class FavoriteFolders;
@@ -28,9 +25,6 @@ class GroupsSidebar;
 class MainList;
 class SampleBar;
 namespace platform {
-class Canvas;
-class DisclosureTriangle;
-class LineControl;
 class RectangleControl;
 class Timer;
 } // namespace platform

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 using testsupport::FontMaker::makeFontFile;
 using testsupport::Sandbox;

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QTextEdit>
 
 using testsupport::Sandbox;
