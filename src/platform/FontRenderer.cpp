@@ -1,6 +1,7 @@
 #include "platform/FontRenderer.h"
 
 #include "platform/PathNames.h"
+#include "platform/WholeFile.h"
 
 #include <QCache>
 #include <QFile>
@@ -23,6 +24,7 @@ namespace platform {
 namespace {
 
 constexpr int kFacesKept = 48;          // open faces, least recently used first to go
+constexpr qint64 kFaceReadWholeLimit = 2 * 1024 * 1024; // larger files are mapped, not read
 constexpr int kRowCacheKilobytes = 64 * 1024;
 constexpr int kScriptSamples = 2;       // writing systems a script sample shows at most
 constexpr int kOwnCharacters = 16;      // characters a run of the font's own shows
@@ -66,6 +68,7 @@ bool isShowable(char32_t c)
 // One open face of a file, with its shaper.
 struct OpenFace
 {
+    QByteArray bytes; // the file, when the face is read from memory
     FT_Face ft = nullptr;
     hb_font_t *hb = nullptr;
     int pixelSize = 0;
@@ -229,8 +232,18 @@ OpenFace *FontRenderer::Private::open(const FontFace &face)
     if (OpenFace *open = faces.object(key))
         return open;
     auto loaded = std::make_unique<OpenFace>();
-    const QByteArray path = encodePath(face.file);
-    if (FT_New_Face(library, path.constData(), FT_Long(face.index), &loaded->ft) != 0 || !loaded->ft) {
+    // A font file of usual size is read into memory: a face mapped from its file is unmapped
+    // when it leaves the cache, and each unmapping stops every processor the program ran on.
+    FT_Error error = 0;
+    const FileRead file = readWholeFile(face.file, kFaceReadWholeLimit);
+    if (file.isRead() && !file.bytes.isEmpty()) {
+        loaded->bytes = file.bytes;
+        error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(loaded->bytes.constData()),
+                                   FT_Long(loaded->bytes.size()), FT_Long(face.index), &loaded->ft);
+    } else {
+        error = FT_New_Face(library, encodePath(face.file).constData(), FT_Long(face.index), &loaded->ft);
+    }
+    if (error != 0 || !loaded->ft) {
         loaded->ft = nullptr;
         return nullptr;
     }
