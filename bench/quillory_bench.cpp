@@ -317,8 +317,10 @@ int truth(int argc, char **argv)
 }
 
 // Child: the printable list of every listed family, built as File > "Make WYSIWYG List"
-// builds it, `runs` times; when each entry is done is read from the progress sheet's count at
-// every breath of the build. Then the list printed to a PDF file.
+// builds it: first in this fresh process (what the user waits for: every family's font is
+// loaded then), then again with the fonts loaded (`runs` builds in all, at least two). When
+// each entry is done is read from the progress sheet's count at every breath of the build.
+// Then the list printed to a PDF file.
 int printable(int argc, char **argv, int runs)
 {
     _EarlyStartup();
@@ -343,8 +345,9 @@ int printable(int argc, char **argv, int runs)
             done[k] = clock.nsecsElapsed() / 1e6;
     });
     const int part = std::min(1000, families / 3);
+    // Index 0: the first build; the rest: builds with the fonts loaded.
     std::vector<double> whole, first, last;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < std::max(2, runs); ++r) {
         if (QPointer<wysiwygListWindow> open = wysiwygListWindow::existing()) {
             open->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -357,20 +360,20 @@ int printable(int argc, char **argv, int runs)
         watch.stop();
         done[families] = total;
         whole.push_back(total);
-        if (part > 0 && done[part] >= 0 && done[families - part] >= 0) {
-            first.push_back(done[part]);
-            last.push_back(done[families] - done[families - part]);
-        }
+        const bool timed = part > 0 && done[part] >= 0 && done[families - part] >= 0;
+        first.push_back(timed ? done[part] : 0);
+        last.push_back(timed ? done[families] - done[families - part] : 0);
+        if (r == 0)
+            report("printable_rss_first_built", statusMegabytes("VmRSS:"));
     }
-    report("printable", median(whole));
-    // The first build loads every family's font; the later ones find them loaded.
-    report("printable_first_build", whole.empty() ? 0 : whole.front());
-    report("printable_first_build_first", first.empty() ? 0 : first.front());
-    report("printable_first_build_last", last.empty() ? 0 : last.front());
+    const auto loaded = [](const std::vector<double> &v) { return std::vector<double>(v.begin() + 1, v.end()); };
+    report("printable", whole.front());
+    report("printable_first", first.front());
+    report("printable_last", last.front());
     report("printable_part", part);
-    report("printable_first_best", best(first));
-    report("printable_last_best", best(last));
-    report("printable_rss_built", statusMegabytes("VmRSS:"));
+    report("printable_loaded", median(loaded(whole)));
+    report("printable_loaded_first_best", best(loaded(first)));
+    report("printable_loaded_last_best", best(loaded(last)));
 
     // Printed to a PDF file the way "Print List..." prints it.
     wysiwygListWindow *listWindow = wysiwygListWindow::existing();
@@ -795,18 +798,18 @@ int main(int argc, char **argv)
         const int n = 3000;
         const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
         auto r = parent.runChild({QStringLiteral("--printable"), QString::number(std::min(parent.runs, 3))}, world);
-        rows.push_back({QStringLiteral("printable list of 3,000 families, ms (%1 listed)").arg(r["printable_families"]),
+        rows.push_back({QStringLiteral("printable list of 3,000 families, ms (%1 listed, first build)")
+                            .arg(r["printable_families"]),
                         r["printable"], QStringLiteral("-"), 0, QStringLiteral("<= 3000 ms")});
-        rows.push_back({QStringLiteral("  of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
-                        r["printable_last_best"], QStringLiteral("first, best"), r["printable_first_best"],
-                        QStringLiteral("<= 1.5x")});
-        rows.push_back({QStringLiteral("  the process's first build (fonts not yet loaded), ms"), r["printable_first_build"],
+        rows.push_back({QStringLiteral("  of it the last %1 over the first %1, ms").arg(r["printable_part"]),
+                        r["printable_last"], QStringLiteral("first"), r["printable_first"], QStringLiteral("<= 1.5x")});
+        rows.push_back({QStringLiteral("  a later build (fonts loaded), median ms"), r["printable_loaded"],
                         QStringLiteral("-"), 0, QString()});
-        rows.push_back({QStringLiteral("    of it the last %1 over the first %1, ms").arg(r["printable_part"]),
-                        r["printable_first_build_last"], QStringLiteral("first"), r["printable_first_build_first"],
-                        QString()});
+        rows.push_back({QStringLiteral("    of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
+                        r["printable_loaded_last_best"], QStringLiteral("first, best"),
+                        r["printable_loaded_first_best"], QString()});
         rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
-        rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_built"],
+        rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
         rows.push_back({QStringLiteral("  resident memory at the peak, printed, MB"), r["printable_rss_peak"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
