@@ -109,6 +109,33 @@ QString copyFolder(const QString &folder)
     return copy;
 }
 
+// Twenty jumps spread over the list, `rounds` times: every jump, and the worst jump of each
+// round (of those the best round is the list's: a jump the load slowed is not).
+struct Jumps {
+    std::vector<double> all;
+    std::vector<double> worstOfRounds;
+};
+
+Jumps jumpRounds(platform::Listbox *list, int rounds)
+{
+    Jumps jumps;
+    const int pairs = list->listCount() / 2;
+    for (int r = 0; r < rounds && pairs > 0; ++r) {
+        std::vector<double> round;
+        for (int k = 0; k < 20; ++k) {
+            const int row = (((k + r * 20) * 7919) % pairs) * 2 + 1; // spread over the list
+            round.push_back(timeMs([&] {
+                list->setListIndex(row);
+                list->scrollTo(list->model()->index(row, 0));
+                list->viewport()->repaint();
+            }));
+        }
+        jumps.all.insert(jumps.all.end(), round.begin(), round.end());
+        jumps.worstOfRounds.push_back(worst(round));
+    }
+    return jumps;
+}
+
 int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &folderToList,
             const QStringList &installFolders = {})
 {
@@ -180,26 +207,10 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
     }
     report("first_paint", median(firstPaint));
 
-    // Twenty jumps spread over the list, as many times as there are runs: the worst jump of
-    // each round, and of those the best round (a jump the load slowed is not the list's).
-    std::vector<double> jumps, worstOfRounds;
-    const int pairs = list->listCount() / 2;
-    for (int r = 0; r < runs && pairs > 0; ++r) {
-        std::vector<double> round;
-        for (int k = 0; k < 20; ++k) {
-            const int row = (((k + r * 20) * 7919) % pairs) * 2 + 1; // spread over the list
-            round.push_back(timeMs([&] {
-                list->setListIndex(row);
-                list->scrollTo(list->model()->index(row, 0));
-                list->viewport()->repaint();
-            }));
-        }
-        jumps.insert(jumps.end(), round.begin(), round.end());
-        worstOfRounds.push_back(worst(round));
-    }
-    report("jump_median", median(jumps));
-    report("jump_worst", worst(jumps));
-    report("jump_worst_best_round", best(worstOfRounds));
+    const Jumps jumps = jumpRounds(list, runs);
+    report("jump_median", median(jumps.all));
+    report("jump_worst", worst(jumps.all));
+    report("jump_worst_best_round", best(jumps.worstOfRounds));
 
     // A group of 100 names of which 10 are gone: the gone names must cost nothing.
     if (QFileInfo::exists(QDir::homePath() + QStringLiteral("/.local/share/Quillory/Groups/Bench Group"))) {
@@ -261,6 +272,18 @@ FontViewerWindow *shownMainWindow()
     w->show();
     QCoreApplication::processEvents();
     return w;
+}
+
+// Child: the jumps alone, in a program that has listed and drawn its list.
+int jumps(int argc, char **argv, int runs)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    w->MainListbox()->viewport()->repaint();
+    report("jump_worst_best_round", best(jumpRounds(w->MainListbox(), runs).worstOfRounds));
+    return 0;
 }
 
 // Child: the group edits, or the "Groups:" line, on the groups the parent laid out.
@@ -620,6 +643,8 @@ int main(int argc, char **argv)
             return measure(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, false,
                            i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString(), installFolders);
         }
+        if (arg == "--jumps")
+            return jumps(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5);
         if (arg == "--memory")
             return measure(argc, argv, 1, true, QString());
         if (arg == "--start")
@@ -683,7 +708,9 @@ int main(int argc, char **argv)
         rows.push_back({QStringLiteral("identify fonts in 5 MB of styled text, ms"), r["identify"],
                         QStringLiteral("%1 names found").arg(r["identify_names"]), 0, QStringLiteral("<= 2000 ms")});
     }
-    double jumpWorstFirst = 0;
+    // The smallest collection's world stays, for the jumps the larger ones are held against.
+    QTemporaryDir firstRoot;
+    const bench::World firstWorld = bench::makeWorld(parent.dataDir, sizes.empty() ? 0 : sizes.front(), firstRoot.path());
 
     for (int n : sizes) {
         std::fprintf(stderr, "preparing %d families...\n", n);
@@ -726,11 +753,22 @@ int main(int argc, char **argv)
                         QString()});
         rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
                         QString()});
-        // The ratio from the best of the rounds at either size.
-        if (n == sizes.front())
-            jumpWorstFirst = r["jump_worst_best_round"];
-        rows.push_back({QStringLiteral("  worst of a round of 20, best round, ms") + at, r["jump_worst_best_round"],
-                        QStringLiteral("the same at %1").arg(sizes.front()), n == sizes.front() ? 0 : jumpWorstFirst,
+        // The ratio from children that take turns at this size and at the smallest, so that
+        // both sides meet the same load; each side its best.
+        double jumpWorst = r["jump_worst_best_round"];
+        double jumpWorstFirst = 0;
+        if (n != sizes.front()) {
+            std::vector<double> here, first;
+            for (int turn = 0; turn < 5; ++turn) {
+                const QStringList args{QStringLiteral("--jumps"), QString::number(parent.runs)};
+                first.push_back(parent.runChild(args, firstWorld)["jump_worst_best_round"]);
+                here.push_back(parent.runChild(args, world)["jump_worst_best_round"]);
+            }
+            jumpWorst = best(here);
+            jumpWorstFirst = best(first);
+        }
+        rows.push_back({QStringLiteral("  worst of a round of 20, best round, ms") + at, jumpWorst,
+                        QStringLiteral("the same at %1, in turns").arg(sizes.front()), jumpWorstFirst,
                         n == 20000 ? QStringLiteral("<= 30 ms and <= 1.5x") : QString()});
         rows.push_back({QStringLiteral("a group of 100, 10 gone: list and paint, ms (%1 listed)").arg(r["group_listed"]) + at,
                         r["group"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 50 ms") : QString()});
