@@ -103,8 +103,6 @@ public:
 
     // --- The panels: the main list, the sample bar, the font libraries and the favourite
     // folders (each its own class in src/mainwindow/).
-    // Makes the main list and the sample bar.
-    void connectInteractionEvents();
     MainList *mainList() const { return m_mainList; }
     SampleBar *sampleBar() const { return m_sampleBar; }
     FontLocations *fontLocations() const { return m_locations; }
@@ -122,7 +120,6 @@ public:
     // --- end of interaction
 
     // --- Toolbar, menu wiring, Edit actions and the search dialog (src/mainwindow/).
-    void connectToolbarAndMenus();
     // A click on a toolbar item, told by the item's name.
     void Toolbar11_Action(EditorBtn *toolbar, QAction *item);
     // Pushes "Installed", disables "Install" and gives "Go To" its "Jump To" menu.
@@ -131,8 +128,6 @@ public:
     void Toolbar11_DropDownMenuAction(EditorBtn *toolbar, QAction *item, QAction *entry);
     // The family the "Characters" item shows: that of the selected sample row, else empty.
     QString characterSheetFamily() const;
-    // Binds "Copy Selection" and "Find" to the window.
-    void connectEditActions();
     // Edit > "Copy Selection": the selected family's sample as styled text; a focused text
     // field with a selection copies its own selection instead.
     bool _EditCopySelection_Action();
@@ -191,11 +186,6 @@ public:
     void listGroupFonts(const QString &groupName);
     // The names the sidebar put into Listbox5 from one Font Book collection.
     void listFontBookCollectionFonts();
-    // Lists the group view (the sidebar's selected group, from its file) or the collection
-    // view again when it is shown and `fontSet` names it; answers whether it did.
-    bool relistGroupView(const QString &fontSet);
-    // Shows a group's or a collection's rows under that font set, row 1 selected.
-    void showGroupView(const FamilyRows &rows, const QString &fontSet);
     // --- end of group views
 
     // --- Groups sidebar (src/groups/GroupsSidebar.*).
@@ -205,26 +195,16 @@ public:
 
     // --- Specimens: the printable list's build and the wiring of the specimen windows
     // (src/specimens/).
-    // Binds "Make WYSIWYG List" and opens the file information window on the info button's
-    // request.
-    void connectSpecimens();
     // File > "Make WYSIWYG List": answers true when the build was cancelled.
     bool _OptionsMakeWYSIWYGList_Action();
     // --- end of specimens
 
-    // --- Listings of the main list (FontSets.cpp, LocationsAndStyles.cpp).
+    // --- Listings of the main list (FontSets.cpp, StyleRelisting.cpp).
     void listFontsFast(const QString &fontSet);
-    void preListFonts();
-    void listUFonts();
-    void listSFonts();
-    void listLFonts();
     void searchfonts(const QString &findText);
     platform::PictureRef getIcon(const QString &path);
     bool checkChars(const QString &name);
     static bool isStyleVariant(const QString &name);
-    // Redraws the sample rows after B or I changed, keeping the selection and scroll place
-    // (the sample bar's request).
-    void relistForStyle();
     // Lists again the installed set the working table holds (all fonts before any listing).
     void relistInstalled();
     // --- end of listings
@@ -248,7 +228,27 @@ protected:
     void unlockRight();
 
 private:
-    MainList *m_mainList = nullptr;
+    // Wiring and listings only the window's own parts use.
+    // Makes the main list and the sample bar.
+    void connectInteractionEvents();
+    void connectToolbarAndMenus();
+    // Binds "Copy Selection" and "Find" to the window.
+    void connectEditActions();
+    // Lists the group view (the sidebar's selected group, from its file) or the collection
+    // view again when it is shown and `fontSet` names it; answers whether it did.
+    bool relistGroupView(const QString &fontSet);
+    // Shows a group's or a collection's rows under that font set, row 1 selected.
+    void showGroupView(const FamilyRows &rows, const QString &fontSet);
+    // Binds "Make WYSIWYG List" and opens the file information window on the info button's
+    // request.
+    void connectSpecimens();
+    void preListFonts();
+    void listUFonts();
+    void listSFonts();
+    void listLFonts();
+    // Redraws the sample rows after B or I changed, keeping the selection and scroll place
+    // (the sample bar's request).
+    void relistForStyle();
     // The controls in creation order, each with its events bound to the window's handlers.
     void CreateControls();
     void connectControlEvents();
@@ -274,6 +274,7 @@ private:
     // The activated-font cache: what each folder listed in this run lists, with its files.
     folderfonts::ActivatedFontCache m_activatedFonts;
 
+    MainList *m_mainList = nullptr;
     SampleBar *m_sampleBar = nullptr;
     FontLocations *m_locations = nullptr;
     FavoriteFolders *m_favourites = nullptr;
