@@ -136,7 +136,7 @@ void FontViewerWindow::connectInteractionEvents()
 
 void FontViewerWindow::updateFocusOfHiddenControls()
 {
-    HiddenControlsFocus::update(content());
+    HiddenControlsFocus::apply(content());
 }
 
 void FontViewerWindow::connectControlEvents()

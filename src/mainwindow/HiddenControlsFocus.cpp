@@ -12,7 +12,7 @@ HiddenControlsFocus::HiddenControlsFocus(QWidget *window, QWidget *area)
     window->installEventFilter(this);
 }
 
-void HiddenControlsFocus::update(QWidget *area)
+void HiddenControlsFocus::apply(QWidget *area)
 {
     if (!area)
         return;
@@ -42,7 +42,7 @@ bool HiddenControlsFocus::eventFilter(QObject *watched, QEvent *event)
             this,
             [this] {
                 m_pending = false;
-                update(m_area);
+                apply(m_area);
             },
             Qt::QueuedConnection);
     }

@@ -14,7 +14,7 @@ public:
     HiddenControlsFocus(QWidget *window, QWidget *area);
 
     // Controls outside the area take no keyboard focus; the others keep their own policy.
-    static void update(QWidget *area);
+    static void apply(QWidget *area);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
