@@ -235,13 +235,13 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
     platform::Listbox *members = m_members;
     if (!dragText.isNull() && text::equals(m_listedGroup, m_groupName)) {
         QString addedLast;
+        // The members, and the families added so far, looked up in one step each.
+        grouplists::NameSet listed;
+        listed.reserve(members->listCount());
+        for (int row = 0; row < members->listCount(); ++row)
+            listed.insert(members->cell(row, 1));
         for (const QString &family : dragText.split(QLatin1Char('\r'))) {
-            if (family.isEmpty())
-                continue;
-            bool member = false;
-            for (int row = 0; row < members->listCount() && !member; ++row)
-                member = text::equals(members->cell(row, 1), family);
-            if (member)
+            if (family.isEmpty() || !listed.insert(family).second)
                 continue;
             members->addRow(family);
             members->setCell(members->lastIndex(), 1, family);
