@@ -232,12 +232,16 @@ OpenFace *FontRenderer::Private::open(const FontFace &face)
     if (OpenFace *open = faces.object(key))
         return open;
     auto loaded = std::make_unique<OpenFace>();
-    // A font file of usual size is read into memory: a face mapped from its file is unmapped
-    // when it leaves the cache, and each unmapping stops every processor the program ran on.
+    // Only a regular file is opened, without blocking: a font file that became a pipe or a
+    // device since it was listed draws nothing. A file of usual size is read into memory: a face
+    // mapped from its file is unmapped when it leaves the cache, and each unmapping stops every
+    // processor the program ran on.
+    QFile file;
+    if (openRegularFile(face.file, file) != FileRead::Status::Read)
+        return nullptr;
     FT_Error error = 0;
-    const FileRead file = readWholeFile(face.file, kFaceReadWholeLimit);
-    if (file.isRead() && !file.bytes.isEmpty()) {
-        loaded->bytes = file.bytes;
+    if (file.size() <= kFaceReadWholeLimit) {
+        loaded->bytes = file.readAll();
         error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(loaded->bytes.constData()),
                                    FT_Long(loaded->bytes.size()), FT_Long(face.index), &loaded->ft);
     } else {

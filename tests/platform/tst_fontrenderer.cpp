@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using platform::FontKit;
 using platform::FontRenderer;
 using platform::RenderedSample;
@@ -73,6 +75,8 @@ private slots:
     void missingCharactersAreBoxes();
     void rowsAreCachedUntilTheFontsChange();
     void subpixelGlyphsLieOnTheirGround();
+    void drawsOnlyFromARegularFontFile_data();
+    void drawsOnlyFromARegularFontFile();
 
 private:
     QHash<QString, QString> m_files; // family -> file
@@ -261,6 +265,36 @@ void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
         }
     }
     QVERIFY(fringe);
+}
+
+void TestFontRenderer::drawsOnlyFromARegularFontFile_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to /dev/zero") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+// A listed font whose file was replaced since: the row is left empty at once, without waiting
+// on a pipe or reading a device.
+void TestFontRenderer::drawsOnlyFromARegularFontFile()
+{
+    QFETCH(QString, replacement);
+    const QString family = QStringLiteral("Quill Replaced ") + replacement;
+    const QString file = FontMaker::makeFontFile(family, Sandbox::tempDir() + QStringLiteral("/replaced"));
+    QCOMPARE(FontKit::instance().activate(file, true), 0);
+    QVERIFY(FontKit::instance().families().contains(family));
+    QVERIFY(QFile::remove(file));
+    const QByteArray path = QFile::encodeName(file);
+    if (replacement == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (replacement == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else if (replacement == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(file));
+    const RenderedSample row = FontRenderer::instance().sample(family, kPhrase, 24, false, false, Qt::black);
+    QCOMPARE(row.kind, RenderedSample::Nothing);
+    QVERIFY(row.image.isNull());
 }
 
 QUILLORY_TEST_MAIN(TestFontRenderer)
