@@ -135,6 +135,13 @@ void MainList::addFamilyPair(const FamilyRow &row, const QString &sample)
     list->setCell(sampleRow, 2, row.path);
 }
 
+void MainList::setSampleText(const QString &sample)
+{
+    platform::Listbox *list = this->list();
+    for (int family = 0; family < familypair::familyCount(list->listCount()); ++family)
+        list->setCell(familypair::sampleRow(family), 0, sample);
+}
+
 void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample)
 {
     platform::Listbox *list = this->list();

@@ -31,6 +31,8 @@ public:
     void addFamilyPair(const FamilyRow &row, const QString &sample);
     // Replaces the rows with the pairs of the families, in one batch.
     void writeFamilyRows(const FamilyRows &rows, const QString &sample);
+    // Puts the sample text into every sample row.
+    void setSampleText(const QString &sample);
 
     // Every change of the selection: keeps the selection on sample rows and updates what
     // follows the selected family.

@@ -4,7 +4,6 @@
 #include "mainwindow/SampleBar.h"
 
 #include "catalogue/CatalogueState.h"
-#include "catalogue/FamilyRows.h"
 #include "mainwindow/MainList.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
@@ -94,12 +93,8 @@ void SampleBar::EditField2_TextChange()
 
 void SampleBar::PushButton1_Action()
 {
-    platform::Listbox *list = m_mainList->list();
-    if (!Preferences::instance().openingApp() && list->listCount() > 0) {
-        const QString phrase = m_phrase->text();
-        for (int family = 0; family < familypair::familyCount(list->listCount()); ++family)
-            list->setCell(familypair::sampleRow(family), 0, phrase);
-    }
+    if (!Preferences::instance().openingApp())
+        m_mainList->setSampleText(m_phrase->text());
     // The Group Manager's member lists follow the sample through the shared state.
     CatalogueState::instance().setSampleText(m_phrase->text());
     replaceKeepingStyle(m_copyField, m_phrase->text());

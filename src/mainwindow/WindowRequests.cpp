@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
+#include "mainwindow/MainList.h"
 #include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Listbox.h"
@@ -92,11 +93,9 @@ void FontViewerWindow::answerRequests(QObject *context)
             return;
         // The window's own handling of its sample field follows.
         viewer->EditField2()->setText(phrase);
-        platform::Listbox *list = viewer->MainListbox();
-        if (list->listCount() == 0)
+        if (viewer->MainListbox()->listCount() == 0)
             return;
-        for (int family = 0; family < familypair::familyCount(list->listCount()); ++family)
-            list->setCell(familypair::sampleRow(family), 0, phrase);
+        viewer->mainList()->setSampleText(phrase);
         // The group editor's list follows the sample.
         CatalogueState::instance().setSampleText(phrase);
         if (displayWindow *display = displayWindow::existing(); toDisplay && display)

@@ -178,11 +178,7 @@ void App::Event_Open()
 {
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
-    connect(splash, &SplashWindow::closing, this, [] {
-        FontViewerWindow *main = FontViewerWindow::instance();
-        main->setVisible(true);
-        FontViewerWindow::instance()->show();
-    });
+    connect(splash, &SplashWindow::closing, this, [] { FontViewerWindow::instance()->show(); });
     splash->show();
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
