@@ -49,8 +49,43 @@ bool AboutWindow::Event_MouseDown(int, int)
     return false;
 }
 
+namespace {
+
+// A key that only changes what the next key means.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_unknown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void AboutWindow::keyPressEvent(QKeyEvent *event)
 {
+    // A bare modifier, or a key held with Ctrl, Alt or Meta (a menu key: Ctrl+Q quits), leaves
+    // the window open; any other key closes it.
+    const Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (isModifierKey(event->key()) || (event->modifiers() & commandModifiers)) {
+        event->ignore();
+        return;
+    }
     Event_KeyDown(event->text());
 }
 

@@ -8,7 +8,8 @@ class Canvas;
 }
 
 // The About window: the application icon, "Quillory" with its version and the maker's
-// notice. Any key press or mouse click in it closes it.
+// notice. A key that types something (Return, Escape, a letter) or a mouse click in it closes
+// it; a bare modifier or a menu key does not.
 class AboutWindow : public platform::Window
 {
     Q_OBJECT

@@ -18,6 +18,9 @@ private slots:
     void showsIconNameAndVersion();
     void closesOnAnyKeyOrClick_data();
     void closesOnAnyKeyOrClick();
+    void staysOpenOnModifiersAndMenuKeys_data();
+    void staysOpenOnModifiersAndMenuKeys();
+    void quitKeyQuits();
 };
 
 void tst_About::initTestCase()
@@ -70,6 +73,57 @@ void tst_About::closesOnAnyKeyOrClick()
         QWidget *target = where.isEmpty() ? about->content() : about->control<QWidget>(where);
         QTest::mouseClick(target, Qt::LeftButton, {}, where.isEmpty() ? QPoint(10, 10) : QPoint(5, 5));
     }
+    QTRY_VERIFY(!about);
+}
+
+void tst_About::staysOpenOnModifiersAndMenuKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("bare Shift") << int(Qt::Key_Shift) << int(Qt::ShiftModifier);
+    QTest::newRow("bare Ctrl") << int(Qt::Key_Control) << int(Qt::ControlModifier);
+    QTest::newRow("bare Alt") << int(Qt::Key_Alt) << int(Qt::AltModifier);
+    QTest::newRow("bare Meta") << int(Qt::Key_Meta) << int(Qt::MetaModifier);
+    QTest::newRow("Caps Lock") << int(Qt::Key_CapsLock) << 0;
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << int(Qt::ControlModifier);
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier);
+}
+
+void tst_About::staysOpenOnModifiersAndMenuKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    App::instance()->dispatchMenuCommand(QStringLiteral("AppleAboutTextStyle"));
+    QPointer<AboutWindow> about = AboutWindow::existing();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyClick(about.data(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::qWait(50);
+    QVERIFY(about);
+    QVERIFY(about->isVisible());
+    // A typed key still closes it afterwards.
+    QTest::keyClick(about.data(), Qt::Key_A, Qt::ShiftModifier);
+    QTRY_VERIFY(!about);
+}
+
+// Ctrl+Q, its Ctrl pressed first as the user does, asks the application to quit.
+void tst_About::quitKeyQuits()
+{
+    int quitsAsked = 0;
+    // The quit is counted, not carried out, so that the test's event loop goes on.
+    App::instance()->addMenuHandler(QStringLiteral("FileQuit"), [&quitsAsked] {
+        ++quitsAsked;
+        return true;
+    });
+    App::instance()->dispatchMenuCommand(QStringLiteral("AppleAboutTextStyle"));
+    QPointer<AboutWindow> about = AboutWindow::existing();
+    QVERIFY(QTest::qWaitForWindowActive(about));
+    QTest::keyPress(about.data(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(about.data(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyRelease(about.data(), Qt::Key_Control);
+    QTRY_COMPARE(quitsAsked, 1);
+    QVERIFY(about);
+    _ApplicationAddMenuHandlers(App::instance());
+    about->close();
     QTRY_VERIFY(!about);
 }
 
