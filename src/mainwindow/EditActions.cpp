@@ -3,7 +3,6 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "mainwindow/NewSearchWindow.h"
-#include "platform/SheetPlacement.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>
@@ -143,12 +142,7 @@ bool FontViewerWindow::_EditCopySelection_Action()
 
 bool FontViewerWindow::_EditFind_Action()
 {
-    newSearchWindow *dialog = newSearchWindow::instance();
-    if (!dialog->isVisible())
-        platform::placeOverParent(dialog);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    newSearchWindow::bringUp();
     return true;
 }
 

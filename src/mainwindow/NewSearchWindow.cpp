@@ -3,6 +3,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/SheetPlacement.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -29,6 +30,17 @@ newSearchWindow *newSearchWindow::instance()
 newSearchWindow *newSearchWindow::existing()
 {
     return platform::SharedInstance<newSearchWindow>::existing();
+}
+
+newSearchWindow *newSearchWindow::bringUp()
+{
+    newSearchWindow *dialog = instance();
+    if (!dialog->isVisible())
+        platform::placeOverParent(dialog);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
 }
 
 void newSearchWindow::CreateControls()

@@ -16,6 +16,9 @@ public:
     // The open dialog, or a new one.
     static newSearchWindow *instance();
     static newSearchWindow *existing();
+    // Opens the dialog over the main window (where it stands when it is open already) and
+    // brings it to the front: Edit > Find and the toolbar's "Search" open it alike.
+    static newSearchWindow *bringUp();
 
     QLineEdit *TextField1() const;
     QLabel *StaticText1() const;

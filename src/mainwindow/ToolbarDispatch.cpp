@@ -72,10 +72,7 @@ void FontViewerWindow::Toolbar11_Action(EditorBtn *, QAction *item)
         displayWindow::instance()->showToolbarSample(sample ? list->cell(row, 1) : QString());
     } else if (is(toolitems::Search)) {
         // "Search".
-        newSearchWindow *dialog = newSearchWindow::instance();
-        dialog->show();
-        dialog->raise();
-        dialog->activateWindow();
+        newSearchWindow::bringUp();
     } else if (is(toolitems::Text)) {
         // "Text".
         favoritesWindow::instance()->bringUp();

@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/NewSearchWindow.h"
@@ -56,6 +57,8 @@ private slots:
     void init();
     void cleanup();
     void findOpensTheDialog();
+    void opensOverTheMainWindowEitherWay_data();
+    void opensOverTheMainWindowEitherWay();
     void layout();
     void search_data();
     void search();
@@ -110,6 +113,35 @@ void tst_SearchDialog::findOpensTheDialog()
     // A sheet of the main window.
     QCOMPARE(dialog->parentWidget(), w);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+}
+
+void tst_SearchDialog::opensOverTheMainWindowEitherWay_data()
+{
+    QTest::addColumn<bool>("fromToolbar");
+    QTest::newRow("Edit > Find") << false;
+    QTest::newRow("toolbar Search") << true;
+}
+
+// Both ways open the dialog in one place: across the main window's middle, at the top of its
+// content, wherever the main window stands.
+void tst_SearchDialog::opensOverTheMainWindowEitherWay()
+{
+    QFETCH(bool, fromToolbar);
+    FontViewerWindow *w = window();
+    w->move(300, 200);
+    QTRY_COMPARE(w->pos(), QPoint(300, 200));
+    if (fromToolbar)
+        w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->ToolItem3);
+    else
+        w->_EditFind_Action();
+    newSearchWindow *dialog = newSearchWindow::existing();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QRect frame = dialog->frameGeometry();
+    const QPoint top = w->mapToGlobal(QPoint(w->width() / 2, 0));
+    QVERIFY2(qAbs(frame.center().x() - top.x()) <= 1 && frame.top() == top.y(),
+             qPrintable(QStringLiteral("dialog at %1,%2, main window's top middle at %3,%4")
+                            .arg(frame.x()).arg(frame.y()).arg(top.x()).arg(top.y())));
 }
 
 void tst_SearchDialog::layout()
