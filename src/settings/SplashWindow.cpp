@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QWindow>
 
 SplashWindow::SplashWindow()
     : platform::Window(QStringLiteral("SplashWindow"))
@@ -79,6 +81,28 @@ void SplashWindow::Timer1_Action()
         settings::showInFront(prompt);
     m_closing = true;
     close();
+}
+
+void SplashWindow::showEvent(QShowEvent *event)
+{
+    platform::Window::showEvent(event);
+    if (QWindow *surface = windowHandle())
+        surface->installEventFilter(this);
+}
+
+bool SplashWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Its first exposure: Qt paints the window and puts it on the screen while it handles
+    // this event, so whoever waits for the drawing is told on the next pass of the event loop.
+    if (event->type() == QEvent::Expose && !m_drawn && watched == windowHandle()) {
+        auto *surface = static_cast<QWindow *>(watched);
+        if (surface->isExposed()) {
+            m_drawn = true;
+            surface->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, &SplashWindow::drawn, Qt::QueuedConnection);
+        }
+    }
+    return platform::Window::eventFilter(watched, event);
 }
 
 bool SplashWindow::eventCancelClose(bool appQuitting)

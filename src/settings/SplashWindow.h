@@ -34,19 +34,28 @@ public:
     static int showTime();
     static void setShowTime(int ms);
 
+    // Whether the splash has been painted on screen (shown, exposed and drawn).
+    bool isDrawn() const { return m_drawn; }
+
 signals:
     // The splash's time is up and it closes right after: whoever started it brings up the
     // main window now.
     void closing();
+    // The splash has been painted on screen for the first time; sent on the next pass of the
+    // event loop, after the painting went to the screen.
+    void drawn();
 
 protected:
     void eventOpen() override { Event_Open(); }
     bool eventCancelClose(bool appQuitting) override;
     void Event_Open();
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static inline int s_showTime = 1000;
     bool m_closing = false;
+    bool m_drawn = false;
     QPointer<VersionCheckSocket> m_socket;
 };
 

@@ -90,6 +90,7 @@ void _ApplicationAddMenuHandlers(App *app)
     app->addMenuHandler(QStringLiteral("SlideshowStartSlideshow"), [app] { return app->_SlideshowStartSlideshow_Action(); });
     app->addMenuHandler(QStringLiteral("FileGroupManager"), [app] { return app->_FileGroupManager_Action(); });
     app->addMenuHandler(QStringLiteral("FileImportGroups"), [app] { return app->_FileImportGroups_Action(); });
+    app->addMenuHandler(QStringLiteral("OptionsMakeWYSIWYGList"), [app] { return app->_OptionsMakeWYSIWYGList_Action(); });
 }
 
 // Menu commands of the application.
@@ -172,6 +173,15 @@ bool App::_FileImportGroups_Action()
     return true;
 }
 
+bool App::_OptionsMakeWYSIWYGList_Action()
+{
+    // The main window answers the command itself while it is in front.
+    FontViewerWindow *main = FontViewerWindow::existing();
+    if (!main || isOpening())
+        return false;
+    return main->_OptionsMakeWYSIWYGList_Action();
+}
+
 // Events.
 
 void App::Event_Open()
@@ -184,11 +194,17 @@ void App::Event_Open()
     getPrefs();
     setupDataFolderFolder();
     // While the splash is up, the main window is built and lists the installed fonts, hidden,
-    // and is made ready to be drawn: when the splash's time is up, it is only shown.
-    QTimer::singleShot(0, this, [this] {
+    // and is made ready to be drawn: when the splash's time is up, it is only shown. The
+    // listing starts once the splash is painted on screen: with fontconfig's cache cold it
+    // keeps the program busy for seconds, and the splash must not stand there unpainted.
+    const auto prepareMainWindow = [this] {
         if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
             FontViewerWindow::instance()->prepareFirstShow();
-    });
+    };
+    if (splash->isDrawn())
+        QTimer::singleShot(0, this, prepareMainWindow);
+    else
+        connect(splash, &SplashWindow::drawn, this, prepareMainWindow, Qt::SingleShotConnection);
 }
 
 bool App::isOpening() const

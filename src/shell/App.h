@@ -2,7 +2,7 @@
 
 #include "platform/Application.h"
 
-// The application object: its events, its twelve menu commands and its start-up duties.
+// The application object: its events, its menu commands and its start-up duties.
 class App : public platform::Application
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
     bool _SlideshowStartSlideshow_Action();
     bool _FileGroupManager_Action();
     bool _FileImportGroups_Action();
+    // Make WYSIWYG List from a window other than the main one (Ctrl+1 in the display window
+    // and the printable list's window): the main window's listed families.
+    bool _OptionsMakeWYSIWYGList_Action();
 
     void getPrefs();
     void setupDataFolderFolder();

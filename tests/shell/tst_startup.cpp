@@ -1,3 +1,5 @@
+#include "catalogue/CatalogueState.h"
+#include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
@@ -9,6 +11,7 @@
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 #include "shell/SmartWindow.h"
+#include "specimens/WysiwygListWindow.h"
 #include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
@@ -21,6 +24,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTextEdit>
+#include <QWindow>
 #include <QTest>
 
 namespace {
@@ -96,6 +101,8 @@ private slots:
 
     void splashHandsOverToMainWindow();
     void splashAloneOpensNoMainWindow();
+    void splashIsDrawnBeforeTheListing();
+    void splashNotYetOnScreenHoldsTheListing();
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
@@ -106,6 +113,7 @@ private slots:
     void applicationMenuCommands();
     void closingTheOnlyWindowQuits();
     void closingTheLastVisibleWindowQuits();
+    void makeListKeyActsInTheDisplayWindow();
 };
 
 void tst_Startup::initTestCase()
@@ -331,6 +339,67 @@ void tst_Startup::splashAloneOpensNoMainWindow()
     QVERIFY(!FontViewerWindow::existing());
 }
 
+namespace {
+
+// Counts the paints of a widget that reach the screen (its window shown and exposed).
+class PaintsOnScreen : public QObject
+{
+public:
+    explicit PaintsOnScreen(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWindow *surface = m_widget->window()->windowHandle();
+        if (watched == m_widget && event->type() == QEvent::Paint && surface && surface->isExposed())
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *m_widget;
+};
+
+} // namespace
+
+// The splash is on screen, painted, before the main window's listing begins (with a cold
+// font cache the listing keeps the program busy for seconds).
+void tst_Startup::splashIsDrawnBeforeTheListing()
+{
+    SplashWindow::setShowTime(1000);
+    SplashWindow *splash = SplashWindow::instance();
+    PaintsOnScreen paints(splash->AppNameLabel());
+    int paintsAtListing = -1;
+    QMetaObject::Connection first = connect(&CatalogueState::instance(), &CatalogueState::listingChanged, this,
+                                            [&paintsAtListing, &paints] {
+                                                if (paintsAtListing < 0)
+                                                    paintsAtListing = paints.count;
+                                            });
+    App::instance()->Event_Open();
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing(), 5000);
+    disconnect(first);
+    QVERIFY2(paintsAtListing > 0, qPrintable(QString::number(paintsAtListing)));
+    // The listing still runs while the splash is up.
+    QVERIFY(SplashWindow::existing());
+    QVERIFY(!FontViewerWindow::existing()->isVisible());
+}
+
+// A splash the screen has not shown yet holds the listing back; the start still ends with the
+// main window when the splash's time is up.
+void tst_Startup::splashNotYetOnScreenHoldsTheListing()
+{
+    SplashWindow::setShowTime(300);
+    SplashWindow *splash = SplashWindow::instance();
+    splash->setAttribute(Qt::WA_DontShowOnScreen);
+    App::instance()->Event_Open();
+    QTest::qWait(150);
+    QVERIFY(SplashWindow::existing());
+    QVERIFY(!FontViewerWindow::existing());
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
+    QVERIFY(FontViewerWindow::existing()->MainListbox()->listCount() > 2);
+}
+
 void tst_Startup::geometryIsRestoredAndSaved()
 {
     writeFile(geometryPath(), "quillory;120;140;850;600\n");
@@ -549,6 +618,31 @@ void tst_Startup::closingTheLastVisibleWindowQuits()
     QTRY_COMPARE(quitting.count(), 1);
     QTRY_VERIFY(!FontViewerWindow::existing());
     App::instance()->setQuitsWithLastWindow(false);
+}
+
+// Ctrl+1, which the display window's File menu lists for Make WYSIWYG List, builds the
+// printable list of the main window's families from there.
+void tst_Startup::makeListKeyActsInTheDisplayWindow()
+{
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    const int families = familypair::familyCount(main->MainListbox()->listCount());
+    QVERIFY(families > 2);
+    displayWindow *display = displayWindow::instance();
+    display->bringUp();
+    display->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(display));
+    QVERIFY(!wysiwygListWindow::existing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    QVERIFY(list);
+    const QString text = list->TextArea1()->toPlainText();
+    for (int family = 0; family < families; ++family) {
+        const QString name = main->MainListbox()->cell(familypair::sampleRow(family), 1);
+        QVERIFY2(text.contains(name), qPrintable(name));
+    }
+    list->close();
+    display->close();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Startup, App)
