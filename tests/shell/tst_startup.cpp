@@ -11,6 +11,8 @@
 #include "shell/Menus.h"
 #include "shell/Module1.h"
 #include "shell/SmartWindow.h"
+#include "mainwindow/NewSearchWindow.h"
+#include "specimens/FontIdentityWindow.h"
 #include "specimens/WysiwygListWindow.h"
 #include "support/FileBytes.h"
 #include "support/Sandbox.h"
@@ -114,6 +116,7 @@ private slots:
     void closingTheOnlyWindowQuits();
     void closingTheLastVisibleWindowQuits();
     void makeListKeyActsInTheDisplayWindow();
+    void findKeyActsInIdentifyFonts();
 };
 
 void tst_Startup::initTestCase()
@@ -643,6 +646,24 @@ void tst_Startup::makeListKeyActsInTheDisplayWindow()
     }
     list->close();
     display->close();
+}
+
+// Ctrl+F, which Identify Fonts lists for Find, opens the search dialog over the main window.
+void tst_Startup::findKeyActsInIdentifyFonts()
+{
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    identify->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(identify));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    newSearchWindow *dialog = newSearchWindow::existing();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->parentWidget(), main);
+    QTRY_VERIFY(dialog->isActiveWindow());
+    dialog->close();
+    identify->close();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Startup, App)
