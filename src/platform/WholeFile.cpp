@@ -181,6 +181,17 @@ bool writeAll(QIODevice &device, const QByteArray &bytes, QString *error)
     return true;
 }
 
+QString linkToNonRegular(const QString &path)
+{
+    const QByteArray native = encodeFileName(path);
+    struct stat info;
+    if (native.isEmpty() || ::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return QString();
+    if (::stat(native.constData(), &info) != 0)
+        return errno == ENOENT ? kLinkToNothing : QString();
+    return S_ISREG(info.st_mode) ? QString() : linkTo(info.st_mode);
+}
+
 // ---- WholeFileWriter ----
 
 namespace {

@@ -58,6 +58,10 @@ inline constexpr char kSaveTempPrefix[] = ".quillory-save-";
 // A link to a regular file is always written through (the link stays).
 enum class LinkRule { Refuse, ReplaceLink };
 
+// "a link to a named pipe" (a folder, a device, nothing) when the path is a symbolic link to
+// something that is not a regular file, which a save does not write through; empty otherwise.
+QString linkToNonRegular(const QString &path);
+
 // A whole-file save: the bytes go to a temporary file beside the target (named with
 // kSaveTempPrefix), which commit() renames over the target, so the target changes only when
 // everything was written. The target's permissions are kept; a new file gets 0666 less the
