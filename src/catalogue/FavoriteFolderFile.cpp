@@ -36,11 +36,13 @@ QStringList lines(const QList<Favourite> &favourites)
     return out;
 }
 
-QList<ReadFavourite> parseBytes(const QByteArray &fileBytes)
+QList<ReadFavourite> parseLines(const QList<QByteArray> &fileLines)
 {
     static const QByteArray separator = kSeparator.toUtf8();
     QList<ReadFavourite> favourites;
-    for (const QByteArray &line : platform::nonEmptyLines(fileBytes)) {
+    for (const QByteArray &line : fileLines) {
+        if (line.isEmpty())
+            continue;
         const qsizetype first = line.indexOf(separator);
         const QByteArray name = first < 0 ? line : line.left(first);
         QByteArray path;
@@ -49,9 +51,7 @@ QList<ReadFavourite> parseBytes(const QByteArray &fileBytes)
             const qsizetype second = line.indexOf(separator, start);
             path = second < 0 ? line.mid(start) : line.mid(start, second - start);
         }
-        // Written back as the file's own form of the favourite, with the bytes as they were.
-        favourites << ReadFavourite{{platform::decodeLine(name), platform::reachablePath(path)},
-                                    name + separator + path};
+        favourites << ReadFavourite{{platform::decodeLine(name), platform::reachablePath(path)}, line};
     }
     return favourites;
 }

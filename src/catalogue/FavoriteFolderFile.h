@@ -25,15 +25,15 @@ QStringList lines(const QList<Favourite> &favourites);
 
 // A favourite as its line was read. Paths are bytes on Linux: the path is the folder's path as
 // one Qt can open (a path whose bytes are not text is reached through platform::reachablePath),
-// and `line` keeps the bytes the favourite is written back as (its name, "#@#" and its path,
-// as they were read).
+// and `line` keeps the bytes of the whole line, written back as they were (fields after the
+// path, a line without "#@#").
 struct ReadFavourite
 {
     Favourite favourite;
     QByteArray line;
 };
-// The favourites of the file's bytes, read as parse() reads lines.
-QList<ReadFavourite> parseBytes(const QByteArray &fileBytes);
+// The favourites of the file's non-empty lines (their bytes), read as parse() reads lines.
+QList<ReadFavourite> parseLines(const QList<QByteArray> &fileLines);
 // The bytes of a favourite's line: those it was read from when it has them, else its text.
 QByteArray lineBytes(const Favourite &favourite, const QByteArray &readFrom);
 

@@ -170,56 +170,60 @@ void favoritesWindow::Event_Open()
 {
     getFavs();
     EditField1()->setFocus();
-    if (!m_unreadable.isEmpty())
-        platform::tellUnreadable(favoritesFile(), m_unreadable, this);
+    if (m_file.isRefused())
+        platform::tellUnreadable(favoritesFile(), m_file.reason(), this);
 }
 
 void favoritesWindow::Event_Close()
 {
     // A file that could not be read is replaced only when the list changed and the user says so.
-    if (!m_unreadable.isEmpty()
-        && (!m_changed || !platform::confirmReplacingUnreadable(favoritesFile(), m_unreadable, this)))
+    const bool replacing = m_file.isRefused();
+    if (replacing && (!m_changed || !platform::confirmReplacingUnreadable(favoritesFile(), m_file.reason(), this)))
         return;
     QString error;
-    if (!saveFavs(&error) && !favoritesFile().isEmpty())
+    if (!saveFavs(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
+        && !favoritesFile().isEmpty())
         platform::tellNotSaved(QStringLiteral("Favorite phrases"), favoritesFile(), error, this);
 }
 
 bool favoritesWindow::getFavs()
 {
-    m_unreadable.clear();
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
-    const platform::FileRead file = platform::readWholeFile(path);
-    if (file.isRefused())
-        m_unreadable = file.reason;
-    if (!file.isRead())
-        return file.isMissing();
-    // Each row keeps the bytes it was read from, so a line that is not UTF-8 is written back
-    // as it was.
+    m_file.read(path);
+    if (!m_file.isRead())
+        return m_file.isMissing();
+    // Each row keeps the bytes it was read from, written back as they were.
     platform::Listbox *list = ListBox1();
-    for (const QByteArray &line : platform::nonEmptyLines(file.bytes)) {
+    for (const QByteArray &line : m_file.lines()) {
         list->addRow(platform::decodeLine(line));
         list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(line));
     }
     return true;
 }
 
-bool favoritesWindow::saveFavs(QString *error)
+bool favoritesWindow::saveFavs(QString *error, platform::LinkRule links)
 {
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
+    if (m_file.path() != path)
+        m_file.read(path);
     QList<QByteArray> lines;
     platform::Listbox *list = ListBox1();
     for (int row = 0; row < list->listCount(); ++row) {
         const QString phrase = list->cell(row, 0);
-        if (!phrase.isEmpty())
-            lines << platform::lineBytes(oneLine(phrase), list->cell(row, kReadFrom).toLatin1());
+        if (phrase.isEmpty())
+            continue;
+        // Rows are never edited in place: one read from the file is its line.
+        const QByteArray readFrom = list->cell(row, kReadFrom).toLatin1();
+        lines << (readFrom.isEmpty() ? oneLine(phrase).toUtf8() : readFrom);
     }
-    if (!platform::writeLineBytes(path, lines, error))
+    if (m_file.save(lines, links) == platform::LineFile::SaveResult::Failed) {
+        if (error)
+            *error = m_file.errorString();
         return false;
-    m_unreadable.clear();
+    }
     return true;
 }

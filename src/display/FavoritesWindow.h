@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Layout.h"
+#include "platform/LineFile.h"
 #include "platform/Window.h"
 
 class AutoButton;
@@ -59,9 +60,10 @@ public:
     // file is read as empty). A file that is there but could not be read is remembered: it is
     // not replaced without the user's word.
     bool getFavs();
-    // Replaces the file with the list; answers whether it was written (the system's reason in
-    // `error` when not).
-    bool saveFavs(QString *error = nullptr);
+    // Replaces the file with the list when they differ; answers false when the write failed
+    // (the system's reason in `error`). `links` is ReplaceLink once the user accepted replacing
+    // a file that could not be read.
+    bool saveFavs(QString *error = nullptr, platform::LinkRule links = platform::LinkRule::Refuse);
 
 protected:
     void eventOpen() override { Event_Open(); }
@@ -73,9 +75,9 @@ private:
     // editor, and, when asked, the display window's text.
     void applyPhrase(const QString &phrase, bool toDisplay);
 
-    // Why the file could not be read when the window opened (empty when it was, or was not
-    // there): closing then replaces it only when the list changed and the user says so.
-    QString m_unreadable;
+    // The file as read when the window opened. One that could not be read is replaced on closing
+    // only when the list changed and the user says so.
+    platform::LineFile m_file;
     bool m_changed = false;
 };
 

@@ -7,7 +7,6 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
-#include "platform/TextStreams.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "shell/AutoButton.h"
@@ -72,17 +71,15 @@ void FavoriteFolders::favsBox_Close()
 void FavoriteFolders::getFavFolders()
 {
     const QString path = favFoldersFile();
-    const platform::FileRead file = platform::readWholeFile(path);
-    m_unreadable.clear();
-    if (file.isRefused()) {
+    m_file.read(path);
+    if (m_file.isRefused()) {
         // Told once the window is up; the file is left as it is.
-        m_unreadable = file.reason;
-        QTimer::singleShot(0, this, [this, path] { platform::tellUnreadable(path, m_unreadable, m_window); });
+        QTimer::singleShot(0, this, [this, path, reason = m_file.reason()] {
+            platform::tellUnreadable(path, reason, m_window);
+        });
     }
-    if (!file.isRead())
-        return;
     platform::Listbox *list = m_list;
-    for (const favouritefolders::ReadFavourite &read : favouritefolders::parseBytes(file.bytes)) {
+    for (const favouritefolders::ReadFavourite &read : favouritefolders::parseLines(m_file.lines())) {
         addFavourite(list, read.favourite.name, read.favourite.path);
         list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(read.line));
     }
@@ -93,24 +90,28 @@ bool FavoriteFolders::saveFavFolders()
     const platform::FolderItem file(favFoldersFile());
     if (!file.isValid())
         return false;
-    // A file that could not be read is replaced only when the user says so (never at quit).
-    if (!m_unreadable.isEmpty()
-        && !platform::confirmReplacingUnreadable(file.absolutePath(), m_unreadable, m_window))
-        return false;
-    QDir().mkpath(file.parent().absolutePath());
-    // Written whole beside the file and renamed over it: a failed save keeps the old list.
     // Each favourite read from the file is written back as the bytes it was read from.
     platform::Listbox *list = m_list;
     QList<QByteArray> lines;
     for (int row = 0; row < list->listCount(); ++row)
         lines << favouritefolders::lineBytes({list->cell(row, 0), list->cell(row, 1)},
                                              list->cell(row, kReadFrom).toLatin1());
-    QString error;
-    if (!platform::writeLineBytes(file.absolutePath(), lines, &error)) {
-        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), error, m_window);
+    if (m_file.path() != file.absolutePath())
+        m_file.read(file.absolutePath());
+    // A file that could not be read is replaced only when the user says so (never at quit).
+    const bool replacing = m_file.isRefused();
+    if (replacing && !platform::confirmReplacingUnreadable(file.absolutePath(), m_file.reason(), m_window))
+        return false;
+    if (!lines.isEmpty())
+        QDir().mkpath(file.parent().absolutePath());
+    // Written whole beside the file and renamed over it, only when the list changed: a failed
+    // save keeps the old list.
+    if (m_file.save(lines, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
+        == platform::LineFile::SaveResult::Failed) {
+        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), m_file.errorString(),
+                               m_window);
         return false;
     }
-    m_unreadable.clear();
     return true;
 }
 

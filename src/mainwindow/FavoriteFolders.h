@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FolderItem.h"
+#include "platform/LineFile.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +40,8 @@ public:
     void addgroupbutton1_Action();
     // A file that is there but could not be read is told and left as it is.
     void getFavFolders();
-    // Answers whether the file was written; a failed save says why.
+    // Writes the file when the list differs from it; answers false when a write failed (it
+    // says why) or the file could not be read and was kept.
     bool saveFavFolders();
 
 signals:
@@ -53,6 +55,7 @@ private:
     platform::Listbox *m_list;
     AutoButton *m_remove;
     AutoButton *m_add;
-    // Why the favourite folders file could not be read (empty when it was, or was not there).
-    QString m_unreadable;
+    // The file as read: written only when the list changed, each favourite read from it as the
+    // bytes of its line.
+    platform::LineFile m_file;
 };

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/Application.h"
+#include "platform/WholeFile.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -74,8 +75,15 @@ bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWid
 {
     const Application *app = Application::instance();
     if (!app || !app->isQuitting()) {
-        const QString text = QStringLiteral("The file '%1' could not be read (%2). Replace it with what this window holds?")
-                                 .arg(path, reason);
+        // A link to something that is not a regular file is replaced itself, never written through.
+        const QString link = linkToNonRegular(path);
+        const QString text =
+            link.isEmpty()
+                ? QStringLiteral("The file '%1' could not be read (%2). Replace it with what this window holds?")
+                      .arg(path, reason)
+                : QStringLiteral("The file '%1' is %2. Replace the link with a file that holds what this window "
+                                 "holds? What the link leads to is left as it is.")
+                      .arg(path, link);
         if (confirm(text, QStringLiteral("Keeping the file leaves it as it is; then the changes made here are not saved."),
                     QStringLiteral("Replace"), QStringLiteral("Keep the File"), parent))
             return true;

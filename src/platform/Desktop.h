@@ -30,7 +30,9 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
 // Tells that the file could not be read and is left as it is.
 void tellUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Before a save replaces a file that could not be read when it was opened: asks whether to
-// replace it; answers false without asking while the program quits (the file stays).
+// replace it; answers false without asking while the program quits (the file stays). For a
+// link to something that is not a regular file the question says that the link itself is
+// replaced: the caller then saves with LinkRule::ReplaceLink.
 bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Tells that `what` was not saved: the file and the system's reason.
 void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);

@@ -79,18 +79,19 @@ QPushButton *FontURLs::PushButton3() const { return control<QPushButton>(QString
 void FontURLs::Event_Open()
 {
     getSites();
-    if (!m_unreadable.isEmpty())
-        platform::tellUnreadable(sitesFile(), m_unreadable, this);
+    if (m_file.isRefused())
+        platform::tellUnreadable(sitesFile(), m_file.reason(), this);
 }
 
 void FontURLs::Event_Close()
 {
     // A file that could not be read is replaced only when the list changed and the user says so.
-    if (!m_unreadable.isEmpty()
-        && (!m_changed || !platform::confirmReplacingUnreadable(sitesFile(), m_unreadable, this)))
+    const bool replacing = m_file.isRefused();
+    if (replacing && (!m_changed || !platform::confirmReplacingUnreadable(sitesFile(), m_file.reason(), this)))
         return;
     QString error;
-    if (!saveSites(&error) && !sitesFile().isEmpty())
+    if (!saveSites(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
+        && !sitesFile().isEmpty())
         platform::tellNotSaved(QStringLiteral("Font sites"), sitesFile(), error, this);
 }
 
@@ -158,19 +159,17 @@ void FontURLs::addSite(const QString &name, const QString &url)
 
 void FontURLs::getSites()
 {
-    m_unreadable.clear();
     const QString path = sitesFile();
     if (path.isEmpty())
         return;
-    const platform::FileRead file = platform::readWholeFile(path);
-    if (file.isRefused())
-        m_unreadable = file.reason;
-    if (!file.isRead())
+    m_file.read(path);
+    if (!m_file.isRead())
         return;
     platform::Listbox *list = ListBox1();
     list->deleteAllRows();
-    // Each row keeps the bytes of its line, so a line that is not UTF-8 is written back as it was.
-    for (const QByteArray &bytes : platform::nonEmptyLines(file.bytes)) {
+    // Each row keeps the bytes of its line, written back as they were (a line that is not UTF-8,
+    // one without "###").
+    for (const QByteArray &bytes : m_file.lines()) {
         const QString line = platform::decodeLine(bytes);
         addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
         list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(bytes));
@@ -178,18 +177,24 @@ void FontURLs::getSites()
     m_changed = false;
 }
 
-bool FontURLs::saveSites(QString *error)
+bool FontURLs::saveSites(QString *error, platform::LinkRule links)
 {
     const QString path = sitesFile();
     if (path.isEmpty())
         return false;
+    if (m_file.path() != path)
+        m_file.read(path);
     QList<QByteArray> lines;
     platform::Listbox *list = ListBox1();
-    for (int row = 0; row < list->listCount(); ++row)
-        lines << platform::lineBytes(list->cell(row, 0) + kSeparator + list->cell(row, 1),
-                                     list->cell(row, kReadFrom).toLatin1());
-    if (!platform::writeLineBytes(path, lines, error))
+    for (int row = 0; row < list->listCount(); ++row) {
+        // Rows are never edited in place: one read from the file is its line.
+        const QByteArray readFrom = list->cell(row, kReadFrom).toLatin1();
+        lines << (readFrom.isEmpty() ? (list->cell(row, 0) + kSeparator + list->cell(row, 1)).toUtf8() : readFrom);
+    }
+    if (m_file.save(lines, links) == platform::LineFile::SaveResult::Failed) {
+        if (error)
+            *error = m_file.errorString();
         return false;
-    m_unreadable.clear();
+    }
     return true;
 }

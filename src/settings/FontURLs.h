@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LineFile.h"
 #include "platform/Window.h"
 
 class QLabel;
@@ -12,7 +13,7 @@ class Listbox;
 // The Font Links window: the user's font web sites by name; a double click opens a site in the
 // browser. The sites are kept in "FontSiteURLs" in the Preferences folder, one site a line,
 // its name, "###" and its address; the file is read when the window opens and written whole
-// whenever it closes.
+// when it closes, if the list changed (a site read from the file keeps its line's bytes).
 class FontURLs : public platform::Window
 {
     Q_OBJECT
@@ -48,9 +49,10 @@ public:
 
     // Appends a site after the others.
     void addSite(const QString &name, const QString &url);
-    // Writes every row to the sites file; answers whether it was written (the system's reason
-    // in `error` when not).
-    bool saveSites(QString *error = nullptr);
+    // Writes every row to the sites file when the list differs from it; answers false when the
+    // write failed (the system's reason in `error`). `links` is ReplaceLink once the user
+    // accepted replacing a file that could not be read.
+    bool saveSites(QString *error = nullptr, platform::LinkRule links = platform::LinkRule::Refuse);
     // Reads the sites file into the list. A file that is there but could not be read is
     // remembered: it is not replaced without the user's word.
     void getSites();
@@ -62,9 +64,8 @@ protected:
     void Event_Close();
 
 private:
-    // Why the sites file could not be read when the window opened (empty when it was read or
-    // was not there).
-    QString m_unreadable;
+    // The sites file as read when the window opened.
+    platform::LineFile m_file;
     bool m_changed = false;
 };
 

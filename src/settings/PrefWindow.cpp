@@ -66,6 +66,7 @@ void PrefWindow::Event_Open()
     setpopup3();
     // Last, after the field was filled: only edits made from now on count.
     sampleChanged = false;
+    m_opened = records();
     if (!prefs::unreadableReason().isEmpty())
         platform::tellUnreadable(prefs::path(), prefs::unreadableReason(), this);
 }
@@ -195,31 +196,39 @@ void PrefWindow::PushButton1_Action()
     close();
 }
 
-bool PrefWindow::savePrefs()
+prefs::Records PrefWindow::records() const
 {
     prefs::Records records;
     records.sampleSize = PopupMenu2()->currentText();
     records.nestedFolders = CheckBox1()->isChecked();
     records.checkForNewVersion = CheckBox2()->isChecked();
     records.sampleText = EditField1()->text();
+    records.displaySize = Preferences::instance().gDisplayTextSize();
+    records.filterStyles = CheckBox3()->isChecked();
+    records.filterChars = CheckBox4()->isChecked();
+    return records;
+}
+
+bool PrefWindow::savePrefs()
+{
+    const prefs::Records records = this->records();
+    const QString path = prefs::path();
+    // A file that was there but could not be read at start is left as it is while no preference
+    // changed, and replaced only when the user says so (at quit it is left as it is).
+    const bool replacing = !prefs::unreadableReason().isEmpty();
+    if (replacing && (records == m_opened || !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this)))
+        return false;
     // OK refuses a text the file cannot keep whole; closing otherwise keeps it cut, and says so.
     if (!prefs::fitsRecord(records.sampleText))
         platform::msgBox(QStringLiteral("The default sample text is longer than the preference file can keep "
                                         "(%1 bytes): it is saved cut to that length.")
                              .arg(prefs::kLongestRecord),
                          this);
-    records.displaySize = Preferences::instance().gDisplayTextSize();
-    records.filterStyles = CheckBox3()->isChecked();
-    records.filterChars = CheckBox4()->isChecked();
-    const QString path = prefs::path();
-    // A file that was there but could not be read at start is replaced only when the user says
-    // so; at quit it is left as it is.
-    if (!prefs::unreadableReason().isEmpty()
-        && !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this))
-        return false;
     // A file that cannot be written keeps the old one, and the user is told where and why.
     QString error;
-    if (path.isEmpty() || !prefs::write(path, records, &error)) {
+    if (path.isEmpty()
+        || !prefs::write(path, records, &error,
+                         replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)) {
         platform::msgBox(QStringLiteral("Prefs not saved. The file '%1' could not be written (%2).")
                              .arg(path.isEmpty() ? QStringLiteral("Quillory Prefs") : path,
                                   path.isEmpty() ? QStringLiteral("there is no folder for it") : error),

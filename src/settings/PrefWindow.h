@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Window.h"
+#include "settings/PreferenceFile.h"
 
 class QCheckBox;
 class QComboBox;
@@ -69,6 +70,12 @@ protected:
 private:
     // Lists the main list's font set again with the filters as they now are.
     void relistMainList();
+    // The preferences as the window's controls hold them.
+    prefs::Records records() const;
+
+    // What the controls held when the window opened: a preference file that could not be read
+    // is left as it is while nothing changed.
+    prefs::Records m_opened;
 };
 
 // The preferences window's layout table.

@@ -65,10 +65,28 @@ void setUnreadableReason(const QString &reason)
     unreadable() = reason;
 }
 
-bool write(const QString &path, const Records &records, QString *error)
+QString formatProblem(platform::BinaryInputStream in)
+{
+    constexpr int kRecords = 7;
+    for (int record = 1; record <= kRecords && !in.eof(); ++record) {
+        const int length = static_cast<unsigned char>(in.read(1).at(0));
+        if (in.position() + length > in.length())
+            return QStringLiteral("not a preference file: record %1 runs past the end of the file").arg(record);
+        for (const char byte : in.read(length)) {
+            const uchar code = static_cast<uchar>(byte);
+            if ((code < 0x20 && code != '\t') || code == 0x7F)
+                return QStringLiteral("not a preference file: record %1 holds bytes that are not text").arg(record);
+        }
+    }
+    if (!in.eof())
+        return QStringLiteral("not a preference file: %1 bytes follow the last record").arg(in.length() - in.position());
+    return QString();
+}
+
+bool write(const QString &path, const Records &records, QString *error, platform::LinkRule links)
 {
     platform::BinaryOutputStream out;
-    if (path.isEmpty() || !out.open(path)) {
+    if (path.isEmpty() || !out.open(path, links)) {
         if (error)
             *error = path.isEmpty() ? QStringLiteral("there is no folder for it") : out.errorString();
         return false;

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/WholeFile.h"
+
 #include <QString>
+
+namespace platform {
+class BinaryInputStream;
+}
 
 // The preference file "Quillory Prefs" in the Preferences folder: seven Pascal strings, in
 // the order of Records, with no header. The preferences window writes it whole when it
@@ -22,6 +28,8 @@ struct Records {
     qint32 displaySize = kDefaultDisplaySize;
     bool filterStyles = false;
     bool filterChars = false;
+
+    bool operator==(const Records &) const = default;
 };
 
 // The file's path in the Preferences folder; empty when there is no Preferences folder.
@@ -36,13 +44,21 @@ qint32 readDisplaySize(const QString &text);
 // Whether a text fits a record whole (its UTF-8 at most kLongestRecord bytes).
 bool fitsRecord(const QString &text);
 
-// When the file was there at start-up but could not be read, why (empty otherwise): such a
+// What keeps the file's bytes from reading as the seven records, from where `in` stands: a
+// record that runs past the end of the file, one that holds bytes that are not text (control
+// characters), or bytes after the seventh record; empty when they read. A file of fewer
+// records reads (the rest keep their defaults).
+QString formatProblem(platform::BinaryInputStream in);
+
+// When the file was there at start-up but could not be read (or did not read as the records), why (empty otherwise): such a
 // file is never replaced without the user's word.
 QString unreadableReason();
 void setUnreadableReason(const QString &reason);
 
 // Writes the seven records through a temporary file that replaces the old file only when
-// everything was written; answers whether it did, with the system's reason in `error`.
-bool write(const QString &path, const Records &records, QString *error = nullptr);
+// everything was written; answers whether it did, with the system's reason in `error`. `links`
+// is ReplaceLink once the user accepted replacing a file that could not be read.
+bool write(const QString &path, const Records &records, QString *error = nullptr,
+           platform::LinkRule links = platform::LinkRule::Refuse);
 
 } // namespace prefs

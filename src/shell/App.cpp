@@ -300,7 +300,16 @@ void App::getPrefs()
         settings.setOpeningApp(false);
         return;
     }
-    // A short or damaged file keeps the defaults for every string it does not hold whole.
+    // A file that does not read as the records (random bytes) keeps the defaults and is left as
+    // it is, as one that could not be read; a short file keeps the defaults for what it lacks.
+    const QString problem = prefs::formatProblem(in);
+    if (!problem.isEmpty()) {
+        prefs::setUnreadableReason(problem);
+        qWarning().noquote() << "could not read" << file.absolutePath() << "-" << problem
+                             << "(the default settings are used; the file is left as it is)";
+        settings.setOpeningApp(false);
+        return;
+    }
     QString s;
     if (readWholePString(in, s))
         settings.setVSize(prefs::readSampleSize(s));

@@ -1,6 +1,7 @@
 #include "shell/SmartWindow.h"
 
 #include "platform/FolderItem.h"
+#include "platform/LineFile.h"
 #include "platform/Text.h"
 #include "platform/TextStreams.h"
 
@@ -18,6 +19,31 @@ QString geometryFilePath()
     if (!prefs.isValid())
         return QString();
     return prefs.child(kGeometryFile).absolutePath();
+}
+
+// The window data file as read at start.
+platform::LineFile &geometryFile()
+{
+    static platform::LineFile file;
+    return file;
+}
+
+QString specsLine(const windowSpecsClass &specs)
+{
+    return specs.theName + QLatin1Char(';') + QString::number(specs.theLeft) + QLatin1Char(';')
+           + QString::number(specs.theTop) + QLatin1Char(';') + QString::number(specs.theWidth) + QLatin1Char(';')
+           + QString::number(specs.theHeight);
+}
+
+// An entry's line: the bytes it was read from while it reads as it did, else its title's bytes
+// as read (UTF-8 for a new entry) and the numbers.
+QByteArray specsLineBytes(const windowSpecsClass &specs)
+{
+    const QString line = specsLine(specs);
+    if (!specs.readFrom.isEmpty() && line == specs.readAs)
+        return specs.readFrom;
+    const QByteArray readName = specs.readFrom.left(specs.readFrom.indexOf(';'));
+    return platform::lineBytes(specs.theName, readName) + line.mid(specs.theName.size()).toUtf8();
 }
 
 std::shared_ptr<windowSpecsClass> findSpecs(const QString &title)
@@ -126,30 +152,29 @@ void getWindowSpecs()
     unreadableReason().clear();
     if (path.isEmpty())
         return;
-    platform::TextInputStream in;
-    if (!in.open(path)) {
+    platform::LineFile &file = geometryFile();
+    if (file.read(path) != platform::FileRead::Status::Read) {
         // Windows then open where their layouts place them, and the file is left as it is.
-        if (in.status() == platform::FileRead::Status::Refused) {
-            unreadableReason() = in.reason();
-            qWarning().noquote() << "could not read" << path << "-" << in.reason()
+        if (file.isRefused()) {
+            unreadableReason() = file.reason();
+            qWarning().noquote() << "could not read" << path << "-" << file.reason()
                                  << "(window positions are not restored; the file is left as it is)";
         }
         return;
     }
     using namespace platform::text;
-    do {
-        const QString line = in.readLine();
-        if (line.isEmpty())
-            continue;
+    for (const QByteArray &bytes : file.lines()) {
+        const QString line = platform::decodeLine(bytes);
         auto saved = std::make_shared<windowSpecsClass>();
         saved->theName = nthField(line, QStringLiteral(";"), 1);
         saved->theLeft = geometryNumber(nthField(line, QStringLiteral(";"), 2));
         saved->theTop = geometryNumber(nthField(line, QStringLiteral(";"), 3));
         saved->theWidth = geometryNumber(nthField(line, QStringLiteral(";"), 4));
         saved->theHeight = geometryNumber(nthField(line, QStringLiteral(";"), 5));
+        saved->readFrom = bytes;
+        saved->readAs = specsLine(*saved);
         windowSpecs.append(saved);
-    } while (!in.eof());
-    in.close();
+    }
 }
 
 void saveWindowSpecs()
@@ -163,23 +188,16 @@ void saveWindowSpecs()
                              << ", which could not be read -" << unreadableReason();
         return;
     }
-    platform::TextOutputStream out;
-    if (!out.open(path)) {
-        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << out.errorString();
-        return;
-    }
+    platform::LineFile &file = geometryFile();
+    if (file.path() != path)
+        file.read(path);
+    QList<QByteArray> lines;
     for (const auto &saved : std::as_const(windowSpecs)) {
-        if (!saved)
-            continue;
-        const QString line = saved->theName + QLatin1Char(';') + QString::number(saved->theLeft)
-                             + QLatin1Char(';') + QString::number(saved->theTop) + QLatin1Char(';')
-                             + QString::number(saved->theWidth) + QLatin1Char(';')
-                             + QString::number(saved->theHeight);
-        if (!platform::text::nthField(line, QStringLiteral(";"), 1).isEmpty())
-            out.writeLine(line);
+        if (saved && !saved->theName.isEmpty())
+            lines << specsLineBytes(*saved);
     }
-    if (!out.close())
-        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << out.errorString();
+    if (file.save(lines) == platform::LineFile::SaveResult::Failed)
+        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << file.errorString();
 }
 
 } // namespace smartWindowsGlobals

@@ -14,6 +14,11 @@ public:
     qint32 theTop = 0;
     qint32 theWidth = 0;
     qint32 theHeight = 0;
+    // The bytes of the line the entry was read from, and the entry's line as it read then: an
+    // entry that still reads so is written back as those bytes (a title that is not UTF-8,
+    // fields after the height).
+    QByteArray readFrom;
+    QString readAs;
 };
 
 namespace smartWindowsGlobals {
@@ -23,8 +28,8 @@ inline QList<std::shared_ptr<windowSpecsClass>> windowSpecs{nullptr};
 
 // Reads "Quillory_WindowData" in the Preferences folder and appends its entries.
 void getWindowSpecs();
-// Replaces the file with the entries in memory; never a file that was there but could not be
-// read (the log says so, as it says a failed write).
+// Replaces the file with the entries in memory when they differ from it; never a file that was
+// there but could not be read (the log says so, as it says a failed write).
 void saveWindowSpecs();
 // Why the file could not be read, when it was there (empty otherwise).
 QString &unreadableReason();

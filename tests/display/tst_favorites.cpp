@@ -18,9 +18,11 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 
 using testsupport::mainList;
@@ -87,6 +89,7 @@ private slots:
     void fileRoundTrip();
     void anUnreadableFileIsKept();
     void bytesThatAreNotUtf8RoundTrip();
+    void replacingALinkToAPipe();
     void addingAndDeleting();
     void openingAgainReadsNothing();
     void okApplies_data();
@@ -122,13 +125,17 @@ void TestFavorites::fileRoundTrip_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("no file") << QByteArray() << QStringList() << QStringList() << QByteArray();
-    QTest::newRow("only empty lines") << QByteArray("\n\n\n") << QStringList() << QStringList() << QByteArray();
+    // Nothing to keep: no file is made.
+    QTest::newRow("no file") << QByteArray() << QStringList() << QStringList() << QByteArray("(no file)");
+    QTest::newRow("only empty lines") << QByteArray("\n\n\n") << QStringList() << QStringList()
+                                      << QByteArray("\n\n\n");
     QTest::newRow("an empty line between two phrases")
-        << QByteArray("One\n\nTwo\n") << QStringList{"One", "Two"} << QStringList() << QByteArray("One\nTwo\n");
+        << QByteArray("One\n\nTwo\n") << QStringList{"One", "Two"} << QStringList() << QByteArray("One\n\nTwo\n");
     QTest::newRow("other line ends, no final one")
         << QByteArray("One\r\nTwo\rThree") << QStringList{"One", "Two", "Three"} << QStringList()
-        << QByteArray("One\nTwo\nThree\n");
+        << QByteArray("One\r\nTwo\rThree");
+    QTest::newRow("CRLF file gains a phrase") << QByteArray("One\r\n\r\nTwo") << QStringList{"One", "Two"}
+                                              << QStringList{"Three"} << QByteArray("One\r\nTwo\r\nThree\r\n");
     QTest::newRow("spaces only is a phrase") << QByteArray("   \n") << QStringList{"   "} << QStringList{"  x "}
                                             << QByteArray("   \n  x \n");
     QTest::newRow("the same phrase twice") << QByteArray() << QStringList() << QStringList{"Twice", "Twice"}
@@ -151,7 +158,7 @@ void TestFavorites::fileRoundTrip()
     QCOMPARE(rows(), listed);
     for (const QString &phrase : added)
         add(phrase);
-    // The close box: the list is written, nothing is applied.
+    // The close box: the list is written when it changed, nothing is applied.
     favoritesWindow::instance()->close();
     QCOMPARE(readFile(), written);
     QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample"));
@@ -180,7 +187,8 @@ void TestFavorites::anUnreadableFileIsKept()
     QCOMPARE(asked, QStringList());
     socket.close();
 
-    // A change made after a failed read is written when the user says to replace the file.
+    // A change made after a failed read is saved only over a regular file: a socket in the
+    // file's place is not replaced, and the save says why.
     QFile::remove(fileName());
     QVERIFY(socket.listen(fileName()));
     favoritesWindow::instance();
@@ -188,7 +196,9 @@ void TestFavorites::anUnreadableFileIsKept()
     favoritesWindow::instance()->close();
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked.constFirst().startsWith("The file '" + fileName() + "' could not be read (not a regular file"));
-    QCOMPARE(readFile(), QByteArray("New\n"));
+    QCOMPARE(told.constLast(), "Favorite phrases not saved: the file '" + fileName()
+                                   + "' could not be written (not a regular file (a socket)).");
+    QVERIFY(!QFileInfo(fileName()).isFile());
     socket.close();
 
     // Kept when the user says so: byte for byte (a file over the limit, which root cannot read
@@ -218,7 +228,7 @@ void TestFavorites::bytesThatAreNotUtf8RoundTrip()
     favoritesWindow *f = favoritesWindow::instance();
     f->ListBox1()->setListIndex(1);
     QTest::mouseClick(f->PushButton1(), Qt::LeftButton);
-    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\nplain\nNeue Zeile\n"));
+    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\r\nplain\r\nNeue Zeile\r\n"));
 
     QStringList told;
     platform::hooks::messageBox = [&](const QString &text) { told << text; };
@@ -237,8 +247,40 @@ void TestFavorites::bytesThatAreNotUtf8RoundTrip()
         std::signal(SIGXFSZ, oldHandler);
     }
     QCOMPARE(told, QStringList{"Favorite phrases not saved: the file '" + fileName() + "' could not be written (File too large)."});
-    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\nplain\nNeue Zeile\n"));
+    QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\r\nplain\r\nNeue Zeile\r\n"));
     platform::hooks::messageBox = nullptr;
+}
+
+// A phrases file that is a link to a named pipe elsewhere: Replace puts a file in the link's
+// place (the question says so) and the pipe stays a pipe.
+void TestFavorites::replacingALinkToAPipe()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::link(pipe, fileName()));
+    QStringList told;
+    platform::hooks::messageBox = [&](const QString &text) { told << text; };
+    QStringList asked;
+    platform::hooks::confirm = [&](const QString &text) {
+        asked << text;
+        return true;
+    };
+    favoritesWindow::instance()->bringUp();
+    add(QStringLiteral("Through no pipe"));
+    favoritesWindow::instance()->close();
+    QCOMPARE(asked, QStringList{"The file '" + fileName() + "' is a link to a named pipe. Replace the link with a "
+                                "file that holds what this window holds? What the link leads to is left as it is."});
+    QCOMPARE(told.size(), 1); // the failed read only
+    const QFileInfo saved(fileName());
+    QVERIFY(!saved.isSymLink());
+    QCOMPARE(readFile(), QByteArray("Through no pipe\n"));
+    struct stat info{};
+    QCOMPARE(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+    platform::hooks::messageBox = nullptr;
+    platform::hooks::confirm = nullptr;
 }
 
 void TestFavorites::addingAndDeleting()

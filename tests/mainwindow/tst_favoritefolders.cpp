@@ -82,6 +82,7 @@ private slots:
 
     void fileFormat_data();
     void fileFormat();
+    void unchangedFileStaysAtQuit();
     void addIsSavedAtOnce();
     void cancelAddsNothing();
     void chooseListsTheFolder();
@@ -140,42 +141,54 @@ void TestFavoriteFolders::fileFormat_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<Rows>("rows");
-    QTest::addColumn<QByteArray>("saved");
-    QTest::newRow("one folder") << QByteArray("Fonts#@#/home/me/Fonts\n")
-                                << Rows{{"Fonts", "/home/me/Fonts"}} << QByteArray("Fonts#@#/home/me/Fonts\n");
-    QTest::newRow("order kept, twice the same")
-        << QByteArray("B#@#/b\nA#@#/a\nB#@#/b\n") << Rows{{"B", "/b"}, {"A", "/a"}, {"B", "/b"}}
-        << QByteArray("B#@#/b\nA#@#/a\nB#@#/b\n");
-    QTest::newRow("empty lines skipped") << QByteArray("\nA#@#/a\n\n\nB#@#/b") << Rows{{"A", "/a"}, {"B", "/b"}}
-                                         << QByteArray("A#@#/a\nB#@#/b\n");
-    QTest::newRow("no separator: all name") << QByteArray("Just A Name\n") << Rows{{"Just A Name", ""}}
-                                            << QByteArray("Just A Name#@#\n");
-    QTest::newRow("after a second separator ignored")
-        << QByteArray("A#@#/a#@#more\n") << Rows{{"A", "/a"}} << QByteArray("A#@#/a\n");
+    QTest::newRow("one folder") << QByteArray("Fonts#@#/home/me/Fonts\n") << Rows{{"Fonts", "/home/me/Fonts"}};
+    QTest::newRow("order kept, twice the same") << QByteArray("B#@#/b\nA#@#/a\nB#@#/b\n")
+                                                << Rows{{"B", "/b"}, {"A", "/a"}, {"B", "/b"}};
+    QTest::newRow("empty lines skipped") << QByteArray("\nA#@#/a\n\n\nB#@#/b") << Rows{{"A", "/a"}, {"B", "/b"}};
+    QTest::newRow("no separator: all name") << QByteArray("Just A Name\n") << Rows{{"Just A Name", ""}};
+    QTest::newRow("after a second separator ignored") << QByteArray("A#@#/a#@#more\n") << Rows{{"A", "/a"}};
     QTest::newRow("CR LF and CR line ends") << QByteArray("A#@#/a\r\nB#@#/b\rC#@#/c\r\n")
-                                            << Rows{{"A", "/a"}, {"B", "/b"}, {"C", "/c"}}
-                                            << QByteArray("A#@#/a\nB#@#/b\nC#@#/c\n");
+                                            << Rows{{"A", "/a"}, {"B", "/b"}, {"C", "/c"}};
     QTest::newRow("spaces and accents") << QByteArray("Mes Polices \xc3\xa9t\xc3\xa9#@#/home/me/Mes Polices \xc3\xa9t\xc3\xa9\n")
                                         << Rows{{QString::fromUtf8("Mes Polices \xc3\xa9t\xc3\xa9"),
-                                                 QString::fromUtf8("/home/me/Mes Polices \xc3\xa9t\xc3\xa9")}}
-                                        << QByteArray("Mes Polices \xc3\xa9t\xc3\xa9#@#/home/me/Mes Polices \xc3\xa9t\xc3\xa9\n");
-    QTest::newRow("empty file") << QByteArray() << Rows{} << QByteArray();
+                                                 QString::fromUtf8("/home/me/Mes Polices \xc3\xa9t\xc3\xa9")}};
+    QTest::newRow("empty file") << QByteArray() << Rows{};
 }
 
+// The list as the file holds it; a save with no change leaves the file byte for byte.
 void TestFavoriteFolders::fileFormat()
 {
     QFETCH(QByteArray, file);
     QFETCH(Rows, rows);
-    QFETCH(QByteArray, saved);
     writeFile(file);
     loadAgain();
     QCOMPARE(favouriteRows(), rows);
     for (int row = 0; row < favourites()->listCount(); ++row)
         QCOMPARE(favourites()->rowPicture(row), ProjectPictures::blueStar());
     QVERIFY(window()->favoriteFolders()->saveFavFolders());
-    QCOMPARE(fileText(), saved);
+    QCOMPARE(fileText(), file);
     loadAgain();
     QCOMPARE(favouriteRows(), rows);
+}
+
+// Quitting with no change writes nothing; a change writes the favourites read from the file as
+// the bytes of their lines (fields after the path, a line without "#@#"), with the file's own
+// line ends.
+void TestFavoriteFolders::unchangedFileStaysAtQuit()
+{
+    const QByteArray original("Fonts#@#/tmp#@#extra\r\n\nPlain line\n");
+    writeFile(original);
+    loadAgain();
+    const QFileInfo before(FavoriteFolders::favFoldersFile());
+    QTest::qWait(20);
+    // What quitting does with the list.
+    window()->favoriteFolders()->favsBox_Close();
+    QCOMPARE(fileText(), original);
+    QCOMPARE(QFileInfo(FavoriteFolders::favFoldersFile()).lastModified(), before.lastModified());
+
+    m_chosen = makeFontFolder(QStringLiteral("Added"), QStringLiteral("Added Family"));
+    window()->favoriteFolders()->addgroupbutton1_Action();
+    QCOMPARE(fileText(), QByteArray("Fonts#@#/tmp#@#extra\r\nPlain line\r\nAdded#@#") + m_chosen.toUtf8() + "\r\n");
 }
 
 void TestFavoriteFolders::addIsSavedAtOnce()

@@ -10,7 +10,10 @@
 #include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +63,8 @@ private slots:
     void sitesAddedAndRemovedAreKept();
     void anUnreadableFileIsKept();
     void bytesThatAreNotUtf8RoundTrip();
+    void unchangedFileIsNotWritten_data();
+    void unchangedFileIsNotWritten();
     void addingNeedsASafeNameAndUrl_data();
     void addingNeedsASafeNameAndUrl();
     void addingOpensTheLinksWindow();
@@ -196,6 +201,33 @@ void tst_FontLinks::bytesThatAreNotUtf8RoundTrip()
     QTRY_VERIFY(!FontURLs::existing());
     QCOMPARE(sitesFileBytes(),
              QByteArray("Caf\xE9###http://caf\xE9.example\nPlain###http://plain.example\nNeu###https://neu.example\n"));
+}
+
+void tst_FontLinks::unchangedFileIsNotWritten_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QByteArray random(4096, '\0');
+    QRandomGenerator generator(6731);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    QTest::newRow("a line not UTF-8 without separator") << QByteArray("Caf\xe9 site\nGood###http://good.example\n");
+    QTest::newRow("CRLF, blank lines, a third field") << QByteArray("A###http://a.example###x\r\n\r\nB\r\n");
+    QTest::newRow("random bytes") << random;
+}
+
+// Opening and closing Sites with no change leaves the file byte for byte.
+void tst_FontLinks::unchangedFileIsNotWritten()
+{
+    QFETCH(QByteArray, file);
+    writeSitesFile(file);
+    const QDateTime before = QFileInfo(FontURLs::sitesFile()).lastModified();
+    FontURLs::instance()->show();
+    QTest::qWait(20);
+    FontURLs::existing()->PushButton3()->click();
+    QTRY_VERIFY(!FontURLs::existing());
+    QVERIFY(sitesFileBytes() == file);
+    QCOMPARE(QFileInfo(FontURLs::sitesFile()).lastModified(), before);
+    QCOMPARE(m_messages, QStringList());
 }
 
 void tst_FontLinks::addingNeedsASafeNameAndUrl_data()

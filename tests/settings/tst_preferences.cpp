@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -54,6 +55,8 @@ private slots:
     void longSampleIsCutAtACharacter();
     void failedWriteIsReported();
     void anUnreadableFileIsKept();
+    void aDamagedFileIsToldAndKept_data();
+    void aDamagedFileIsToldAndKept();
     void tooLongSampleIsTold();
     void popupsShowStoredSizes_data();
     void popupsShowStoredSizes();
@@ -203,7 +206,7 @@ void tst_Preferences::failedWriteIsReported()
 
 // A preference file that is there but could not be read at start (over the limit: root cannot
 // read it either) gives the defaults, is told when the window opens, and is replaced only when
-// the user says so.
+// the user changed a preference and says so.
 void tst_Preferences::anUnreadableFileIsKept()
 {
     const QByteArray big = testsupport::pstrings({"48", "false", "false", "Kept", "72", "true", "true"})
@@ -221,16 +224,71 @@ void tst_Preferences::anUnreadableFileIsKept()
     PrefWindow::instance();
     QCOMPARE(m_messages, QStringList{"The file '" + prefs::path()
                                      + "' could not be read: larger than 65536 bytes. It is left as it is."});
+    // Closed with no change: nothing to ask, the file left as it is.
+    PrefWindow::existing()->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(asked.size(), 0);
+    QVERIFY(prefsFile() == big);
+
+    PrefWindow::instance()->CheckBox1()->click();
     PrefWindow::existing()->close();
     QTRY_VERIFY(!PrefWindow::existing());
     QCOMPARE(asked.size(), 1);
     QVERIFY(prefsFile() == big);
 
     replace = true;
+    PrefWindow::instance()->CheckBox1()->click();
     PrefWindow::instance()->close();
     QTRY_VERIFY(!PrefWindow::existing());
     QCOMPARE(testsupport::pstringRecords(prefsFile()).size(), 7);
     QCOMPARE(prefs::unreadableReason(), QString());
+    platform::hooks::confirm = nullptr;
+}
+
+void tst_Preferences::aDamagedFileIsToldAndKept_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("reason"); // empty: any reason
+    QByteArray random(4096, '\0');
+    QRandomGenerator generator(6);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    QByteArray cut = testsupport::pstrings({"40", "false"});
+    cut.append(char(200));
+    cut.append("only a few bytes");
+    QTest::newRow("random bytes") << random << QString();
+    QTest::newRow("a record cut short") << cut << "not a preference file: record 3 runs past the end of the file";
+    QTest::newRow("bytes after the last record")
+        << testsupport::pstrings({"48", "false", "false", "Kept", "72", "true", "true"}) + "xyz"
+        << "not a preference file: 3 bytes follow the last record";
+    QTest::newRow("a record that is not text")
+        << testsupport::pstrings({"48", QStringLiteral("tr\x01ue"), "false", "Kept", "72", "true", "true"})
+        << "not a preference file: record 2 holds bytes that are not text";
+}
+
+// A preference file that does not read as the records gives the defaults, is told with what
+// is wrong, and is left as it is while no preference changes.
+void tst_Preferences::aDamagedFileIsToldAndKept()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, reason);
+    QVERIFY(testsupport::writeBytes(prefs::path(), file));
+    App::instance()->getPrefs();
+    QCOMPARE(Preferences::instance().vSize(), QStringLiteral("30"));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
+    const QString found = prefs::unreadableReason();
+    QVERIFY2(found.startsWith("not a preference file: "), qPrintable(found));
+    if (!reason.isEmpty())
+        QCOMPARE(found, reason);
+    int asked = 0;
+    platform::hooks::confirm = [&](const QString &) { return ++asked, false; };
+    PrefWindow::instance();
+    QCOMPARE(m_messages,
+             QStringList{"The file '" + prefs::path() + "' could not be read: " + found + ". It is left as it is."});
+    PrefWindow::existing()->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(asked, 0);
+    QVERIFY(testsupport::readBytes(prefs::path()) == file);
     platform::hooks::confirm = nullptr;
 }
 

@@ -28,6 +28,8 @@
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QWindow>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -109,6 +111,7 @@ private slots:
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
     void unreadableGeometryFileIsKept();
+    void geometryFileKeepsItsBytes();
     void geometryIsHeldToTheScreen_data();
     void geometryIsHeldToTheScreen();
     void menuBars();
@@ -182,7 +185,8 @@ void tst_Startup::preferences_data()
     QByteArray damaged = pstrings({"40", "false"});
     damaged.append(char(200));
     damaged.append("only a few bytes");
-    QTest::newRow("length byte past the end") << damaged << "40" << false << true << def << 60 << false << false;
+    // A file that does not read as the records keeps every default.
+    QTest::newRow("length byte past the end") << damaged << "30" << true << true << def << 60 << false << false;
     QTest::newRow("empty file") << QByteArray() << "30" << true << true << def << 60 << false << false;
     // Numbers out of range are held to the sizes the program uses, or give the default.
     QTest::newRow("sizes too large")
@@ -463,6 +467,31 @@ void tst_Startup::unreadableGeometryFileIsKept()
     QTRY_COMPARE(main->top(), 80);
     quitProgram();
     QVERIFY(readFile(geometryPath()) == big);
+}
+
+// Window data nobody changed is not written at quit; when a window moves, the other entries keep
+// their bytes (a title that is not UTF-8, a field after the height) and the file its line ends.
+void tst_Startup::geometryFileKeepsItsBytes()
+{
+    const QByteArray original("Caf\x8E;10;60;300;400\r\nQuillory;100;90;800;600;extra\r\n");
+    writeFile(geometryPath(), original);
+    const QDateTime before = QFileInfo(geometryPath()).lastModified();
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QCOMPARE(main->top(), 90);
+    QTest::qWait(20);
+    quitProgram();
+    QVERIFY(readFile(geometryPath()) == original);
+    QCOMPARE(QFileInfo(geometryPath()).lastModified(), before);
+
+    App::instance()->resetQuitting();
+    smartWindowsGlobals::reset();
+    main = startProgram();
+    QVERIFY(main);
+    main->move(100, 120);
+    QTRY_COMPARE(main->top(), 120);
+    quitProgram();
+    QCOMPARE(readFile(geometryPath()), QByteArray("Caf\x8E;10;60;300;400\r\nQuillory;100;120;800;600\r\n"));
 }
 
 void tst_Startup::geometryIsHeldToTheScreen_data()
