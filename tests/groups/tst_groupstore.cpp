@@ -106,6 +106,7 @@ private slots:
     void addToEarlierFormLeavesAnOrdinaryFile_data();
     void addToEarlierFormLeavesAnOrdinaryFile();
     void writesAreWholeAndAnnounced();
+    void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
@@ -346,26 +347,42 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
     QTRY_VERIFY(eventRan);
 }
 
-// A save cut short leaves a temporary file beside its group: never listed, removed at start.
-// A name that only looks like one (no group of its stem, or not six letters after the dot) is a
-// group like any other.
+// Every visible regular file is a group, whatever its name; only the store's own temporary
+// files are removed at start, and a hidden file of anyone else stays.
+void tst_GroupStore::leftoversOfCutShortSaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("version after a dot, beside its stem") << "Logos.2024v2" << true << true;
+    QTest::newRow("word after a dot, beside its stem") << "Sans.Script" << true << true;
+    QTest::newRow("six random letters, beside its stem") << "Sans.SRCLrj" << true << true;
+    QTest::newRow("dot in a name, no stem") << "Notes.Better" << true << true;
+    QTest::newRow("store's temporary file") << ".quillory-save" << false << false;
+    QTest::newRow("store's temporary file, random end") << ".quillory-save-a1B2c3" << false << false;
+    QTest::newRow("another program's hidden file") << ".directory" << false << true;
+}
+
 void tst_GroupStore::leftoversOfCutShortSaves()
 {
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.SRCLrj")), "Alpha Bold\nBeta Italic\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save")), "Zeta 2\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save.a1B2c3")), "Zeta 2\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Notes.Better")), "Lightning\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.v2")), "Lightning\n"));
+    QFETCH(QString, name);
+    QFETCH(bool, group);
+    QFETCH(bool, kept);
+    QVERIFY(writeFile(groupPath(QStringLiteral("Logos")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\n"));
+    QVERIFY(writeFile(groupPath(name), "Beta Italic\n"));
 
-    QCOMPARE(GroupStore::names(), (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
-    QVERIFY(!GroupStore::allMembers().contains(QStringLiteral("Beta Italic")));
-    QVERIFY(GroupStore::groupsHolding(QStringLiteral("Beta Italic")).isEmpty());
+    QStringList groups{QStringLiteral("Logos"), QStringLiteral("Sans")};
+    if (group)
+        groups << name;
+    QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
+    QCOMPARE(GroupStore::groupsHolding(QStringLiteral("Beta Italic")), group ? QStringList{name} : QStringList());
 
     GroupStore::removeLeftovers();
-    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
-    QCOMPARE(readGroup(QStringLiteral("Sans")), QByteArray("Alpha Bold\n"));
+    QCOMPARE(QFile::exists(groupPath(name)), kept);
+    QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
+    QCOMPARE(readGroup(QStringLiteral("Logos")), QByteArray("Alpha Bold\n"));
 }
 
 // File names are bytes: a group whose name is not UTF-8 is listed, read, written back into the
