@@ -4,10 +4,13 @@
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace GroupStore {
 
@@ -16,6 +19,35 @@ namespace {
 void announce()
 {
     CatalogueState::instance().announceGroupsChanged();
+}
+
+// Why the last failed write failed (see lastFailure).
+QString failureText;
+
+// Notes why a write failed: what could not be done to the item, and the system's reason.
+bool failed(const platform::FolderItem &item, const char *what, const QString &reason)
+{
+    // Only folders are made; everything else done is done to a group's file.
+    const bool folder = qstrcmp(what, "made") == 0;
+    failureText = QStringLiteral("the %1 '%2' could not be %3 (%4)")
+                      .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), item.absolutePath(),
+                           QLatin1String(what), reason);
+    return false;
+}
+
+// The system's words for the error of the call that just failed.
+QString systemReason()
+{
+    return platform::systemErrorText(errno);
+}
+
+// Whether the process may write the item, else why not (a read-only folder or file system).
+bool writable(const platform::FolderItem &item, QString *reason)
+{
+    if (::access(platform::encodeFileName(item.absolutePath()).constData(), W_OK) == 0)
+        return true;
+    *reason = systemReason();
+    return false;
 }
 
 // The AppleDouble sidecar that may carry a file's Mac type.
@@ -35,6 +67,12 @@ bool qtCanName(const platform::FolderItem &file)
 // a sidecar that still marks it goes.
 bool writeMembers(const platform::FolderItem &target, const QStringList &members)
 {
+    // The new file is made in the folder and renamed over the old one: both must be writable.
+    QString reason;
+    if (!writable(target.parent(), &reason))
+        return failed(target, "written", reason);
+    if (target.exists() && !writable(target, &reason))
+        return failed(target, "written", reason);
     // A group whose name is not UTF-8 is written under the store's hidden temporary name and
     // renamed over its own file, so that the same file is written back.
     platform::FolderItem written = target;
@@ -42,16 +80,17 @@ bool writeMembers(const platform::FolderItem &target, const QStringList &members
         written = target.parent().child(QLatin1String(groupfiles::kSavePrefix));
     platform::TextOutputStream out(written.absolutePath());
     if (!out.isOpen())
-        return false;
+        return failed(target, "written", out.errorString());
     for (const QString &member : members) {
         if (!member.isEmpty())
             out.writeLine(member);
     }
     if (!out.close())
-        return false;
+        return failed(target, "written", out.errorString());
     if (written != target && !written.renameOver(target)) {
+        reason = systemReason();
         written.remove();
-        return false;
+        return failed(target, "written", reason);
     }
     if (groupfiles::isEarlierForm(target))
         sidecarOf(target).remove();
@@ -64,12 +103,15 @@ bool ensureFolder()
     if (!groups.isValid())
         return false;
     if (groups.exists())
-        return groups.isFolder();
+        return groups.isFolder() || failed(groups, "made", QStringLiteral("a file has its name"));
     const platform::FolderItem data = groups.parent();
     if (!data.exists() && !data.createFolder())
-        return false;
-    return groups.createFolder();
+        return failed(data, "made", systemReason());
+    if (!groups.createFolder())
+        return failed(groups, "made", systemReason());
+    return true;
 }
+
 
 // The file a new group of that name would take: there must be nothing of that name yet.
 Result checkNewName(const QString &name)
@@ -86,6 +128,11 @@ Result checkNewName(const QString &name)
 platform::FolderItem folder()
 {
     return groupfiles::groupsFolder();
+}
+
+QString lastFailure()
+{
+    return failureText;
 }
 
 bool isValidName(const QString &name)
@@ -132,7 +179,11 @@ std::optional<QStringList> entries(const QString &name)
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return std::nullopt;
-    return groupfiles::readEntries(file(existing));
+    QString reason;
+    auto read = groupfiles::readEntries(file(existing), &reason);
+    if (!read)
+        failed(file(existing), "read", reason.isEmpty() ? QStringLiteral("it is gone") : reason);
+    return read;
 }
 
 QString whyUnreadable(const QString &name)
@@ -211,6 +262,7 @@ namespace {
 // with the members sorted again.
 Result addMember(const QString &name, const QString &family, bool sorted)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
@@ -242,6 +294,7 @@ Result addSorted(const QString &name, const QString &family)
 
 Result rewrite(const QString &name, const QStringList &list, bool createMissing)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     QString existing = existingName(name);
@@ -263,6 +316,7 @@ Result rewrite(const QString &name, const QStringList &list, bool createMissing)
 
 Result create(const QString &name)
 {
+    failureText.clear();
     const Result free = checkNewName(name);
     if (free != Result::Ok)
         return free;
@@ -274,6 +328,7 @@ Result create(const QString &name)
 
 Result rename(const QString &from, const QString &to)
 {
+    failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
     const QString existing = existingName(from);
@@ -288,19 +343,24 @@ Result rename(const QString &from, const QString &to)
     if (clash.isEmpty() && file(to).exists())
         return Result::Exists;
     platform::FolderItem item = file(existing);
-    if (!item.setName(to))
+    errno = 0;
+    if (!item.setName(to)) {
+        failed(item, "renamed", systemReason());
         return Result::Failed;
+    }
     announce();
     return Result::Ok;
 }
 
 Result duplicate(const QString &from, const QString &to)
 {
+    failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
-    if (existingName(from).isEmpty())
+    const QString existing = existingName(from);
+    if (existing.isEmpty())
         return Result::Missing;
-    const auto read = members(from);
+    const auto read = members(existing);
     if (!read)
         return Result::Failed;
     const Result free = checkNewName(to);
@@ -314,13 +374,17 @@ Result duplicate(const QString &from, const QString &to)
 
 Result remove(const QString &name)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return Result::Missing;
-    if (!file(existing).remove())
+    errno = 0;
+    if (!file(existing).remove()) {
+        failed(file(existing), "deleted", systemReason());
         return Result::Failed;
+    }
     announce();
     return Result::Ok;
 }
