@@ -78,26 +78,24 @@ BinaryOutputStream::~BinaryOutputStream()
     cancel();
 }
 
-bool BinaryOutputStream::open(const QString &path)
+bool BinaryOutputStream::open(const QString &path, LinkRule links)
 {
     cancel();
     m_failed = false;
     m_macType.clear();
     m_macCreator.clear();
     m_error.clear();
-    auto save = std::make_unique<QSaveFile>(path);
-    if (!save->open(QIODevice::WriteOnly)) {
-        m_error = save->errorString();
+    if (!m_writer.open(path, links)) {
+        m_error = m_writer.errorString();
         return false;
     }
-    m_save = std::move(save);
     m_path = path;
     return true;
 }
 
 bool BinaryOutputStream::isOpen() const
 {
-    return static_cast<bool>(m_save);
+    return m_writer.isOpen();
 }
 
 void BinaryOutputStream::writePString(const QString &text)
@@ -107,12 +105,14 @@ void BinaryOutputStream::writePString(const QString &text)
 
 void BinaryOutputStream::write(const QByteArray &bytes)
 {
-    if (!m_save) {
+    if (!m_writer.isOpen()) {
         m_failed = true;
         return;
     }
-    if (!m_failed && !writeAll(*m_save, bytes, &m_error))
+    if (!m_failed && !m_writer.write(bytes)) {
+        m_error = m_writer.errorString();
         m_failed = true;
+    }
 }
 
 void BinaryOutputStream::setMacTypeAndCreator(const QString &macType, const QString &macCreator)
@@ -123,13 +123,19 @@ void BinaryOutputStream::setMacTypeAndCreator(const QString &macType, const QStr
 
 bool BinaryOutputStream::close()
 {
-    if (!m_save) {
+    if (!m_writer.isOpen()) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("the file was not open");
         return false;
     }
     // A failed write is never put in place: the old file stays.
-    const bool ok = finishSaveFile(m_save, !m_failed, m_failed ? nullptr : &m_error);
+    bool ok = !m_failed;
+    if (!ok)
+        m_writer.cancel();
+    else if (!m_writer.commit()) {
+        m_error = m_writer.errorString();
+        ok = false;
+    }
     if (ok && (!m_macType.isEmpty() || !m_macCreator.isEmpty()))
         FolderItem(m_path).setMacTypeAndCreator(m_macType, m_macCreator);
     m_failed = false;
@@ -138,10 +144,7 @@ bool BinaryOutputStream::close()
 
 void BinaryOutputStream::cancel()
 {
-    if (m_save) {
-        m_save->cancelWriting();
-        m_save.reset();
-    }
+    m_writer.cancel();
     m_failed = false;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
-#include <memory>
 
 #include "platform/WholeFile.h"
 
@@ -49,20 +47,20 @@ private:
     QString m_reason;
 };
 
-// A binary file written whole: to a temporary file beside the target, renamed over it on
-// close(), so a failed write keeps the old file. Only close() commits: a stream destroyed (or
+// A binary file written whole through a WholeFileWriter: to a temporary file beside the target,
+// renamed over it on close(), so a failed write keeps the old file. Only close() commits: a stream destroyed (or
 // opened again) without it is dropped and the old file stays byte for byte. The Mac type and creator given to setMacTypeAndCreator()
 // are set on the file after it is in place.
 class BinaryOutputStream
 {
 public:
     BinaryOutputStream() = default;
-    explicit BinaryOutputStream(const QString &path) { open(path); }
+    explicit BinaryOutputStream(const QString &path, LinkRule links = LinkRule::Refuse) { open(path, links); }
     ~BinaryOutputStream();
     BinaryOutputStream(const BinaryOutputStream &) = delete;
     BinaryOutputStream &operator=(const BinaryOutputStream &) = delete;
 
-    bool open(const QString &path);
+    bool open(const QString &path, LinkRule links = LinkRule::Refuse);
     bool isOpen() const;
 
     void writePString(const QString &text);
@@ -77,7 +75,7 @@ public:
     void cancel();
 
 private:
-    std::unique_ptr<QSaveFile> m_save;
+    WholeFileWriter m_writer;
     QString m_path;
     QString m_macType;
     QString m_macCreator;

@@ -1,7 +1,14 @@
 #include "platform/TextStreams.h"
 
+#include "platform/FileNames.h"
 #include "platform/MacRoman.h"
 #include "platform/WholeFile.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -102,23 +109,39 @@ TextOutputStream::~TextOutputStream()
     cancel();
 }
 
-bool TextOutputStream::open(const QString &path, Mode mode)
+bool TextOutputStream::open(const QString &path, Mode mode, LinkRule links)
 {
     cancel();
     m_failed = false;
     m_error.clear();
     if (mode == Mode::Create) {
-        auto save = std::make_unique<QSaveFile>(path);
-        if (!save->open(QIODevice::WriteOnly)) {
-            m_error = save->errorString();
+        if (!m_writer.open(path, links)) {
+            m_error = m_writer.errorString();
             return false;
         }
-        m_save = std::move(save);
         return true;
     }
 
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadWrite)) {
+    // Opened without blocking, so a named pipe in the file's place is refused, not waited on.
+    const QByteArray native = encodeFileName(path);
+    int fd;
+    do
+        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        m_error = systemErrorText(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        m_error = QStringLiteral("not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         m_error = file->errorString();
         return false;
     }
@@ -142,7 +165,7 @@ bool TextOutputStream::open(const QString &path, Mode mode)
 
 bool TextOutputStream::isOpen() const
 {
-    return m_save || m_append;
+    return m_writer.isOpen() || m_append;
 }
 
 void TextOutputStream::write(const QString &text)
@@ -152,12 +175,18 @@ void TextOutputStream::write(const QString &text)
 
 void TextOutputStream::writeBytes(const QByteArray &bytes)
 {
-    QIODevice *device = m_save ? static_cast<QIODevice *>(m_save.get()) : m_append.get();
-    if (!device) {
+    if (m_writer.isOpen()) {
+        if (!m_failed && !m_writer.write(bytes)) {
+            m_error = m_writer.errorString();
+            m_failed = true;
+        }
+        return;
+    }
+    if (!m_append) {
         m_failed = true;
         return;
     }
-    if (!m_failed && !writeAll(*device, bytes, &m_error))
+    if (!m_failed && !writeAll(*m_append, bytes, &m_error))
         m_failed = true;
 }
 
@@ -174,9 +203,14 @@ void TextOutputStream::writeLineBytes(const QByteArray &line)
 bool TextOutputStream::close()
 {
     bool ok = !m_failed;
-    if (m_save) {
+    if (m_writer.isOpen()) {
         // A failed write is never put in place: the old file stays.
-        ok = finishSaveFile(m_save, ok, ok ? &m_error : nullptr);
+        if (!ok)
+            m_writer.cancel();
+        else if (!m_writer.commit()) {
+            m_error = m_writer.errorString();
+            ok = false;
+        }
     } else if (m_append) {
         if (!m_append->flush())
             ok = false;
@@ -197,10 +231,7 @@ bool TextOutputStream::close()
 
 void TextOutputStream::cancel()
 {
-    if (m_save) {
-        m_save->cancelWriting();
-        m_save.reset(); // removes the temporary file
-    }
+    m_writer.cancel(); // removes the temporary file
     if (m_append) {
         m_append->close();
         m_append.reset();
@@ -220,16 +251,17 @@ QList<QByteArray> nonEmptyLines(const QByteArray &bytes)
     return lines;
 }
 
-bool writeLineBytes(const QString &path, const QList<QByteArray> &lines, QString *error)
+bool writeLineBytes(const QString &path, const QList<QByteArray> &lines, QString *error, LinkRule links,
+                    const QByteArray &lineEnd)
 {
     TextOutputStream out;
-    if (!out.open(path)) {
+    if (!out.open(path, TextOutputStream::Mode::Create, links)) {
         if (error)
             *error = out.errorString();
         return false;
     }
     for (const QByteArray &line : lines)
-        out.writeLineBytes(line);
+        out.writeBytes(line + lineEnd);
     const bool ok = out.close();
     if (!ok && error)
         *error = out.errorString();

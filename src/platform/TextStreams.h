@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -52,25 +51,29 @@ QString decodeLine(const QByteArray &bytes);
 QByteArray lineBytes(const QString &text, const QByteArray &readFrom);
 
 // A text file written line by line; lines end with LF and are UTF-8.
-// Create: the whole file goes to a temporary file beside the target that is renamed over it on
-// close(), so a failed or unfinished write leaves the old file as it was. Only close() commits:
-// a stream destroyed (or opened again) without it is dropped, as QSaveFile drops it, and the old
+// Create: the whole file is saved through a WholeFileWriter (a temporary file beside the target,
+// renamed over it on close()), so a failed or unfinished write leaves the old file as it was.
+// Only close() commits: a stream destroyed (or opened again) without it is dropped and the old
 // file stays byte for byte.
-// Append: opens the existing file (created when missing) and adds to its end; when the file
-// does not end with a line end, one is written first so the new line stays a line of its own.
-// What was appended stays when the stream is destroyed.
+// Append: opens the existing file (created when missing; anything but a regular file is refused)
+// and adds to its end; when the file does not end with a line end, one is written first so the
+// new line stays a line of its own. What was appended stays when the stream is destroyed.
 class TextOutputStream
 {
 public:
     enum class Mode { Create, Append };
 
     TextOutputStream() = default;
-    explicit TextOutputStream(const QString &path, Mode mode = Mode::Create) { open(path, mode); }
+    explicit TextOutputStream(const QString &path, Mode mode = Mode::Create, LinkRule links = LinkRule::Refuse)
+    {
+        open(path, mode, links);
+    }
     ~TextOutputStream();
     TextOutputStream(const TextOutputStream &) = delete;
     TextOutputStream &operator=(const TextOutputStream &) = delete;
 
-    bool open(const QString &path, Mode mode = Mode::Create);
+    // `links` says what a Create does with a link to something that is not a regular file.
+    bool open(const QString &path, Mode mode = Mode::Create, LinkRule links = LinkRule::Refuse);
     bool isOpen() const;
 
     void write(const QString &text);
@@ -88,7 +91,7 @@ public:
     void cancel();
 
 private:
-    std::unique_ptr<QSaveFile> m_save;
+    WholeFileWriter m_writer;
     std::unique_ptr<QFile> m_append;
     bool m_failed = false;
     QString m_error;
@@ -97,8 +100,9 @@ private:
 // The lines of a file's bytes, as TextInputStream reads them, that are not empty.
 QList<QByteArray> nonEmptyLines(const QByteArray &bytes);
 // Writes the lines as a whole new file (through a temporary file), each line's bytes as they
-// are; answers whether it was put in place, and why not in `error`.
-bool writeLineBytes(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr);
+// are, each ended by `lineEnd`; answers whether it was put in place, and why not in `error`.
+bool writeLineBytes(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr,
+                    LinkRule links = LinkRule::Refuse, const QByteArray &lineEnd = "\n");
 bool writeLines(const QString &path, const QStringList &lines, QString *error = nullptr);
 
 } // namespace platform

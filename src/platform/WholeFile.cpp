@@ -3,8 +3,10 @@
 #include "platform/FileNames.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -36,6 +38,22 @@ QString tooLarge(qint64 limit)
     return QStringLiteral("larger than %1 bytes").arg(limit);
 }
 
+// Why a save does not follow a link to something that is not a regular file.
+QString linkTo(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a link to a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a link to a named pipe");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a link to a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a link to a socket");
+    return QStringLiteral("a link to something that is not a regular file");
+}
+
+const QString kLinkToNothing = QStringLiteral("a link to nothing (its target does not exist)");
+
 FileRead::Status refuse(QString *reason, const QString &why)
 {
     if (reason)
@@ -62,8 +80,7 @@ int openGuarded(const QString &path, struct stat &info, FileRead::Status &status
     }
     if (S_ISLNK(info.st_mode) && ::stat(native.constData(), &info) != 0) {
         const int error = errno;
-        status = refuse(reason, error == ENOENT ? QStringLiteral("a link to nothing (its target does not exist)")
-                                                : systemErrorText(error));
+        status = refuse(reason, error == ENOENT ? kLinkToNothing : systemErrorText(error));
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
@@ -164,25 +181,192 @@ bool writeAll(QIODevice &device, const QByteArray &bytes, QString *error)
     return true;
 }
 
-bool finishSaveFile(std::unique_ptr<QSaveFile> &save, bool ok, QString *error)
+// ---- WholeFileWriter ----
+
+namespace {
+
+constexpr qsizetype kWriteBuffer = 64 * 1024;
+
+bool writeFully(int fd, const char *data, qsizetype size, QString &error)
 {
-    if (!save)
-        return false;
-    // The buffer is flushed first because commit() does not notice a write that fails while
-    // it flushes. A flush that wrote only part of the buffer keeps no reason: the second one
-    // meets the system's error for the rest.
-    if (ok) {
-        bool flushed = save->flush();
-        if (!flushed)
-            save->flush();
-        ok = flushed && save->error() == QFileDevice::NoError && save->commit();
-        if (!ok && error)
-            *error = save->errorString();
-    } else {
-        save->cancelWriting();
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = systemErrorText(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += written;
+        size -= written;
     }
-    save.reset();
+    return true;
+}
+
+// Creates the temporary file in `folder` with `mode` (a mode of 0666 lets the umask and a
+// folder's default permissions decide, as for any new file).
+int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QString &error)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = folder + kSaveTempPrefix;
+        for (int i = 0; i < 6; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        int fd;
+        do
+            fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            path = name;
+            return fd;
+        }
+        if (errno != EEXIST) {
+            error = systemErrorText(errno);
+            return -1;
+        }
+    }
+    error = systemErrorText(EEXIST);
+    return -1;
+}
+
+} // namespace
+
+WholeFileWriter::~WholeFileWriter()
+{
+    // Never a commit: a writer that returned early or threw leaves the old file.
+    cancel();
+}
+
+bool WholeFileWriter::open(const QString &path, LinkRule links)
+{
+    cancel();
+    m_error.clear();
+    const QByteArray native = encodeFileName(path);
+    if (native.isEmpty()) {
+        m_error = systemErrorText(ENOENT);
+        return false;
+    }
+    QByteArray target = native;
+    bool keepMode = false;
+    mode_t mode = 0666;
+    struct stat info;
+    if (::lstat(native.constData(), &info) == 0) {
+        if (S_ISLNK(info.st_mode)) {
+            struct stat pointed;
+            const bool reached = ::stat(native.constData(), &pointed) == 0;
+            const int error = errno;
+            if (reached && S_ISREG(pointed.st_mode)) {
+                // Written through: the link stays, the file it leads to gets the new bytes.
+                char *real = ::realpath(native.constData(), nullptr);
+                if (!real) {
+                    m_error = systemErrorText(errno);
+                    return false;
+                }
+                target = real;
+                std::free(real);
+                info = pointed;
+                keepMode = true;
+            } else if (links != LinkRule::ReplaceLink) {
+                m_error = reached ? linkTo(pointed.st_mode)
+                                  : error == ENOENT ? kLinkToNothing : systemErrorText(error);
+                return false;
+            }
+        } else if (S_ISREG(info.st_mode)) {
+            keepMode = true;
+        } else {
+            m_error = notRegular(info.st_mode);
+            return false;
+        }
+    } else if (errno != ENOENT) {
+        m_error = systemErrorText(errno);
+        return false;
+    }
+    // A file the user may not write is not replaced behind its permissions.
+    if (keepMode) {
+        if (::access(target.constData(), W_OK) != 0) {
+            m_error = systemErrorText(errno);
+            return false;
+        }
+        mode = info.st_mode & 07777;
+    }
+
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    QByteArray temporary;
+    const int fd = createTemporary(folder, keepMode ? 0600 : mode, temporary, m_error);
+    if (fd < 0)
+        return false;
+    if (keepMode)
+        ::fchmod(fd, mode); // a file system without permissions keeps its own
+    m_fd = fd;
+    m_temporary = temporary;
+    m_target = target;
+    m_failed = false;
+    return true;
+}
+
+bool WholeFileWriter::flushBuffer()
+{
+    if (!m_failed && !m_buffer.isEmpty() && !writeFully(m_fd, m_buffer.constData(), m_buffer.size(), m_error))
+        m_failed = true;
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool WholeFileWriter::write(const QByteArray &bytes)
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
+        return false;
+    }
+    if (m_failed)
+        return false;
+    m_buffer += bytes;
+    return m_buffer.size() < kWriteBuffer || flushBuffer();
+}
+
+bool WholeFileWriter::commit()
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
+        return false;
+    }
+    bool ok = flushBuffer();
+    if (ok && ::fsync(m_fd) != 0 && errno != EINVAL) {
+        m_error = systemErrorText(errno);
+        ok = false;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && ok && errno != EINTR) {
+        m_error = systemErrorText(errno);
+        ok = false;
+    }
+    if (ok && ::rename(m_temporary.constData(), m_target.constData()) != 0) {
+        m_error = systemErrorText(errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+    m_target.clear();
+    m_failed = false;
     return ok;
+}
+
+void WholeFileWriter::cancel()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(m_temporary.constData());
+    }
+    m_temporary.clear();
+    m_target.clear();
+    m_buffer.clear();
+    m_failed = false;
 }
 
 } // namespace platform

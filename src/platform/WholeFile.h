@@ -3,10 +3,7 @@
 // The one guarded way in for every file the program reads, and the end of a whole-file save.
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
-
-#include <memory>
 
 class QFile;
 class QIODevice;
@@ -52,10 +49,51 @@ QString systemErrorText(int error);
 // own reason (Qt keeps none for a write that was cut short); false with the reason in `error`.
 bool writeAll(QIODevice &device, const QByteArray &bytes, QString *error = nullptr);
 
-// Ends a save file: when `ok`, flushes and commits it, so that it replaces the target;
-// otherwise, or when the flush fails, the target stays as it was. The save file is released
-// either way (an uncommitted one removes its temporary file). True when the file was put in
-// place; false for no save file. On a failure `error` (when given) holds the save file's reason.
-bool finishSaveFile(std::unique_ptr<QSaveFile> &save, bool ok, QString *error = nullptr);
+// The name of a save's temporary file starts with this: hidden (no group name starts with a
+// dot), so no user's file is taken for one. Only files named so are a save's leftovers.
+inline constexpr char kSaveTempPrefix[] = ".quillory-save-";
+
+// What a save does when its path is a symbolic link to something that is not a regular file
+// (a named pipe, a device, a folder, nothing): refuse, or put the new file in the link's place.
+// A link to a regular file is always written through (the link stays).
+enum class LinkRule { Refuse, ReplaceLink };
+
+// A whole-file save: the bytes go to a temporary file beside the target (named with
+// kSaveTempPrefix), which commit() renames over the target, so the target changes only when
+// everything was written. The target's permissions are kept; a new file gets 0666 less the
+// umask. A writer destroyed, cancelled or opened again without commit() removes its temporary
+// file and leaves the old file byte for byte.
+// Nothing is written through a link to something that is not a regular file, and a target that
+// is not a regular file itself (a pipe, a device, a folder) is refused with its reason.
+class WholeFileWriter
+{
+public:
+    WholeFileWriter() = default;
+    ~WholeFileWriter();
+    WholeFileWriter(const WholeFileWriter &) = delete;
+    WholeFileWriter &operator=(const WholeFileWriter &) = delete;
+
+    // False with the reason in errorString() when the target may not or cannot be written.
+    bool open(const QString &path, LinkRule links = LinkRule::Refuse);
+    bool isOpen() const { return m_fd >= 0; }
+    // Adds bytes; a failed write is remembered and makes commit() fail.
+    bool write(const QByteArray &bytes);
+    // Puts the file in place; false (the old file kept, the temporary file gone) when any
+    // write, the flush or the rename failed.
+    bool commit();
+    void cancel();
+    // The system's reason for the last failure ("Permission denied", "a link to a named pipe").
+    QString errorString() const { return m_error; }
+
+private:
+    bool flushBuffer();
+
+    int m_fd = -1;
+    QByteArray m_temporary; // the temporary file's path
+    QByteArray m_target;    // the path renamed over: the link's final target when written through
+    QByteArray m_buffer;
+    bool m_failed = false;
+    QString m_error;
+};
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
+#include "platform/LineFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
@@ -132,6 +133,11 @@ private slots:
     void textLines();
     void appendLine_data();
     void appendLine();
+    void lineFileWritesOnlyAnEdit_data();
+    void lineFileWritesOnlyAnEdit();
+    void saveTemporaryNameAndPermissions();
+    void saveAndLinks_data();
+    void saveAndLinks();
 
     void itemsInNameOrderHiddenLast();
     void renameRefusesUnsafeNames_data();
@@ -576,6 +582,178 @@ void TestFiles::appendLine()
     out.writeLine(QStringLiteral("Times"));
     QVERIFY(out.close());
     QCOMPARE(readBytes(fresh), QByteArray("Times\n"));
+}
+
+void TestFiles::lineFileWritesOnlyAnEdit_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("drop");          // index of a line the user removed, -1 for none
+    QTest::addColumn<QByteArrayList>("add"); // lines the user added (UTF-8)
+    QTest::addColumn<QByteArray>("after");   // empty: the file is not written at all
+
+    QByteArray random(4096, '\0');
+    QRandomGenerator generator(27);
+    for (char &byte : random)
+        byte = char(generator.bounded(256));
+    // Three lines of random bytes and a blank line.
+    random.replace('\n', 'n').replace('\r', 'r');
+    random[1000] = '\n';
+    random[1001] = '\n';
+    random[3000] = '\n';
+
+    const QByteArrayList none;
+    QTest::newRow("CRLF, blank line, third field") << QByteArray("Fonts#@#/tmp#@#extra\r\n\nPlain line\n") << -1 << none
+                                                   << QByteArray();
+    QTest::newRow("Latin-1 and a site without separator")
+        << QByteArray("Caf\xe9 site\nGood###http://good.example\n") << -1 << none << QByteArray();
+    QTest::newRow("random bytes") << random << -1 << none << QByteArray();
+    QTest::newRow("no final line end, byte order mark") << QByteArray("\xEF\xBB\xBF" "a\rb") << -1 << none
+                                                        << QByteArray();
+    QTest::newRow("CRLF file gains a line") << QByteArray("a#@#x#@#extra\r\n\r\nb\r\n") << -1
+                                            << QByteArrayList{"Caf\xC3\xA9"}
+                                            << QByteArray("a#@#x#@#extra\r\nb\r\nCaf\xC3\xA9\r\n");
+    QTest::newRow("Latin-1 line kept when another goes") << QByteArray("Caf\xe9\ngone\n\nlast\xff\n") << 1 << none
+                                                         << QByteArray("Caf\xe9\nlast\xff\n");
+    QTest::newRow("random bytes, a line removed") << random << 0 << none
+                                                  << random.mid(1002, 1998) + '\n' + random.mid(3001) + '\n';
+    QTest::newRow("missing file, a line added") << QByteArray() << -1 << QByteArrayList{"new"}
+                                                << QByteArray("new\n");
+}
+
+// Lines nobody edited go back byte for byte; a file nobody edited is not written at all.
+void TestFiles::lineFileWritesOnlyAnEdit()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, drop);
+    QFETCH(QByteArrayList, add);
+    QFETCH(QByteArray, after);
+    const QString file = path("FavoriteFontFolders");
+    if (!before.isEmpty())
+        writeBytes(file, before);
+    struct stat old{};
+    ::stat(QFile::encodeName(file).constData(), &old);
+
+    LineFile lines(file);
+    QCOMPARE(lines.status(), before.isEmpty() ? FileRead::Status::Missing : FileRead::Status::Read);
+    QList<QByteArray> edited = lines.lines();
+    if (drop >= 0)
+        edited.removeAt(drop);
+    edited += add;
+    const LineFile::SaveResult result = lines.save(edited);
+
+    if (after.isEmpty()) {
+        QCOMPARE(result, LineFile::SaveResult::Unchanged);
+        QCOMPARE(readBytes(file), before);
+        struct stat now{};
+        ::stat(QFile::encodeName(file).constData(), &now);
+        QCOMPARE(now.st_ino, old.st_ino);
+    } else {
+        QCOMPARE(result, LineFile::SaveResult::Written);
+        QCOMPARE(readBytes(file), after);
+        // What was written is what is held now: the same lines again are no change.
+        QCOMPARE(lines.save(edited), LineFile::SaveResult::Unchanged);
+    }
+    QCOMPARE(entries(m_dir->path()).size(), before.isEmpty() && after.isEmpty() ? 0 : 1);
+}
+
+// A save's temporary file is hidden and named as no user's file is; the target keeps its
+// permissions and a new file gets the umask's.
+void TestFiles::saveTemporaryNameAndPermissions()
+{
+    const QString file = path("Logos");
+    const QString lookalike = path("Logos.2024v2");
+    writeBytes(file, "old\n");
+    writeBytes(lookalike, "a group\n");
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    {
+        TextOutputStream out(file);
+        out.writeLine(QStringLiteral("new"));
+        const QStringList during = entries(m_dir->path());
+        QCOMPARE(during.size(), 3);
+        QVERIFY(during.first().startsWith(QLatin1String(kSaveTempPrefix)));
+        QCOMPARE(during.first().size(), qsizetype(sizeof kSaveTempPrefix - 1 + 6));
+        QVERIFY(out.close());
+    }
+    QCOMPARE(entries(m_dir->path()), (QStringList{"Logos", "Logos.2024v2"}));
+    QCOMPARE(readBytes(file), QByteArray("new\n"));
+    QCOMPARE(readBytes(lookalike), QByteArray("a group\n"));
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(file).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+
+    const mode_t oldMask = ::umask(027);
+    const bool written = writeLines(path("fresh"), {"x"});
+    ::umask(oldMask);
+    QVERIFY(written);
+    QCOMPARE(::stat(QFile::encodeName(path("fresh")).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+void TestFiles::saveAndLinks_data()
+{
+    QTest::addColumn<QString>("kind"); // what is at the path, or what the link leads to
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<bool>("replaceLink");
+    QTest::addColumn<QString>("error"); // empty: saved
+
+    QTest::newRow("link to a regular file: written through") << "file" << true << false << "";
+    QTest::newRow("link to a regular file, replace asked: written through") << "file" << true << true << "";
+    QTest::newRow("link to a pipe") << "pipe" << true << false << "a link to a named pipe";
+    QTest::newRow("link to a pipe, replace") << "pipe" << true << true << "";
+    QTest::newRow("link to a folder") << "folder" << true << false << "a link to a folder";
+    QTest::newRow("link to nothing") << "nothing" << true << false
+                                     << "a link to nothing (its target does not exist)";
+    QTest::newRow("link to nothing, replace") << "nothing" << true << true << "";
+    QTest::newRow("a pipe, replace") << "pipe" << false << true << "not a regular file (a named pipe)";
+    QTest::newRow("a folder, replace") << "folder" << false << true << "not a regular file (a folder)";
+}
+
+// Nothing is written through a link to something that is not a regular file: such a save is
+// refused with its reason, or puts the new file in the link's place when asked to.
+void TestFiles::saveAndLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, link);
+    QFETCH(bool, replaceLink);
+    QFETCH(QString, error);
+    QVERIFY(QDir(m_dir->path()).mkdir("elsewhere"));
+    const QString file = path("QuilloryFavorites");
+    const QString thing = link ? path("elsewhere/thing") : file;
+    const QByteArray native = QFile::encodeName(thing);
+    if (kind == "file")
+        writeBytes(thing, "old\n");
+    else if (kind == "pipe")
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(thing));
+    if (link)
+        QVERIFY(QFile::link(thing, file));
+
+    LineFile lines(file);
+    const LineFile::SaveResult result =
+        lines.save({"phrase"}, replaceLink ? LinkRule::ReplaceLink : LinkRule::Refuse);
+    QCOMPARE(lines.errorString(), error);
+    QCOMPARE(result, error.isEmpty() ? LineFile::SaveResult::Written : LineFile::SaveResult::Failed);
+
+    const QFileInfo saved(file);
+    struct stat info{};
+    const bool exists = ::lstat(native.constData(), &info) == 0;
+    if (kind == "file") {
+        // The link stays and leads to the new bytes.
+        QVERIFY(saved.isSymLink());
+        QCOMPARE(readBytes(thing), QByteArray("phrase\n"));
+    } else {
+        QCOMPARE(exists, kind != "nothing");
+        if (kind == "pipe")
+            QVERIFY(S_ISFIFO(info.st_mode));
+        if (kind == "folder")
+            QVERIFY(S_ISDIR(info.st_mode));
+        if (error.isEmpty()) {
+            QVERIFY(!saved.isSymLink());
+            QCOMPARE(readBytes(file), QByteArray("phrase\n"));
+        }
+    }
+    QCOMPARE(entries(m_dir->path()).filter(QLatin1String(kSaveTempPrefix)), QStringList());
 }
 
 void TestFiles::itemsInNameOrderHiddenLast()
