@@ -3,14 +3,14 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
+#include "platform/LineFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
-#include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
 
 namespace GroupStore {
 
@@ -41,58 +41,44 @@ QString systemReason()
     return platform::systemErrorText(errno);
 }
 
-// Whether the process may write the item, else why not (a read-only folder or file system).
-bool writable(const platform::FolderItem &item, QString *reason)
-{
-    if (::access(platform::encodeFileName(item.absolutePath()).constData(), W_OK) == 0)
-        return true;
-    *reason = systemReason();
-    return false;
-}
-
 // The AppleDouble sidecar that may carry a file's Mac type.
 platform::FolderItem sidecarOf(const platform::FolderItem &target)
 {
     return target.parent().child(QStringLiteral("._") + target.name());
 }
 
-// Whether Qt's own file names reach the file: a name that is not UTF-8 is not one it can give.
-bool qtCanName(const platform::FolderItem &file)
-{
-    return QFile::encodeName(file.absolutePath()) == platform::encodeFileName(file.absolutePath());
-}
-
-// Writes the members whole (empty ones left out) as an ordinary group file. A file that was
-// one of the earlier product's loses its type: the new file carries no extended attribute, and
-// a sidecar that still marks it goes.
+// Writes the members whole (empty ones left out) as an ordinary group file. A member the file
+// holds goes back as the bytes of its line (a line that is not UTF-8 stays as it was); a new or
+// edited one is UTF-8. A file that was one of the earlier product's is written anew, every
+// member in UTF-8, and loses its type: the new file carries no extended attribute, and a
+// sidecar that still marks it goes.
 bool writeMembers(const platform::FolderItem &target, const QStringList &members)
 {
-    // The new file is made in the folder and renamed over the old one: both must be writable.
-    QString reason;
-    if (!writable(target.parent(), &reason))
-        return failed(target, "written", reason);
-    if (target.exists() && !writable(target, &reason))
-        return failed(target, "written", reason);
-    // A group whose name is not UTF-8 is written under the store's hidden temporary name and
-    // renamed over its own file, so that the same file is written back.
-    platform::FolderItem written = target;
-    if (!qtCanName(target))
-        written = target.parent().child(QLatin1String(groupfiles::kSavePrefix));
-    platform::TextOutputStream out(written.absolutePath());
-    if (!out.isOpen())
-        return failed(target, "written", out.errorString());
+    const bool earlier = groupfiles::isEarlierForm(target);
+    platform::LineFile file(target.absolutePath(), groupfiles::kMaxGroupFileSize);
+    QHash<QString, QByteArray> readFrom;
+    if (!earlier) {
+        for (const QByteArray &line : file.lines())
+            readFrom.insert(platform::decodeLine(line), line);
+    }
+    QList<QByteArray> lines;
+    lines.reserve(members.size());
     for (const QString &member : members) {
         if (!member.isEmpty())
-            out.writeLine(member);
+            lines << platform::lineBytes(member, readFrom.value(member));
     }
-    if (!out.close())
-        return failed(target, "written", out.errorString());
-    if (written != target && !written.renameOver(target)) {
-        reason = systemReason();
-        written.remove();
-        return failed(target, "written", reason);
+    if (!earlier && file.isRead()) {
+        // Written only when the lines differ, each with the file's own line end.
+        if (file.save(lines) == platform::LineFile::SaveResult::Failed)
+            return failed(target, "written", file.errorString());
+        return true;
     }
-    if (groupfiles::isEarlierForm(target))
+    // A new group, one whose file could not be read, or the Pascal strings of the earlier form
+    // (no lines): the file is written whole.
+    QString error;
+    if (!platform::writeLineBytes(target.absolutePath(), lines, &error))
+        return failed(target, "written", error);
+    if (earlier)
         sidecarOf(target).remove();
     return true;
 }
@@ -111,7 +97,6 @@ bool ensureFolder()
         return failed(groups, "made", systemReason());
     return true;
 }
-
 
 // The file a new group of that name would take: there must be nothing of that name yet.
 Result checkNewName(const QString &name)

@@ -108,6 +108,8 @@ private slots:
     void writesAreWholeAndAnnounced();
     void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
+    void linesKeepTheirBytes_data();
+    void linesKeepTheirBytes();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void unreadableGroupsSayWhy_data();
@@ -286,7 +288,7 @@ void tst_GroupStore::addKeepsEveryMemberSorted()
 
     QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), QStringLiteral("Beta Italic")), Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))),
-             QByteArray("alpha bold\nBeta Italic\nNot Installed Anywhere\nZeta 2\n"));
+             QByteArray("alpha bold\r\nBeta Italic\r\nNot Installed Anywhere\r\nZeta 2\r\n"));
 
     QCOMPARE(GroupStore::addSorted(QStringLiteral("Gone"), QStringLiteral("Beta Italic")), Result::Missing);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
@@ -385,6 +387,37 @@ void tst_GroupStore::leftoversOfCutShortSaves()
     QCOMPARE(readGroup(QStringLiteral("Logos")), QByteArray("Alpha Bold\n"));
 }
 
+// A member the file holds goes back as the bytes of its line, with the file's own line end; an
+// added one is UTF-8; a write that changes nothing leaves the file as it was.
+void tst_GroupStore::linesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("added"); // added sorted; empty: the members rewritten as read
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("Latin-1 member kept after an add")
+        << QByteArray("Caf\xE9\nZeta 2\n") << "Alpha Bold" << QByteArray("Alpha Bold\nCaf\xE9\nZeta 2\n");
+    QTest::newRow("new member in UTF-8, CRLF kept")
+        << QByteArray("Zeta 2\r\n\x83psilon\r\n") << QStringLiteral("Épsilon Sans")
+        << QByteArray("Zeta 2\r\n\x83psilon\r\n\xC3\x89psilon Sans\r\n");
+    QTest::newRow("no change, no write: blank lines and no last line end kept")
+        << QByteArray("Zeta 2\r\n\r\nCaf\xE9") << "" << QByteArray("Zeta 2\r\n\r\nCaf\xE9");
+}
+
+void tst_GroupStore::linesKeepTheirBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
+
+    if (added.isEmpty())
+        QCOMPARE(GroupStore::rewrite(QStringLiteral("G"), *GroupStore::members(QStringLiteral("G"))), Result::Ok);
+    else
+        QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), added), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("G"))), after);
+}
+
 // File names are bytes: a group whose name is not UTF-8 is listed, read, written back into the
 // same file, renamed and deleted. Its content keeps the Mac Roman rule.
 void tst_GroupStore::namesThatAreNotUtf8_data()
@@ -412,15 +445,15 @@ void tst_GroupStore::namesThatAreNotUtf8()
 
     // Written back into the same file: no second file appears.
     QCOMPARE(GroupStore::addSorted(group, QStringLiteral("Beta Italic")), Result::Ok);
-    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QList<QByteArray> both{QByteArrayLiteral("Sans"), name};
     std::sort(both.begin(), both.end());
     QCOMPARE(rawNames(), both);
 
     QCOMPARE(GroupStore::rename(group, QStringLiteral("Cafe")), Result::Ok);
-    QCOMPARE(readGroup(QStringLiteral("Cafe")), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readGroup(QStringLiteral("Cafe")), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QCOMPARE(GroupStore::rename(QStringLiteral("Cafe"), group), Result::Ok);
-    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QCOMPARE(GroupStore::remove(group), Result::Ok);
     QCOMPARE(rawNames(), QList<QByteArray>{"Sans"});
 }
