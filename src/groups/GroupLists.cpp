@@ -210,6 +210,14 @@ void removeRows(platform::Listbox *list, const QList<int> &rows, int columns)
     }
     if (!any)
         return;
+    // A few rows go one at a time: each removal shifts the rest once, cheaper than a refill.
+    if (rows.size() <= 8) {
+        for (int row = count - 1; row >= 0; --row) {
+            if (gone[size_t(row)])
+                list->removeRow(row);
+        }
+        return;
+    }
     std::vector<QStringList> kept;
     kept.reserve(size_t(count));
     for (int row = 0; row < count; ++row) {

@@ -72,7 +72,7 @@ int indexOfName(const QStringList &names, const QString &name, int from = 0, boo
 void fillPopup(QComboBox *popup);
 // Removes the rows from the list in one model update; the other rows keep their order, their
 // first `columns` cells and the list's scroll position. Time linear in the list, however many
-// rows go (one removal at a time would shift the rest each time).
+// rows go (one removal at a time would shift the rest each time; a few rows still go so).
 void removeRows(platform::Listbox *list, const QList<int> &rows, int columns);
 
 // Chooses a pop-up row; the change handling runs also when the row was chosen already.
