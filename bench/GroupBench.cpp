@@ -31,6 +31,8 @@ using benchtiming::timeMs;
 
 const QString kWhole = QStringLiteral("Bench Whole Collection");
 const QString kCopyTarget = QStringLiteral("Bench Copy Target");
+// The families of the whole group (makeEditGroups).
+int wholeSize = 0;
 
 QString groupsDir(const QString &home)
 {
@@ -61,6 +63,18 @@ bool choose(QComboBox *popup, const QString &group)
         return false;
     popup->setCurrentIndex(row);
     return true;
+}
+
+// The whole group written again, with every family, and the pop-up showing it listed anew.
+void restoreWhole(QComboBox *popup)
+{
+    QStringList all;
+    for (int i = 0; i < wholeSize; ++i)
+        all << bench::familyName(i);
+    GroupStore::rewrite(kWhole, all);
+    QCoreApplication::processEvents();
+    popup->setCurrentIndex(0);
+    choose(popup, kWhole);
 }
 
 } // namespace
@@ -94,6 +108,7 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         return;
     }
     report("group_members", m->Listbox1()->listCount());
+    wholeSize = m->Listbox1()->listCount();
 
     // ">" with every member of the left selected, into the empty group.
     std::vector<double> copy;
@@ -113,6 +128,17 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         manager.push_back(timeClick(m->del1()));
     }
     report("group_remove_manager", median(manager));
+
+    // "-" with every member of the whole group selected.
+    std::vector<double> managerAll;
+    for (int r = 0; r < std::max(1, std::min(runs, 3)); ++r) {
+        restoreWhole(m->PopupMenu1());
+        m->Listbox1()->selectAll();
+        report("group_removed_manager", m->Listbox1()->selCount());
+        managerAll.push_back(timeClick(m->del1()));
+    }
+    report("group_remove_all_manager", median(managerAll));
+    restoreWhole(m->PopupMenu1());
     m->close();
 
     // The group editor: the group listed, one member selected and removed.
@@ -129,6 +155,16 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         editor.push_back(timeClick(remove));
     }
     report("group_remove_editor", median(editor));
+
+    std::vector<double> editorAll;
+    for (int r = 0; r < std::max(1, std::min(runs, 3)); ++r) {
+        restoreWhole(popup);
+        members->selectAll();
+        report("group_removed_editor", members->selCount());
+        editorAll.push_back(timeClick(remove));
+    }
+    report("group_remove_all_editor", median(editorAll));
+    restoreWhole(popup);
     popup->setCurrentIndex(0);
 }
 

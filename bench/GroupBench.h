@@ -20,7 +20,9 @@ void makeManyGroups(const QString &home, int n, int count);
 using Report = std::function<void(const char *key, double value)>;
 // In a measuring child whose main window lists the collection: the edits (median ms of the
 // runs): "group_copy" (the whole group, before any remove), "group_remove_manager",
-// "group_remove_editor" (and the counts checked, "group_members", "group_copied").
+// "group_remove_editor" (one member), "group_remove_all_manager", "group_remove_all_editor"
+// (every member selected; the group written whole again before each), and the counts checked,
+// "group_members", "group_copied", "group_removed_manager", "group_removed_editor".
 void measureEdits(FontViewerWindow *window, int runs, const Report &report);
 // The "Groups:" line: "groups_line_first" (the first selection, which reads the group files),
 // "groups_line" (ms per selection after it, the mean of many).

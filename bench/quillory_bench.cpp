@@ -814,6 +814,14 @@ int main(int argc, char **argv)
                                 .arg(members)
                                 .arg(e["group_copied"]),
                             e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+            rows.push_back({QStringLiteral("Group Manager: remove %1 selected members, ms")
+                                .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_manager"]))),
+                            e["group_remove_all_manager"], QStringLiteral("-"), 0,
+                            n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+            rows.push_back({QStringLiteral("group editor: remove %1 selected members, ms")
+                                .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_editor"]))),
+                            e["group_remove_all_editor"], QStringLiteral("-"), 0,
+                            n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
             QDir(groups).removeRecursively();
             benchgroups::makeManyGroups(world.home, n, 5000);
             auto g = parent.runChild({QStringLiteral("--groups-line")}, world);

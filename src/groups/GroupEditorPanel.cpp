@@ -210,21 +210,22 @@ void GroupEditorPanel::saveTheList()
     QStringList families;
     for (int row = 0; row < members->listCount(); ++row)
         families << members->cell(row, 1);
+    GroupStore::Result result;
     {
         PanelWrite own;
-        grouplists::saveShown(written, families);
+        result = grouplists::saveShown(written, families);
     }
+    // The list shows what the file holds, written or not; a write that failed is then told.
     getGroups();
     chooseGroup(written);
     m_listing = false;
+    if (result != GroupStore::Result::Ok)
+        grouplists::tellRefusal(result, written, QStringLiteral("changed"), m_window);
 }
 
 void GroupEditorPanel::deleteFont_Action()
 {
-    platform::Listbox *members = m_members;
-    const QList<int> selected = members->selectedRows();
-    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
-        members->removeRow(*row);
+    grouplists::removeRows(m_members, m_members->selectedRows(), 2);
     saveTheList();
 }
 
@@ -240,6 +241,8 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
         listed.reserve(members->listCount());
         for (int row = 0; row < members->listCount(); ++row)
             listed.insert(members->cell(row, 1));
+        // The new rows reach the list in one update.
+        members->beginUpdate();
         for (const QString &family : dragText.split(QLatin1Char('\r'))) {
             if (family.isEmpty() || !listed.insert(family).second)
                 continue;
@@ -247,6 +250,7 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
             members->setCell(members->lastIndex(), 1, family);
             addedLast = family;
         }
+        members->endUpdate();
         // Families that are members already change nothing.
         if (!addedLast.isEmpty()) {
             members->sortByColumn(0);
@@ -333,8 +337,10 @@ void GroupEditorPanel::deletegroupbutton_Action()
             PanelWrite own;
             removed = GroupStore::remove(group);
         }
-        if (removed != GroupStore::Result::Ok)
+        if (removed != GroupStore::Result::Ok) {
+            grouplists::tellRefusal(removed, group, QStringLiteral("deleted"), m_window);
             return;
+        }
         getGroups();
         emit groupDeleted();
     });
@@ -391,10 +397,13 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
     const GroupStore::Result added = GroupStore::addSorted(groupName, family);
     if (added == GroupStore::Result::Missing || added == GroupStore::Result::Failed) {
         // Nothing was added: the group is gone, cannot be read, or its file could not be written.
-        if (!grouplists::tellUnreadable(groupName, m_window))
+        if (!grouplists::tellUnreadable(groupName, m_window)) {
+            const QString why = GroupStore::lastFailure();
             platform::msgBox(QStringLiteral("'") + family + QStringLiteral("' could not be added to the group '")
-                                 + groupName + QStringLiteral("'."),
+                                 + groupName + QLatin1Char('\'') + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                                 + QLatin1Char('.'),
                              m_window);
+        }
         return;
     }
     if (added != GroupStore::Result::Ok)

@@ -3,8 +3,6 @@
 #include "platform/BinaryStream.h"
 #include "platform/TextStreams.h"
 
-#include <QRegularExpression>
-
 namespace groupfiles {
 
 platform::FolderItem groupsFolder()
@@ -21,18 +19,12 @@ bool isGroupFile(const platform::FolderItem &item)
     return item.isValid() && item.isVisible() && item.isRegularFile();
 }
 
-bool isSaveLeftover(const QString &name, const QStringList &groupNames)
+bool isSaveLeftover(const QString &name)
 {
-    // The save file's temporary name: the target's name and six random letters or digits.
-    static const QRegularExpression leftover(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
-    const QRegularExpressionMatch match = leftover.match(name);
-    return match.hasMatch() && groupNames.contains(match.captured(1));
+    return name.startsWith(QLatin1String(kSavePrefix));
 }
 
-namespace {
-
-// Every visible regular file of the Groups folder, leftovers among them.
-QList<platform::FolderItem> regularFiles()
+QList<platform::FolderItem> groupFiles()
 {
     QList<platform::FolderItem> files;
     const platform::FolderItem groups = groupsFolder();
@@ -47,39 +39,15 @@ QList<platform::FolderItem> regularFiles()
     return files;
 }
 
-QStringList namesOf(const QList<platform::FolderItem> &files)
-{
-    QStringList names;
-    for (const platform::FolderItem &file : files)
-        names << file.name();
-    return names;
-}
-
-} // namespace
-
-QList<platform::FolderItem> groupFiles()
-{
-    QList<platform::FolderItem> files = regularFiles();
-    const QStringList names = namesOf(files);
-    files.removeIf([&names](const platform::FolderItem &file) { return isSaveLeftover(file.name(), names); });
-    return files;
-}
-
 void removeLeftovers()
 {
     const platform::FolderItem groups = groupsFolder();
     if (!groups.isValid() || !groups.isFolder())
         return;
-    const QList<platform::FolderItem> files = regularFiles();
-    const QStringList names = namesOf(files);
-    for (const platform::FolderItem &file : files) {
-        if (isSaveLeftover(file.name(), names))
-            file.remove();
-    }
     const int count = groups.count();
     for (int i = 1; i <= count; ++i) {
         const platform::FolderItem entry = groups.item(i);
-        if (entry.name().startsWith(QLatin1String(kSavePrefix)) && !entry.isFolder())
+        if (isSaveLeftover(entry.name()) && !entry.isFolder())
             entry.remove();
     }
 }

@@ -15,8 +15,8 @@ namespace groupfiles {
 // A group file larger than this is listed as a group but not read.
 constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 
-// The start of the names of the store's own temporary files: hidden, so never listed, and
-// removed at start when a save was cut short.
+// The start of the names of the store's own temporary files: hidden (no group name begins
+// with a dot), so never listed, and the only files removed at start when a save was cut short.
 inline constexpr char kSavePrefix[] = ".quillory-save";
 
 // The Groups folder, ~/.local/share/Quillory/Groups (it may not exist; not valid when the
@@ -27,16 +27,16 @@ platform::FolderItem groupsFolder();
 // sidecar; no folder, pipe, device or link to one).
 bool isGroupFile(const platform::FolderItem &item);
 
-// Whether a name is what a save file left behind when a save of the group `stem` was cut short
-// ("Sans.SRCLrj" beside "Sans"): the name of a group, a dot, six letters or digits.
-bool isSaveLeftover(const QString &name, const QStringList &groupNames);
+// Whether a name is one of the store's temporary files: it begins with kSavePrefix.
+bool isSaveLeftover(const QString &name);
 
-// The group files of the Groups folder in the folder's order (save leftovers are none). Empty
-// when the folder is missing. Names keep their bytes, UTF-8 or not.
+// The group files of the Groups folder in the folder's order: every visible regular file,
+// whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
+// missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
 
-// Removes what cut-short saves left in the Groups folder: the store's own temporary files and
-// the save leftovers of groups.
+// Removes what cut-short saves left in the Groups folder: the store's own temporary files, and
+// nothing else.
 void removeLeftovers();
 
 // The file of that name in the Groups folder; not valid when the name is not one name inside

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/Listbox.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -141,7 +142,17 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
     case GroupStore::Result::Failed:
         break;
     }
-    return QStringLiteral("The group '") + name + QStringLiteral("' could not be ") + doing + QLatin1Char('.');
+    const QString why = GroupStore::lastFailure();
+    return QStringLiteral("The group '") + name + QStringLiteral("' could not be ") + doing
+        + (why.isEmpty() ? QString() : QStringLiteral(": ") + why) + QLatin1Char('.');
+}
+
+bool tellRefusal(GroupStore::Result result, const QString &group, const QString &doing, QWidget *parent)
+{
+    const QString message = refusal(result, group, doing);
+    if (!message.isEmpty())
+        platform::msgBox(message, parent);
+    return !message.isEmpty();
 }
 
 size_t NameHash::operator()(const QString &name) const noexcept
@@ -186,6 +197,47 @@ void fillPopup(QComboBox *popup)
     popup->addItem(QStringLiteral("Select Group:"));
     popup->addItems(GroupStore::names());
     popup->setCurrentIndex(0);
+}
+
+void removeRows(platform::Listbox *list, const QList<int> &rows, int columns)
+{
+    const int count = list->listCount();
+    std::vector<bool> gone(size_t(count), false);
+    bool any = false;
+    for (int row : rows) {
+        if (row >= 0 && row < count)
+            any = gone[size_t(row)] = true;
+    }
+    if (!any)
+        return;
+    // A few rows go one at a time: each removal shifts the rest once, cheaper than a refill.
+    if (rows.size() <= 8) {
+        for (int row = count - 1; row >= 0; --row) {
+            if (gone[size_t(row)])
+                list->removeRow(row);
+        }
+        return;
+    }
+    std::vector<QStringList> kept;
+    kept.reserve(size_t(count));
+    for (int row = 0; row < count; ++row) {
+        if (gone[size_t(row)])
+            continue;
+        QStringList cells;
+        for (int column = 0; column < columns; ++column)
+            cells << list->cell(row, column);
+        kept.push_back(std::move(cells));
+    }
+    const int top = list->scrollPosition();
+    list->deleteAllRows();
+    list->beginUpdate();
+    for (const QStringList &cells : kept) {
+        list->addRow(cells.value(0));
+        for (int column = 1; column < cells.size(); ++column)
+            list->setCell(list->lastIndex(), column, cells.at(column));
+    }
+    list->endUpdate();
+    list->setScrollPosition(qMin(top, qMax(0, list->listCount() - 1)));
 }
 
 void chooseRow(QComboBox *popup, int row, const std::function<void()> &change)

@@ -10,6 +10,9 @@
 
 class QComboBox;
 class QWidget;
+namespace platform {
+class Listbox;
+}
 
 // What the group editor panel and the Group Manager share: a group's members as their lists
 // show them (installed families only), writing such a list back, and the questions and
@@ -35,8 +38,12 @@ GroupStore::Result saveShown(const QString &group, const QStringList &shown);
 GroupStore::Result checkNewName(const QString &name);
 
 // The message for a name or write the store refused ("" for Ok and Unchanged). `doing` names
-// the attempt: "created", "renamed", "duplicated".
+// the attempt: "created", "renamed", "duplicated". A write that failed names the file and the
+// system's reason (GroupStore::lastFailure).
 QString refusal(GroupStore::Result result, const QString &name, const QString &doing);
+// Tells the user in a message why a write of the group was not done (refusal's message);
+// nothing for Ok and Unchanged. Answers whether it told.
+bool tellRefusal(GroupStore::Result result, const QString &group, const QString &doing, QWidget *parent);
 
 // Names compared ignoring letter case, as indexOfName compares them, in a hash set: whether
 // it holds a name is one look-up, whatever its size.
@@ -63,6 +70,11 @@ int indexOfName(const QStringList &names, const QString &name, int from = 0, boo
 // Fills a group pop-up with "Select Group:" and the group names, "Select Group:" chosen,
 // without raising its change handling (the caller runs it once).
 void fillPopup(QComboBox *popup);
+// Removes the rows from the list in one model update; the other rows keep their order, their
+// first `columns` cells and the list's scroll position. Time linear in the list, however many
+// rows go (one removal at a time would shift the rest each time; a few rows still go so).
+void removeRows(platform::Listbox *list, const QList<int> &rows, int columns);
+
 // Chooses a pop-up row; the change handling runs also when the row was chosen already.
 void chooseRow(QComboBox *popup, int row, const std::function<void()> &change);
 

@@ -148,8 +148,15 @@ void groupManager::SavetheList(platform::Listbox *list, const QString &groupName
     for (int row = 0; row < list->listCount(); ++row)
         members << list->cell(row, 0);
     m_writing = true;
-    grouplists::saveShown(groupName, members);
+    const GroupStore::Result result = grouplists::saveShown(groupName, members);
     m_writing = false;
+    if (result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged)
+        return;
+    // The list shows what the file holds, then the user is told why it differs.
+    const Side which = list == Listbox1() ? Left : Right;
+    listthegroup(side(which).popup->currentText(), side(which).popup, list);
+    list->sortByColumn(0);
+    grouplists::tellRefusal(result, groupName, QStringLiteral("changed"), isClosed() ? nullptr : this);
 }
 
 void groupManager::refillKeepingChoice()

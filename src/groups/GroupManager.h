@@ -46,7 +46,8 @@ public:
     void getgroups(QComboBox *popup);
     // Fills the list with the installed members of the group the pop-up shows.
     void listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list);
-    // Writes a list's members as the group's file (the group must exist).
+    // Writes a list's members as the group's file (the group must exist). A write that fails
+    // is told (the file and the reason) and the list shows the group's file again.
     void SavetheList(platform::Listbox *list, const QString &groupName);
 
     // Handlers of the pop-ups and lists.

@@ -7,7 +7,6 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
-#include "platform/Desktop.h"
 #include "platform/Listbox.h"
 
 #include <QComboBox>
@@ -54,9 +53,7 @@ void groupManager::removeSelected(Side which)
     const SideControls here = side(which);
     if (!holdsItsGroup(which))
         return;
-    const QList<int> selected = here.list->selectedRows();
-    for (auto row = selected.crbegin(); row != selected.crend(); ++row)
-        here.list->removeRow(*row);
+    grouplists::removeRows(here.list, here.list->selectedRows(), 1);
     SavetheList(here.list, here.popup->currentText());
 }
 
@@ -84,13 +81,16 @@ void groupManager::PushButton2_Action()
         // The side worked on last is duplicated; a side that shows no group gives an empty group.
         const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
         m_writing = true;
-        const GroupStore::Result result = from.popup->currentIndex() > 0
-            ? GroupStore::duplicate(from.popup->currentText(), name)
-            : GroupStore::create(name);
+        const QString source = from.popup->currentIndex() > 0 ? from.popup->currentText() : QString();
+        const GroupStore::Result result =
+            source.isEmpty() ? GroupStore::create(name) : GroupStore::duplicate(source, name);
         m_writing = false;
-        if (result != GroupStore::Result::Ok)
-            platform::msgBox(grouplists::refusal(result, name, QStringLiteral("duplicated")), this);
         refillKeepingChoice();
+        // A name refused is the new one; a copy that failed names the group being duplicated.
+        if (result == GroupStore::Result::Failed && !source.isEmpty())
+            grouplists::tellRefusal(result, source, QStringLiteral("duplicated as '") + name + QLatin1Char('\''), this);
+        else
+            grouplists::tellRefusal(result, name, QStringLiteral("duplicated"), this);
     });
     dialog->showModal();
 }
@@ -108,13 +108,17 @@ void groupManager::PushButton1_Action()
     connect(deleteWarning::confirmDeletion(group), &deleteWarning::finished, this, [this, chosen, group](bool deleting) {
         if (!deleting || isClosed() || !showsGroup(chosen))
             return;
-        side(chosen).list->deleteAllRows();
-        m_listed[chosen].clear();
         m_writing = true;
         const GroupStore::Result removed = GroupStore::remove(group);
         m_writing = false;
-        if (removed != GroupStore::Result::Ok)
+        if (removed != GroupStore::Result::Ok) {
+            // The group stays: both sides show the groups and their files as they are.
+            refillKeepingChoice();
+            grouplists::tellRefusal(removed, group, QStringLiteral("deleted"), this);
             return;
+        }
+        side(chosen).list->deleteAllRows();
+        m_listed[chosen].clear();
         getgroups(PopupMenu1());
         getgroups(PopupMenu2());
     });

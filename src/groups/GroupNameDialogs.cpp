@@ -122,7 +122,11 @@ void renameGroupWindow::PushButton1_Action()
         if (result == GroupStore::Result::Ok)
             result = GroupStore::rename(groupName, name);
     }
-    if (refused(grouplists::refusal(result, name, QStringLiteral("renamed"))))
+    // A name refused is the new one; a rename that failed names the group being renamed.
+    const QString message = result == GroupStore::Result::Failed
+        ? grouplists::refusal(result, groupName, QStringLiteral("renamed to '") + name + QLatin1Char('\''))
+        : grouplists::refusal(result, name, QStringLiteral("renamed"));
+    if (refused(message))
         return;
     emit renamed(name);
     close();

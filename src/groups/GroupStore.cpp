@@ -3,11 +3,14 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
+#include "platform/LineFile.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 
-#include <QFile>
+#include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace GroupStore {
 
@@ -18,42 +21,64 @@ void announce()
     CatalogueState::instance().announceGroupsChanged();
 }
 
+// Why the last failed write failed (see lastFailure).
+QString failureText;
+
+// Notes why a write failed: what could not be done to the item, and the system's reason.
+bool failed(const platform::FolderItem &item, const char *what, const QString &reason)
+{
+    // Only folders are made; everything else done is done to a group's file.
+    const bool folder = qstrcmp(what, "made") == 0;
+    failureText = QStringLiteral("the %1 '%2' could not be %3 (%4)")
+                      .arg(folder ? QStringLiteral("folder") : QStringLiteral("file"), item.absolutePath(),
+                           QLatin1String(what), reason);
+    return false;
+}
+
+// The system's words for the error of the call that just failed.
+QString systemReason()
+{
+    return platform::systemErrorText(errno);
+}
+
 // The AppleDouble sidecar that may carry a file's Mac type.
 platform::FolderItem sidecarOf(const platform::FolderItem &target)
 {
     return target.parent().child(QStringLiteral("._") + target.name());
 }
 
-// Whether Qt's own file names reach the file: a name that is not UTF-8 is not one it can give.
-bool qtCanName(const platform::FolderItem &file)
-{
-    return QFile::encodeName(file.absolutePath()) == platform::encodeFileName(file.absolutePath());
-}
-
-// Writes the members whole (empty ones left out) as an ordinary group file. A file that was
-// one of the earlier product's loses its type: the new file carries no extended attribute, and
-// a sidecar that still marks it goes.
+// Writes the members whole (empty ones left out) as an ordinary group file. A member the file
+// holds goes back as the bytes of its line (a line that is not UTF-8 stays as it was); a new or
+// edited one is UTF-8. A file that was one of the earlier product's is written anew, every
+// member in UTF-8, and loses its type: the new file carries no extended attribute, and a
+// sidecar that still marks it goes.
 bool writeMembers(const platform::FolderItem &target, const QStringList &members)
 {
-    // A group whose name is not UTF-8 is written under the store's hidden temporary name and
-    // renamed over its own file, so that the same file is written back.
-    platform::FolderItem written = target;
-    if (!qtCanName(target))
-        written = target.parent().child(QLatin1String(groupfiles::kSavePrefix));
-    platform::TextOutputStream out(written.absolutePath());
-    if (!out.isOpen())
-        return false;
+    const bool earlier = groupfiles::isEarlierForm(target);
+    platform::LineFile file(target.absolutePath(), groupfiles::kMaxGroupFileSize);
+    QHash<QString, QByteArray> readFrom;
+    if (!earlier) {
+        for (const QByteArray &line : file.lines())
+            readFrom.insert(platform::decodeLine(line), line);
+    }
+    QList<QByteArray> lines;
+    lines.reserve(members.size());
     for (const QString &member : members) {
         if (!member.isEmpty())
-            out.writeLine(member);
+            lines << platform::lineBytes(member, readFrom.value(member));
     }
-    if (!out.close())
-        return false;
-    if (written != target && !written.renameOver(target)) {
-        written.remove();
-        return false;
+    if (!earlier && file.isRead()) {
+        // Written only when the lines differ, each with the file's own line end.
+        if (file.save(lines) == platform::LineFile::SaveResult::Failed)
+            return failed(target, "written", file.errorString());
+        return true;
     }
-    if (groupfiles::isEarlierForm(target))
+    // A new group, one whose file could not be read, or the Pascal strings of the earlier form
+    // (no lines): the file is written whole.
+    QString error;
+    if (!platform::writeLineBytes(target.absolutePath(), lines, &error))
+        return failed(target, "written", error);
+    if (earlier)
         sidecarOf(target).remove();
     return true;
 }
@@ -64,11 +89,13 @@ bool ensureFolder()
     if (!groups.isValid())
         return false;
     if (groups.exists())
-        return groups.isFolder();
+        return groups.isFolder() || failed(groups, "made", QStringLiteral("a file has its name"));
     const platform::FolderItem data = groups.parent();
     if (!data.exists() && !data.createFolder())
-        return false;
-    return groups.createFolder();
+        return failed(data, "made", systemReason());
+    if (!groups.createFolder())
+        return failed(groups, "made", systemReason());
+    return true;
 }
 
 // The file a new group of that name would take: there must be nothing of that name yet.
@@ -86,6 +113,11 @@ Result checkNewName(const QString &name)
 platform::FolderItem folder()
 {
     return groupfiles::groupsFolder();
+}
+
+QString lastFailure()
+{
+    return failureText;
 }
 
 bool isValidName(const QString &name)
@@ -132,7 +164,11 @@ std::optional<QStringList> entries(const QString &name)
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return std::nullopt;
-    return groupfiles::readEntries(file(existing));
+    QString reason;
+    auto read = groupfiles::readEntries(file(existing), &reason);
+    if (!read)
+        failed(file(existing), "read", reason.isEmpty() ? QStringLiteral("it is gone") : reason);
+    return read;
 }
 
 QString whyUnreadable(const QString &name)
@@ -211,6 +247,7 @@ namespace {
 // with the members sorted again.
 Result addMember(const QString &name, const QString &family, bool sorted)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
@@ -242,6 +279,7 @@ Result addSorted(const QString &name, const QString &family)
 
 Result rewrite(const QString &name, const QStringList &list, bool createMissing)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     QString existing = existingName(name);
@@ -263,6 +301,7 @@ Result rewrite(const QString &name, const QStringList &list, bool createMissing)
 
 Result create(const QString &name)
 {
+    failureText.clear();
     const Result free = checkNewName(name);
     if (free != Result::Ok)
         return free;
@@ -274,6 +313,7 @@ Result create(const QString &name)
 
 Result rename(const QString &from, const QString &to)
 {
+    failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
     const QString existing = existingName(from);
@@ -288,19 +328,24 @@ Result rename(const QString &from, const QString &to)
     if (clash.isEmpty() && file(to).exists())
         return Result::Exists;
     platform::FolderItem item = file(existing);
-    if (!item.setName(to))
+    errno = 0;
+    if (!item.setName(to)) {
+        failed(item, "renamed", systemReason());
         return Result::Failed;
+    }
     announce();
     return Result::Ok;
 }
 
 Result duplicate(const QString &from, const QString &to)
 {
+    failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
-    if (existingName(from).isEmpty())
+    const QString existing = existingName(from);
+    if (existing.isEmpty())
         return Result::Missing;
-    const auto read = members(from);
+    const auto read = members(existing);
     if (!read)
         return Result::Failed;
     const Result free = checkNewName(to);
@@ -314,13 +359,17 @@ Result duplicate(const QString &from, const QString &to)
 
 Result remove(const QString &name)
 {
+    failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return Result::Missing;
-    if (!file(existing).remove())
+    errno = 0;
+    if (!file(existing).remove()) {
+        failed(file(existing), "deleted", systemReason());
         return Result::Failed;
+    }
     announce();
     return Result::Ok;
 }

@@ -30,9 +30,15 @@ enum class Result {
     Exists,
     // No group of that name.
     Missing,
-    // The file could not be read, written, renamed or deleted.
+    // The file could not be read, written, renamed or deleted: lastFailure() says why.
     Failed,
 };
+
+// Why the last write that answered Failed failed, or the last read of a group's file that could
+// not be done: the file or folder and the system's reason ("the file '/home/me/.local/share/
+// Quillory/Groups/Sans' could not be written (Read-only file system)"); every write starts
+// by clearing it.
+QString lastFailure();
 
 // The Groups folder (it may not exist; not valid when no data folder can be named).
 platform::FolderItem folder();

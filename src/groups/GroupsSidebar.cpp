@@ -98,9 +98,9 @@ void GroupsSidebar::loadGroupBox(const QString &groupName)
     }
 }
 
-void GroupsSidebar::savetheGroup(const QString &groupName)
+GroupStore::Result GroupsSidebar::savetheGroup(const QString &groupName)
 {
-    GroupStore::rewrite(groupName, firstColumn(m_groupBox), true);
+    return GroupStore::rewrite(groupName, firstColumn(m_groupBox), true);
 }
 
 void GroupsSidebar::groupsListbox_Open()
@@ -198,20 +198,29 @@ void GroupsSidebar::groupsListbox_DropObject(const QString &dragText, int row)
 
     loadGroupBox(group);
     platform::Listbox *box = m_groupBox;
-    QStringList held = firstColumn(box);
+    // A family the group holds already, in any letter case, is not written again: one look-up
+    // each, and the new rows reach the list in one update.
+    grouplists::NameSet held;
+    for (const QString &member : firstColumn(box))
+        held.insert(member);
     bool added = false;
+    box->beginUpdate();
     for (const QString &family : draggedFamilies(dragText)) {
-        // A family the group holds already, in any letter case, is not written again.
-        if (GroupStore::holds(held, family))
+        if (!held.insert(family).second)
             continue;
         box->addRow(family);
-        held << family;
         added = true;
     }
+    box->endUpdate();
     if (!added)
         return;
     box->sortByColumn(0);
-    savetheGroup(group);
+    const GroupStore::Result saved = savetheGroup(group);
+    if (saved != GroupStore::Result::Ok) {
+        // The group keeps what its file holds.
+        loadGroupBox(group);
+        grouplists::tellRefusal(saved, group, QStringLiteral("changed"), qobject_cast<QWidget *>(parent()));
+    }
 }
 
 bool GroupsSidebar::groupsListbox_KeyDown(const QString &key)

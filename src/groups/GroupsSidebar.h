@@ -1,5 +1,7 @@
 #pragma once
 
+#include "groups/GroupStore.h"
+
 #include <QObject>
 #include <QString>
 
@@ -36,8 +38,9 @@ public:
     void getGroupList();
     // Replaces the rows of mygroupbox by every member of the group (column 0 and 1).
     void loadGroupBox(const QString &groupName);
-    // Writes the group from column 0 of mygroupbox (a group that is gone is written anew).
-    void savetheGroup(const QString &groupName);
+    // Writes the group from column 0 of mygroupbox (a group that is gone is written anew);
+    // answers the store's result.
+    GroupStore::Result savetheGroup(const QString &groupName);
 
     void groupsListbox_Open();
     void groupsListbox_Change();

@@ -106,7 +106,10 @@ private slots:
     void addToEarlierFormLeavesAnOrdinaryFile_data();
     void addToEarlierFormLeavesAnOrdinaryFile();
     void writesAreWholeAndAnnounced();
+    void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
+    void linesKeepTheirBytes_data();
+    void linesKeepTheirBytes();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void unreadableGroupsSayWhy_data();
@@ -285,7 +288,7 @@ void tst_GroupStore::addKeepsEveryMemberSorted()
 
     QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), QStringLiteral("Beta Italic")), Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))),
-             QByteArray("alpha bold\nBeta Italic\nNot Installed Anywhere\nZeta 2\n"));
+             QByteArray("alpha bold\r\nBeta Italic\r\nNot Installed Anywhere\r\nZeta 2\r\n"));
 
     QCOMPARE(GroupStore::addSorted(QStringLiteral("Gone"), QStringLiteral("Beta Italic")), Result::Missing);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
@@ -346,26 +349,73 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
     QTRY_VERIFY(eventRan);
 }
 
-// A save cut short leaves a temporary file beside its group: never listed, removed at start.
-// A name that only looks like one (no group of its stem, or not six letters after the dot) is a
-// group like any other.
+// Every visible regular file is a group, whatever its name; only the store's own temporary
+// files are removed at start, and a hidden file of anyone else stays.
+void tst_GroupStore::leftoversOfCutShortSaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("version after a dot, beside its stem") << "Logos.2024v2" << true << true;
+    QTest::newRow("word after a dot, beside its stem") << "Sans.Script" << true << true;
+    QTest::newRow("six random letters, beside its stem") << "Sans.SRCLrj" << true << true;
+    QTest::newRow("dot in a name, no stem") << "Notes.Better" << true << true;
+    QTest::newRow("store's temporary file") << ".quillory-save" << false << false;
+    QTest::newRow("store's temporary file, random end") << ".quillory-save-a1B2c3" << false << false;
+    QTest::newRow("another program's hidden file") << ".directory" << false << true;
+}
+
 void tst_GroupStore::leftoversOfCutShortSaves()
 {
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.SRCLrj")), "Alpha Bold\nBeta Italic\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save")), "Zeta 2\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral(".quillory-save.a1B2c3")), "Zeta 2\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Notes.Better")), "Lightning\n"));
-    QVERIFY(writeFile(groupPath(QStringLiteral("Sans.v2")), "Lightning\n"));
+    QFETCH(QString, name);
+    QFETCH(bool, group);
+    QFETCH(bool, kept);
+    QVERIFY(writeFile(groupPath(QStringLiteral("Logos")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\n"));
+    QVERIFY(writeFile(groupPath(name), "Beta Italic\n"));
 
-    QCOMPARE(GroupStore::names(), (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
-    QVERIFY(!GroupStore::allMembers().contains(QStringLiteral("Beta Italic")));
-    QVERIFY(GroupStore::groupsHolding(QStringLiteral("Beta Italic")).isEmpty());
+    QStringList groups{QStringLiteral("Logos"), QStringLiteral("Sans")};
+    if (group)
+        groups << name;
+    QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
+    QCOMPARE(GroupStore::groupsHolding(QStringLiteral("Beta Italic")), group ? QStringList{name} : QStringList());
 
     GroupStore::removeLeftovers();
-    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"Notes.Better", "Sans", "Sans.v2"}));
-    QCOMPARE(readGroup(QStringLiteral("Sans")), QByteArray("Alpha Bold\n"));
+    QCOMPARE(QFile::exists(groupPath(name)), kept);
+    QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
+    QCOMPARE(readGroup(QStringLiteral("Logos")), QByteArray("Alpha Bold\n"));
+}
+
+// A member the file holds goes back as the bytes of its line, with the file's own line end; an
+// added one is UTF-8; a write that changes nothing leaves the file as it was.
+void tst_GroupStore::linesKeepTheirBytes_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("added"); // added sorted; empty: the members rewritten as read
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("Latin-1 member kept after an add")
+        << QByteArray("Caf\xE9\nZeta 2\n") << "Alpha Bold" << QByteArray("Alpha Bold\nCaf\xE9\nZeta 2\n");
+    QTest::newRow("new member in UTF-8, CRLF kept")
+        << QByteArray("Zeta 2\r\n\x83psilon\r\n") << QStringLiteral("Épsilon Sans")
+        << QByteArray("Zeta 2\r\n\x83psilon\r\n\xC3\x89psilon Sans\r\n");
+    QTest::newRow("no change, no write: blank lines and no last line end kept")
+        << QByteArray("Zeta 2\r\n\r\nCaf\xE9") << "" << QByteArray("Zeta 2\r\n\r\nCaf\xE9");
+}
+
+void tst_GroupStore::linesKeepTheirBytes()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, added);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
+
+    if (added.isEmpty())
+        QCOMPARE(GroupStore::rewrite(QStringLiteral("G"), *GroupStore::members(QStringLiteral("G"))), Result::Ok);
+    else
+        QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), added), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("G"))), after);
 }
 
 // File names are bytes: a group whose name is not UTF-8 is listed, read, written back into the
@@ -395,15 +445,15 @@ void tst_GroupStore::namesThatAreNotUtf8()
 
     // Written back into the same file: no second file appears.
     QCOMPARE(GroupStore::addSorted(group, QStringLiteral("Beta Italic")), Result::Ok);
-    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QList<QByteArray> both{QByteArrayLiteral("Sans"), name};
     std::sort(both.begin(), both.end());
     QCOMPARE(rawNames(), both);
 
     QCOMPARE(GroupStore::rename(group, QStringLiteral("Cafe")), Result::Ok);
-    QCOMPARE(readGroup(QStringLiteral("Cafe")), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readGroup(QStringLiteral("Cafe")), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QCOMPARE(GroupStore::rename(QStringLiteral("Cafe"), group), Result::Ok);
-    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\nÉpsilon\n"));
+    QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QCOMPARE(GroupStore::remove(group), Result::Ok);
     QCOMPARE(rawNames(), QList<QByteArray>{"Sans"});
 }
