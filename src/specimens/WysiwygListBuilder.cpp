@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListPainting.h"
 #include "platform/Application.h"
 #include "platform/Walk.h"
 #include "specimens/ProgressWindow.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
-// The size of the name lines and line breaks.
+// The size of the name lines and line breaks, and of the mark of a sample that is not the
+// phrase (as the main list draws it).
 constexpr int kNameSize = 12;
+constexpr int kMarkSize = 10;
 
 // The family's name as text on its phrase format. The document finds a format it already holds
 // by a hash that tells a list of family names only by its type, so without this every phrase
@@ -36,8 +39,9 @@ constexpr int kPhraseFamily = QTextFormat::UserProperty + 1;
 constexpr qint64 kScrollBarPaceMs = 250;
 
 // Appends one entry at the cursor as one edit (the document lays it out once): the name line
-// in the system font, the phrase line in the family at the slider's size, each ended by a line
-// break in the system font. The cursor stands behind the entry afterwards.
+// in the system font, then what the family's row in the main list shows (the phrase, else its
+// own sample followed by the same mark) in the family at the slider's size, each line ended by
+// a line break in the system font. The cursor stands behind the entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
                  int phraseSize)
 {
@@ -48,12 +52,22 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertText(specimens::markedNotFound(family), plain);
         cursor.insertBlock(block, plain);
     } else {
+        const listpainting::ShownSample shown = listpainting::shownSample(family, words);
         QTextCharFormat phrase = plain;
         phrase.setFont(specimens::familyFont(family, phraseSize));
         phrase.setProperty(kPhraseFamily, family);
         cursor.insertText(family, plain);
         cursor.insertBlock(block, plain);
-        cursor.insertText(words, phrase);
+        cursor.insertText(shown.text, phrase);
+        if (!shown.mark.isEmpty()) {
+            // The mark stands at the sample's right, whatever the direction of its script.
+            QTextBlockFormat leftToRight = cursor.blockFormat();
+            leftToRight.setLayoutDirection(Qt::LeftToRight);
+            cursor.setBlockFormat(leftToRight);
+            QTextCharFormat mark = plain;
+            mark.setFont(specimens::systemFont(kMarkSize));
+            cursor.insertText(QStringLiteral("  ") + shown.mark, mark);
+        }
         cursor.insertBlock(block, plain);
     }
     cursor.endEditBlock();
