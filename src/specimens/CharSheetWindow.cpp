@@ -9,8 +9,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
 #include <QTextDocument>
 
 #include <memory>
@@ -86,9 +84,9 @@ void CharSheetWindow::setFamily(const QString &family)
 
 int CharSheetWindow::firstSize(const QFont &font) const
 {
-    // The sheet has no scroll bar: its first size is the largest at which every line shows,
-    // lines a wide family wraps included; below the slider's range for a family whose lines
-    // are too tall even at its smallest size.
+    // The sheet has no scroll bar: its first size is the largest at which every line shows, with
+    // the sheet's margin below the last (accents reach below a line) and the lines a wide family
+    // wraps; below the slider's range for a family whose lines are too tall even at its smallest.
     std::unique_ptr<QTextDocument> sheet(TextArea1()->document()->clone());
     const QRect room = TextArea1()->contentsRect();
     sheet->setTextWidth(room.width());
@@ -97,7 +95,7 @@ int CharSheetWindow::firstSize(const QFont &font) const
     for (; size > 1; --size) {
         sized.setPixelSize(size);
         sheet->setDefaultFont(sized);
-        if (sheet->documentLayout()->blockBoundingRect(sheet->lastBlock()).bottom() <= room.height())
+        if (sheet->size().height() <= room.height())
             break;
     }
     return size;

@@ -10,9 +10,8 @@
 #include "support/SpecimenProbes.h"
 #include "support/WindowProbes.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -72,12 +71,11 @@ QByteArray fontOfLineHeight(const QString &family, double ems)
     return bytes;
 }
 
-// Whether every line of the sheet lies inside its text area.
+// Whether every line of the sheet, and the margin below the last, lie inside its text area.
 bool allLinesShow(CharSheetWindow *sheet)
 {
     QTextDocument *doc = sheet->TextArea1()->document();
-    const QRectF last = doc->documentLayout()->blockBoundingRect(doc->lastBlock());
-    return doc->blockCount() == 15 && last.bottom() <= sheet->TextArea1()->viewport()->height();
+    return doc->blockCount() == 15 && doc->size().height() <= sheet->TextArea1()->viewport()->height();
 }
 
 } // namespace
