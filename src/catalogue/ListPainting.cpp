@@ -20,13 +20,21 @@ QFont interfaceFont(int size)
     return platform::FontKit::instance().fontFor(QStringLiteral("lucida grande"), size);
 }
 
-// What a marked sample row says it shows, at the row's right end; answers its width.
-int drawCaption(QPainter *g, const QRect &cell, const QString &caption, const QColor &selectedColor, bool selected)
+// The mark of a sample row that does not show the phrase: what it shows, in brackets.
+QString markOf(const platform::RenderedSample &shown, const QString &family)
 {
-    if (caption.isEmpty())
+    QString caption = shown.caption;
+    if (shown.kind == platform::RenderedSample::Nothing && !family.isEmpty())
+        caption = QStringLiteral("No glyphs to show");
+    return caption.isEmpty() ? QString() : QStringLiteral("(") + caption + QStringLiteral(")");
+}
+
+// A marked sample row's mark, at the row's right end; answers its width.
+int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColor &selectedColor, bool selected)
+{
+    if (text.isEmpty())
         return 0;
     const QFont font = interfaceFont(kCaptionSize);
-    const QString text = QStringLiteral("(") + caption + QStringLiteral(")");
     const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * kMargin;
     g->setFont(font);
     g->setPen(selected ? selectedColor : QColor(128, 128, 128));
@@ -64,10 +72,7 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
     const platform::RenderedSample rendered = platform::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
         sample.selected ? QColor() : sampleBackground(), dpr);
-    QString caption = rendered.caption;
-    if (rendered.kind == platform::RenderedSample::Nothing && !sample.family.isEmpty())
-        caption = QStringLiteral("No glyphs to show");
-    const int captionWidth = drawCaption(g, cell, caption, sample.color, sample.selected);
+    const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family), sample.color, sample.selected);
     if (rendered.image.isNull())
         return;
     const QSizeF size = rendered.image.deviceIndependentSize();
@@ -76,6 +81,12 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
     g->setClipRect(room, Qt::IntersectClip);
     g->drawImage(QPointF(room.left(), room.top() + (room.height() - size.height()) / 2), rendered.image);
     g->restore();
+}
+
+ShownSample shownSample(const QString &family, const QString &phrase)
+{
+    const platform::RenderedSample shown = platform::FontRenderer::instance().shown(family, phrase);
+    return {shown.text, markOf(shown, family)};
 }
 
 } // namespace listpainting

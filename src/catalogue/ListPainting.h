@@ -36,4 +36,12 @@ struct Sample {
 // has instead, marked at the row's right end.
 void drawSample(QPainter *g, const QRect &cell, const Sample &sample);
 
+// What a family's plain sample row shows as text, and its mark ("(Arabic sample)"; empty when
+// it shows the phrase): the rule drawSample() draws by, for a copy of the row in a document.
+struct ShownSample {
+    QString text;
+    QString mark;
+};
+ShownSample shownSample(const QString &family, const QString &phrase);
+
 } // namespace listpainting

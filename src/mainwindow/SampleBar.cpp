@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/MainList.h"
+#include "platform/Desktop.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
@@ -15,11 +16,15 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QValidator>
+
+#include <utility>
 
 namespace text = platform::text;
 
@@ -35,7 +40,42 @@ void replaceKeepingStyle(QTextEdit *field, const QString &content)
     all.insertText(content, format);
 }
 
+// Refuses an edit (typed, pasted, dropped) that would make the phrase longer than the limit,
+// and keeps the length it refused for the message.
+class PhraseLimit : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        const qsizetype length = SampleBar::phraseLength(input);
+        if (length <= SampleBar::kPhraseLimit)
+            return Acceptable;
+        refused = length;
+        return Invalid;
+    }
+    mutable qsizetype refused = 0;
+};
+
 } // namespace
+
+qsizetype SampleBar::phraseLength(const QString &phrase)
+{
+    qsizetype surrogates = 0;
+    for (QChar c : phrase)
+        surrogates += c.isLowSurrogate() ? 1 : 0;
+    return phrase.size() - surrogates;
+}
+
+QString SampleBar::cutToLimit(const QString &phrase)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < phrase.size(); ++i) {
+        if (!phrase.at(i).isLowSurrogate() && ++characters > kPhraseLimit)
+            return phrase.left(i);
+    }
+    return phrase;
+}
 
 SampleBar::SampleBar(platform::Window *window, MainList *mainList)
     : QObject(window)
@@ -55,6 +95,33 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
     // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
     m_italicLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
 
+    // The phrase is laid out once for every family of the printable list: the field takes no
+    // longer one. A longer edit is refused with a message; a longer phrase the program gives it
+    // (a favourite) is cut.
+    auto *limit = new PhraseLimit(m_phrase);
+    m_phrase->setValidator(limit);
+    connect(m_phrase, &QLineEdit::inputRejected, this, [this, limit] {
+        // Told once the edit is over, not in the middle of the field's own handling.
+        QMetaObject::invokeMethod(
+            this,
+            [this, limit] {
+                const qsizetype refused = std::exchange(limit->refused, 0);
+                if (refused == 0)
+                    return;
+                const QLocale locale;
+                platform::msgBox(QStringLiteral("The sample phrase is too long: it holds at most %1 characters, "
+                                                "and this would make it %2.")
+                                     .arg(locale.toString(kPhraseLimit), locale.toString(refused)),
+                                 m_window);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(m_phrase, &QLineEdit::textChanged, this, [this, limit](const QString &phrase) {
+        if (phraseLength(phrase) > kPhraseLimit) {
+            limit->refused = 0;
+            m_phrase->setText(cutToLimit(phrase));
+        }
+    });
     connect(m_phrase, &QLineEdit::textChanged, this, &SampleBar::EditField2_TextChange);
     connect(m_apply, &QPushButton::clicked, this, &SampleBar::PushButton1_Action);
     connect(m_info, &AutoButton::action, this, &SampleBar::Canvas8_Action);

@@ -38,6 +38,14 @@ public:
     QToolButton *boldBtn() const { return m_bold; }
     QToolButton *ItalicBtn() const { return m_italic; }
 
+    // The most characters the phrase holds: the printable list lays it out once for every
+    // family, and a much longer phrase held the window for seconds at each.
+    static constexpr qsizetype kPhraseLimit = 1000;
+    // The phrase's length in characters (a pair of surrogates is one).
+    static qsizetype phraseLength(const QString &phrase);
+    // The phrase's first kPhraseLimit characters.
+    static QString cutToLimit(const QString &phrase);
+
     // The phrase the sample rows show, and their size in points.
     QString phrase() const;
     int sampleSize() const;

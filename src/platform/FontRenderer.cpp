@@ -165,6 +165,7 @@ struct FontRenderer::Private
     OpenFace *open(const FontFace &face);
     void setSize(OpenFace &face, int pixelSize, bool subpixel);
     void workOutFallback(OpenFace &face);
+    RenderedSample choose(OpenFace &face, const QString &phrase, QStringList &runs);
     RenderedSample draw(OpenFace &face, const QStringList &runs, int pixelSize, bool embolden, bool slant,
                         const QColor &color, const QColor &ground, qreal dpr, bool boxes);
     PlacedGlyph renderGlyph(OpenFace &face, unsigned glyph, bool embolden, bool slant, bool subpixel,
@@ -512,6 +513,25 @@ RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &ru
     return out;
 }
 
+// The one rule of what a sample row shows: the phrase when the face has its characters, else
+// what stands for it. Fills `runs` with the texts to draw; answers the kind, text and caption.
+RenderedSample FontRenderer::Private::choose(OpenFace &face, const QString &phrase, QStringList &runs)
+{
+    RenderedSample out;
+    if (!phrase.trimmed().isEmpty() && face.covers(phrase)) {
+        runs = {phrase};
+        out.kind = RenderedSample::Phrase;
+    } else {
+        if (!face.fallbackKnown)
+            workOutFallback(face);
+        runs = face.fallbackRuns;
+        out.kind = runs.isEmpty() ? RenderedSample::Nothing : face.fallbackKind;
+        out.caption = face.fallbackCaption;
+    }
+    out.text = runs.join(QLatin1Char(' '));
+    return out;
+}
+
 // A row from the cache, or drawn by `make` from the face's file and kept.
 template<typename Make>
 static RenderedSample cachedRow(FontRenderer::Private &d, const QString &key, const FontFace &face, Make make)
@@ -543,28 +563,31 @@ RenderedSample FontRenderer::sample(const QString &family, const QString &phrase
     const FontFace face = FontKit::instance().styleFace(family, bold, italic);
     return cachedRow(*d, key, face, [&](OpenFace &open) {
         QStringList runs;
-        RenderedSample::Kind kind = RenderedSample::Phrase;
-        QString caption;
-        if (!phrase.trimmed().isEmpty() && open.covers(phrase)) {
-            runs << phrase;
-        } else {
-            if (!open.fallbackKnown)
-                d->workOutFallback(open);
-            runs = open.fallbackRuns;
-            kind = open.fallbackKind;
-            caption = open.fallbackCaption;
-        }
+        const RenderedSample choice = d->choose(open, phrase, runs);
         const bool embolden = bold && !face.isBold();
         const bool slant = italic && !face.isItalic();
         RenderedSample out;
         if (!runs.isEmpty())
             out = d->draw(open, runs, pixelSize, embolden, slant, color, ground, dpr, false);
-        out.kind = runs.isEmpty() ? RenderedSample::Nothing : kind;
-        out.caption = caption;
+        out.kind = choice.kind;
+        out.caption = choice.caption;
         out.emboldened = embolden;
         out.slanted = slant;
         return out;
     });
+}
+
+RenderedSample FontRenderer::shown(const QString &family, const QString &phrase, bool bold, bool italic)
+{
+    const FontFace face = FontKit::instance().styleFace(family, bold, italic);
+    d->followFontKit();
+    OpenFace *open = d->open(face);
+    if (!open)
+        return {};
+    QStringList runs;
+    RenderedSample out = d->choose(*open, phrase, runs);
+    out.face = face;
+    return out;
 }
 
 RenderedSample FontRenderer::text(const QString &family, const QString &text, int pixelSize, const QColor &color,

@@ -51,6 +51,9 @@ public:
     // transparent ground (on `ground` when it is valid and the desktop draws subpixel glyphs).
     RenderedSample sample(const QString &family, const QString &phrase, int pixelSize, bool bold, bool italic,
                           const QColor &color, const QColor &ground = QColor(), qreal dpr = 1.0);
+    // What sample() shows of the family, without drawing it: its kind, text (the runs joined
+    // by a space) and caption; no image.
+    RenderedSample shown(const QString &family, const QString &phrase, bool bold = false, bool italic = false);
     // The text in the family's glyphs, a box in place of every character the family lacks.
     RenderedSample text(const QString &family, const QString &text, int pixelSize, const QColor &color,
                         qreal dpr = 1.0);

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTextDocument>
+
+#include <memory>
 
 CharSheetWindow::CharSheetWindow()
     : platform::Window(QStringLiteral("CharSheetWindow"))
@@ -67,12 +70,40 @@ void CharSheetWindow::setFamily(const QString &family)
     m_fileFound = specimens::familyFileFound(family);
     fontLabel()->setText(m_fileFound ? family : specimens::markedNotFound(family));
     TextArea1()->setVisible(m_fileFound);
-    if (m_fileFound)
-        TextArea1()->setFont(specimens::familyFont(family, Slider1()->value()));
+    if (!m_fileFound)
+        return;
+    QFont font = specimens::familyFont(family, Slider1()->value());
+    // Until the user moves the slider the sheet shows each family at its first size.
+    if (!m_sizeChosen) {
+        font.setPixelSize(firstSize(font));
+        const QSignalBlocker quiet(Slider1());
+        Slider1()->setValue(font.pixelSize());
+    }
+    TextArea1()->setFont(font);
+}
+
+int CharSheetWindow::firstSize(const QFont &font) const
+{
+    // The sheet has no scroll bar: its first size is the largest at which every line shows, with
+    // the sheet's margin below the last (accents reach below a line) and the lines a wide family
+    // wraps; below the slider's range for a family whose lines are too tall even at its smallest.
+    std::unique_ptr<QTextDocument> sheet(TextArea1()->document()->clone());
+    const QRect room = TextArea1()->contentsRect();
+    sheet->setTextWidth(room.width());
+    QFont sized = font;
+    int size = Slider1()->maximum();
+    for (; size > 1; --size) {
+        sized.setPixelSize(size);
+        sheet->setDefaultFont(sized);
+        if (sheet->size().height() <= room.height())
+            break;
+    }
+    return size;
 }
 
 void CharSheetWindow::Slider1_ValueChanged()
 {
+    m_sizeChosen = true;
     QFont font = TextArea1()->font();
     font.setPixelSize(Slider1()->value());
     TextArea1()->setFont(font);

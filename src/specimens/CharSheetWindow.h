@@ -46,8 +46,12 @@ protected:
     void Event_Open();
 
 private:
+    // The largest size up to the slider's largest at which the whole sheet shows in the font.
+    int firstSize(const QFont &font) const;
+
     QString m_family;
     bool m_fileFound = true;
+    bool m_sizeChosen = false; // the user moved the slider
 };
 
 // The character sheet's layout table.

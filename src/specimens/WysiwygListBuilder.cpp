@@ -5,25 +5,39 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListPainting.h"
 #include "platform/Application.h"
+#include "platform/FontRenderer.h"
 #include "platform/Walk.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/SpecimenFonts.h"
 #include "specimens/WysiwygListWindow.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPointer>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
-// The size of the name lines and line breaks.
+// The size of the name lines and line breaks, and of the mark of a sample that is not the
+// phrase (as the main list draws it).
 constexpr int kNameSize = 12;
+constexpr int kMarkSize = 10;
+
+// Device pixels per point of a sample drawn as a picture (for a font Qt cannot draw from).
+constexpr qreal kPictureScale = 4.0;
+constexpr qreal kWidestPicture = wysiwygListWindow::kBlockWidth - 120;
 
 // The family's name as text on its phrase format. The document finds a format it already holds
 // by a hash that tells a list of family names only by its type, so without this every phrase
@@ -35,9 +49,47 @@ constexpr int kPhraseFamily = QTextFormat::UserProperty + 1;
 // entry, and drawing it after each one cost more than making the entries.
 constexpr qint64 kScrollBarPaceMs = 250;
 
+// Whether Qt draws every character of the text from the font, on screen and on paper. A
+// symbol font that Qt reads through its symbol character map draws none of the characters
+// FreeType finds in it, and Qt's PDF writer leaves out the glyphs of a colour font.
+bool drawnByQt(const QFont &font, const QString &text)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const char *colourTable : {"CBDT", "sbix", "COLR"}) {
+        if (!raw.fontTable(colourTable).isEmpty())
+            return false;
+    }
+    const QFontMetrics metrics(font);
+    const QList<uint> characters = text.toUcs4();
+    return std::all_of(characters.cbegin(), characters.cend(),
+                       [&metrics](uint c) { return QChar::isSpace(c) || metrics.inFontUcs4(c); });
+}
+
+// The family's sample row as the main list draws it, as a picture at the cursor: sharp on
+// paper too.
+void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size)
+{
+    const platform::RenderedSample row =
+        platform::FontRenderer::instance().sample(family, words, size, false, false, Qt::black, QColor(), kPictureScale);
+    if (row.image.isNull())
+        return;
+    const QString name = QStringLiteral("quillory-sample:%1/%2/%3").arg(family).arg(size).arg(qHash(words));
+    cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(row.image));
+    QTextImageFormat picture;
+    picture.setName(name);
+    // Within the printed block's width, with room for the mark beside it.
+    QSizeF shown = row.image.deviceIndependentSize();
+    if (shown.width() > kWidestPicture)
+        shown = shown * (kWidestPicture / shown.width());
+    picture.setWidth(shown.width());
+    picture.setHeight(shown.height());
+    cursor.insertImage(picture);
+}
+
 // Appends one entry at the cursor as one edit (the document lays it out once): the name line
-// in the system font, the phrase line in the family at the slider's size, each ended by a line
-// break in the system font. The cursor stands behind the entry afterwards.
+// in the system font, then what the family's row in the main list shows (the phrase, else its
+// own sample followed by the same mark) in the family at the slider's size, each line ended by
+// a line break in the system font. The cursor stands behind the entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
                  int phraseSize)
 {
@@ -48,12 +100,25 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertText(specimens::markedNotFound(family), plain);
         cursor.insertBlock(block, plain);
     } else {
+        const listpainting::ShownSample shown = listpainting::shownSample(family, words);
         QTextCharFormat phrase = plain;
         phrase.setFont(specimens::familyFont(family, phraseSize));
         phrase.setProperty(kPhraseFamily, family);
         cursor.insertText(family, plain);
         cursor.insertBlock(block, plain);
-        cursor.insertText(words, phrase);
+        if (drawnByQt(phrase.font(), shown.text))
+            cursor.insertText(shown.text, phrase);
+        else
+            insertDrawnSample(cursor, family, words, phraseSize);
+        if (!shown.mark.isEmpty()) {
+            // The mark stands at the sample's right, whatever the direction of its script.
+            QTextBlockFormat leftToRight = cursor.blockFormat();
+            leftToRight.setLayoutDirection(Qt::LeftToRight);
+            cursor.setBlockFormat(leftToRight);
+            QTextCharFormat mark = plain;
+            mark.setFont(specimens::systemFont(kMarkSize));
+            cursor.insertText(QStringLiteral("  ") + shown.mark, mark);
+        }
         cursor.insertBlock(block, plain);
     }
     cursor.endEditBlock();

@@ -12,6 +12,7 @@
 #include "shell/AutoButton.h"
 #include "support/Sandbox.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,6 +56,9 @@ private slots:
     void infoButton_data();
     void infoButton();
     void disclosureTriangle();
+    void phraseLimit_data();
+    void phraseLimit();
+    void phraseGivenByTheProgramIsCut();
 
 private:
     QStringList m_families;
@@ -232,6 +236,102 @@ void TestSamplePhrase::disclosureTriangle()
     QCOMPARE(list()->height(), 486 + 69);
     QCOMPARE(top(w->EditField2()), 511 + 69 + 10);
     w->setContentSize(FontViewerWindow::kDesignWidth, FontViewerWindow::kDesignHeight);
+}
+
+void TestSamplePhrase::phraseLimit_data()
+{
+    const qsizetype limit = SampleBar::kPhraseLimit;
+    const QString face = QString::fromUcs4(U"\U0001F600"); // two UTF-16 units, four bytes
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("selectAll"); // the edit replaces the field's text
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("refused"); // the length the message names; 0: no message
+
+    const QString full(limit, QLatin1Char('a'));
+    QTest::newRow("paste up to the limit") << QString() << false << full << QString() << full << 0;
+    QTest::newRow("paste past the limit: refused whole")
+        << QStringLiteral("Hi") << false << QString(limit - 1, QLatin1Char('b')) << QString() << QStringLiteral("Hi")
+        << int(limit + 1);
+    QTest::newRow("paste of 20,000 letters") << QStringLiteral("Hi") << true << QString(20000, QLatin1Char('c'))
+                                            << QString() << QStringLiteral("Hi") << 20000;
+    QTest::newRow("paste replacing a long phrase") << full << true << full << QString() << full << 0;
+    // The default the preferences keep: 255 bytes, in one-byte and in three-byte characters.
+    QTest::newRow("255 bytes of ASCII") << QString() << true << QString(255, QLatin1Char('d')) << QString()
+                                        << QString(255, QLatin1Char('d')) << 0;
+    QTest::newRow("255 bytes of euro signs") << QString() << true << QString(85, QChar(0x20AC)) << QString()
+                                             << QString(85, QChar(0x20AC)) << 0;
+    QTest::newRow("characters outside the BMP count once")
+        << QString() << true << face.repeated(limit) << QString() << face.repeated(limit) << 0;
+    QTest::newRow("one such character too many")
+        << face.repeated(limit) << false << face << QString() << face.repeated(limit) << int(limit + 1);
+    QTest::newRow("typing up to the limit, then one more")
+        << QString(limit - 1, QLatin1Char('e')) << false << QString() << QStringLiteral("fg")
+        << QString(limit - 1, QLatin1Char('e')) + QLatin1Char('f') << int(limit + 1);
+}
+
+// The field takes a phrase of up to its limit in characters, typed or pasted; an edit that
+// would make it longer is refused whole, with a message naming both lengths.
+void TestSamplePhrase::phraseLimit()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(int, refused);
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    QLineEdit *field = window()->EditField2();
+    field->setText(before);
+    window()->activateWindow();
+    field->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    if (selectAll)
+        field->selectAll();
+    else
+        field->end(false);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->text().size(), after.size());
+    QCOMPARE(field->text(), after);
+    if (refused == 0) {
+        QTest::qWait(10);
+        QCOMPARE(told, QStringList());
+    } else {
+        QTRY_COMPARE(told.size(), 1);
+        const QLocale locale;
+        QVERIFY2(told.first().contains(locale.toString(SampleBar::kPhraseLimit))
+                     && told.first().contains(locale.toString(refused)),
+                 qPrintable(told.first()));
+    }
+    // The field goes on taking edits within the limit.
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("ok"));
+    QCOMPARE(field->text(), QStringLiteral("ok"));
+    QCOMPARE(told.size(), refused == 0 ? 0 : 1);
+    platform::hooks::messageBox = nullptr;
+}
+
+// A phrase the program gives the field (a favourite) is cut to the limit, never between the
+// two halves of a character.
+void TestSamplePhrase::phraseGivenByTheProgramIsCut()
+{
+    const qsizetype limit = SampleBar::kPhraseLimit;
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    window()->EditField2()->setText(QString(20000, QLatin1Char('x')));
+    QCOMPARE(window()->EditField2()->text(), QString(limit, QLatin1Char('x')));
+    window()->EditField2()->setText(QStringLiteral("a") + face.repeated(limit));
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("a") + face.repeated(limit - 1));
+    QTest::qWait(10);
+    QCOMPARE(told, QStringList());
+    platform::hooks::messageBox = nullptr;
 }
 
 QUILLORY_TEST_MAIN(TestSamplePhrase)

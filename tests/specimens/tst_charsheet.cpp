@@ -11,6 +11,7 @@
 #include "support/WindowProbes.h"
 
 #include <QFile>
+#include <QTextDocument>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +43,41 @@ void clickPrintPicture(CharSheetWindow *sheet)
     QTest::mouseClick(sheet->Canvas1(), Qt::LeftButton, {}, sheet->Canvas1()->rect().center());
 }
 
+// A fixture font whose lines are `ems` high: its ascender, descender and line gap set in the
+// 'hhea' and 'OS/2' tables (the checksums are not read by FreeType or Qt).
+QByteArray fontOfLineHeight(const QString &family, double ems)
+{
+    QByteArray bytes = testsupport::FontMaker::makeFont(family);
+    const auto u16 = [&bytes](int at) { return (quint8(bytes[at]) << 8) | quint8(bytes[at + 1]); };
+    const auto u32 = [&](int at) { return (u16(at) << 16) | u16(at + 2); };
+    const auto put = [&bytes](int at, int value) {
+        bytes[at] = char((value >> 8) & 0xFF);
+        bytes[at + 1] = char(value & 0xFF);
+    };
+    QHash<QByteArray, int> tables;
+    for (int i = 0, count = u16(4); i < count; ++i)
+        tables.insert(bytes.mid(12 + 16 * i, 4), u32(12 + 16 * i + 8));
+    const int head = tables.value("head"), hhea = tables.value("hhea"), os2 = tables.value("OS/2");
+    const int unitsPerEm = u16(head + 18);
+    const int ascender = int(unitsPerEm * ems * 0.75), descender = int(unitsPerEm * ems * 0.25);
+    put(hhea + 4, ascender);
+    put(hhea + 6, -descender);
+    put(hhea + 8, 0);
+    put(os2 + 68, ascender);
+    put(os2 + 70, -descender);
+    put(os2 + 72, 0);
+    put(os2 + 74, ascender);
+    put(os2 + 76, descender);
+    return bytes;
+}
+
+// Whether every line of the sheet, and the margin below the last, lie inside its text area.
+bool allLinesShow(CharSheetWindow *sheet)
+{
+    QTextDocument *doc = sheet->TextArea1()->document();
+    return doc->blockCount() == 15 && doc->size().height() <= sheet->TextArea1()->viewport()->height();
+}
+
 } // namespace
 
 class tst_CharSheet : public QObject
@@ -57,6 +93,8 @@ private slots:
     void printsOnePage();
     void cancelledPrintPrintsNothing();
     void familyWhoseFileWentIsMarked();
+    void everyLineShowsAtTheFirstSize_data();
+    void everyLineShowsAtTheFirstSize();
     void linesStartAtTheMargin_data();
     void linesStartAtTheMargin();
 };
@@ -211,6 +249,61 @@ void tst_CharSheet::familyWhoseFileWentIsMarked()
     window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
     QCOMPARE(sheet->fontLabel()->text(), QStringLiteral("Zeta 2"));
     QVERIFY(sheet->TextArea1()->isVisible());
+    Sandbox::restoreFixtureFonts();
+}
+
+void tst_CharSheet::everyLineShowsAtTheFirstSize_data()
+{
+    QTest::addColumn<double>("ems"); // the family's line height
+    QTest::addColumn<bool>("smaller"); // it starts below the slider's 32
+    QTest::newRow("usual") << 1.2 << false;
+    QTest::newRow("tall") << 1.8 << true;
+    QTest::newRow("very tall") << 3.0 << true;
+    // Too tall for the slider's smallest size: the sheet goes below it.
+    QTest::newRow("taller than any real font") << 6.0 << true;
+}
+
+// The sheet has no scroll bar: until the user moves the slider, each family starts at the
+// largest size at which all its lines show.
+void tst_CharSheet::everyLineShowsAtTheFirstSize()
+{
+    QFETCH(double, ems);
+    QFETCH(bool, smaller);
+    const QString family = QStringLiteral("Tall %1").arg(int(ems * 10));
+    QFile file(QDir(Sandbox::userFontsDir()).filePath(family + QStringLiteral(".ttf")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fontOfLineHeight(family, ems)) > 0);
+    file.close();
+    QTRY_VERIFY(platform::FontKit::instance().families().contains(family));
+
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    CharSheetWindow *sheet = CharSheetWindow::existing();
+    QCOMPARE(sheet->Slider1()->value(), 32);
+    sheet->setFamily(family);
+    QCOMPARE(sheet->TextArea1()->font().family(), family);
+    QCOMPARE(sheet->Slider1()->value() < 32, smaller);
+    // The slider shows the size, unless it is below the slider's range.
+    const int size = sheet->TextArea1()->font().pixelSize();
+    QCOMPARE(sheet->Slider1()->value(), qMax(size, sheet->Slider1()->minimum()));
+    QVERIFY(allLinesShow(sheet));
+    // One size larger would cut the last line.
+    if (smaller) {
+        QFont larger = sheet->TextArea1()->font();
+        larger.setPixelSize(larger.pixelSize() + 1);
+        sheet->TextArea1()->setFont(larger);
+        QVERIFY(!allLinesShow(sheet));
+        larger.setPixelSize(larger.pixelSize() - 1);
+        sheet->TextArea1()->setFont(larger);
+    }
+
+    // The next family starts at its own first size; once the user moves the slider, the sheet
+    // keeps the user's size.
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    QCOMPARE(sheet->Slider1()->value(), 32);
+    QCOMPARE(sheet->TextArea1()->font().pixelSize(), 32);
+    sheet->Slider1()->setValue(20);
+    sheet->setFamily(family);
+    QCOMPARE(sheet->TextArea1()->font().pixelSize(), 20);
     Sandbox::restoreFixtureFonts();
 }
 

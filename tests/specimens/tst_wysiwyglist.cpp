@@ -1,7 +1,9 @@
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
 #include "platform/MenuBar.h"
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QPointer>
 #include <QSlider>
@@ -91,6 +94,44 @@ void closeListWindow()
     testsupport::closeOpenWindow<wysiwygListWindow>();
 }
 
+// Every character of the text mapped to a letter of the base face, spaces kept.
+QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text)
+{
+    QList<QPair<char32_t, char32_t>> characters{{U' ', U' '}};
+    char32_t letter = U'a';
+    for (char32_t c : text.toUcs4()) {
+        if (c != U' ')
+            characters.append({c, letter});
+        letter = letter == U'z' ? U'a' : letter + 1;
+    }
+    return characters;
+}
+
+// Fonts that cannot show a Latin phrase, activated for this program: one of Arabic letters
+// only, one of private-use characters only.
+void activateScriptFonts()
+{
+    namespace FontMaker = testsupport::FontMaker;
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/scripts");
+    FontMaker::FaceSpec arabic;
+    arabic.family = QStringLiteral("Quill Arabic");
+    arabic.characters = drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Arabic));
+    FontMaker::FaceSpec privateUse;
+    privateUse.family = QStringLiteral("Quill Private");
+    for (char32_t c = 0xE000; c < 0xE040; ++c)
+        privateUse.characters.append({c, U'A' + (c - 0xE000) % 26});
+    for (const FontMaker::FaceSpec &face : {arabic, privateUse}) {
+        const QString file = FontMaker::makeFontFile(face, dir, FontMaker::defaultFileName(face.family));
+        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    }
+}
+
+// The lines of the list window's text.
+QStringList listLines()
+{
+    return wysiwygListWindow::existing()->TextArea1()->toPlainText().split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 class tst_WysiwygList : public QObject
@@ -106,6 +147,9 @@ private slots:
     void turnsTheWholeListBlack();
     void countsEveryFamilyOnce();
     void emptyPhraseAndEmptyList();
+    void entryShowsWhatTheRowShows_data();
+    void entryShowsWhatTheRowShows();
+    void cancelKeyShowsNoList_data();
     void cancelKeyShowsNoList();
     void worksFromTheNamesTakenAtItsStart();
     void stopsWhenItsWindowGoes_data();
@@ -255,10 +299,16 @@ void tst_WysiwygList::countsEveryFamilyOnce()
 
 void tst_WysiwygList::emptyPhraseAndEmptyList()
 {
+    // With no phrase each family shows its own sample, marked, as its row does: no blank entry.
     window()->EditField2()->setText(QString());
     QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
-    QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(),
-             QStringLiteral("Alpha Bold\n\nLibrary Serif\n\nUser Script\n\n"));
+    QString expected;
+    for (const QString &family : threeFamilies()) {
+        const platform::RenderedSample row = platform::FontRenderer::instance().sample(family, QString(), 40, false, false, Qt::black);
+        QVERIFY(row.marked() && !row.text.isEmpty());
+        expected += family + QLatin1Char('\n') + row.text + QStringLiteral("  (") + row.caption + QStringLiteral(")\n");
+    }
+    QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(), expected);
     closeListWindow();
 
     setListRows({});
@@ -269,8 +319,79 @@ void tst_WysiwygList::emptyPhraseAndEmptyList()
     QVERIFY(list->TextArea1()->toPlainText().isEmpty());
 }
 
+void tst_WysiwygList::entryShowsWhatTheRowShows_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("shown"); // empty: the phrase
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("the phrase") << "Alpha Bold" << "" << "";
+    QTest::newRow("Arabic only: its Arabic sample")
+        << "Quill Arabic" << QFontDatabase::writingSystemSample(QFontDatabase::Arabic) << "(Arabic sample)";
+    QTest::newRow("private use only: its own characters") << "Quill Private" << "*" << "(Its own characters)";
+}
+
+// A family that lacks characters of the phrase shows in the list, on paper and in the PDF what
+// its row in the main list shows: its own sample, in its own font, with the row's mark.
+void tst_WysiwygList::entryShowsWhatTheRowShows()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, shown);
+    QFETCH(QString, mark);
+    activateScriptFonts();
+    const platform::RenderedSample row = platform::FontRenderer::instance().sample(family, kPhrase, 40, false, false, Qt::black);
+    if (shown == QLatin1String("*"))
+        shown = row.text;
+    if (shown.isEmpty())
+        shown = kPhrase;
+    QCOMPARE(row.text, shown);
+
+    setListRows({QStringLiteral("Library Serif"), family});
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QString line = mark.isEmpty() ? shown : shown + QStringLiteral("  ") + mark;
+    QCOMPARE(listLines(), (QStringList{QStringLiteral("Library Serif"), kPhrase, family, line, QString()}));
+
+    // The sample in the family's own font, never another; the mark in the names' font.
+    const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
+    const QTextBlock entry = doc->findBlockByNumber(3);
+    const QTextFragment sample = entry.begin().fragment();
+    QCOMPARE(sample.text(), shown);
+    QCOMPARE(sample.charFormat().font().families(), QStringList{family});
+    QVERIFY(sample.charFormat().font().styleStrategy() & QFont::NoFontMerging);
+    if (!mark.isEmpty()) {
+        QCOMPARE(entry.blockFormat().layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(entry.text().right(mark.size()), mark);
+    }
+
+    // The PDF holds the same text.
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("scripts.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    const QString text = pdf::text(file);
+    QVERIFY2(text.contains(family), qPrintable(text));
+    // (pdftotext may split the mark's words, and set them apart.)
+    for (const QString &word : mark.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(word), qPrintable(text));
+    if (family == QLatin1String("Quill Arabic")) {
+        const QString arabicWord = shown.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(std::any_of(arabicWord.cbegin(), arabicWord.cend(), [&text](QChar c) { return text.contains(c); }),
+                 qPrintable(text));
+    }
+    Sandbox::restoreFixtureFonts();
+}
+
+void tst_WysiwygList::cancelKeyShowsNoList_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::newRow("a short phrase") << kPhrase;
+    // As long as the sample field takes, with no place to break a line.
+    QTest::newRow("the longest phrase") << QString(SampleBar::kPhraseLimit, QLatin1Char('m'));
+}
+
 void tst_WysiwygList::cancelKeyShowsNoList()
 {
+    QFETCH(QString, phrase);
+    window()->EditField2()->setText(phrase);
+    QCOMPARE(window()->EditField2()->text(), phrase);
     setListRows(manyFamilies(400));
     // A cancel key pressed before the build does not stop it.
     QTest::keyClick(window(), Qt::Key_Escape);
