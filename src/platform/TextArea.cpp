@@ -1,9 +1,18 @@
 #include "platform/TextArea.h"
 
+#include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/Walk.h"
+#include "platform/Window.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,6 +36,69 @@ constexpr qsizetype kPasteLimit = 500000;
 // has places to break every few characters.
 constexpr qsizetype kRunLimit = 10000;
 
+// Each font loaded by Qt costs a fontconfig match over every installed font (about 8 ms with
+// 20,000 installed): this many are loaded at once, more in a walk that breathes every
+// kBreathMs.
+constexpr int kFontsAtOnce = 16;
+constexpr int kBreathMs = 50;
+
+// A font of pasted text, with some of a run's text in it: what Qt's layout of the run loads.
+struct FontSample {
+    QFont font;
+    QString text;
+};
+
+// The fonts of styled text's runs, each once, as the area's document resolves them over its
+// default font `base`.
+std::vector<FontSample> fontsOf(const QTextDocumentFragment &styled, const QFont &base)
+{
+    QTextDocument scratch;
+    QTextCursor(&scratch).insertFragment(styled);
+    std::vector<FontSample> fonts;
+    QSet<int> formats; // the scratch's format indexes seen
+    QSet<QString> keys;
+    for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid() || formats.contains(run.charFormatIndex()))
+                continue;
+            formats.insert(run.charFormatIndex());
+            const QFont font = run.charFormat().font().resolve(base);
+            const QString key = font.key();
+            if (keys.contains(key))
+                continue;
+            keys.insert(key);
+            fonts.push_back({font, run.text().left(64)});
+        }
+    }
+    return fonts;
+}
+
+// Loads a font as the layout of its text does, for every script of the text.
+void load(const FontSample &sample)
+{
+    QTextLayout layout(sample.text.isEmpty() ? QStringLiteral(" ") : sample.text, sample.font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// The same styled text, every run of it in its own font alone: Qt then never looks for other
+// fonts to fill in characters the font lacks (a search among every installed family, made once
+// for each new family, which for thousands of families held the window for minutes).
+QTextDocumentFragment withoutFallbackFonts(const QTextDocumentFragment &styled)
+{
+    QTextDocument scratch;
+    scratch.setUndoRedoEnabled(false);
+    QTextCursor all(&scratch);
+    all.insertFragment(styled);
+    all.select(QTextCursor::Document);
+    QTextCharFormat ownFontOnly;
+    ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
+    all.mergeCharFormat(ownFontOnly);
+    return QTextDocumentFragment(&scratch);
+}
+
 } // namespace
 
 TextArea::TextArea(QWidget *parent)
@@ -44,6 +116,13 @@ qsizetype TextArea::runLimit()
     return kRunLimit;
 }
 
+int TextArea::fontsAtOnce()
+{
+    return kFontsAtOnce;
+}
+
+const QString TextArea::kLoadingText = QStringLiteral("Pasting: loading its fonts, %p% (Esc or Ctrl+. stops)");
+
 qsizetype TextArea::longestUnbrokenRun(const QString &text)
 {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -56,15 +135,29 @@ qsizetype TextArea::longestUnbrokenRun(const QString &text)
     return std::max(longest, text.size() - from);
 }
 
-qsizetype TextArea::pasteLength(const QMimeData *source) const
+std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *source) const
 {
     if (!source)
-        return 0;
+        return std::nullopt;
+    if (acceptRichText()) {
+        std::optional<QTextDocumentFragment> styled;
+        const QStringList formats = source->formats();
+        if (!formats.isEmpty() && formats.constFirst() == QLatin1String("text/markdown"))
+            styled = QTextDocumentFragment::fromMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+        else if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
+            // The styled text of Qt's own text areas.
+            styled = QTextDocumentFragment::fromHtml(
+                QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+                    + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))),
+                document());
+        else if (source->hasHtml())
+            styled = QTextDocumentFragment::fromHtml(source->html(), document());
+        if (styled)
+            return withoutFallbackFonts(*styled);
+    }
     if (source->hasText())
-        return source->text().size();
-    if (acceptRichText() && source->hasHtml())
-        return source->html().size();
-    return 0;
+        return QTextDocumentFragment::fromPlainText(source->text());
+    return std::nullopt;
 }
 
 bool TextArea::canInsertFromMimeData(const QMimeData *source) const
@@ -76,13 +169,14 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source || isReadOnly())
         return;
-    const qsizetype length = pasteLength(source);
-    if (length == 0)
+    std::optional<QTextDocumentFragment> pasted = pastedText(source);
+    if (!pasted || pasted->isEmpty())
         return;
+    const QString text = pasted->toPlainText();
     // What the text would hold: its characters (the last paragraph's end aside), less the
-    // selection the paste replaces, plus the paste.
-    const QTextCursor selection = textCursor();
-    const qsizetype after = document()->characterCount() - 1 - (selection.selectionEnd() - selection.selectionStart()) + length;
+    // selection the paste replaces, plus the paste's.
+    QTextCursor cursor = textCursor();
+    const qsizetype after = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
     if (after > pasteLimit()) {
         const QLocale locale;
         msgBox(QStringLiteral("The text is too long to paste here: this text holds at most %1 characters, and the "
@@ -91,8 +185,6 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    const QString text = source->hasText() ? source->text()
-                                           : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
     const qsizetype run = longestUnbrokenRun(text);
     if (run > runLimit()) {
         const QLocale locale;
@@ -102,7 +194,58 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    std::vector<QFont> loaded;
+    if (acceptRichText() && !loadFonts(*pasted, loaded))
+        return;
+    cursor = textCursor();
+    cursor.insertFragment(*pasted);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+bool TextArea::loadFonts(const QTextDocumentFragment &styled, std::vector<QFont> &loaded)
+{
+    const std::vector<FontSample> fonts = fontsOf(styled, document()->defaultFont());
+    for (const FontSample &sample : fonts)
+        loaded.push_back(sample.font);
+    if (fonts.size() <= size_t(kFontsAtOnce)) {
+        for (const FontSample &sample : fonts)
+            load(sample);
+        return true;
+    }
+    Walk walk;
+    if (!walk.started())
+        return false;
+    walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
+    auto *app = Application::instance();
+    // A cancel key pressed before the paste does not stop it.
+    if (app)
+        app->userCancelled();
+    // The area takes nothing else while its paste loads; the progress shows over its foot.
+    QPointer<TextArea> self = this;
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(true);
+    QPointer<QProgressBar> progress = new QProgressBar(viewport());
+    progress->setRange(0, int(fonts.size()));
+    progress->setFormat(kLoadingText);
+    progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+    progress->show();
+    bool stopped = false;
+    QElapsedTimer sinceBreath;
+    sinceBreath.start();
+    for (size_t i = 0; i < fonts.size() && !stopped; ++i) {
+        load(fonts[i]);
+        if (sinceBreath.elapsed() < kBreathMs)
+            continue;
+        if (progress)
+            progress->setValue(int(i + 1));
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+        sinceBreath.restart();
+    }
+    delete progress;
+    if (self)
+        setReadOnly(wasReadOnly);
+    return !stopped && self;
 }
 
 } // namespace platform
