@@ -22,6 +22,12 @@
 
 namespace platform {
 
+// A font of pasted text, with some of a run's text in it: what Qt's layout of the run loads.
+struct PastedFont {
+    QFont font;
+    QString text;
+};
+
 namespace {
 
 // Measured with the display window's text (668 pixels wide, centred): at 99 pixels a text of
@@ -37,45 +43,13 @@ constexpr qsizetype kPasteLimit = 500000;
 constexpr qsizetype kRunLimit = 10000;
 
 // Each font loaded by Qt costs a fontconfig match over every installed font (about 8 ms with
-// 20,000 installed): this many are loaded at once, more in a walk that breathes every
-// kBreathMs.
+// 20,000 installed): this many are loaded at once, more in a walk that breathes after every
+// kBreathMs and every kFontsAtOnce fonts.
 constexpr int kFontsAtOnce = 16;
 constexpr int kBreathMs = 50;
 
-// A font of pasted text, with some of a run's text in it: what Qt's layout of the run loads.
-struct FontSample {
-    QFont font;
-    QString text;
-};
-
-// The fonts of styled text's runs, each once, as the area's document resolves them over its
-// default font `base`.
-std::vector<FontSample> fontsOf(const QTextDocumentFragment &styled, const QFont &base)
-{
-    QTextDocument scratch;
-    QTextCursor(&scratch).insertFragment(styled);
-    std::vector<FontSample> fonts;
-    QSet<int> formats; // the scratch's format indexes seen
-    QSet<QString> keys;
-    for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment run = it.fragment();
-            if (!run.isValid() || formats.contains(run.charFormatIndex()))
-                continue;
-            formats.insert(run.charFormatIndex());
-            const QFont font = run.charFormat().font().resolve(base);
-            const QString key = font.key();
-            if (keys.contains(key))
-                continue;
-            keys.insert(key);
-            fonts.push_back({font, run.text().left(64)});
-        }
-    }
-    return fonts;
-}
-
 // Loads a font as the layout of its text does, for every script of the text.
-void load(const FontSample &sample)
+void load(const PastedFont &sample)
 {
     QTextLayout layout(sample.text.isEmpty() ? QStringLiteral(" ") : sample.text, sample.font);
     layout.beginLayout();
@@ -85,8 +59,12 @@ void load(const FontSample &sample)
 
 // The same styled text, every run of it in its own font alone: Qt then never looks for other
 // fonts to fill in characters the font lacks (a search among every installed family, made once
-// for each new family, which for thousands of families held the window for minutes).
-QTextDocumentFragment withoutFallbackFonts(const QTextDocumentFragment &styled)
+// for each new family, which for thousands of families held the window for minutes). With
+// `fonts`, also the fonts of its runs, each once, as a document whose default font is `base`
+// resolves them. Qt matches the formats of runs in distinct families one against another, so
+// the text goes through as few documents as it can.
+QTextDocumentFragment withoutFallbackFonts(const QTextDocumentFragment &styled, const QFont &base,
+                                           std::vector<PastedFont> *fonts)
 {
     QTextDocument scratch;
     scratch.setUndoRedoEnabled(false);
@@ -96,6 +74,23 @@ QTextDocumentFragment withoutFallbackFonts(const QTextDocumentFragment &styled)
     QTextCharFormat ownFontOnly;
     ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
     all.mergeCharFormat(ownFontOnly);
+    if (fonts) {
+        QSet<int> formats; // the scratch's format indexes seen
+        QSet<QString> keys;
+        for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment run = it.fragment();
+                if (!run.isValid() || formats.contains(run.charFormatIndex()))
+                    continue;
+                formats.insert(run.charFormatIndex());
+                const QFont font = run.charFormat().font().resolve(base);
+                if (keys.contains(font.key()))
+                    continue;
+                keys.insert(font.key());
+                fonts->push_back({font, run.text().left(64)});
+            }
+        }
+    }
     return QTextDocumentFragment(&scratch);
 }
 
@@ -137,6 +132,11 @@ qsizetype TextArea::longestUnbrokenRun(const QString &text)
 
 std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *source) const
 {
+    return pastedText(source, nullptr);
+}
+
+std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *source, std::vector<PastedFont> *fonts) const
+{
     if (!source)
         return std::nullopt;
     if (acceptRichText()) {
@@ -153,7 +153,7 @@ std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *sourc
         else if (source->hasHtml())
             styled = QTextDocumentFragment::fromHtml(source->html(), document());
         if (styled)
-            return withoutFallbackFonts(*styled);
+            return withoutFallbackFonts(*styled, document()->defaultFont(), fonts);
     }
     if (source->hasText())
         return QTextDocumentFragment::fromPlainText(source->text());
@@ -169,7 +169,8 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source || isReadOnly())
         return;
-    std::optional<QTextDocumentFragment> pasted = pastedText(source);
+    std::vector<PastedFont> fonts;
+    std::optional<QTextDocumentFragment> pasted = pastedText(source, &fonts);
     if (!pasted || pasted->isEmpty())
         return;
     const QString text = pasted->toPlainText();
@@ -195,7 +196,7 @@ void TextArea::insertFromMimeData(const QMimeData *source)
         return;
     }
     std::vector<QFont> loaded;
-    if (acceptRichText() && !loadFonts(*pasted, loaded))
+    if (!loadFonts(fonts, loaded))
         return;
     cursor = textCursor();
     cursor.insertFragment(*pasted);
@@ -203,13 +204,12 @@ void TextArea::insertFromMimeData(const QMimeData *source)
     ensureCursorVisible();
 }
 
-bool TextArea::loadFonts(const QTextDocumentFragment &styled, std::vector<QFont> &loaded)
+bool TextArea::loadFonts(const std::vector<PastedFont> &fonts, std::vector<QFont> &loaded)
 {
-    const std::vector<FontSample> fonts = fontsOf(styled, document()->defaultFont());
-    for (const FontSample &sample : fonts)
+    for (const PastedFont &sample : fonts)
         loaded.push_back(sample.font);
     if (fonts.size() <= size_t(kFontsAtOnce)) {
-        for (const FontSample &sample : fonts)
+        for (const PastedFont &sample : fonts)
             load(sample);
         return true;
     }
@@ -235,7 +235,7 @@ bool TextArea::loadFonts(const QTextDocumentFragment &styled, std::vector<QFont>
     sinceBreath.start();
     for (size_t i = 0; i < fonts.size() && !stopped; ++i) {
         load(fonts[i]);
-        if (sinceBreath.elapsed() < kBreathMs)
+        if (sinceBreath.elapsed() < kBreathMs && (i + 1) % kFontsAtOnce != 0)
             continue;
         if (progress)
             progress->setValue(int(i + 1));

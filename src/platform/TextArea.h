@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// A font of pasted styled text, with some of its text (TextArea.cpp).
+struct PastedFont;
+
 // The styled text area: Qt's text edit with a paste (and a drop) that the window survives.
 // A paste with no data, or with no format the area takes, does nothing: Qt 6.4's own text
 // control would read the empty clipboard's missing data and fail. A paste that would make the
@@ -47,9 +50,11 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    // Loads the fonts Qt's layout of `styled` needs into Qt's font cache, keeping them in
+    // pastedText(), with the fonts of styled text's runs in `fonts`.
+    std::optional<QTextDocumentFragment> pastedText(const QMimeData *source, std::vector<PastedFont> *fonts) const;
+    // Loads `fonts` into Qt's font cache as Qt's layout of their text does, keeping them in
     // `loaded` until the text is in; answers false when the paste was stopped.
-    bool loadFonts(const QTextDocumentFragment &styled, std::vector<QFont> &loaded);
+    bool loadFonts(const std::vector<PastedFont> &fonts, std::vector<QFont> &loaded);
 };
 
 } // namespace platform
