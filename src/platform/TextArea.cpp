@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <optional>
+#include <vector>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -21,12 +24,6 @@
 #include <algorithm>
 
 namespace platform {
-
-// A font of pasted text, with some of a run's text in it: what Qt's layout of the run loads.
-struct PastedFont {
-    QFont font;
-    QString text;
-};
 
 namespace {
 
@@ -42,56 +39,59 @@ constexpr qsizetype kPasteLimit = 500000;
 // has places to break every few characters.
 constexpr qsizetype kRunLimit = 10000;
 
-// Each font loaded by Qt costs a fontconfig match over every installed font (about 8 ms with
-// 20,000 installed): this many are loaded at once, more in a walk that breathes after every
-// kBreathMs and every kFontsAtOnce fonts.
+// Each new font costs Qt a fontconfig match over every installed font (about 10 ms with 20,000
+// installed): a paste goes in at once with up to this many fonts, else by parts in a walk
+// that breathes after a part's kFontsAtOnce new fonts or kBreathMs.
 constexpr int kFontsAtOnce = 16;
 constexpr int kBreathMs = 50;
 
 // Loads a font as the layout of its text does, for every script of the text.
-void load(const PastedFont &sample)
+void load(const QFont &font, const QString &text)
 {
-    QTextLayout layout(sample.text.isEmpty() ? QStringLiteral(" ") : sample.text, sample.font);
+    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
 }
 
-// The same styled text, every run of it in its own font alone: Qt then never looks for other
-// fonts to fill in characters the font lacks (a search among every installed family, made once
-// for each new family, which for thousands of families held the window for minutes). With
-// `fonts`, also the fonts of its runs, each once, as a document whose default font is `base`
-// resolves them. Qt matches the formats of runs in distinct families one against another, so
-// the text goes through as few documents as it can.
-QTextDocumentFragment withoutFallbackFonts(const QTextDocumentFragment &styled, const QFont &base,
-                                           std::vector<PastedFont> *fonts)
+// A run of pasted styled text: where it ends, and its font when it is the first run in it.
+struct PastedRun {
+    int end = 0;
+    std::optional<QFont> newFont;
+    QString text;
+};
+
+// The runs of `styled` in order, each font in its own font alone, as a document whose default
+// font is `base` resolves them.
+std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
 {
-    QTextDocument scratch;
-    scratch.setUndoRedoEnabled(false);
-    QTextCursor all(&scratch);
-    all.insertFragment(styled);
-    all.select(QTextCursor::Document);
-    QTextCharFormat ownFontOnly;
-    ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
-    all.mergeCharFormat(ownFontOnly);
-    if (fonts) {
-        QSet<int> formats; // the scratch's format indexes seen
-        QSet<QString> keys;
-        for (QTextBlock block = scratch.begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment run = it.fragment();
-                if (!run.isValid() || formats.contains(run.charFormatIndex()))
-                    continue;
+    std::vector<PastedRun> runs;
+    QSet<int> formats; // format indexes seen
+    QSet<QString> keys;
+    for (QTextBlock block = styled.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid())
+                continue;
+            PastedRun pasted{run.position() + run.length(), std::nullopt, QString()};
+            if (!formats.contains(run.charFormatIndex())) {
                 formats.insert(run.charFormatIndex());
-                const QFont font = run.charFormat().font().resolve(base);
-                if (keys.contains(font.key()))
-                    continue;
-                keys.insert(font.key());
-                fonts->push_back({font, run.text().left(64)});
+                QFont font = run.charFormat().font();
+                font.setStyleStrategy(QFont::NoFontMerging);
+                font = font.resolve(base);
+                if (!keys.contains(font.key())) {
+                    keys.insert(font.key());
+                    pasted.newFont = font;
+                    pasted.text = run.text().left(64);
+                }
             }
+            runs.push_back(pasted);
         }
+        // The paragraph's end goes with its last run.
+        if (!runs.empty() && block.next().isValid())
+            runs.back().end = block.position() + block.length();
     }
-    return QTextDocumentFragment(&scratch);
+    return runs;
 }
 
 } // namespace
@@ -116,7 +116,7 @@ int TextArea::fontsAtOnce()
     return kFontsAtOnce;
 }
 
-const QString TextArea::kLoadingText = QStringLiteral("Pasting: loading its fonts, %p% (Esc or Ctrl+. stops)");
+const QString TextArea::kLoadingText = QStringLiteral("Pasting: %p% (Esc or Ctrl+. stops)");
 
 qsizetype TextArea::longestUnbrokenRun(const QString &text)
 {
@@ -130,34 +130,30 @@ qsizetype TextArea::longestUnbrokenRun(const QString &text)
     return std::max(longest, text.size() - from);
 }
 
-std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *source) const
+bool TextArea::readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const
 {
-    return pastedText(source, nullptr);
-}
-
-std::optional<QTextDocumentFragment> TextArea::pastedText(const QMimeData *source, std::vector<PastedFont> *fonts) const
-{
-    if (!source)
-        return std::nullopt;
     if (acceptRichText()) {
-        std::optional<QTextDocumentFragment> styled;
         const QStringList formats = source->formats();
-        if (!formats.isEmpty() && formats.constFirst() == QLatin1String("text/markdown"))
-            styled = QTextDocumentFragment::fromMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
-        else if (source->hasFormat(QStringLiteral("application/x-qrichtext")))
+        if (!formats.isEmpty() && formats.constFirst() == QLatin1String("text/markdown")) {
+            styled.setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+            return true;
+        }
+        // Parsed straight into one document: Qt matches the formats of runs in distinct
+        // families one against another, in every document the text goes through.
+        if (source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
             // The styled text of Qt's own text areas.
-            styled = QTextDocumentFragment::fromHtml(
-                QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
-                    + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))),
-                document());
-        else if (source->hasHtml())
-            styled = QTextDocumentFragment::fromHtml(source->html(), document());
-        if (styled)
-            return withoutFallbackFonts(*styled, document()->defaultFont(), fonts);
+            styled.setHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+                           + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))));
+            return true;
+        }
+        if (source->hasHtml()) {
+            styled.setHtml(source->html());
+            return true;
+        }
     }
     if (source->hasText())
-        return QTextDocumentFragment::fromPlainText(source->text());
-    return std::nullopt;
+        plain = source->text();
+    return false;
 }
 
 bool TextArea::canInsertFromMimeData(const QMimeData *source) const
@@ -169,11 +165,14 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source || isReadOnly())
         return;
-    std::vector<PastedFont> fonts;
-    std::optional<QTextDocumentFragment> pasted = pastedText(source, &fonts);
-    if (!pasted || pasted->isEmpty())
+    QTextDocument styled;
+    styled.setUndoRedoEnabled(false);
+    QString text;
+    const bool isStyled = readPaste(source, styled, text);
+    if (isStyled)
+        text = styled.toPlainText();
+    if (isStyled ? styled.isEmpty() : text.isEmpty())
         return;
-    const QString text = pasted->toPlainText();
     // What the text would hold: its characters (the last paragraph's end aside), less the
     // selection the paste replaces, plus the paste's.
     QTextCursor cursor = textCursor();
@@ -195,57 +194,112 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    std::vector<QFont> loaded;
-    if (!loadFonts(fonts, loaded))
+    if (isStyled) {
+        insertStyled(styled);
         return;
-    cursor = textCursor();
-    cursor.insertFragment(*pasted);
+    }
+    cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
     setTextCursor(cursor);
     ensureCursorVisible();
 }
 
-bool TextArea::loadFonts(const std::vector<PastedFont> &fonts, std::vector<QFont> &loaded)
+void TextArea::insertStyled(QTextDocument &styled)
 {
-    for (const PastedFont &sample : fonts)
-        loaded.push_back(sample.font);
-    if (fonts.size() <= size_t(kFontsAtOnce)) {
-        for (const PastedFont &sample : fonts)
-            load(sample);
-        return true;
+    const std::vector<PastedRun> runs = runsOf(styled, document()->defaultFont());
+    const auto newFonts = std::count_if(runs.begin(), runs.end(), [](const PastedRun &r) { return bool(r.newFont); });
+    // The fonts stay loaded until the whole text is in.
+    std::vector<QFont> loaded;
+    loaded.reserve(size_t(newFonts));
+    QTextCursor insertion = textCursor();
+    const int start = insertion.selectionStart();
+    bool first = true;
+    int from = 0; // where the next part starts in `styled`
+    const auto insertPart = [&](int to) {
+        QTextCursor part(&styled);
+        part.setPosition(from);
+        part.setPosition(to, QTextCursor::KeepAnchor);
+        QTextCharFormat ownFontOnly;
+        ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
+        part.mergeCharFormat(ownFontOnly);
+        if (first)
+            insertion.beginEditBlock();
+        else
+            insertion.joinPreviousEditBlock();
+        insertion.insertFragment(QTextDocumentFragment(part));
+        insertion.endEditBlock();
+        first = false;
+        from = to;
+    };
+    const int end = styled.characterCount() - 1;
+    if (newFonts <= kFontsAtOnce) {
+        for (const PastedRun &pasted : runs) {
+            if (pasted.newFont) {
+                loaded.push_back(*pasted.newFont);
+                load(*pasted.newFont, pasted.text);
+            }
+        }
+        insertPart(end);
+        setTextCursor(insertion);
+        ensureCursorVisible();
+        return;
     }
+
     Walk walk;
     if (!walk.started())
-        return false;
+        return;
     walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
     auto *app = Application::instance();
     // A cancel key pressed before the paste does not stop it.
     if (app)
         app->userCancelled();
-    // The area takes nothing else while its paste loads; the progress shows over its foot.
+    // The area takes nothing else while the paste goes in; the progress shows over its foot.
     QPointer<TextArea> self = this;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
     QPointer<QProgressBar> progress = new QProgressBar(viewport());
-    progress->setRange(0, int(fonts.size()));
+    progress->setRange(0, end);
     progress->setFormat(kLoadingText);
     progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
     progress->show();
-    bool stopped = false;
+    // The text has been read: the window's events run before the first font loads.
+    bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+    int partFonts = 0;
     QElapsedTimer sinceBreath;
     sinceBreath.start();
-    for (size_t i = 0; i < fonts.size() && !stopped; ++i) {
-        load(fonts[i]);
-        if (sinceBreath.elapsed() < kBreathMs && (i + 1) % kFontsAtOnce != 0)
+    for (const PastedRun &pasted : runs) {
+        if (stopped)
+            break;
+        if (pasted.newFont) {
+            loaded.push_back(*pasted.newFont);
+            load(*pasted.newFont, pasted.text);
+            ++partFonts;
+        }
+        if (partFonts < kFontsAtOnce && sinceBreath.elapsed() < kBreathMs)
             continue;
+        insertPart(std::min(pasted.end, end));
         if (progress)
-            progress->setValue(int(i + 1));
+            progress->setValue(from);
         stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+        partFonts = 0;
         sinceBreath.restart();
     }
+    if (!stopped && from < end)
+        insertPart(end);
     delete progress;
-    if (self)
-        setReadOnly(wasReadOnly);
-    return !stopped && self;
+    if (!self)
+        return;
+    setReadOnly(wasReadOnly);
+    // A stopped paste leaves the text as it was.
+    if (stopped && !first) {
+        if (document()->isUndoRedoEnabled()) {
+            document()->undo(&insertion);
+        } else {
+            insertion.setPosition(start, QTextCursor::KeepAnchor);
+            insertion.removeSelectedText();
+        }
+    }
+    setTextCursor(insertion);
+    ensureCursorVisible();
 }
 
 } // namespace platform

@@ -1,15 +1,8 @@
 #pragma once
 
-#include <QTextDocumentFragment>
 #include <QTextEdit>
 
-#include <optional>
-#include <vector>
-
 namespace platform {
-
-// A font of pasted styled text, with some of its text (TextArea.cpp).
-struct PastedFont;
 
 // The styled text area: Qt's text edit with a paste (and a drop) that the window survives.
 // A paste with no data, or with no format the area takes, does nothing: Qt 6.4's own text
@@ -20,9 +13,9 @@ struct PastedFont;
 // characters of the text the paste brings in, never the length of its markup. Pasted styled
 // text is drawn in its own fonts only, with no other font filling in characters they lack:
 // Qt would look for such fonts once for every new family, among all the installed ones. Each
-// new font still costs Qt a match over every installed font, so the fonts of a paste that
-// names many are loaded first in a walk that shows its progress over the area and stops on
-// Esc or Ctrl+. (the text then stays as it was).
+// new font still costs Qt a match over every installed font, so a paste that names many fonts
+// goes in by parts, each after its fonts are loaded, in a walk that shows its progress over the
+// area and stops on Esc or Ctrl+. (the text then stays as it was).
 class TextArea : public QTextEdit
 {
     Q_OBJECT
@@ -35,14 +28,9 @@ public:
     static qsizetype runLimit();
     // The longest run of characters in `text` with no place to break a line between them.
     static qsizetype longestUnbrokenRun(const QString &text);
-    // What a paste of `source` brings in, as Qt's own paste makes it: Markdown when it comes
-    // first, else styled text where the area takes it, else plain text; nothing when `source`
-    // holds no format the area takes.
-    std::optional<QTextDocumentFragment> pastedText(const QMimeData *source) const;
-
     // The most fonts new to a paste that are loaded without letting events run.
     static int fontsAtOnce();
-    // What the progress shown over the area while a paste loads its fonts says (%1: percent).
+    // What the progress shown over the area while a paste goes in says (%p: percent).
     static const QString kLoadingText;
 
 protected:
@@ -50,11 +38,12 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    // pastedText(), with the fonts of styled text's runs in `fonts`.
-    std::optional<QTextDocumentFragment> pastedText(const QMimeData *source, std::vector<PastedFont> *fonts) const;
-    // Loads `fonts` into Qt's font cache as Qt's layout of their text does, keeping them in
-    // `loaded` until the text is in; answers false when the paste was stopped.
-    bool loadFonts(const std::vector<PastedFont> &fonts, std::vector<QFont> &loaded);
+    // Reads what a paste of `source` brings in, as Qt's own paste takes it: Markdown when it
+    // comes first, else styled text where the area takes it (into `styled`; answers true),
+    // else plain text (into `plain`).
+    bool readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const;
+    // Inserts `styled` at the cursor by parts, each after Qt has loaded its fonts.
+    void insertStyled(QTextDocument &styled);
 };
 
 } // namespace platform

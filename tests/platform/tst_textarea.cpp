@@ -258,16 +258,26 @@ void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const int runs = platform::TextArea::fontsAtOnce() * 4;
     offerStyled(runsInFamilies(runs));
-    // At the paste's first breath: what it shows, then the cancel key.
+    // At the paste's second breath, once a part is in: what it shows, then the cancel key.
     QString progress;
     bool readOnly = false;
-    QTimer::singleShot(0, &area, [&] {
+    bool partIn = false;
+    int breaths = 0;
+    QTimer breath;
+    breath.setInterval(0);
+    QObject::connect(&breath, &QTimer::timeout, &area, [&] {
+        if (++breaths < 2)
+            return;
+        breath.stop();
         if (auto *bar = area.viewport()->findChild<QProgressBar *>(); bar && bar->isVisible())
             progress = bar->format();
         readOnly = area.isReadOnly();
+        partIn = area.toPlainText().startsWith(kKept + QStringLiteral("run 0"));
         QTest::keyClick(&area, Qt::Key_Escape);
     });
+    breath.start();
     QCOMPARE(pasteInto(area), kKept);
+    QVERIFY(partIn);
     QCOMPARE(progress, platform::TextArea::kLoadingText);
     QVERIFY(readOnly);
     QVERIFY(!area.isReadOnly());
