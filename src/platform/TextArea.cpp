@@ -259,7 +259,12 @@ void TextArea::insertStyled(QTextDocument &styled)
     QPointer<QProgressBar> progress = new QProgressBar(viewport());
     progress->setRange(0, end);
     progress->setFormat(kLoadingText);
-    progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+    // Across the area's foot, wherever the area has grown to.
+    const auto place = [&] {
+        if (progress && self)
+            progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+    };
+    place();
     progress->show();
     // The text has been read: the window's events run before the first font loads.
     bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
@@ -277,6 +282,7 @@ void TextArea::insertStyled(QTextDocument &styled)
         if (partFonts < kFontsAtOnce && sinceBreath.elapsed() < kBreathMs)
             continue;
         insertPart(std::min(pasted.end, end));
+        place();
         if (progress)
             progress->setValue(from);
         stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
