@@ -6,6 +6,7 @@
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
 #include "GroupBench.h"
+#include "PasteBench.h"
 #include "Timing.h"
 
 #include "catalogue/DictGlobals.h"
@@ -297,6 +298,16 @@ int groups(int argc, char **argv, int runs, bool line)
         benchgroups::measureGroupsLine(w, report);
     else
         benchgroups::measureEdits(w, runs, report);
+    return 0;
+}
+
+// Child: a styled paste of `runs` runs, each in another family, into Identify Fonts.
+int paste(int argc, char **argv, int runs)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    benchpaste::measurePaste(runs, report);
     return 0;
 }
 
@@ -657,6 +668,8 @@ int main(int argc, char **argv)
             return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3);
         if (arg == "--identify")
             return identify(argc, argv);
+        if (arg == "--paste")
+            return paste(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 4000);
     }
 
     QCoreApplication core(argc, argv);
@@ -831,6 +844,15 @@ int main(int argc, char **argv)
                                 .arg(g["groups_line_reads"]),
                             g["groups_line_first"], QStringLiteral("-"), 0, QString()});
             QDir(groups).removeRecursively();
+        }
+        if (n >= 4000) {
+            auto p = parent.runChild({QStringLiteral("--paste"), QStringLiteral("4000")}, world);
+            rows.push_back({QStringLiteral("paste of 4,000 runs in 4,000 families at %1: longest hold, ms")
+                                .arg(QLocale(QLocale::English).toString(n)),
+                            p["paste_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 500 ms")});
+            rows.push_back({QStringLiteral("  the whole paste, ms (%1 characters, %2 families named)")
+                                .arg(p["paste_characters"]).arg(p["paste_names"]),
+                            p["paste_whole"], QStringLiteral("-"), 0, QString()});
         }
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
                         emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});

@@ -1,9 +1,21 @@
 #include "platform/TextArea.h"
 
+#include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/Walk.h"
+#include "platform/Window.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <optional>
+#include <vector>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,6 +39,61 @@ constexpr qsizetype kPasteLimit = 500000;
 // has places to break every few characters.
 constexpr qsizetype kRunLimit = 10000;
 
+// Each new font costs Qt a fontconfig match over every installed font (about 10 ms with 20,000
+// installed): a paste goes in at once with up to this many fonts, else by parts in a walk
+// that breathes after a part's kFontsAtOnce new fonts or kBreathMs.
+constexpr int kFontsAtOnce = 16;
+constexpr int kBreathMs = 50;
+
+// Loads a font as the layout of its text does, for every script of the text.
+void load(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+}
+
+// A run of pasted styled text: where it ends, and its font when it is the first run in it.
+struct PastedRun {
+    int end = 0;
+    std::optional<QFont> newFont;
+    QString text;
+};
+
+// The runs of `styled` in order, each font in its own font alone, as a document whose default
+// font is `base` resolves them.
+std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
+{
+    std::vector<PastedRun> runs;
+    QSet<int> formats; // format indexes seen
+    QSet<QString> keys;
+    for (QTextBlock block = styled.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid())
+                continue;
+            PastedRun pasted{run.position() + run.length(), std::nullopt, QString()};
+            if (!formats.contains(run.charFormatIndex())) {
+                formats.insert(run.charFormatIndex());
+                QFont font = run.charFormat().font();
+                font.setStyleStrategy(QFont::NoFontMerging);
+                font = font.resolve(base);
+                if (!keys.contains(font.key())) {
+                    keys.insert(font.key());
+                    pasted.newFont = font;
+                    pasted.text = run.text().left(64);
+                }
+            }
+            runs.push_back(pasted);
+        }
+        // The paragraph's end goes with its last run.
+        if (!runs.empty() && block.next().isValid())
+            runs.back().end = block.position() + block.length();
+    }
+    return runs;
+}
+
 } // namespace
 
 TextArea::TextArea(QWidget *parent)
@@ -44,6 +111,13 @@ qsizetype TextArea::runLimit()
     return kRunLimit;
 }
 
+int TextArea::fontsAtOnce()
+{
+    return kFontsAtOnce;
+}
+
+const QString TextArea::kLoadingText = QStringLiteral("Pasting: %p% (Esc or Ctrl+. stops)");
+
 qsizetype TextArea::longestUnbrokenRun(const QString &text)
 {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -56,15 +130,30 @@ qsizetype TextArea::longestUnbrokenRun(const QString &text)
     return std::max(longest, text.size() - from);
 }
 
-qsizetype TextArea::pasteLength(const QMimeData *source) const
+bool TextArea::readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const
 {
-    if (!source)
-        return 0;
+    if (acceptRichText()) {
+        const QStringList formats = source->formats();
+        if (!formats.isEmpty() && formats.constFirst() == QLatin1String("text/markdown")) {
+            styled.setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+            return true;
+        }
+        // Parsed straight into one document: Qt matches the formats of runs in distinct
+        // families one against another, in every document the text goes through.
+        if (source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
+            // The styled text of Qt's own text areas.
+            styled.setHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+                           + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))));
+            return true;
+        }
+        if (source->hasHtml()) {
+            styled.setHtml(source->html());
+            return true;
+        }
+    }
     if (source->hasText())
-        return source->text().size();
-    if (acceptRichText() && source->hasHtml())
-        return source->html().size();
-    return 0;
+        plain = source->text();
+    return false;
 }
 
 bool TextArea::canInsertFromMimeData(const QMimeData *source) const
@@ -76,13 +165,18 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source || isReadOnly())
         return;
-    const qsizetype length = pasteLength(source);
-    if (length == 0)
+    QTextDocument styled;
+    styled.setUndoRedoEnabled(false);
+    QString text;
+    const bool isStyled = readPaste(source, styled, text);
+    if (isStyled)
+        text = styled.toPlainText();
+    if (isStyled ? styled.isEmpty() : text.isEmpty())
         return;
     // What the text would hold: its characters (the last paragraph's end aside), less the
-    // selection the paste replaces, plus the paste.
-    const QTextCursor selection = textCursor();
-    const qsizetype after = document()->characterCount() - 1 - (selection.selectionEnd() - selection.selectionStart()) + length;
+    // selection the paste replaces, plus the paste's.
+    QTextCursor cursor = textCursor();
+    const qsizetype after = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
     if (after > pasteLimit()) {
         const QLocale locale;
         msgBox(QStringLiteral("The text is too long to paste here: this text holds at most %1 characters, and the "
@@ -91,8 +185,6 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    const QString text = source->hasText() ? source->text()
-                                           : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
     const qsizetype run = longestUnbrokenRun(text);
     if (run > runLimit()) {
         const QLocale locale;
@@ -102,7 +194,118 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    if (isStyled) {
+        insertStyled(styled);
+        return;
+    }
+    cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void TextArea::insertStyled(QTextDocument &styled)
+{
+    const std::vector<PastedRun> runs = runsOf(styled, document()->defaultFont());
+    const auto newFonts = std::count_if(runs.begin(), runs.end(), [](const PastedRun &r) { return bool(r.newFont); });
+    // The fonts stay loaded until the whole text is in.
+    std::vector<QFont> loaded;
+    loaded.reserve(size_t(newFonts));
+    QTextCursor insertion = textCursor();
+    const int start = insertion.selectionStart();
+    bool first = true;
+    int from = 0; // where the next part starts in `styled`
+    const auto insertPart = [&](int to) {
+        QTextCursor part(&styled);
+        part.setPosition(from);
+        part.setPosition(to, QTextCursor::KeepAnchor);
+        QTextCharFormat ownFontOnly;
+        ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
+        part.mergeCharFormat(ownFontOnly);
+        if (first)
+            insertion.beginEditBlock();
+        else
+            insertion.joinPreviousEditBlock();
+        insertion.insertFragment(QTextDocumentFragment(part));
+        insertion.endEditBlock();
+        first = false;
+        from = to;
+    };
+    const int end = styled.characterCount() - 1;
+    if (newFonts <= kFontsAtOnce) {
+        for (const PastedRun &pasted : runs) {
+            if (pasted.newFont) {
+                loaded.push_back(*pasted.newFont);
+                load(*pasted.newFont, pasted.text);
+            }
+        }
+        insertPart(end);
+        setTextCursor(insertion);
+        ensureCursorVisible();
+        return;
+    }
+
+    Walk walk;
+    if (!walk.started())
+        return;
+    walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
+    auto *app = Application::instance();
+    // A cancel key pressed before the paste does not stop it.
+    if (app)
+        app->userCancelled();
+    // The area takes nothing else while the paste goes in; the progress shows over its foot.
+    QPointer<TextArea> self = this;
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(true);
+    QPointer<QProgressBar> progress = new QProgressBar(viewport());
+    progress->setRange(0, end);
+    progress->setFormat(kLoadingText);
+    // Across the area's foot, wherever the area has grown to.
+    const auto place = [&] {
+        if (progress && self)
+            progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+    };
+    place();
+    progress->show();
+    // The text has been read: the window's events run before the first font loads.
+    bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+    int partFonts = 0;
+    QElapsedTimer sinceBreath;
+    sinceBreath.start();
+    for (const PastedRun &pasted : runs) {
+        if (stopped)
+            break;
+        if (pasted.newFont) {
+            loaded.push_back(*pasted.newFont);
+            load(*pasted.newFont, pasted.text);
+            ++partFonts;
+        }
+        if (partFonts < kFontsAtOnce && sinceBreath.elapsed() < kBreathMs)
+            continue;
+        insertPart(std::min(pasted.end, end));
+        place();
+        if (progress)
+            progress->setValue(from);
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+        partFonts = 0;
+        sinceBreath.restart();
+    }
+    if (!stopped && from < end)
+        insertPart(end);
+    delete progress;
+    if (!self)
+        return;
+    setReadOnly(wasReadOnly);
+    // A stopped paste leaves the text as it was.
+    if (stopped && !first) {
+        if (document()->isUndoRedoEnabled()) {
+            document()->undo(&insertion);
+        } else {
+            insertion.setPosition(start, QTextCursor::KeepAnchor);
+            insertion.removeSelectedText();
+        }
+    }
+    setTextCursor(insertion);
+    ensureCursorVisible();
 }
 
 } // namespace platform

@@ -9,7 +9,13 @@ namespace platform {
 // control would read the empty clipboard's missing data and fail. A paste that would make the
 // text longer than pasteLimit() characters, or that holds more than runLimit() characters in a
 // row with no place to break a line, is refused with a message: Qt's layout of a text much
-// longer, or of one much longer "word", keeps the window busy for minutes.
+// longer, or of one much longer "word", keeps the window busy for minutes. Both count the
+// characters of the text the paste brings in, never the length of its markup. Pasted styled
+// text is drawn in its own fonts only, with no other font filling in characters they lack:
+// Qt would look for such fonts once for every new family, among all the installed ones. Each
+// new font still costs Qt a match over every installed font, so a paste that names many fonts
+// goes in by parts, each after its fonts are loaded, in a walk that shows its progress over the
+// area and stops on Esc or Ctrl+. (the text then stays as it was).
 class TextArea : public QTextEdit
 {
     Q_OBJECT
@@ -22,13 +28,22 @@ public:
     static qsizetype runLimit();
     // The longest run of characters in `text` with no place to break a line between them.
     static qsizetype longestUnbrokenRun(const QString &text);
-    // The characters a paste of `source` would bring in (its plain text, else its styled text's
-    // markup, which is never shorter); 0 when it holds nothing the area takes.
-    qsizetype pasteLength(const QMimeData *source) const;
+    // The most fonts new to a paste that are loaded without letting events run.
+    static int fontsAtOnce();
+    // What the progress shown over the area while a paste goes in says (%p: percent).
+    static const QString kLoadingText;
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    // Reads what a paste of `source` brings in, as Qt's own paste takes it: Markdown when it
+    // comes first, else styled text where the area takes it (into `styled`; answers true),
+    // else plain text (into `plain`).
+    bool readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const;
+    // Inserts `styled` at the cursor by parts, each after Qt has loaded its fonts.
+    void insertStyled(QTextDocument &styled);
 };
 
 } // namespace platform

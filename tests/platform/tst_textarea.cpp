@@ -13,14 +13,31 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-enum class Data { None, Empty, Plain, Styled, UpToLimit, OverLimit, RunAtLimit, RunOverLimit, StyledRunOverLimit, Ideographs };
+enum class Data {
+    None,
+    Empty,
+    Plain,
+    Styled,
+    UpToLimit,
+    OverLimit,
+    StyledUpToLimit,
+    StyledOverLimit,
+    RunAtLimit,
+    RunOverLimit,
+    StyledRunAtLimit,
+    StyledRunOverLimit,
+    Ideographs
+};
 
 // `length` characters of words, as pasted prose is.
 QString words(qsizetype length)
@@ -28,6 +45,35 @@ QString words(qsizetype length)
     QString text = QStringLiteral("word ").repeated(length / 5 + 1);
     text.truncate(length);
     return text;
+}
+
+// The same words styled, in spans of a thousand characters: the markup is longer than the text.
+QString styledWords(qsizetype length)
+{
+    QString text = words(length);
+    if (text.endsWith(QLatin1Char(' ')))
+        text.back() = QLatin1Char('w');
+    QString html = QStringLiteral("<p>");
+    for (qsizetype at = 0; at < text.size(); at += 1000)
+        html += QStringLiteral("<span style=\"font-weight:700\">%1</span>").arg(text.mid(at, 1000));
+    return html + QStringLiteral("</p>");
+}
+
+// Styled data on the clipboard.
+void offerStyled(const QString &html)
+{
+    auto *styled = new QMimeData;
+    styled->setHtml(html);
+    QApplication::clipboard()->setMimeData(styled);
+}
+
+// Styled text of `count` paragraphs "run k", each in a family of its own.
+QString runsInFamilies(int count)
+{
+    QString html;
+    for (int k = 0; k < count; ++k)
+        html += QStringLiteral("<p><span style=\"font-family:'Pasted Family %1'\">run %1</span></p>").arg(k);
+    return html;
 }
 
 // What the areas of the table hold before the paste.
@@ -59,17 +105,24 @@ void offer(Data data)
     case Data::OverLimit:
         clipboard->setText(words(platform::TextArea::pasteLimit() - kKept.size() + 1));
         break;
+    case Data::StyledUpToLimit:
+        offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size()));
+        break;
+    case Data::StyledOverLimit:
+        offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size() + 1));
+        break;
     case Data::RunAtLimit:
         clipboard->setText(QStringLiteral(" ") + QString(platform::TextArea::runLimit(), QLatin1Char('x')));
         break;
     case Data::RunOverLimit:
         clipboard->setText(QStringLiteral(" ") + QString(platform::TextArea::runLimit() + 1, QLatin1Char('x')));
         break;
+    case Data::StyledRunAtLimit:
     case Data::StyledRunOverLimit: {
-        auto *styled = new QMimeData;
-        styled->setHtml(QStringLiteral("<p><b>") + QString(platform::TextArea::runLimit() + 1, QLatin1Char('x'))
-                        + QStringLiteral("</b></p>"));
-        clipboard->setMimeData(styled);
+        // The run's characters split between two styles.
+        const qsizetype run = platform::TextArea::runLimit() + (data == Data::StyledRunOverLimit ? 1 : 0);
+        offerStyled(QStringLiteral("<p>a <b>") + QString(run / 2, QLatin1Char('x')) + QStringLiteral("</b><i>")
+                    + QString(run - run / 2, QLatin1Char('x')) + QStringLiteral("</i></p>"));
         break;
     }
     case Data::Ideographs:
@@ -121,6 +174,7 @@ private slots:
     void init();
     void paste_data();
     void paste();
+    void pasteOfManyFontsShowsItsProgressAndStopsOnEscape();
     void everyLayoutTextAreaIsOne();
     void pasteUnderX11();
 };
@@ -136,25 +190,33 @@ void tst_TextArea::paste_data()
     QTest::addColumn<bool>("styled");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("messages");
-    // The limit the message names.
+    // The limit the message names, and the characters it counts.
     QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<qsizetype>("counted");
     const qsizetype whole = platform::TextArea::pasteLimit();
     const QString upToLimit = kKept + words(platform::TextArea::pasteLimit() - kKept.size());
-    QTest::newRow("no data") << int(Data::None) << true << kKept << 0 << whole;
-    QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0 << whole;
-    QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0 << whole;
-    QTest::newRow("styled text") << int(Data::Styled) << true << kKept + "bold words" << 0 << whole;
-    QTest::newRow("styled text, plain area") << int(Data::Styled) << false << kKept << 0 << whole;
-    QTest::newRow("up to the limit") << int(Data::UpToLimit) << true << upToLimit << 0 << whole;
-    QTest::newRow("over the limit") << int(Data::OverLimit) << true << kKept << 1 << whole;
+    QString styledUpToLimit = upToLimit;
+    styledUpToLimit.back() = QLatin1Char('w');
+    QTest::newRow("no data") << int(Data::None) << true << kKept << 0 << whole << qsizetype(0);
+    QTest::newRow("no format the area takes") << int(Data::Empty) << true << kKept << 0 << whole << qsizetype(0);
+    QTest::newRow("plain text") << int(Data::Plain) << true << kKept + "plain words" << 0 << whole << qsizetype(0);
+    QTest::newRow("styled text") << int(Data::Styled) << true << kKept + "bold words" << 0 << whole << qsizetype(0);
+    QTest::newRow("styled text, plain area") << int(Data::Styled) << false << kKept << 0 << whole << qsizetype(0);
+    QTest::newRow("up to the limit") << int(Data::UpToLimit) << true << upToLimit << 0 << whole << qsizetype(0);
+    QTest::newRow("over the limit") << int(Data::OverLimit) << true << kKept << 1 << whole << whole + 1;
+    // The markup of these is longer than the limit; their text is what counts.
+    QTest::newRow("styled, up to the limit") << int(Data::StyledUpToLimit) << true << styledUpToLimit << 0 << whole << qsizetype(0);
+    QTest::newRow("styled, over the limit") << int(Data::StyledOverLimit) << true << kKept << 1 << whole << whole + 1;
     const qsizetype run = platform::TextArea::runLimit();
     QTest::newRow("a run with no break, at its limit")
-        << int(Data::RunAtLimit) << true << kKept + " " + QString(run, QLatin1Char('x')) << 0 << run;
-    QTest::newRow("a run with no break, over its limit") << int(Data::RunOverLimit) << true << kKept << 1 << run;
+        << int(Data::RunAtLimit) << true << kKept + " " + QString(run, QLatin1Char('x')) << 0 << run << qsizetype(0);
+    QTest::newRow("a run with no break, over its limit") << int(Data::RunOverLimit) << true << kKept << 1 << run << run + 1;
+    QTest::newRow("a run with no break, styled, at its limit")
+        << int(Data::StyledRunAtLimit) << true << kKept + "a " + QString(run, QLatin1Char('x')) << 0 << run << qsizetype(0);
     QTest::newRow("a run with no break, styled, over its limit")
-        << int(Data::StyledRunOverLimit) << true << kKept << 1 << run;
+        << int(Data::StyledRunOverLimit) << true << kKept << 1 << run << run + 1;
     QTest::newRow("ideographs without spaces") << int(Data::Ideographs) << true << kKept + QString(run * 2, QChar(0x5B57))
-                                               << 0 << run;
+                                               << 0 << run << qsizetype(0);
 }
 
 void tst_TextArea::paste()
@@ -164,6 +226,7 @@ void tst_TextArea::paste()
     QFETCH(QString, text);
     QFETCH(int, messages);
     QFETCH(qsizetype, limit);
+    QFETCH(qsizetype, counted);
     QStringList told;
     platform::hooks::messageBox = [&told](const QString &message) { told << message; };
     platform::TextArea area;
@@ -175,13 +238,60 @@ void tst_TextArea::paste()
     offer(Data(data));
     QCOMPARE(pasteInto(area), text);
     QCOMPARE(told.size(), messages);
-    if (messages)
+    if (messages) {
         QVERIFY2(told.first().contains(QLocale().toString(limit)), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QLocale().toString(counted)), qPrintable(told.first()));
+    }
     if (Data(data) == Data::Styled && styled) {
         QTextCursor first(area.document());
         first.setPosition(5);
         QVERIFY(first.charFormat().font().bold());
     }
+}
+
+void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
+{
+    platform::TextArea area;
+    area.setPlainText(kKept);
+    area.moveCursor(QTextCursor::End);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const int runs = platform::TextArea::fontsAtOnce() * 4;
+    offerStyled(runsInFamilies(runs));
+    // At the paste's second breath, once a part is in: what it shows, then the cancel key.
+    QString progress;
+    bool readOnly = false;
+    bool partIn = false;
+    int breaths = 0;
+    QTimer breath;
+    breath.setInterval(0);
+    QObject::connect(&breath, &QTimer::timeout, &area, [&] {
+        if (++breaths < 2)
+            return;
+        breath.stop();
+        if (auto *bar = area.viewport()->findChild<QProgressBar *>(); bar && bar->isVisible())
+            progress = bar->format();
+        readOnly = area.isReadOnly();
+        partIn = area.toPlainText().startsWith(kKept + QStringLiteral("run 0"));
+        QTest::keyClick(&area, Qt::Key_Escape);
+    });
+    breath.start();
+    QCOMPARE(pasteInto(area), kKept);
+    QVERIFY(partIn);
+    QCOMPARE(progress, platform::TextArea::kLoadingText);
+    QVERIFY(readOnly);
+    QVERIFY(!area.isReadOnly());
+    QVERIFY(!area.viewport()->findChild<QProgressBar *>());
+
+    // Not stopped, the same paste brings in every run, each drawn in its own font alone.
+    const QStringList lines = pasteInto(area).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), runs);
+    QCOMPARE(lines.first(), kKept + QStringLiteral("run 0"));
+    QCOMPARE(lines.last(), QStringLiteral("run %1").arg(runs - 1));
+    const QTextBlock last = area.document()->lastBlock();
+    QCOMPARE(last.begin().fragment().charFormat().fontFamilies().toStringList(),
+             QStringList{QStringLiteral("Pasted Family %1").arg(runs - 1)});
+    QVERIFY(last.begin().fragment().charFormat().font().styleStrategy() & QFont::NoFontMerging);
 }
 
 void tst_TextArea::everyLayoutTextAreaIsOne()

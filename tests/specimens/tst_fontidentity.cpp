@@ -59,6 +59,7 @@ private slots:
     void opensFromTheToolbar();
     void namesTheSelectionsFonts_data();
     void namesTheSelectionsFonts();
+    void namesTheFontsOfAPasteOfManyFamilies();
     void keepsTheUsersSelection();
     void newWindowIsEmpty();
 };
@@ -121,6 +122,25 @@ void tst_FontIdentity::namesTheSelectionsFonts()
     select(w->SampleFld(), start, length < 0 ? all - start : length);
     QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
     QCOMPARE(w->FontNamesFld()->toPlainText(), names);
+}
+
+void tst_FontIdentity::namesTheFontsOfAPasteOfManyFamilies()
+{
+    // More families than a paste loads without letting events run: the paste walks.
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    QStringList runs, families;
+    for (int k = 0; k < 300; ++k) {
+        families << QStringLiteral("Pasted Family %1").arg(k);
+        runs << families.last() + QStringLiteral("|run %1 ").arg(k);
+    }
+    runs << QStringLiteral("Library Serif|end");
+    families << QStringLiteral("Library Serif");
+    pasteRuns(w->SampleFld(), runs);
+    QVERIFY(w->SampleFld()->toPlainText().endsWith(QLatin1String("run 299 end")));
+    w->SampleFld()->selectAll();
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    QCOMPARE(w->FontNamesFld()->toPlainText(), families.join(QStringLiteral(", ")));
 }
 
 void tst_FontIdentity::keepsTheUsersSelection()
