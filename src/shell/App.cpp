@@ -318,8 +318,12 @@ void App::setupDataFolderFolder()
         older.setName(QStringLiteral("Quillory"));
 
     platform::FolderItem current = support.child(QStringLiteral("Quillory"));
-    if (!current.exists())
-        QDir().mkpath(current.absolutePath());
+    QString reason;
+    if (!current.isFolder() && !platform::makeFolders(current.absolutePath(), &reason)) {
+        // Told once, when the start has run its course.
+        const QString path = current.absolutePath();
+        QTimer::singleShot(0, this, [path, reason] { platform::tellFolderNotMade(path, reason); });
+    }
     // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
     GroupStore::removeLeftovers();
 }

@@ -1,4 +1,5 @@
 #include "display/DisplayWindow.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -10,6 +11,7 @@
 #include "shell/Module1.h"
 #include "shell/SmartWindow.h"
 #include "support/FileBytes.h"
+#include "support/FileSystems.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -18,10 +20,13 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -93,6 +98,9 @@ private slots:
 
     void dataFolder_data();
     void dataFolder();
+    void dataFolderThatCannotBeMade_data();
+    void dataFolderThatCannotBeMade();
+    void failedSaveAtQuitStandsAlone();
 
     void splashHandsOverToMainWindow();
     void splashAloneOpensNoMainWindow();
@@ -123,6 +131,7 @@ void tst_Startup::init()
     smartWindowsGlobals::reset();
     QFile::remove(prefsPath());
     QFile::remove(geometryPath());
+    QFile::remove(supportPath() + QStringLiteral("/Quillory")); // a file standing in the data folder's place
     QDir(supportPath() + QStringLiteral("/Quillory")).removeRecursively();
     QDir(supportPath() + QStringLiteral("/QuilloryData")).removeRecursively();
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QuilloryData"))
@@ -263,6 +272,90 @@ void tst_Startup::dataFolder()
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(readFile(current + QStringLiteral("/Groups/Serif faces")), QByteArray("Quillory Fixture Sans\n"));
     }
+}
+
+void tst_Startup::dataFolderThatCannotBeMade_data()
+{
+    QTest::addColumn<bool>("shareIsAFile"); // else the data folder's own name is taken by a file
+    QTest::newRow("the share folder is a file") << true;
+    QTest::newRow("a file named like the data folder") << false;
+}
+
+// A file where a folder should be stops even the superuser: the start says which folder could
+// not be made and why, and leaves the file as it is.
+void tst_Startup::dataFolderThatCannotBeMade()
+{
+    QFETCH(bool, shareIsAFile);
+    const QString share = supportPath();
+    const QString aside = share + QStringLiteral(".aside");
+    const QString blocker = shareIsAFile ? share : share + QStringLiteral("/Quillory");
+    if (shareIsAFile)
+        QVERIFY(QDir().rename(share, aside));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(blocker);
+        if (shareIsAFile)
+            QDir().rename(aside, share);
+    });
+    writeFile(blocker, "not a folder\n");
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+
+    App::instance()->setupDataFolderFolder();
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1Char('\'') + share + QStringLiteral("/Quillory'")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("Not a directory")), qPrintable(told.first()));
+    QTest::qWait(50);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(readFile(blocker), QByteArray("not a folder\n"));
+}
+
+// The favourite folders cannot be saved (the disk is full) and the program quits: the message
+// comes up while the main window is closing and going, and stands on no window, so the
+// window's deferred delete cannot take it along.
+void tst_Startup::failedSaveAtQuitStandsAlone()
+{
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] {
+        platform::hooks::messageBox = nullptr;
+        platform::hooks::folderChooser = nullptr;
+    });
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    // Writes past a few bytes fail from here on, as on a full disk.
+    testsupport::FileSizeLimit full(8);
+    // A favourite added: its save fails as it will at quit.
+    platform::hooks::folderChooser = [](const QString &, const QString &) { return QDir::tempPath(); };
+    main->favoriteFolders()->addgroupbutton1_Action();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.last().startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(told.last()));
+
+    // The real message box at quit, answered as soon as it shows.
+    platform::hooks::messageBox = nullptr;
+    struct Shown {
+        QString text;
+        QWidget *parent;
+    };
+    QList<Shown> shown;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown << Shown{box->text(), box->parentWidget()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    QPointer<FontViewerWindow> going = main;
+    quitProgram();
+    answer.stop();
+    QVERIFY(!going);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(shown.first().text));
+    QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
+    QCOMPARE(shown.first().parent, nullptr);
 }
 
 void tst_Startup::splashHandsOverToMainWindow()
