@@ -118,14 +118,13 @@ void tellNotSaved(const QString &what, const QString &path, const QString &reaso
     msgBox(QStringLiteral("%1 not saved: the file '%2' could not be written (%3).").arg(what, path, reason), parent);
 }
 
-void tellFolderNotMade(const QString &path, const QString &reason)
+void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent)
 {
     qWarning().noquote() << "could not make the folder" << path << "-" << reason;
-    // Told at start, while the splash may still be up: on no window that may go meanwhile.
-    runMessage(QStringLiteral("The folder '%1' could not be made (%2). Groups and favourite folders cannot be "
-                              "saved until it can.")
-                   .arg(path, reason),
-               nullptr);
+    msgBox(QStringLiteral("The folder '%1' could not be made (%2). Groups and favourite folders cannot be saved "
+                          "until it can.")
+               .arg(path, reason),
+           parent);
 }
 
 bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,

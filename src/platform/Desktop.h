@@ -36,9 +36,8 @@ void tellUnreadable(const QString &path, const QString &reason, QWidget *parent 
 bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Tells that `what` was not saved: the file and the system's reason.
 void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);
-// Tells that a folder the program keeps its files in could not be made, with the reason; in a
-// window of its own.
-void tellFolderNotMade(const QString &path, const QString &reason);
+// Tells that a folder the program keeps its files in could not be made, with the reason.
+void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent = nullptr);
 
 // The colour picker with a prompt, starting at `color`; answers whether the user confirmed,
 // with the chosen colour in `color`.

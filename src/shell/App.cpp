@@ -320,9 +320,16 @@ void App::setupDataFolderFolder()
     platform::FolderItem current = support.child(QStringLiteral("Quillory"));
     QString reason;
     if (!current.isFolder() && !platform::makeFolders(current.absolutePath(), &reason)) {
-        // Told once, when the start has run its course.
+        // Told once, on the main window when the splash hands over to it (a message behind it
+        // would hold a window that does not answer), or at once when no splash is up.
         const QString path = current.absolutePath();
-        QTimer::singleShot(0, this, [path, reason] { platform::tellFolderNotMade(path, reason); });
+        const auto tell = [this, path, reason] {
+            QTimer::singleShot(0, this, [path, reason] { platform::tellFolderNotMade(path, reason, FontViewerWindow::existing()); });
+        };
+        if (SplashWindow *splash = SplashWindow::existing(); splash && !splash->isClosed())
+            connect(splash, &SplashWindow::closing, this, tell, Qt::SingleShotConnection);
+        else
+            tell();
     }
     // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
     GroupStore::removeLeftovers();

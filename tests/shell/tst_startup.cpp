@@ -281,8 +281,8 @@ void tst_Startup::dataFolderThatCannotBeMade_data()
     QTest::newRow("a file named like the data folder") << false;
 }
 
-// A file where a folder should be stops even the superuser: the start says which folder could
-// not be made and why, and leaves the file as it is.
+// A file where a folder should be stops even the superuser: the start says once which folder
+// could not be made and why, on the main window once it shows, and leaves the file as it is.
 void tst_Startup::dataFolderThatCannotBeMade()
 {
     QFETCH(bool, shareIsAFile);
@@ -298,21 +298,28 @@ void tst_Startup::dataFolderThatCannotBeMade()
     });
     writeFile(blocker, "not a folder\n");
     QStringList told;
-    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    bool mainShownWhenTold = false;
+    platform::hooks::messageBox = [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("The folder ")))
+            return; // the favourite folders' file cannot be read either
+        told << text;
+        mainShownWhenTold = FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible();
+    };
     auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
 
-    App::instance()->setupDataFolderFolder();
+    QVERIFY(startProgram());
     QTRY_COMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QLatin1Char('\'') + share + QStringLiteral("/Quillory'")), qPrintable(told.first()));
     QVERIFY2(told.first().contains(QStringLiteral("Not a directory")), qPrintable(told.first()));
+    QVERIFY(mainShownWhenTold);
     QTest::qWait(50);
     QCOMPARE(told.size(), 1);
     QCOMPARE(readFile(blocker), QByteArray("not a folder\n"));
 }
 
-// The favourite folders cannot be saved (the disk is full) and the program quits: the message
-// comes up while the main window is closing and going, and stands on no window, so the
-// window's deferred delete cannot take it along.
+// The favourite folders cannot be saved (the disk is full) and File > Quit is chosen: the
+// message comes up while the windows are closing, stands on no window, and no window the quit
+// closed is deleted while it is up (the menu that took the command is still at work).
 void tst_Startup::failedSaveAtQuitStandsAlone()
 {
     QStringList told;
@@ -333,29 +340,38 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
 
     // The real message box at quit, answered as soon as it shows.
     platform::hooks::messageBox = nullptr;
+    QPointer<FontViewerWindow> going = main;
     struct Shown {
         QString text;
         QWidget *parent;
+        bool mainThere; // the main window, closed, not yet deleted under its own menu
     };
     QList<Shown> shown;
     QTimer answer;
     answer.setInterval(10);
-    connect(&answer, &QTimer::timeout, this, [&shown] {
+    connect(&answer, &QTimer::timeout, this, [&shown, &going] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        shown << Shown{box->text(), box->parentWidget()};
+        shown << Shown{box->text(), box->parentWidget(), !going.isNull()};
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
-    QPointer<FontViewerWindow> going = main;
-    quitProgram();
+    // File > Quit, clicked as the user does: the quit runs inside the menu's own handler.
+    QMenuBar *bar = main->qtMenuBar();
+    QMenu *file = bar->actions().first()->menu();
+    QAction *quit = platform::MenuBar::action(bar, QStringLiteral("FileQuit"));
+    QVERIFY(file && quit);
+    file->popup(main->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(quit).center());
+    QTRY_VERIFY(!going);
     answer.stop();
-    QVERIFY(!going);
     QCOMPARE(shown.size(), 1);
     QVERIFY2(shown.first().text.startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(shown.first().text));
     QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
     QCOMPARE(shown.first().parent, nullptr);
+    QVERIFY(shown.first().mainThere);
 }
 
 void tst_Startup::splashHandsOverToMainWindow()
