@@ -28,8 +28,17 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
+// The names quoted and joined: 'A', 'B'.
+QString quotedList(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QLatin1Char('\'') + name + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
 // The message for a file that could not be installed.
-QString failureText(int result, const QString &fileName)
+QString failureText(int result, const QString &fileName, const QString &reason)
 {
     switch (result) {
     case FontKit::AlreadyInstalled:
@@ -37,12 +46,35 @@ QString failureText(int result, const QString &fileName)
             + fileName + QStringLiteral("' was not installed.");
     case FontKit::MoveFailed:
         return QStringLiteral("Unable to install '") + fileName
-            + QStringLiteral("': it could not be moved into your Fonts folder.");
+            + QStringLiteral("': it could not be moved into your Fonts folder")
+            + (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')) + QLatin1Char('.');
     case FontKit::NoSuchFile:
         return QStringLiteral("Unable to activate '") + fileName + QStringLiteral("': the file was not found.");
     default:
         return QStringLiteral("Unable to activate '") + fileName + QStringLiteral("'");
     }
+}
+
+// What Install says of the chosen families that are not all in the Fonts folder now: each by
+// name, the files of theirs that went there and could not be put back, and whether the other
+// chosen families went.
+QString notInstalledText(const QStringList &families, const QStringList &movedFiles, bool othersInstalled)
+{
+    QString text = families.size() == 1
+                       ? QLatin1Char('\'') + families.first()
+                             + QStringLiteral("' was not installed: not every file of it could be moved into your Fonts folder.")
+                       : QStringLiteral("These families were not installed, since not every file of theirs could be moved "
+                                        "into your Fonts folder: ")
+                             + quotedList(families) + QLatin1Char('.');
+    if (movedFiles.isEmpty())
+        text += families.size() == 1 ? QStringLiteral(" Its files stay where they were.")
+                                     : QStringLiteral(" Their files stay where they were.");
+    else
+        text += QStringLiteral(" These files could not be put back and are in your Fonts folder: ")
+                + quotedList(movedFiles) + QLatin1Char('.');
+    if (othersInstalled)
+        text += QStringLiteral(" The other selected font(s) were installed.");
+    return text;
 }
 
 } // namespace
@@ -58,7 +90,7 @@ void FontViewerWindow::installSelectedFonts()
         || m_uninstalledFolderShown.isEmpty() || !shown)
         return;
     // The window stays while Install walks (see platform::Walk): a close or the quit waits for
-    // the file in hand and then ends the walk.
+    // the family in hand and then ends the walk.
     platform::Walk guard{this};
     if (!guard.started())
         return;
@@ -74,8 +106,24 @@ void FontViewerWindow::installSelectedFonts()
         if (familypair::isSampleRow(*it))
             chosen << list->cell(*it, 1);
     }
-    const QList<folderfonts::Move> moves = folderfonts::movesFor(*shown, chosen);
-    if (moves.isEmpty())
+    // The files of each family, in that order; a file shared with a family before it (a
+    // collection) goes with that one.
+    QList<QList<folderfonts::Move>> familyFiles;
+    QSet<QString> taken;
+    int total = 0;
+    for (const QString &name : std::as_const(chosen)) {
+        QList<folderfonts::Move> files;
+        for (const folderfonts::Move &move : folderfonts::movesFor(*shown, {name})) {
+            if (!taken.contains(move.realPath)) {
+                taken.insert(move.realPath);
+                files << move;
+            }
+        }
+        total += int(files.size());
+        if (!files.isEmpty())
+            familyFiles << files;
+    }
+    if (familyFiles.isEmpty())
         return;
 
     FontKit &kit = FontKit::instance();
@@ -83,29 +131,76 @@ void FontViewerWindow::installSelectedFonts()
     QSet<QString> movedPaths;
     if (app)
         app->userCancelled(); // a cancel pressed before Install began is not for it
-    const int total = int(moves.size());
-    for (int i = 0; i < total; ++i) {
-        const folderfonts::Move &move = moves.at(i);
-        StaticText5()->setText(QStringLiteral("Installing %1 of %2").arg(i + 1).arg(total));
-        QString newPath;
-        const int result = kit.moveIntoUserFonts(move.realPath, &newPath);
-        if (result == FontKit::Success) {
+    bool cancelled = false;
+    bool stopping = false;
+    int done = 0;
+    for (const QList<folderfonts::Move> &files : std::as_const(familyFiles)) {
+        QList<QPair<folderfonts::Move, QString>> placed;
+        bool failed = false;
+        for (const folderfonts::Move &move : files) {
+            StaticText5()->setText(QStringLiteral("Installing %1 of %2").arg(++done).arg(total));
+            QString newPath;
+            QString reason;
+            const int result = kit.moveIntoUserFonts(move.realPath, &newPath, &reason);
+            if (result != FontKit::Success) {
+                platform::msgBox(failureText(result, fileNameOf(move.path), reason), this);
+                failed = true;
+                break;
+            }
+            placed.append({move, newPath});
+            // Quit and close end the walk between two families, never inside one.
+            if (!stopping && !guard.breatheNow())
+                stopping = true;
+        }
+        // A family goes whole or not at all: the files of it already moved go back where they
+        // were (one that cannot go back stays installed, and is named below).
+        if (failed) {
+            for (qsizetype i = placed.size() - 1; i >= 0; --i) {
+                const auto &[move, newPath] = placed.at(i);
+                if (newPath == move.realPath || platform::moveFileWhole(newPath, move.realPath))
+                    placed.removeAt(i);
+            }
+        }
+        for (const auto &[move, newPath] : std::as_const(placed)) {
             moved.append({move.path, newPath});
             movedPaths << move.path << move.realPath;
             // A symbolic link of the folder would only dangle now.
             if (move.path != move.realPath && QFileInfo(move.path).isSymLink() && !QFileInfo::exists(move.path))
                 QFile::remove(move.path);
-        } else {
-            platform::msgBox(failureText(result, fileNameOf(move.path)), this);
         }
-        // Quit, close and the cancel key end the walk between two files, never inside one.
-        if (!guard.breatheNow() || (app && app->userCancelled()))
+        if (stopping)
             break;
+        if (app && app->userCancelled()) {
+            cancelled = true;
+            break;
+        }
     }
     // Other programs and this one see the moved files: refreshed once for all of them.
     kit.installsDone(moved);
 
-    const QStringList leaving = folderfonts::familiesLeaving(*m_activatedFonts.find(m_uninstalledFolderShown), movedPaths);
+    // A chosen family is installed when every file of it went into the Fonts folder.
+    const folderfonts::Listing *listing = m_activatedFonts.find(m_uninstalledFolderShown);
+    QStringList installedFamilies;
+    QStringList notInstalled;
+    QStringList movedOfNotInstalled;
+    for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
+        const folderfonts::Family *family = listing->family(*it);
+        if (!family)
+            continue;
+        QStringList movedFiles;
+        for (const QString &path : family->files) {
+            if (movedPaths.contains(listing->realPaths.value(path, path)))
+                movedFiles << fileNameOf(path);
+        }
+        if (movedFiles.size() == family->files.size()) {
+            installedFamilies << family->name;
+        } else {
+            notInstalled << family->name;
+            movedOfNotInstalled << movedFiles;
+        }
+    }
+
+    const QStringList leaving = folderfonts::familiesLeaving(*listing, movedPaths);
     m_activatedFonts.filesMoved(movedPaths);
     for (const QString &family : leaving)
         DictGlobals::dropActiveFontRecord(family);
@@ -136,7 +231,19 @@ void FontViewerWindow::installSelectedFonts()
         listed << list->cell(familypair::sampleRow(f), 1);
     CatalogueState::instance().setListing(FontSet::Uninstalled, listed);
     StaticText5()->setText(folderName + QStringLiteral(": ") + text::str(families));
-    // The window closing or the program quitting says nothing more.
-    if (!moved.isEmpty() && !guard.stopped())
+    // The window closing or the program quitting says nothing more. "Installed" is said only
+    // of families whose files all went.
+    if (guard.stopped())
+        return;
+    if (cancelled && !notInstalled.isEmpty()) {
+        platform::msgBox(QStringLiteral("Install stopped: %1 of the %2 selected families installed.")
+                             .arg(installedFamilies.size())
+                             .arg(installedFamilies.size() + notInstalled.size()),
+                         this);
+    } else if (!notInstalled.isEmpty()) {
+        movedOfNotInstalled.removeDuplicates();
+        platform::msgBox(notInstalledText(notInstalled, movedOfNotInstalled, !installedFamilies.isEmpty()), this);
+    } else if (!moved.isEmpty()) {
         platform::msgBox(QStringLiteral("Selected font(s) installed."), this);
+    }
 }

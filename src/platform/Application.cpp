@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace platform {
 
 Application::Application(int &argc, char **argv)
@@ -111,6 +113,7 @@ void Application::quitApplication()
     if (Walk::deferQuit())
         return;
     m_quitting = true;
+    m_quitClosesWindows = true;
     // Front to back, as the windows stand.
     const QList<Window *> list = windows();
     for (auto it = list.crbegin(); it != list.crend(); ++it) {
@@ -119,13 +122,33 @@ void Application::quitApplication()
             if (!w->close() && w) {
                 // A window refused: the quit is cancelled.
                 m_quitting = false;
+                deleteWindowsClosedByQuit();
                 return;
             }
         }
     }
     eventClose();
     emit quitRequested();
+    deleteWindowsClosedByQuit();
     QCoreApplication::quit();
+}
+
+void Application::disposeClosedWindow(Window *w)
+{
+    if (m_quitClosesWindows)
+        m_closedByQuit.append(w);
+    else
+        w->deleteLater();
+}
+
+void Application::deleteWindowsClosedByQuit()
+{
+    m_quitClosesWindows = false;
+    const QList<QPointer<Window>> closed = std::exchange(m_closedByQuit, {});
+    for (const QPointer<Window> &w : closed) {
+        if (w)
+            w->deleteLater();
+    }
 }
 
 void Application::quitCommand()

@@ -70,6 +70,11 @@ public:
 
     void registerWindow(Window *w);
     void unregisterWindow(Window *w);
+    // Deletes a window that has closed, once control is back in the event loop. A window the
+    // quit closes goes only when the quit has closed every window and told the program: a
+    // message shown meanwhile runs events, and would otherwise delete a window whose menu is
+    // still handling the Quit command.
+    void disposeClosedWindow(Window *w);
 
 protected:
     // The application's events; the subclass overrides what it handles.
@@ -97,6 +102,9 @@ protected:
 private:
     QHash<QString, MenuHandler> m_handlers;
     QList<QPointer<Window>> m_windows;
+    QList<QPointer<Window>> m_closedByQuit;
+    bool m_quitClosesWindows = false;
+    void deleteWindowsClosedByQuit();
     bool m_quitting = false;
     bool m_cancelPressed = false;
     bool m_opened = false;

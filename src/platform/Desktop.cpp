@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/WholeFile.h"
+#include "platform/Window.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,20 +13,47 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace platform {
 
-void msgBox(const QString &text, QWidget *parent)
+namespace {
+
+// The window a message stands on: the given one's window, else the active one; none while the
+// program quits or when that window is closing or closed, since its deferred delete would take
+// the message with it.
+QWidget *ownerFor(QWidget *parent)
+{
+    const Application *app = Application::instance();
+    if (app && app->isQuitting())
+        return nullptr;
+    QWidget *owner = parent ? parent->window() : QApplication::activeWindow();
+    if (const auto *window = qobject_cast<const Window *>(owner); window && window->isClosed())
+        return nullptr;
+    return owner;
+}
+
+// Runs a one-button message on `owner` (none: a window of its own). The box lives on the heap,
+// so that an owner deleted while it is up takes it along without a second delete.
+void runMessage(const QString &text, QWidget *owner)
 {
     if (hooks::messageBox) {
         hooks::messageBox(text);
         return;
     }
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    QPointer<QMessageBox> box = new QMessageBox(owner);
+    box->setText(text);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->exec();
+    delete box.data();
+}
+
+} // namespace
+
+void msgBox(const QString &text, QWidget *parent)
+{
+    runMessage(text, ownerFor(parent));
 }
 
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent)
@@ -98,21 +126,33 @@ void tellNotSaved(const QString &what, const QString &path, const QString &reaso
     msgBox(QStringLiteral("%1 not saved: the file '%2' could not be written (%3).").arg(what, path, reason), parent);
 }
 
+void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent)
+{
+    qWarning().noquote() << "could not make the folder" << path << "-" << reason;
+    msgBox(QStringLiteral("The folder '%1' could not be made (%2). Groups and favourite folders cannot be saved "
+                          "until it can.")
+               .arg(path, reason),
+           parent);
+}
+
 bool confirm(const QString &text, const QString &informative, const QString &acceptCaption,
              const QString &cancelCaption, QWidget *parent)
 {
     if (hooks::confirm)
         return hooks::confirm(text);
-    QMessageBox box(parent ? parent : QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(text);
-    box.setInformativeText(informative);
-    QPushButton *accept = box.addButton(acceptCaption, QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(cancelCaption, QMessageBox::RejectRole);
-    box.setDefaultButton(accept);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == accept;
+    QPointer<QMessageBox> box = new QMessageBox(ownerFor(parent));
+    box->setIcon(QMessageBox::Warning);
+    box->setText(text);
+    box->setInformativeText(informative);
+    QPushButton *accept = box->addButton(acceptCaption, QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(cancelCaption, QMessageBox::RejectRole);
+    box->setDefaultButton(accept);
+    box->setEscapeButton(cancel);
+    box->exec();
+    // An owner deleted meanwhile took the box along: nothing was accepted.
+    const bool accepted = box && box->clickedButton() == accept;
+    delete box.data();
+    return accepted;
 }
 
 bool selectColor(QColor &color, const QString &prompt, QWidget *parent)

@@ -12,7 +12,9 @@ class QWidget;
 // Tests put hooks in place of the real dialogs, which would wait for a person.
 namespace platform {
 
-// A one-button message box.
+// A one-button message box on the parent's window (none given: the active window). While the
+// program quits, or when that window is closing, it stands alone: a message never rides on a
+// window that is going away. The confirmation below does the same.
 void msgBox(const QString &text, QWidget *parent = nullptr);
 // The folder chooser with a prompt and a button caption; empty when the user cancels.
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent = nullptr);
@@ -36,6 +38,8 @@ void tellUnreadable(const QString &path, const QString &reason, QWidget *parent 
 bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Tells that `what` was not saved: the file and the system's reason.
 void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);
+// Tells that a folder the program keeps its files in could not be made, with the reason.
+void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent = nullptr);
 
 // The colour picker with a prompt, starting at `color`; answers whether the user confirmed,
 // with the chosen colour in `color`.

@@ -24,6 +24,7 @@
 #include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -167,6 +168,92 @@ void copyXattrs(const QString &from, const QString &to)
     }
 }
 
+void setReason(QString *reason, int error)
+{
+    if (reason)
+        *reason = systemErrorText(error);
+}
+
+// A file for a copy in progress, under a hidden name beside `target` (fontconfig and folder
+// listings skip dot files); -1 with errno set when none could be made.
+int createHiddenTemporary(const QString &target, QString *tempPath)
+{
+    const QFileInfo info(target);
+    QByteArray name = nativePath(info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        name = nativePath(info.path() + QStringLiteral("/.moving.XXXXXX"));
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+    }
+    if (fd >= 0)
+        *tempPath = decodeFileName(name);
+    return fd;
+}
+
+// Copies a regular file to `to`, which must not exist: written whole under a hidden name beside
+// it, then renamed into place. On failure nothing is left at `to` or beside it.
+bool copyFileIntoPlace(const QString &from, const QString &to, QString *reason)
+{
+    QFile source;
+    QString refusal;
+    if (openRegularFile(from, source, &refusal) != FileRead::Status::Read) {
+        if (reason)
+            *reason = refusal.isEmpty() ? systemErrorText(ENOENT) : refusal;
+        return false;
+    }
+    QString temp;
+    const int fd = createHiddenTemporary(to, &temp);
+    if (fd < 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    int error = 0;
+    QString readError;
+    std::vector<char> buffer(256 * 1024);
+    while (!error && readError.isEmpty()) {
+        const qint64 got = source.read(buffer.data(), qint64(buffer.size()));
+        if (got < 0) {
+            readError = source.errorString();
+            break;
+        }
+        if (got == 0)
+            break;
+        for (qint64 done = 0; done < got;) {
+            const ssize_t written = ::write(fd, buffer.data() + done, size_t(got - done));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error = errno;
+                break;
+            }
+            done += written;
+        }
+    }
+    struct stat info;
+    if (!error && readError.isEmpty() && ::fstat(source.handle(), &info) == 0) {
+        ::fchmod(fd, info.st_mode & 0777);
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::futimens(fd, times);
+    }
+    if (!error && readError.isEmpty() && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && readError.isEmpty()) {
+        copyXattrs(from, temp);
+        if (renameNoReplace(temp, to, &error))
+            return true;
+    }
+    ::unlink(nativePath(temp).constData());
+    if (!readError.isEmpty()) {
+        if (reason)
+            *reason = readError;
+    } else {
+        setReason(reason, error);
+    }
+    return false;
+}
+
 // Moves across devices: copies, then deletes the original. Never replaces an existing item;
 // a copy that fails is removed again and the original kept.
 bool copyThenDelete(const QString &from, const QString &to)
@@ -184,9 +271,9 @@ bool copyThenDelete(const QString &from, const QString &to)
     } else if (fs::is_symlink(status)) {
         fs::copy_symlink(src, dst, ec);
     } else {
-        fs::copy_file(src, dst, fs::copy_options::none, ec);
-        if (!ec)
-            copyXattrs(from, to);
+        // A file appears at the target only whole.
+        if (!copyFileIntoPlace(from, to, nullptr))
+            return false;
     }
     if (ec) {
         std::error_code ignored;
@@ -208,6 +295,31 @@ bool moveNoReplace(const QString &from, const QString &to)
         return false;
     return copyThenDelete(from, to);
 }
+
+} // namespace
+
+bool moveFileWhole(const QString &from, const QString &to, QString *reason)
+{
+    int error = 0;
+    if (renameNoReplace(from, to, &error))
+        return true;
+    if (error != EXDEV) {
+        setReason(reason, error);
+        return false;
+    }
+    if (!copyFileIntoPlace(from, to, reason))
+        return false;
+    // The original goes only once its copy is in place; one that cannot go takes the copy back.
+    if (::unlink(nativePath(from).constData()) != 0) {
+        error = errno;
+        ::unlink(nativePath(to).constData());
+        setReason(reason, error);
+        return false;
+    }
+    return true;
+}
+
+namespace {
 
 QString joinPath(const QString &folder, const QString &name)
 {
@@ -512,6 +624,32 @@ QString FolderItem::sidecarPath() const
     if (!folder.isValid())
         return QString();
     return joinPath(folder.m_path, QLatin1String("._") + name());
+}
+
+bool makeFolders(const QString &path, QString *reason)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Each missing folder from the top down: the first that cannot be made gives the reason.
+    int from = 1;
+    while (from <= absolute.size()) {
+        int end = absolute.indexOf(QLatin1Char('/'), from);
+        if (end < 0)
+            end = int(absolute.size());
+        const QByteArray native = nativePath(absolute.left(end));
+        from = end + 1;
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            setReason(reason, ENOTDIR);
+            return false;
+        }
+        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+            setReason(reason, errno);
+            return false;
+        }
+    }
+    return true;
 }
 
 FolderItem preferencesFolder()

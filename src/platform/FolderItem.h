@@ -81,6 +81,16 @@ private:
     mutable bool m_listed = false;
 };
 
+// Moves a file to `to`, never replacing what is there and never leaving half a file: on one
+// file system a rename; across file systems a copy written under a hidden name beside `to`,
+// renamed into place once whole, and only then the original removed. On failure nothing of the
+// file is at `to`, the original is as it was, and `reason` holds the system's words.
+bool moveFileWhole(const QString &from, const QString &to, QString *reason = nullptr);
+
+// Makes the folder and every missing folder above it; false with the system's reason ("Not a
+// directory" where a file stands in the way, "Permission denied").
+bool makeFolders(const QString &path, QString *reason = nullptr);
+
 // The standard folders of the user.
 FolderItem preferencesFolder();       // ~/.config
 FolderItem applicationSupportFolder(); // ~/.local/share

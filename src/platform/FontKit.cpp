@@ -1,5 +1,6 @@
 #include "platform/FontKit.h"
 
+#include "platform/FolderItem.h"
 #include "platform/PathNames.h"
 
 #include <QDir>
@@ -562,16 +563,18 @@ int FontKit::installForAllPrograms(const QString &file, QString *installedPath)
     return Success;
 }
 
-int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath)
+int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath, QString *reason)
 {
     QString path;
     const int checked = fontFilePath(file, &path); // before installedPath, which may be `file`
     if (installedPath)
         installedPath->clear();
+    if (reason)
+        reason->clear();
     if (checked != Success)
         return checked;
     const QString folder = QDir::cleanPath(userFontsFolder());
-    if (!QDir().mkpath(folder))
+    if (!makeFolders(folder, reason))
         return MoveFailed;
     QString target = path;
     if (!isUnder(path, folder)) {
@@ -579,8 +582,12 @@ int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath)
         // Never replace a font the user has installed under that name.
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return AlreadyInstalled;
-        if (!QFile::rename(path, target))
-            return MoveFailed;
+        QString why;
+        if (!moveFileWhole(path, target, &why)) {
+            if (reason)
+                *reason = why;
+            return QFileInfo(target).isSymLink() || QFileInfo::exists(target) ? AlreadyInstalled : MoveFailed;
+        }
     }
     if (installedPath)
         *installedPath = target;

@@ -101,8 +101,10 @@ public:
     // --- Install of many files: each moved on its own, everything refreshed once.
     // Moves a font file into the user's Fonts folder and nothing else: Success (the new path
     // in `installedPath`), NoSuchFile, NotAFont, AlreadyInstalled (a file of that name is
-    // there; it is never replaced) or MoveFailed. A file already in the folder stays.
-    int moveIntoUserFonts(const QString &file, QString *installedPath);
+    // there; it is never replaced) or MoveFailed, with the system's words in `reason`. A file
+    // already in the folder stays. A move from another file system never leaves part of a
+    // file in the folder: the copy is put in place only whole, and the original removed only then.
+    int moveIntoUserFonts(const QString &file, QString *installedPath, QString *reason = nullptr);
     // After the moves (old path -> new path): local activations of the old paths are taken
     // back, fontconfig's cache of the user's Fonts folder is refreshed and this process
     // registers the new files, once for all of them.

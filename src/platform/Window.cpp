@@ -351,7 +351,10 @@ void Window::closeEvent(QCloseEvent *event)
         if (!quitting)
             app->windowWentAway();
     }
-    deleteLater();
+    if (app)
+        app->disposeClosedWindow(this);
+    else
+        deleteLater();
 }
 
 void Window::prepareFirstShow()

@@ -353,8 +353,19 @@ void App::setupDataFolderFolder()
         older.setName(QStringLiteral("Quillory"));
 
     platform::FolderItem current = support.child(QStringLiteral("Quillory"));
-    if (!current.exists())
-        QDir().mkpath(current.absolutePath());
+    QString reason;
+    if (!current.isFolder() && !platform::makeFolders(current.absolutePath(), &reason)) {
+        // Told once, on the main window when the splash hands over to it (a message behind it
+        // would hold a window that does not answer), or at once when no splash is up.
+        const QString path = current.absolutePath();
+        const auto tell = [this, path, reason] {
+            QTimer::singleShot(0, this, [path, reason] { platform::tellFolderNotMade(path, reason, FontViewerWindow::existing()); });
+        };
+        if (SplashWindow *splash = SplashWindow::existing(); splash && !splash->isClosed())
+            connect(splash, &SplashWindow::closing, this, tell, Qt::SingleShotConnection);
+        else
+            tell();
+    }
     // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
     GroupStore::removeLeftovers();
 }

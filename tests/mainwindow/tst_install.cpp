@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -56,6 +57,7 @@ private slots:
     void installTwo();
     void fontsFolderNotWritable();
     void sameNamedFileAlreadyThere();
+    void familyThatDoesNotFitStaysWhole();
     void onlyInTheFolderView();
     void everyFileOfTheFamily();
     void symbolicLinkMovesTheFile();
@@ -173,9 +175,10 @@ void TestInstall::fontsFolderNotWritable()
     clickRow(sampleRowOf(QStringLiteral("Install Beta")));
     window()->installSelectedFonts();
 
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.size(), 2);
     QVERIFY2(m_messages.first().contains(QLatin1Char('\'') + betaFile + QLatin1Char('\'')), qPrintable(m_messages.first()));
-    QVERIFY(!m_messages.contains(QStringLiteral("Selected font(s) installed.")));
+    QCOMPARE(m_messages.last(), QStringLiteral("'Install Beta' was not installed: not every file of it could be moved "
+                                               "into your Fonts folder. Its files stay where they were."));
     QVERIFY(QFileInfo::exists(m_folder + QLatin1Char('/') + betaFile));
     QVERIFY(!QFileInfo::exists(Sandbox::userFontsDir() + QLatin1Char('/') + betaFile));
     QCOMPARE(listedFamilies().size(), 3);
@@ -195,12 +198,68 @@ void TestInstall::sameNamedFileAlreadyThere()
     clickRow(sampleRowOf(QStringLiteral("Install Beta")));
     window()->installSelectedFonts();
 
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.size(), 2);
     QVERIFY(m_messages.first().contains(QStringLiteral("already in your Fonts folder")));
     QVERIFY(m_messages.first().contains(betaFile));
+    QVERIFY(m_messages.last().startsWith(QStringLiteral("'Install Beta' was not installed")));
     QCOMPARE(contents(theirs), theirBytes);
     QCOMPARE(contents(m_folder + QLatin1Char('/') + betaFile), ourBytes);
     QCOMPARE(listedFamilies().size(), 3);
+}
+
+// From another file system onto a disk with room for one face of a two-face family: the
+// family goes whole or not at all, no part of a file is left in the Fonts folder, both its
+// files stay in the folder, and "installed" is said only of the family that went.
+void TestInstall::familyThatDoesNotFitStaysWhole()
+{
+    const auto other = folderOnAnotherFileSystem(Sandbox::userFontsDir());
+    if (!other)
+        QSKIP("no second file system to install from");
+    const QString folder = other->filePath(QStringLiteral("Quarto"));
+    const QString bold = FontMaker::makeFontFile(QStringLiteral("QuartoDuo"), folder, FontMaker::Style::Bold);
+    const QString regular = FontMaker::makeFontFile(QStringLiteral("QuartoDuo"), folder, FontMaker::Style::Regular);
+    const QString solo = FontMaker::makeFontFile(QStringLiteral("Solo Fits"), folder);
+    {
+        // The Regular is the larger file: padding after the font's tables.
+        QFile file(regular);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(64 * 1024, '\0'));
+    }
+    m_chosen = folder;
+    window()->toolbarFolder_Action();
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("QuartoDuo"), QStringLiteral("Solo Fits")}));
+    const QByteArray boldBytes = contents(bold);
+    const QByteArray regularBytes = contents(regular);
+    const QDir fonts(Sandbox::userFontsDir());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = fonts.entryList(everything);
+
+    clickRow(sampleRowOf(QStringLiteral("QuartoDuo")));
+    clickRow(sampleRowOf(QStringLiteral("Solo Fits")), Qt::ControlModifier);
+    {
+        // Room for any one face but the Regular.
+        FileSizeLimit full(std::max(boldBytes.size(), contents(solo).size()) + 1024);
+        window()->installSelectedFonts();
+    }
+
+    QCOMPARE(m_messages,
+             (QStringList{QStringLiteral("Unable to install 'QuartoDuo-Regular.ttf': it could not be moved into your "
+                                         "Fonts folder (File too large)."),
+                          QStringLiteral("'QuartoDuo' was not installed: not every file of it could be moved into your "
+                                         "Fonts folder. Its files stay where they were. The other selected font(s) were "
+                                         "installed.")}));
+    QCOMPARE(contents(bold), boldBytes);
+    QCOMPARE(contents(regular), regularBytes);
+    QVERIFY(!QFileInfo::exists(solo));
+    QStringList expected = before;
+    expected << QFileInfo(solo).fileName();
+    const QStringList after = fonts.entryList(everything);
+    QCOMPARE(QSet<QString>(after.cbegin(), after.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("QuartoDuo")});
+    QCOMPARE(statusLine(), QStringLiteral("Quarto: 1"));
+    const QStringList others = familiesOfFcList();
+    QVERIFY(others.contains(QStringLiteral("Solo Fits")));
+    QVERIFY(!others.contains(QStringLiteral("QuartoDuo")));
 }
 
 void TestInstall::onlyInTheFolderView()
@@ -361,7 +420,7 @@ void TestInstall::progressAndCancel()
     QCOMPARE(filesIn(folder, QStringLiteral("Many")).size(), 60 - moved);
     QCOMPARE(listedFamilies().size(), 60 - moved);
     QCOMPARE(statusLine(), QStringLiteral("Many: %1").arg(60 - moved));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Install stopped: %1 of the 60 selected families installed.").arg(moved)});
 }
 
 void TestInstall::quitDuringInstall()

@@ -1,4 +1,5 @@
 #include "platform/FontKit.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -14,6 +15,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <optional>
 
 using platform::FontKit;
 using platform::FontLocation;
@@ -51,6 +54,12 @@ bool qtDraws(const QString &family)
     return QFontInfo(font).family().compare(family, Qt::CaseInsensitive) == 0;
 }
 
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestFontKit : public QObject
@@ -78,6 +87,8 @@ private slots:
     void activationForAllProgramsInstallsIntoTheUserFolder();
     void installAfterLocalActivationDrawsFromTheNewPath();
     void installNeverReplacesAnInstalledFile();
+    void installFromAnotherFileSystem_data();
+    void installFromAnotherFileSystem();
 
     void indexIsNotRebuiltWhenNothingChanged();
     void fontInstalledByAnotherProgramIsPickedUp();
@@ -394,6 +405,66 @@ void TestFontKit::installNeverReplacesAnInstalledFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);
     QVERIFY(!kit.hasFamily(QStringLiteral("Impostor")));
+}
+
+void TestFontKit::installFromAnotherFileSystem_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("room for it") << false;
+    QTest::newRow("disk full") << true;
+}
+
+// Across file systems the file is copied: it appears in the Fonts folder only whole and keeps
+// its date, and the original goes only then. A copy that fails leaves nothing in the folder,
+// not even a hidden part, and the original as it was.
+void TestFontKit::installFromAnotherFileSystem()
+{
+    QFETCH(bool, diskFull);
+    const auto other = testsupport::folderOnAnotherFileSystem(Sandbox::userFontsDir());
+    if (!other)
+        QSKIP("no second file system to install from");
+    auto &kit = FontKit::instance();
+    const QString family = diskFull ? QStringLiteral("Upsilon Full") : QStringLiteral("Upsilon Copied");
+    const QString file = FontMaker::makeFontFile(family, other->path());
+    const QDateTime made = QDateTime::currentDateTime().addDays(-30);
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(made, QFileDevice::FileModificationTime));
+    }
+    const QByteArray bytes = bytesOf(file);
+    const QDir fonts(Sandbox::userFontsDir());
+    const QDir::Filters everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = fonts.entryList(everything, QDir::Name);
+    const QString target = fonts.filePath(QFileInfo(file).fileName());
+
+    QString installed;
+    QString reason;
+    int result = -1;
+    {
+        std::optional<testsupport::FileSizeLimit> full;
+        if (diskFull)
+            full.emplace(bytes.size() / 2);
+        result = kit.moveIntoUserFonts(file, &installed, &reason);
+    }
+    if (diskFull) {
+        QCOMPARE(result, int(FontKit::MoveFailed));
+        QCOMPARE(reason, QStringLiteral("File too large"));
+        QVERIFY(installed.isEmpty());
+        QCOMPARE(fonts.entryList(everything, QDir::Name), before);
+        QCOMPARE(bytesOf(file), bytes);
+        return;
+    }
+    QCOMPARE(result, int(FontKit::Success));
+    QCOMPARE(installed, target);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(bytesOf(target), bytes);
+    QCOMPARE(QFileInfo(target).lastModified().toSecsSinceEpoch(), made.toSecsSinceEpoch());
+    QStringList expected = before;
+    expected << QFileInfo(file).fileName();
+    const QStringList after = fonts.entryList(everything);
+    QCOMPARE(QSet<QString>(after.cbegin(), after.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
+    kit.installsDone({{file, installed}});
+    QVERIFY(familiesInOtherProcess().contains(family));
 }
 
 void TestFontKit::indexIsNotRebuiltWhenNothingChanged()

@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -15,6 +16,7 @@
 #include "specimens/FontIdentityWindow.h"
 #include "specimens/WysiwygListWindow.h"
 #include "support/FileBytes.h"
+#include "support/FileSystems.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -31,6 +35,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -102,6 +107,9 @@ private slots:
 
     void dataFolder_data();
     void dataFolder();
+    void dataFolderThatCannotBeMade_data();
+    void dataFolderThatCannotBeMade();
+    void failedSaveAtQuitStandsAlone();
 
     void splashHandsOverToMainWindow();
     void splashAloneOpensNoMainWindow();
@@ -137,6 +145,7 @@ void tst_Startup::init()
     smartWindowsGlobals::reset();
     QFile::remove(prefsPath());
     QFile::remove(geometryPath());
+    QFile::remove(supportPath() + QStringLiteral("/Quillory")); // a file standing in the data folder's place
     QDir(supportPath() + QStringLiteral("/Quillory")).removeRecursively();
     QDir(supportPath() + QStringLiteral("/QuilloryData")).removeRecursively();
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QuilloryData"))
@@ -278,6 +287,106 @@ void tst_Startup::dataFolder()
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(readFile(current + QStringLiteral("/Groups/Serif faces")), QByteArray("Quillory Fixture Sans\n"));
     }
+}
+
+void tst_Startup::dataFolderThatCannotBeMade_data()
+{
+    QTest::addColumn<bool>("shareIsAFile"); // else the data folder's own name is taken by a file
+    QTest::newRow("the share folder is a file") << true;
+    QTest::newRow("a file named like the data folder") << false;
+}
+
+// A file where a folder should be stops even the superuser: the start says once which folder
+// could not be made and why, on the main window once it shows, and leaves the file as it is.
+void tst_Startup::dataFolderThatCannotBeMade()
+{
+    QFETCH(bool, shareIsAFile);
+    const QString share = supportPath();
+    const QString aside = share + QStringLiteral(".aside");
+    const QString blocker = shareIsAFile ? share : share + QStringLiteral("/Quillory");
+    if (shareIsAFile)
+        QVERIFY(QDir().rename(share, aside));
+    auto restore = qScopeGuard([&] {
+        QFile::remove(blocker);
+        if (shareIsAFile)
+            QDir().rename(aside, share);
+    });
+    writeFile(blocker, "not a folder\n");
+    QStringList told;
+    bool mainShownWhenTold = false;
+    platform::hooks::messageBox = [&](const QString &text) {
+        if (!text.startsWith(QStringLiteral("The folder ")))
+            return; // the favourite folders' file cannot be read either
+        told << text;
+        mainShownWhenTold = FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible();
+    };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+
+    QVERIFY(startProgram());
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1Char('\'') + share + QStringLiteral("/Quillory'")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("Not a directory")), qPrintable(told.first()));
+    QVERIFY(mainShownWhenTold);
+    QTest::qWait(50);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(readFile(blocker), QByteArray("not a folder\n"));
+}
+
+// The favourite folders cannot be saved (the disk is full) and File > Quit is chosen: the
+// message comes up while the windows are closing, stands on no window, and no window the quit
+// closed is deleted while it is up (the menu that took the command is still at work).
+void tst_Startup::failedSaveAtQuitStandsAlone()
+{
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] {
+        platform::hooks::messageBox = nullptr;
+        platform::hooks::folderChooser = nullptr;
+    });
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    // Writes past a few bytes fail from here on, as on a full disk.
+    testsupport::FileSizeLimit full(8);
+    // A favourite added: its save fails as it will at quit.
+    platform::hooks::folderChooser = [](const QString &, const QString &) { return QDir::tempPath(); };
+    main->favoriteFolders()->addgroupbutton1_Action();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.last().startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(told.last()));
+
+    // The real message box at quit, answered as soon as it shows.
+    platform::hooks::messageBox = nullptr;
+    QPointer<FontViewerWindow> going = main;
+    struct Shown {
+        QString text;
+        QWidget *parent;
+        bool mainThere; // the main window, closed, not yet deleted under its own menu
+    };
+    QList<Shown> shown;
+    QTimer answer;
+    answer.setInterval(10);
+    connect(&answer, &QTimer::timeout, this, [&shown, &going] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        shown << Shown{box->text(), box->parentWidget(), !going.isNull()};
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start();
+    // File > Quit, clicked as the user does: the quit runs inside the menu's own handler.
+    QMenuBar *bar = main->qtMenuBar();
+    QMenu *file = bar->actions().first()->menu();
+    QAction *quit = platform::MenuBar::action(bar, QStringLiteral("FileQuit"));
+    QVERIFY(file && quit);
+    file->popup(main->mapToGlobal(QPoint(20, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(quit).center());
+    QTRY_VERIFY(!going);
+    answer.stop();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(shown.first().text));
+    QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
+    QCOMPARE(shown.first().parent, nullptr);
+    QVERIFY(shown.first().mainThere);
 }
 
 void tst_Startup::splashHandsOverToMainWindow()
