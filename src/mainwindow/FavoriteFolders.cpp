@@ -12,7 +12,6 @@
 #include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
-#include <QDir>
 #include <QTimer>
 #include <QPainter>
 
@@ -102,8 +101,12 @@ bool FavoriteFolders::saveFavFolders()
     const bool replacing = m_file.isRefused();
     if (replacing && !platform::confirmReplacingUnreadable(file.absolutePath(), m_file.reason(), m_window))
         return false;
-    if (!lines.isEmpty())
-        QDir().mkpath(file.parent().absolutePath());
+    // A data folder that cannot be made is the reason the save fails.
+    QString folderReason;
+    if (!lines.isEmpty() && !platform::makeFolders(file.parent().absolutePath(), &folderReason)) {
+        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), folderReason, m_window);
+        return false;
+    }
     // Written whole beside the file and renamed over it, only when the list changed: a failed
     // save keeps the old list.
     if (m_file.save(lines, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
