@@ -9,6 +9,7 @@
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
+#include "support/FileSystems.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -236,15 +237,8 @@ void TestFavorites::bytesThatAreNotUtf8RoundTrip()
     add(QStringLiteral("Nowhere"));
     {
         // Writes past a few bytes fail, as on a full disk (also for root).
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 8;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const testsupport::FileSizeLimit full(8);
         favoritesWindow::instance()->close();
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
     }
     QCOMPARE(told, QStringList{"Favorite phrases not saved: the file '" + fileName() + "' could not be written (File too large)."});
     QCOMPARE(readFile(), QByteArray("caf\xE9 au lait\r\nplain\r\nNeue Zeile\r\n"));

@@ -11,6 +11,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
+#include "support/FileSystems.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -23,7 +24,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include <csignal>
+#include <optional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -65,11 +66,8 @@ public:
     {
         if (how == Blocked::DiskFull) {
             // Writes past a few bytes fail, as on a full disk (also for root).
-            m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &m_saved);
-            rlimit limit = m_saved;
-            limit.rlim_cur = 8;
-            m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            m_full.emplace(8);
+            m_ok = true;
             m_reason = QStringLiteral("File too large");
         } else if (::geteuid() == 0) {
             m_ok = privateMounts && ::mount(m_path.constData(), m_path.constData(), nullptr, MS_BIND, nullptr) == 0;
@@ -84,12 +82,9 @@ public:
     }
     ~Blocker()
     {
-        if (m_how == Blocked::DiskFull) {
-            ::setrlimit(RLIMIT_FSIZE, &m_saved);
-            std::signal(SIGXFSZ, m_oldHandler);
-        } else if (m_mounted) {
+        if (m_mounted) {
             ::umount2(m_path.constData(), MNT_DETACH);
-        } else if (::geteuid() != 0) {
+        } else if (m_how != Blocked::DiskFull && ::geteuid() != 0) {
             ::chmod(m_path.constData(), m_how == Blocked::Folder ? 0755 : 0644);
         }
     }
@@ -102,8 +97,7 @@ private:
     bool m_ok = false;
     bool m_mounted = false;
     QString m_reason;
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = SIG_DFL;
+    std::optional<testsupport::FileSizeLimit> m_full;
 };
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }

@@ -3,6 +3,7 @@
 #include "platform/LineFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
+#include "support/FileSystems.h"
 
 #include <QtTest>
 
@@ -81,28 +82,7 @@ QByteArray appleDouble(const QByteArray &typeAndCreator, quint32 forkLength)
     return file;
 }
 
-// Makes writes past `bytes` fail with EFBIG for the life of the guard (also for root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_oldHandler)(int) = nullptr;
-};
+using testsupport::FileSizeLimit;
 
 } // namespace
 

@@ -24,19 +24,6 @@ namespace {
 
 const QString kPhrase = QStringLiteral("Find fonts fast with Quillory.");
 
-// Every character of the text mapped to a base glyph (letters in turn), spaces kept.
-QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text)
-{
-    QList<QPair<char32_t, char32_t>> characters{{U' ', U' '}};
-    char32_t letter = U'a';
-    for (char32_t c : text.toUcs4()) {
-        if (c != U' ')
-            characters.append({c, letter});
-        letter = letter == U'z' ? U'a' : letter + 1;
-    }
-    return characters;
-}
-
 int inkedPixels(const QImage &image)
 {
     int count = 0;
@@ -98,7 +85,7 @@ void TestFontRenderer::initTestCase()
             lackingQ.append({c, c});
     }
     m_characters = {
-        {QStringLiteral("Quill Arabic"), drawnWithBaseLetters(arabic)},
+        {QStringLiteral("Quill Arabic"), testsupport::FontMaker::drawnWithBaseLetters(arabic)},
         {QStringLiteral("Quill Private"), privateUse},
         {QStringLiteral("Quill Lacking"), lackingQ},
     };

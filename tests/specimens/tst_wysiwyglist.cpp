@@ -94,19 +94,6 @@ void closeListWindow()
     testsupport::closeOpenWindow<wysiwygListWindow>();
 }
 
-// Every character of the text mapped to a letter of the base face, spaces kept.
-QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text)
-{
-    QList<QPair<char32_t, char32_t>> characters{{U' ', U' '}};
-    char32_t letter = U'a';
-    for (char32_t c : text.toUcs4()) {
-        if (c != U' ')
-            characters.append({c, letter});
-        letter = letter == U'z' ? U'a' : letter + 1;
-    }
-    return characters;
-}
-
 // Fonts that cannot show a Latin phrase, activated for this program: one of Arabic letters
 // only, one of private-use characters only.
 void activateScriptFonts()
@@ -115,7 +102,7 @@ void activateScriptFonts()
     const QString dir = Sandbox::tempDir() + QStringLiteral("/scripts");
     FontMaker::FaceSpec arabic;
     arabic.family = QStringLiteral("Quill Arabic");
-    arabic.characters = drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Arabic));
+    arabic.characters = FontMaker::drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Arabic));
     FontMaker::FaceSpec privateUse;
     privateUse.family = QStringLiteral("Quill Private");
     for (char32_t c = 0xE000; c < 0xE040; ++c)

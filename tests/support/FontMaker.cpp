@@ -336,6 +336,18 @@ QByteArray makeFont(const QString &family, Style style)
     return makeFont(faceSpec);
 }
 
+QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text)
+{
+    QList<QPair<char32_t, char32_t>> characters{{U' ', U' '}};
+    char32_t letter = U'a';
+    for (char32_t c : text.toUcs4()) {
+        if (c != U' ')
+            characters.append({c, letter});
+        letter = letter == U'z' ? U'a' : letter + 1;
+    }
+    return characters;
+}
+
 QList<char32_t> baseCharacters()
 {
     std::vector<Table> tables;

@@ -44,6 +44,9 @@ struct FaceSpec
     QList<QPair<char32_t, char32_t>> characters;
 };
 QByteArray makeFont(const FaceSpec &faceSpec);
+// Every character of the text mapped to a letter of the base face in turn, spaces kept: the
+// characters of a face that "has" the text's script.
+QList<QPair<char32_t, char32_t>> drawnWithBaseLetters(const QString &text);
 QString makeFontFile(const FaceSpec &faceSpec, const QString &dir, const QString &fileName);
 // The base face's characters (every code point its character map holds).
 QList<char32_t> baseCharacters();
