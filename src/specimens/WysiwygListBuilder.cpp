@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -37,6 +38,7 @@ constexpr int kMarkSize = 10;
 
 // Device pixels per point of a sample drawn as a picture (for a font Qt cannot draw from).
 constexpr qreal kPictureScale = 4.0;
+// The widest such picture, in points of the printed block.
 constexpr qreal kWidestPicture = wysiwygListWindow::kBlockWidth - 120;
 
 // The family's name as text on its phrase format. The document finds a format it already holds
@@ -66,8 +68,8 @@ bool drawnByQt(const QFont &font, const QString &text)
 }
 
 // The family's sample row as the main list draws it, as a picture at the cursor: sharp on
-// paper too.
-void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size)
+// paper too. `room` is the width it may take, in points of the printed block.
+void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size, qreal room)
 {
     const platform::RenderedSample row =
         platform::FontRenderer::instance().sample(family, words, size, false, false, Qt::black, QColor(), kPictureScale);
@@ -77,10 +79,11 @@ void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString
     cursor.document()->addResource(QTextDocument::ImageResource, QUrl(name), QVariant(row.image));
     QTextImageFormat picture;
     picture.setName(name);
-    // Within the printed block's width, with room for the mark beside it.
+    // The layout rounds the picture's size to whole points: a width rounded down stays in the room.
+    const qreal widest = std::floor(std::min(kWidestPicture, room));
     QSizeF shown = row.image.deviceIndependentSize();
-    if (shown.width() > kWidestPicture)
-        shown = shown * (kWidestPicture / shown.width());
+    if (shown.width() > widest)
+        shown = shown * (widest / shown.width());
     picture.setWidth(shown.width());
     picture.setHeight(shown.height());
     cursor.insertImage(picture);
@@ -101,6 +104,9 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertBlock(block, plain);
     } else {
         const listpainting::ShownSample shown = listpainting::shownSample(family, words);
+        QTextCharFormat mark = plain;
+        mark.setFont(specimens::systemFont(kMarkSize));
+        const QString markText = shown.mark.isEmpty() ? QString() : QStringLiteral("  ") + shown.mark;
         QTextCharFormat phrase = plain;
         phrase.setFont(specimens::familyFont(family, phraseSize));
         phrase.setProperty(kPhraseFamily, family);
@@ -109,15 +115,17 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         if (drawnByQt(phrase.font(), shown.text))
             cursor.insertText(shown.text, phrase);
         else
-            insertDrawnSample(cursor, family, words, phraseSize);
+            // A picture and its mark share one line of the printed block, whatever the
+            // system font makes of the mark's width.
+            insertDrawnSample(cursor, family, words, phraseSize,
+                              wysiwygListWindow::kBlockWidth
+                                  - std::ceil(QFontMetricsF(mark.font()).horizontalAdvance(markText)) - 1);
         if (!shown.mark.isEmpty()) {
             // The mark stands at the sample's right, whatever the direction of its script.
             QTextBlockFormat leftToRight = cursor.blockFormat();
             leftToRight.setLayoutDirection(Qt::LeftToRight);
             cursor.setBlockFormat(leftToRight);
-            QTextCharFormat mark = plain;
-            mark.setFont(specimens::systemFont(kMarkSize));
-            cursor.insertText(QStringLiteral("  ") + shown.mark, mark);
+            cursor.insertText(markText, mark);
         }
         cursor.insertBlock(block, plain);
     }

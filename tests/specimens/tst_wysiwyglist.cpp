@@ -13,18 +13,22 @@
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QSlider>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -136,6 +140,8 @@ private slots:
     void emptyPhraseAndEmptyList();
     void entryShowsWhatTheRowShows_data();
     void entryShowsWhatTheRowShows();
+    void colourSampleFitsTheBlock_data();
+    void colourSampleFitsTheBlock();
     void cancelKeyShowsNoList_data();
     void cancelKeyShowsNoList();
     void worksFromTheNamesTakenAtItsStart();
@@ -363,6 +369,83 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
         QVERIFY2(std::any_of(arabicWord.cbegin(), arabicWord.cend(), [&text](QChar c) { return text.contains(c); }),
                  qPrintable(text));
     }
+    Sandbox::restoreFixtureFonts();
+}
+
+void tst_WysiwygList::colourSampleFitsTheBlock_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("a row narrower than the block") << 12;
+    QTest::newRow("a row wider than the block") << 72;
+}
+
+// A colour font's entry is a picture of its row: the picture and its mark share one line of the
+// printed block, in the list and in the PDF, and the picture is sharp on paper.
+void tst_WysiwygList::colourSampleFitsTheBlock()
+{
+    QFETCH(int, size);
+    const QString emojiFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
+    if (!QFile::exists(emojiFile))
+        QSKIP("No colour emoji font on this computer");
+    QCOMPARE(platform::FontKit::instance().activate(emojiFile, true), 0);
+    const QString family = QStringLiteral("Noto Color Emoji");
+    setListRows({family});
+    window()->Slider1()->setValue(size);
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+
+    // The entry: the picture, then the mark.
+    const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
+    const QTextBlock entry = doc->findBlockByNumber(1);
+    const QTextCharFormat first = entry.begin().fragment().charFormat();
+    QVERIFY(first.isImageFormat());
+    QVERIFY(first.toImageFormat().width() <= wysiwygListWindow::kBlockWidth);
+    QVERIFY2(entry.text().endsWith(QStringLiteral(")")), qPrintable(entry.text()));
+
+    // Laid out at the block's width as the printer lays it out: one line within the block.
+    std::unique_ptr<QTextDocument> printed(doc->clone());
+    printed->setDocumentMargin(0);
+    printed->setTextWidth(wysiwygListWindow::kBlockWidth);
+    const QTextBlock printedEntry = printed->findBlockByNumber(1);
+    QVERIFY(printed->documentLayout()->blockBoundingRect(printedEntry).width() <= wysiwygListWindow::kBlockWidth);
+    const QTextLayout *layout = printedEntry.layout();
+    QCOMPARE(layout->lineCount(), 1);
+    QVERIFY2(layout->lineAt(0).naturalTextWidth() <= wysiwygListWindow::kBlockWidth,
+             qPrintable(QString::number(layout->lineAt(0).naturalTextWidth())));
+
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("colour.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    // The mark within the block, on the picture's line: below the name line by less than the
+    // picture's height and the mark's line.
+    const QList<pdf::Word> words = pdf::words(file);
+    double nameBottom = 0;
+    for (const pdf::Word &word : words) {
+        if (word.text == QLatin1String("Emoji"))
+            nameBottom = word.yMax;
+    }
+    QVERIFY(nameBottom > 0);
+    int markWords = 0;
+    for (const pdf::Word &word : words) {
+        if (word.yMin < nameBottom)
+            continue;
+        ++markWords;
+        QVERIFY2(word.xMin >= 49 && word.xMax <= 551, qPrintable(word.text));
+        QVERIFY2(word.yMax <= nameBottom + first.toImageFormat().height() + 4, qPrintable(word.text));
+    }
+    QVERIFY(markWords > 0);
+    // The picture on paper: within the block, at four device pixels a point or more.
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file});
+    QVERIFY(images.waitForFinished(30000));
+    const QStringList rows = QString::fromUtf8(images.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const auto picture = std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const QString &row) { return row.contains(QLatin1String(" image ")); });
+    QVERIFY2(picture != rows.cend(), qPrintable(rows.join(QLatin1Char('\n'))));
+    const QStringList columns = picture->split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const double pixels = columns.at(3).toDouble();
+    const double pixelsPerInch = columns.at(12).toDouble();
+    QVERIFY2(pixels / pixelsPerInch * 72 <= first.toImageFormat().width() + 1, qPrintable(*picture));
+    QVERIFY2(pixelsPerInch >= 4 * 72 - 2, qPrintable(*picture));
     Sandbox::restoreFixtureFonts();
 }
 
