@@ -17,7 +17,6 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
-#include <QTextTable>
 
 #include <algorithm>
 #include <optional>
@@ -117,8 +116,8 @@ QTextCharFormat unmarked(QTextCharFormat format)
     return format;
 }
 
-// Takes the tool tips marked() gave off the runs, paragraphs and table cells of `styled` from
-// `from` to `to`.
+// Takes the tool tips marked() gave off the runs and paragraphs of `styled` from `from` to `to`
+// (a table cell's format is its first paragraph's).
 void unmark(QTextDocument &styled, int from, int to)
 {
     struct Run {
@@ -131,11 +130,6 @@ void unmark(QTextDocument &styled, int from, int to)
         cursor.setPosition(block.position());
         if (isMarked(block.charFormat()))
             cursor.setBlockCharFormat(unmarked(block.charFormat()));
-        if (QTextTable *table = cursor.currentTable()) {
-            QTextTableCell cell = table->cellAt(block.position());
-            if (cell.isValid() && cell.firstPosition() == block.position() && isMarked(cell.format()))
-                cell.setFormat(unmarked(cell.format()));
-        }
         // Changing a run's format may join it to the next: the runs are read first.
         std::vector<Run> runs;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
