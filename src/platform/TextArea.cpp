@@ -12,16 +12,15 @@
 #include <QProgressBar>
 #include <QSet>
 #include <QTextBlock>
-#include <QTextLayout>
-
-#include <optional>
-#include <vector>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -44,6 +43,107 @@ constexpr qsizetype kRunLimit = 10000;
 // that breathes after a part's kFontsAtOnce new fonts or kBreathMs.
 constexpr int kFontsAtOnce = 16;
 constexpr int kBreathMs = 50;
+
+// What every tool tip this area gives a pasted element starts with: a character no text holds.
+constexpr char16_t kMark = 0xFDD0;
+
+// `html` with a tool tip of its own on every element (before the element's own attributes, so
+// a title it has still wins). Qt finds a format it already holds by a hash that tells a list
+// of family names only by its type, so the import compares every run in a new family with
+// every earlier one, which with 4,000 families holds the window half a second; a text property
+// of its own puts each format at its own place. Tags are read as Qt reads them: a quoted value
+// or a comment is left alone.
+QString marked(const QString &html)
+{
+    QString out;
+    out.reserve(html.size() + html.size() / 4);
+    const QStringView source(html);
+    const qsizetype size = html.size();
+    qsizetype copied = 0;
+    qsizetype at = 0;
+    int elements = 0;
+    while (at < size) {
+        if (html.at(at) != QLatin1Char('<')) {
+            ++at;
+            continue;
+        }
+        if (source.mid(at).startsWith(u"<!--")) {
+            const qsizetype end = html.indexOf(QStringLiteral("-->"), at + 4);
+            at = end < 0 ? size : end + 3;
+            continue;
+        }
+        ++at;
+        if (at < size && html.at(at).isLetter()) {
+            // The name runs as far as Qt's: to a space, '<', '=', '>' or "/>".
+            while (at < size) {
+                const QChar c = html.at(at);
+                if (c.isSpace() || c == QLatin1Char('<') || c == QLatin1Char('=') || c == QLatin1Char('>')
+                    || (c == QLatin1Char('/') && at + 1 < size && html.at(at + 1) == QLatin1Char('>')))
+                    break;
+                ++at;
+            }
+            out += source.mid(copied, at - copied);
+            out += QStringLiteral(" title=") + QChar(kMark) + QString::number(elements++) + QLatin1Char(' ');
+            copied = at;
+        }
+        // The rest of the tag.
+        QChar quote;
+        for (; at < size; ++at) {
+            const QChar c = html.at(at);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                ++at;
+                break;
+            }
+        }
+    }
+    out += source.mid(copied);
+    return out;
+}
+
+bool isMarked(const QTextFormat &format)
+{
+    return format.property(QTextFormat::TextToolTip).toString().startsWith(QChar(kMark));
+}
+
+QTextCharFormat unmarked(QTextCharFormat format)
+{
+    format.clearProperty(QTextFormat::TextToolTip);
+    return format;
+}
+
+// Takes the tool tips marked() gave off the runs and paragraphs of `styled` from `from` to `to`
+// (a table cell's format is its first paragraph's).
+void unmark(QTextDocument &styled, int from, int to)
+{
+    struct Run {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    QTextCursor cursor(&styled);
+    for (QTextBlock block = styled.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        cursor.setPosition(block.position());
+        if (isMarked(block.charFormat()))
+            cursor.setBlockCharFormat(unmarked(block.charFormat()));
+        // Changing a run's format may join it to the next: the runs are read first.
+        std::vector<Run> runs;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (run.isValid() && isMarked(run.charFormat()))
+                runs.push_back({run.position(), run.position() + run.length(), unmarked(run.charFormat())});
+        }
+        for (const Run &run : runs) {
+            cursor.setPosition(run.start);
+            cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(run.format);
+        }
+    }
+}
 
 // Loads a font as the layout of its text does, for every script of the text.
 void load(const QFont &font, const QString &text)
@@ -138,16 +238,16 @@ bool TextArea::readPaste(const QMimeData *source, QTextDocument &styled, QString
             styled.setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
             return true;
         }
-        // Parsed straight into one document: Qt matches the formats of runs in distinct
-        // families one against another, in every document the text goes through.
+        // Parsed straight into one document, each element marked: Qt matches the formats of
+        // runs in distinct families one against another, in every document the text goes through.
         if (source->hasFormat(QStringLiteral("application/x-qrichtext"))) {
             // The styled text of Qt's own text areas.
-            styled.setHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
-                           + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))));
+            styled.setHtml(marked(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />")
+                                  + QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext")))));
             return true;
         }
         if (source->hasHtml()) {
-            styled.setHtml(source->html());
+            styled.setHtml(marked(source->html()));
             return true;
         }
     }
@@ -221,6 +321,7 @@ void TextArea::insertStyled(QTextDocument &styled)
         QTextCharFormat ownFontOnly;
         ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
         part.mergeCharFormat(ownFontOnly);
+        unmark(styled, from, to);
         if (first)
             insertion.beginEditBlock();
         else

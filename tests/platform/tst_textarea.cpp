@@ -175,6 +175,8 @@ private slots:
     void paste_data();
     void paste();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape();
+    void styledPasteLeavesNoTrace_data();
+    void styledPasteLeavesNoTrace();
     void everyLayoutTextAreaIsOne();
     void pasteUnderX11();
 };
@@ -292,6 +294,48 @@ void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
     QCOMPARE(last.begin().fragment().charFormat().fontFamilies().toStringList(),
              QStringList{QStringLiteral("Pasted Family %1").arg(runs - 1)});
     QVERIFY(last.begin().fragment().charFormat().font().styleStrategy() & QFont::NoFontMerging);
+}
+
+void tst_TextArea::styledPasteLeavesNoTrace_data()
+{
+    QTest::addColumn<int>("families");
+    QTest::newRow("at once") << 2;
+    QTest::newRow("by parts") << platform::TextArea::fontsAtOnce() * 3;
+}
+
+// The paste's own tool tips are gone from every format the text holds, while the markup's own
+// title, quoted values, comments, tables, images and line breaks read as Qt reads them.
+void tst_TextArea::styledPasteLeavesNoTrace()
+{
+    QFETCH(int, families);
+    platform::TextArea area;
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const QString html = QStringLiteral("<html><body title=\"\"><!-- <p>hidden</p> -->")
+                         + runsInFamilies(families)
+                         + QStringLiteral("<p title=\"1 > 0 <b>bold</b>\" class='a>b'>titled<br/>broken <img src=\"none.png\" "
+                                          "title=\"picture\" /></p>"
+                                          "<table><tr><td style=\"font-family:'Cell Family'\">cell</td><td>two</td></tr>"
+                                          "</table><o:p>word</o:p></body></html>");
+    offerStyled(html);
+    const QString pasted = pasteInto(area);
+    QTextDocument expected;
+    expected.setHtml(html);
+    QCOMPARE(pasted, expected.toPlainText());
+
+    for (const QTextFormat &format : area.document()->allFormats()) {
+        const QString tip = format.property(QTextFormat::TextToolTip).toString();
+        QVERIFY2(tip.isEmpty() || tip == QStringLiteral("1 > 0 <b>bold</b>") || tip == QStringLiteral("picture"),
+                 qPrintable(tip));
+    }
+    QTextCursor titled(area.document()->find(QStringLiteral("titled")));
+    QCOMPARE(titled.charFormat().toolTip(), QStringLiteral("1 > 0 <b>bold</b>"));
+    QVERIFY(area.toHtml().contains(QStringLiteral("title=\"picture\"")));
+    QTextCursor cell = area.document()->find(QStringLiteral("cell"));
+    QVERIFY(cell.currentTable());
+    QCOMPARE(cell.charFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Cell Family")});
+    QCOMPARE(area.document()->find(QStringLiteral("run 1")).charFormat().fontFamilies().toStringList(),
+             QStringList{QStringLiteral("Pasted Family 1")});
 }
 
 void tst_TextArea::everyLayoutTextAreaIsOne()
