@@ -147,7 +147,7 @@ private slots:
     void worksFromTheNamesTakenAtItsStart();
     void stopsWhenItsWindowGoes_data();
     void stopsWhenItsWindowGoes();
-    void onlyTheMainWindowBuilds();
+    void listWindowBindsOnlyPrintAndSave();
     void printsEveryPageToPdf();
     void saveAsTellsTheUserThenPrints();
     void copiesTheSelection();
@@ -540,7 +540,9 @@ void tst_WysiwygList::stopsWhenItsWindowGoes()
     QTRY_VERIFY(!wysiwygListWindow::existing());
 }
 
-void tst_WysiwygList::onlyTheMainWindowBuilds()
+// The list window answers only its printing commands; Make WYSIWYG List from it is the
+// application's, which hands it to the main window (no application object here).
+void tst_WysiwygList::listWindowBindsOnlyPrintAndSave()
 {
     auto *app = platform::Application::instance();
     QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
