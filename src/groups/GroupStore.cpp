@@ -4,6 +4,7 @@
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
 #include "platform/LineFile.h"
+#include "platform/MacRoman.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
@@ -56,16 +57,21 @@ bool writeMembers(const platform::FolderItem &target, const QStringList &members
 {
     const bool earlier = groupfiles::isEarlierForm(target);
     platform::LineFile file(target.absolutePath(), groupfiles::kMaxGroupFileSize);
-    QHash<QString, QByteArray> readFrom;
+    // A line that is UTF-8 is its member's UTF-8 again: only the others need their bytes kept.
+    QHash<QString, QByteArray> notUtf8;
     if (!earlier) {
-        for (const QByteArray &line : file.lines())
-            readFrom.insert(platform::decodeLine(line), line);
+        for (const QByteArray &line : file.lines()) {
+            if (!platform::isValidUtf8(line))
+                notUtf8.insert(platform::decodeLine(line), line);
+        }
     }
     QList<QByteArray> lines;
     lines.reserve(members.size());
     for (const QString &member : members) {
-        if (!member.isEmpty())
-            lines << platform::lineBytes(member, readFrom.value(member));
+        if (member.isEmpty())
+            continue;
+        const auto kept = notUtf8.constFind(member);
+        lines << (kept != notUtf8.constEnd() ? *kept : member.toUtf8());
     }
     if (!earlier && file.isRead()) {
         // Written only when the lines differ, each with the file's own line end.
