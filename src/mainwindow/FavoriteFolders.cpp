@@ -71,8 +71,9 @@ void FavoriteFolders::getFavFolders()
 {
     const QString path = favFoldersFile();
     m_file.read(path);
-    if (m_file.isRefused()) {
-        // Told once the window is up; the file is left as it is.
+    // Told once the window is up; the file is left as it is. A data folder that is no folder
+    // is told by the start already, with its reason.
+    if (m_file.isRefused() && platform::FolderItem(path).parent().isFolder()) {
         QTimer::singleShot(0, this, [this, path, reason = m_file.reason()] {
             platform::tellUnreadable(path, reason, m_window);
         });

@@ -314,9 +314,8 @@ void tst_Startup::dataFolderThatCannotBeMade()
     writeFile(blocker, "not a folder\n");
     QStringList told;
     bool mainShownWhenTold = false;
+    // Told once in all: the favourite folders' file in that folder is not told again.
     platform::hooks::messageBox = [&](const QString &text) {
-        if (!text.startsWith(QStringLiteral("The folder ")))
-            return; // the favourite folders' file cannot be read either
         told << text;
         mainShownWhenTold = FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible();
     };
