@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/MenuBar.h"
+#include "platform/SheetPlacement.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -256,7 +257,13 @@ void Window::setFrame(Frame frame)
         setWindowFlags(Qt::Tool);
         break;
     case Sheet:
-        setWindowFlags(Qt::Sheet | Qt::Dialog);
+#ifdef Q_OS_MACOS
+        setWindowFlags(Qt::Sheet);
+#else
+        // A dialog of the window it belongs to (Sheet and Dialog together would make a
+        // drawer, which window managers place as an ordinary window).
+        setWindowFlags(Qt::Dialog);
+#endif
         setWindowModality(Qt::WindowModal);
         break;
     case PlainBox:
@@ -381,6 +388,15 @@ void Window::prepareFirstShow()
         }
         store->endPaint();
     }
+}
+
+void Window::setVisible(bool visible)
+{
+    // Placed once, before its first showing; a window placed by code (saved geometry, the
+    // screen's centre) stays where it was put, and one shown again where the user left it.
+    if (visible && isWindow() && !isVisible() && !testAttribute(Qt::WA_Moved))
+        placeOver(this, ownerOf(this));
+    QMainWindow::setVisible(visible);
 }
 
 void Window::showEvent(QShowEvent *event)

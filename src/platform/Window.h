@@ -58,6 +58,9 @@ public:
     void setFrame(Frame frame);
     Frame frame() const { return m_frame; }
 
+    // A window that code has not placed opens over the window it belongs to (see ownerOf).
+    void setVisible(bool visible) override;
+
     // Geometry as the program speaks of it: Left and Top of the window, Width and Height of
     // its content area.
     int left() const;
@@ -96,6 +99,11 @@ protected:
     virtual void eventActivate() {}
     virtual void eventMoved() {}
     virtual void eventResized() {}
+
+    // Captions are fitted to their text at the first show; a window whose fonts are set only
+    // later holds the fitting back and fits them then.
+    void holdCaptionFitting() { m_captionsFitted = true; }
+    void fitCaptionsNow() { fitCaptions(); }
 
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
