@@ -375,8 +375,9 @@ void MainList::MainListbox_DoubleClick()
         if (path.isEmpty())
             return;
         const platform::FolderItem file(path);
+        // A file no program opens is told, with its name.
         if (file.exists() && !file.isFolder())
-            file.openWithDefaultApp();
+            platform::showFile(file.absolutePath(), m_window);
         return;
     }
     CatalogueState::instance().requestDisplay(list->cell(current, 1));

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform {
@@ -69,13 +71,101 @@ QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidge
     return dialog.selectedFiles().constFirst();
 }
 
-void showUrl(const QString &url)
+namespace {
+
+// What was handed to the desktop, for the message when it could not be opened.
+struct Handed {
+    QUrl url;
+    QString shown;   // the page's address or the file's path
+    bool page = true;
+};
+
+QString notOpenedText(const Handed &handed, const QString &reason)
+{
+    return (handed.page ? QStringLiteral("The page '%1' could not be opened: %2.")
+                        : QStringLiteral("The file '%1' could not be opened: %2."))
+        .arg(handed.shown, reason);
+}
+
+QString nothingOpensIt(const Handed &handed)
+{
+    return handed.page ? QStringLiteral("no web browser was found")
+                       : QStringLiteral("no program that opens files of its kind was found");
+}
+
+// The reason the desktop's opener (xdg-open) gives by its exit code.
+QString openerReason(const Handed &handed, int exitCode)
+{
+    switch (exitCode) {
+    case 2:
+        return handed.page ? QStringLiteral("the address was refused") : QStringLiteral("the file is not there");
+    case 3:
+        return nothingOpensIt(handed);
+    default:
+        return QStringLiteral("the program that opens it failed (xdg-open ended with code %1)").arg(exitCode);
+    }
+}
+
+void tellNotOpened(const Handed &handed, const QString &reason, const QPointer<QWidget> &owner)
+{
+    qWarning().noquote() << "could not open" << handed.shown << "-" << reason;
+    msgBox(notOpenedText(handed, reason), owner.data());
+}
+
+// Hands the address to the desktop's opener and tells the user when it fails. xdg-open is run
+// and watched, since it ends with an error when no program opens the address (Qt's own
+// launch only says whether it started). The process has no parent and is not ended at quit:
+// a browser the opener waits for outlives the program.
+void handToDesktop(const Handed &handed, QWidget *parent)
+{
+    const QPointer<QWidget> owner = parent ? parent->window() : QApplication::activeWindow();
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        // Without xdg-open Qt looks for a browser of its own ($BROWSER, the desktop's tools).
+        if (!QDesktopServices::openUrl(handed.url))
+            tellNotOpened(handed, nothingOpensIt(handed), owner);
+        return;
+    }
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({handed.page ? handed.url.toString(QUrl::FullyEncoded) : handed.shown});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(process, &QProcess::finished, process, [process, handed, owner](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit)
+            tellNotOpened(handed, QStringLiteral("the program that opens it stopped"), owner);
+        else if (code != 0)
+            tellNotOpened(handed, openerReason(handed, code), owner);
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, handed, owner](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        tellNotOpened(handed, nothingOpensIt(handed), owner);
+    });
+    process->start();
+}
+
+} // namespace
+
+void showUrl(const QString &url, QWidget *parent)
 {
     if (hooks::browser) {
         hooks::browser(url);
         return;
     }
-    QDesktopServices::openUrl(QUrl(url));
+    handToDesktop(Handed{QUrl(url), url, true}, parent);
+}
+
+void showFile(const QString &path, QWidget *parent)
+{
+    if (hooks::fileOpener) {
+        hooks::fileOpener(path);
+        return;
+    }
+    handToDesktop(Handed{QUrl::fromLocalFile(path), path, false}, parent);
 }
 
 QString contextMenu(const QStringList &items, QWidget *parent)

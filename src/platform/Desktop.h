@@ -18,8 +18,13 @@ namespace platform {
 void msgBox(const QString &text, QWidget *parent = nullptr);
 // The folder chooser with a prompt and a button caption; empty when the user cancels.
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent = nullptr);
-// Opens a web address in the default browser.
-void showUrl(const QString &url);
+// Opens a web address in the default browser. When no browser can open it (none is found, or
+// the desktop's opener fails), the user is told which page could not be opened, on `parent`'s
+// window (none given: the window in front when it was asked).
+void showUrl(const QString &url, QWidget *parent = nullptr);
+// Opens a file in the program the desktop opens its kind with; when none can, the user is
+// told which file could not be opened.
+void showFile(const QString &path, QWidget *parent = nullptr);
 // A contextual menu of the items at the mouse ("-" is a separator); answers the chosen item's
 // text, empty when none was chosen.
 QString contextMenu(const QStringList &items, QWidget *parent = nullptr);
@@ -49,6 +54,8 @@ namespace hooks {
 inline std::function<void(const QString &)> messageBox;
 inline std::function<QString(const QString &prompt, const QString &caption)> folderChooser;
 inline std::function<void(const QString &)> browser;
+// Files handed to the desktop (showFile).
+inline std::function<void(const QString &path)> fileOpener;
 inline std::function<QString(const QStringList &items)> contextMenu;
 inline std::function<bool(const QString &text)> confirm;
 // The colour picker: answers whether the user confirmed, with the colour in its first argument.

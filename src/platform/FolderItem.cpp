@@ -5,14 +5,12 @@
 #include "platform/PathNames.h"
 #include "platform/WholeFile.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -531,11 +529,6 @@ bool FolderItem::moveTo(const FolderItem &folder)
     if (itemExists(oldSidecar))
         moveNoReplace(oldSidecar, sidecarPath());
     return true;
-}
-
-bool FolderItem::openWithDefaultApp() const
-{
-    return exists() && QDesktopServices::openUrl(QUrl::fromLocalFile(m_path));
 }
 
 qint64 FolderItem::dataLength() const

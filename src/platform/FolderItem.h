@@ -49,7 +49,8 @@ public:
     // Moves into `folder` under the same name: a rename on the same device, else copy and delete.
     // Never replaces an existing item (answers false). On success this item names the new place.
     bool moveTo(const FolderItem &folder);
-    bool openWithDefaultApp() const;
+    // Opening with the default application is platform::showFile (Desktop), which tells the
+    // user when no program opens the file.
 
     qint64 dataLength() const;
     // From the AppleDouble sidecar "._name" or the extended attribute

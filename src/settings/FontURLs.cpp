@@ -111,9 +111,15 @@ void FontURLs::ListBox1_DoubleClick()
     if (list->text().isEmpty())
         return;
     // Only web addresses are opened: a site's URL never starts another kind of program.
-    const QString address = browsableUrl(list->cell(list->listIndex(), 1));
-    if (!address.isEmpty())
-        platform::showUrl(address);
+    const QString url = list->cell(list->listIndex(), 1);
+    const QString address = browsableUrl(url);
+    if (address.isEmpty()) {
+        platform::msgBox(QStringLiteral("The site '%1' was not opened: its address '%2' is not a web page's address.")
+                             .arg(list->text(), url),
+                         this);
+        return;
+    }
+    platform::showUrl(address, this);
 }
 
 void FontURLs::PushButton1_Action()

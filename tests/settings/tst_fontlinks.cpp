@@ -272,25 +272,34 @@ void tst_FontLinks::doubleClickOpensWebSitesOnly_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("opened");
-    QTest::newRow("https") << "Site" << "https://fonts.example/a?b=c" << QStringList{"https://fonts.example/a?b=c"};
-    QTest::newRow("http") << "Site" << "http://fonts.example" << QStringList{"http://fonts.example"};
-    QTest::newRow("bare host") << "Site" << "fonts.example/list" << QStringList{"http://fonts.example/list"};
-    QTest::newRow("file") << "Site" << "file:///etc/passwd" << QStringList{};
-    QTest::newRow("other scheme") << "Site" << "ftp://fonts.example" << QStringList{};
-    QTest::newRow("script") << "Site" << "javascript:alert(1)" << QStringList{};
-    QTest::newRow("empty URL") << "Site" << "" << QStringList{};
-    QTest::newRow("no name") << "" << "http://fonts.example" << QStringList{};
+    // A site whose address is not a web page's is told, never passed on silently.
+    QTest::addColumn<bool>("told");
+    QTest::newRow("https") << "Site" << "https://fonts.example/a?b=c" << QStringList{"https://fonts.example/a?b=c"}
+                           << false;
+    QTest::newRow("http") << "Site" << "http://fonts.example" << QStringList{"http://fonts.example"} << false;
+    QTest::newRow("bare host") << "Site" << "fonts.example/list" << QStringList{"http://fonts.example/list"} << false;
+    QTest::newRow("file") << "Site" << "file:///etc/passwd" << QStringList{} << true;
+    QTest::newRow("other scheme") << "Site" << "ftp://fonts.example" << QStringList{} << true;
+    QTest::newRow("script") << "Site" << "javascript:alert(1)" << QStringList{} << true;
+    QTest::newRow("empty URL") << "Site" << "" << QStringList{} << true;
+    QTest::newRow("no name") << "" << "http://fonts.example" << QStringList{} << false;
 }
 
 void tst_FontLinks::doubleClickOpensWebSitesOnly()
 {
     QFETCH(QString, name);
     QFETCH(QString, url);
+    QFETCH(bool, told);
     FontURLs *w = FontURLs::instance();
     w->addSite(name, url);
     w->ListBox1()->setListIndex(0);
     emit w->ListBox1()->doubleClick();
     QTEST(m_opened, "opened");
+    QCOMPARE(m_messages.size(), told ? 1 : 0);
+    if (told) {
+        QVERIFY2(m_messages.constFirst().contains(QLatin1Char('\'') + name + QLatin1Char('\'')), qPrintable(m_messages.constFirst()));
+        QVERIFY2(m_messages.constFirst().contains(QLatin1Char('\'') + url + QLatin1Char('\'')), qPrintable(m_messages.constFirst()));
+    }
 }
 
 void tst_FontLinks::openedFromTheToolbarAndClosedFromTheMenu()
