@@ -53,6 +53,7 @@
 #include <QToolBar>
 
 #include "platform/FontKit.h"
+#include "platform/FontconfigStart.h"
 #include "platform/TextArea.h"
 #include "platform/Window.h"
 
@@ -115,7 +116,9 @@ QColor parseLayoutColor(const QString &value)
 QFont layoutFont(const QString &name, double size, bool bold, bool italic)
 {
     QFont font = QApplication::font();
-    if (!name.isEmpty()) {
+    // While fontconfig's first reading runs, a named family is not looked up (the caller sets
+    // the font again when the reading has ended).
+    if (!name.isEmpty() && !FontconfigStart::instance().isReading()) {
         const QString family = FontKit::instance().resolveFamily(name);
         if (!family.isEmpty())
             font.setFamily(family);

@@ -1,5 +1,6 @@
 #include "settings/SplashWindow.h"
 
+#include "platform/FontconfigStart.h"
 #include "settings/DialogHelpers.h"
 #include "settings/NewVersionWindow.h"
 #include "settings/VersionCheck.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLabel>
 #include <QWindow>
 
 SplashWindow::SplashWindow()
@@ -27,6 +29,38 @@ SplashWindow::SplashWindow()
     m_socket = new VersionCheckSocket(QCoreApplication::instance());
     m_socket->setObjectName(QStringLiteral("VersionCheckSocket1"));
     AppNameLabel_Open();
+    // While fontconfig reads the installed fonts, drawing a text would wait for it (or start a
+    // second reading): the labels draw nothing until it has ended.
+    if (platform::FontconfigStart::instance().isReading()) {
+        m_textsHeld = true;
+        holdCaptionFitting();
+        for (QWidget *label : labels())
+            label->installEventFilter(this);
+        platform::FontconfigStart::instance().whenReady(this, [this] { showTexts(); });
+    }
+}
+
+QList<QWidget *> SplashWindow::labels() const
+{
+    return {StaticText1(), AppNameLabel(), StaticText11()};
+}
+
+void SplashWindow::showTexts()
+{
+    if (!m_textsHeld)
+        return;
+    for (const platform::ControlSpec &decl : splashWindowLayout()) {
+        if (qstrcmp(decl.klass, "Label") == 0) {
+            if (auto *label = control<QLabel>(QString::fromUtf8(decl.name)))
+                label->setFont(platform::layoutFont(QString::fromUtf8(decl.fontName), decl.fontSize, decl.bold,
+                                                    decl.italic));
+        }
+    }
+    m_textsHeld = false;
+    fitCaptionsNow();
+    // Drawn now, before whatever runs next keeps the program busy.
+    if (isVisible())
+        repaint();
 }
 
 SplashWindow *SplashWindow::instance()
@@ -75,6 +109,11 @@ void SplashWindow::Event_Open()
 
 void SplashWindow::Timer1_Action()
 {
+    // The main window is made only once fonts can be read: the splash stays up until then.
+    if (m_textsHeld) {
+        platform::FontconfigStart::instance().whenReady(this, [this] { Timer1_Action(); });
+        return;
+    }
     emit closing();
     // An update prompt that came up over the splash stays in front of the main window.
     if (newVersionWindow *prompt = newVersionWindow::existing())
@@ -92,6 +131,8 @@ void SplashWindow::showEvent(QShowEvent *event)
 
 bool SplashWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_textsHeld && event->type() == QEvent::Paint && watched != windowHandle())
+        return true;
     // Its first exposure: Qt paints the window and puts it on the screen while it handles
     // this event, so whoever waits for the drawing is told on the next pass of the event loop.
     if (event->type() == QEvent::Expose && !m_drawn && watched == windowHandle()) {

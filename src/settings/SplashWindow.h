@@ -36,6 +36,9 @@ public:
 
     // Whether the splash has been painted on screen (shown, exposed and drawn).
     bool isDrawn() const { return m_drawn; }
+    // Whether its texts are drawn: not while fontconfig's first reading of the installed fonts
+    // runs (seconds with its caches cold); the icon and the wheel are drawn meanwhile.
+    bool textsShown() const { return !m_textsHeld; }
 
 signals:
     // The splash's time is up and it closes right after: whoever started it brings up the
@@ -53,7 +56,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sets the labels' layout fonts and lets them draw, once fonts can be read.
+    void showTexts();
+    QList<QWidget *> labels() const;
+
     static inline int s_showTime = 1000;
+    bool m_textsHeld = false;
     bool m_closing = false;
     bool m_drawn = false;
     QPointer<VersionCheckSocket> m_socket;

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "platform/FontconfigStart.h"
 #include "platform/Text.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
@@ -36,6 +37,13 @@ App::App(int &argc, char **argv)
     FontViewerWindow::answerRequests(this);
 }
 
+namespace {
+
+// How long the start waits for fontconfig before it shows the splash (milliseconds).
+constexpr int kFontWaitBeforeSplash = 100;
+
+} // namespace
+
 App *App::instance()
 {
     return qobject_cast<App *>(platform::Application::instance());
@@ -43,15 +51,17 @@ App *App::instance()
 
 void App::start()
 {
+    // fontconfig reads the installed fonts on a thread of its own (seconds when its caches are
+    // cold), while the splash goes on screen.
+    platform::FontconfigStart::instance().begin();
     _NewAppInstance(this);
     _ApplicationAddMenuHandlers(this);
     // Closing the last visible window quits, whichever window it is.
     setQuitsWithLastWindow(true);
     // The Open event first: the splash's second starts with it, and the rest of the start
-    // (fontconfig's reading of the installed fonts, the main window and its listing) is done
-    // while the splash is up.
+    // (the main window and its listing) is done while the splash is up.
     open();
-    useInterfaceFont();
+    platform::FontconfigStart::instance().whenReady(this, [this] { useInterfaceFont(); });
 }
 
 void App::useInterfaceFont()
@@ -196,6 +206,9 @@ bool App::_EditFind_Action()
 
 void App::Event_Open()
 {
+    // A warm font cache is read in a few milliseconds: the splash's first drawing then has its
+    // texts. A cold one is not waited for: the splash shows its icon and wheel meanwhile.
+    platform::FontconfigStart::instance().waitFor(kFontWaitBeforeSplash);
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
     connect(splash, &SplashWindow::closing, this, [] { FontViewerWindow::instance()->show(); });
@@ -207,9 +220,12 @@ void App::Event_Open()
     // and is made ready to be drawn: when the splash's time is up, it is only shown. The
     // listing starts once the splash is painted on screen: with fontconfig's cache cold it
     // keeps the program busy for seconds, and the splash must not stand there unpainted.
+    // It also waits for fontconfig's first reading, which the main window needs.
     const auto prepareMainWindow = [this] {
-        if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
-            FontViewerWindow::instance()->prepareFirstShow();
+        platform::FontconfigStart::instance().whenReady(this, [this] {
+            if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
+                FontViewerWindow::instance()->prepareFirstShow();
+        });
     };
     if (splash->isDrawn())
         QTimer::singleShot(0, this, prepareMainWindow);

@@ -1,0 +1,62 @@
+#include "platform/FontconfigStart.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+
+FontconfigStart &FontconfigStart::instance()
+{
+    static FontconfigStart start;
+    return start;
+}
+
+void FontconfigStart::begin()
+{
+    if (m_begun)
+        return;
+    m_begun = true;
+    m_reading = true;
+    // FcInit reads the configuration and every font folder (building the caches that are
+    // missing) and makes the result the configuration everyone else uses.
+    m_thread = QThread::create([] { FcInit(); });
+    m_thread->setObjectName(QStringLiteral("fontconfig start"));
+    connect(m_thread, &QThread::finished, this, &FontconfigStart::finish, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+bool FontconfigStart::waitFor(int ms)
+{
+    if (!m_reading)
+        return true;
+    if (!m_thread->wait(QDeadlineTimer(ms)))
+        return false;
+    finish();
+    return true;
+}
+
+void FontconfigStart::finish()
+{
+    if (!m_reading)
+        return;
+    m_thread->wait();
+    m_thread->deleteLater();
+    m_thread = nullptr;
+    m_reading = false;
+    emit ready();
+}
+
+void FontconfigStart::whenReady(QObject *context, std::function<void()> action)
+{
+    if (!m_reading) {
+        action();
+        return;
+    }
+    connect(this, &FontconfigStart::ready, context, std::move(action),
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+} // namespace platform
