@@ -19,11 +19,15 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QValidator>
 
+#include <cmath>
 #include <utility>
 
 namespace text = platform::text;
@@ -123,6 +127,9 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
         }
     });
     connect(m_phrase, &QLineEdit::textChanged, this, &SampleBar::EditField2_TextChange);
+    m_phraseBaseHeight = m_window->designRect(m_phrase->objectName()).height();
+    connect(m_phrase, &QLineEdit::textChanged, this, &SampleBar::fitPhraseHeight);
+    fitPhraseHeight();
     connect(m_apply, &QPushButton::clicked, this, &SampleBar::PushButton1_Action);
     connect(m_info, &AutoButton::action, this, &SampleBar::Canvas8_Action);
     connect(m_triangle, &platform::DisclosureTriangle::action, this, &SampleBar::DisclosureTriangle1_Action);
@@ -151,6 +158,39 @@ void SampleBar::setStyleEnabled(bool enabled)
 {
     m_bold->setEnabled(enabled);
     m_italic->setEnabled(enabled);
+}
+
+int SampleBar::phraseHeightNeeded() const
+{
+    // The line as the field lays it out, in its font and the fonts that stand in for it.
+    QTextLayout layout(m_phrase->text(), m_phrase->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const int textHeight = qMax(int(std::ceil(layout.boundingRect().height())), m_phrase->fontMetrics().height());
+    // What the field's frame and margins take from its height.
+    QStyleOptionFrame option;
+    option.initFrom(m_phrase);
+    option.lineWidth = m_phrase->hasFrame() ? m_phrase->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_phrase) : 0;
+    option.rect = QRect(0, 0, m_phrase->width(), m_phrase->height());
+    const QRect contents = m_phrase->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_phrase);
+    const QMargins margins = m_phrase->textMargins();
+    return textHeight + (m_phrase->height() - contents.height()) + margins.top() + margins.bottom();
+}
+
+void SampleBar::fitPhraseHeight()
+{
+    // Where the field stands now, in the content area's coordinates.
+    QRect rect(m_phrase->mapTo(m_window->content(), QPoint(0, 0)), m_phrase->size());
+    int height = qMax(m_phraseBaseHeight, phraseHeightNeeded());
+    // Grown by an even number of pixels, so that its middle stays exactly where it was.
+    height += (height - m_phraseBaseHeight) % 2;
+    if (rect.isEmpty() || height == rect.height())
+        return;
+    const int twiceMiddle = 2 * rect.top() + rect.height();
+    rect.setTop((twiceMiddle - height) / 2);
+    rect.setHeight(height);
+    m_window->setDesignRect(m_phrase->objectName(), rect);
 }
 
 void SampleBar::EditField2_TextChange()
@@ -212,6 +252,9 @@ void SampleBar::DisclosureTriangle1_Action()
     for (const auto &[control, offset] : moved) {
         QRect r = placed(control);
         r.moveTop(edge + offset);
+        // A phrase field grown for its text keeps its middle where the layout's height has it.
+        if (control == m_phrase)
+            r.translate(0, -(r.height() - m_phraseBaseHeight) / 2);
         m_window->setDesignRect(control->objectName(), r);
     }
 }

@@ -51,6 +51,9 @@ public:
     int sampleSize() const;
     // B and I apply to the rows listed (not to a listing without sample rows of its own).
     void setStyleEnabled(bool enabled);
+    // The height the phrase field needs to show its text whole: the fonts that draw it
+    // (fallback fonts of other scripts, emoji, stacked accents) can be taller than its own.
+    int phraseHeightNeeded() const;
 
     void EditField2_TextChange();
     // "Apply": the phrase goes into every sample row, the shared state and the copy field.
@@ -68,6 +71,10 @@ signals:
     void styleChanged();
 
 private:
+    // Makes the phrase field as tall as its text needs (never less than the layout's height),
+    // about the middle the layout gives it.
+    void fitPhraseHeight();
+
     platform::Window *m_window;
     MainList *m_mainList;
     QLineEdit *m_phrase;
@@ -81,4 +88,6 @@ private:
     QLabel *m_italicLabel;
     // The hidden copy field: its text follows "Apply" and its size the slider.
     QTextEdit *m_copyField;
+    // The phrase field's height in the layout.
+    int m_phraseBaseHeight = 0;
 };

@@ -10,10 +10,15 @@
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +26,8 @@
 #include <QTextEdit>
 
 using testsupport::Sandbox;
+
+namespace FontMaker = testsupport::FontMaker;
 
 namespace {
 
@@ -34,6 +41,37 @@ QFont firstCharFont(QTextEdit *field)
     QTextCursor c(field->document());
     c.movePosition(QTextCursor::NextCharacter);
     return c.charFormat().font();
+}
+
+// The rows of an image that hold ink (dark pixels), between the columns given.
+int inkRows(const QImage &image, int left, int right)
+{
+    int rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(image.pixel(x, y)) < 110) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The ink rows of a text drawn whole, in a font and the fonts that stand in for it.
+int inkRowsOfText(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    QImage image(int(line.naturalTextWidth()) + 8, int(line.height()) + 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    layout.draw(&painter, QPointF(4, 4));
+    painter.end();
+    return inkRows(image, 0, image.width());
 }
 
 } // namespace
@@ -59,6 +97,7 @@ private slots:
     void phraseLimit_data();
     void phraseLimit();
     void phraseGivenByTheProgramIsCut();
+    void phraseFieldShowsTallTextWhole();
 
 private:
     QStringList m_families;
@@ -332,6 +371,41 @@ void TestSamplePhrase::phraseGivenByTheProgramIsCut()
     QTest::qWait(10);
     QCOMPARE(told, QStringList());
     platform::hooks::messageBox = nullptr;
+}
+
+// Characters that only a font with a tall line draws (as fallback fonts of other scripts,
+// emoji and stacked accents are) push the field's line down: the field grows to show it whole,
+// about its middle, and is the layout's height again for a plain phrase.
+void TestSamplePhrase::phraseFieldShowsTallTextWhole()
+{
+    const QList<char32_t> base = FontMaker::baseCharacters();
+    const char32_t symbols[] = {0x2654, 0x2655, 0x2656};
+    FontMaker::FaceSpec tall;
+    tall.family = QStringLiteral("Tall Chess Symbols");
+    for (char32_t symbol : symbols) {
+        QVERIFY(!base.contains(symbol));
+        tall.characters.append({symbol, U'a' + char32_t(tall.characters.size())});
+    }
+    tall.lineScale = 3.0;
+    const QString file = FontMaker::makeFontFile(tall, Sandbox::tempDir(), QStringLiteral("TallChess.ttf"));
+    QVERIFY(!file.isEmpty());
+    const int id = QFontDatabase::addApplicationFont(file);
+    QVERIFY(id >= 0);
+
+    QLineEdit *field = window()->EditField2();
+    const QRect plain = field->geometry();
+    QCOMPARE(plain.height(), 18);
+    const QString text = QStringLiteral("Quick fox ") + QString::fromUcs4(symbols, 3) + QStringLiteral(" jog");
+    field->setText(text);
+    QVERIFY2(field->height() > 18, qPrintable(QString::number(field->height())));
+    QVERIFY(qAbs(field->geometry().center().y() - plain.center().y()) <= 1);
+    // Every row of the text's ink is in the field, none cut off.
+    const QImage shown = field->grab().toImage();
+    QCOMPARE(inkRows(shown, 4, shown.width() - 4), inkRowsOfText(text, field->font()));
+
+    field->setText(kSample);
+    QCOMPARE(field->geometry(), plain);
+    QFontDatabase::removeApplicationFont(id);
 }
 
 QUILLORY_TEST_MAIN(TestSamplePhrase)

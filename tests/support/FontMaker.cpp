@@ -388,7 +388,18 @@ QByteArray makeFont(const FaceSpec &faceSpec)
                                      [](const auto &a, const auto &b) { return a.first == b.first; }),
                          mapped.end());
             table.data = buildCharacterMap(mapped);
+        } else if (table.tag == "hhea" && table.data.size() >= 10 && faceSpec.lineScale != 1.0) {
+            // Ascender, descender and line gap: signed font units.
+            for (int offset : {4, 6, 8})
+                writeU16(table.data, offset, quint16(qint16(qRound(qint16(readU16(table.data, offset)) * faceSpec.lineScale))));
         } else if (table.tag == "OS/2" && table.data.size() >= 64) {
+            if (faceSpec.lineScale != 1.0 && table.data.size() >= 78) {
+                // Typographic ascender, descender and line gap (signed), Windows ascent and descent.
+                for (int offset : {68, 70, 72})
+                    writeU16(table.data, offset, quint16(qint16(qRound(qint16(readU16(table.data, offset)) * faceSpec.lineScale))));
+                for (int offset : {74, 76})
+                    writeU16(table.data, offset, quint16(qRound(readU16(table.data, offset) * faceSpec.lineScale)));
+            }
             if (faceSpec.weightClass > 0)
                 writeU16(table.data, 4, quint16(faceSpec.weightClass));
             if (faceSpec.widthClass > 0)

@@ -42,6 +42,9 @@ struct FaceSpec
     // When not empty, the only characters the font maps: each code point drawn with the base
     // face's glyph of the second one (so a font "has" Arabic or private-use characters).
     QList<QPair<char32_t, char32_t>> characters;
+    // The line's height (ascent, descent and line gap) as a multiple of the base face's, as
+    // fonts of scripts with tall stacks and marks have it.
+    double lineScale = 1.0;
 };
 QByteArray makeFont(const FaceSpec &faceSpec);
 // Every character of the text mapped to a letter of the base face in turn, spaces kept: the
