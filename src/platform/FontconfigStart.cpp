@@ -14,18 +14,24 @@ FontconfigStart &FontconfigStart::instance()
     return start;
 }
 
-void FontconfigStart::begin()
+void FontconfigStart::begin(std::function<void()> reading)
 {
-    if (m_begun)
+    if (m_reading)
         return;
-    m_begun = true;
     m_reading = true;
     // FcInit reads the configuration and every font folder (building the caches that are
     // missing) and makes the result the configuration everyone else uses.
-    m_thread = QThread::create([] { FcInit(); });
-    m_thread->setObjectName(QStringLiteral("fontconfig start"));
-    connect(m_thread, &QThread::finished, this, &FontconfigStart::finish, Qt::QueuedConnection);
-    m_thread->start();
+    if (!reading)
+        reading = [] { FcInit(); };
+    QThread *thread = QThread::create(std::move(reading));
+    m_thread = thread;
+    thread->setObjectName(QStringLiteral("fontconfig start"));
+    // Told by the thread that ran it (a reading that ended in waitFor has been told already).
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread == m_thread)
+            finish();
+    }, Qt::QueuedConnection);
+    thread->start();
 }
 
 bool FontconfigStart::waitFor(int ms)

@@ -20,8 +20,9 @@ class FontconfigStart : public QObject
 public:
     static FontconfigStart &instance();
 
-    // Starts the reading (once). Without it, fonts are ready at once.
-    void begin();
+    // Starts the reading, unless one runs. Without it, fonts are ready at once. Tests give a
+    // reading of their own, to hold the fonts back for as long as they need.
+    void begin(std::function<void()> reading = {});
     // Whether the reading has begun and not yet ended.
     bool isReading() const { return m_reading; }
     // Waits up to `ms` for the reading to end (a warm cache ends it in a few milliseconds);
@@ -39,7 +40,6 @@ private:
     void finish();
 
     QThread *m_thread = nullptr;
-    bool m_begun = false;
     bool m_reading = false;
 };
 

@@ -5,6 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/FontconfigStart.h"
 #include "platform/MenuBar.h"
 #include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextEdit>
@@ -115,6 +117,7 @@ private slots:
     void splashAloneOpensNoMainWindow();
     void splashIsDrawnBeforeTheListing();
     void splashNotYetOnScreenHoldsTheListing();
+    void splashDrawnWhileFontsAreRead();
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
@@ -513,6 +516,59 @@ void tst_Startup::splashNotYetOnScreenHoldsTheListing()
     QVERIFY(!FontViewerWindow::existing());
     QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
     QVERIFY(FontViewerWindow::existing()->MainListbox()->listCount() > 2);
+}
+
+namespace {
+
+// Whether a widget, drawn as it is now, shows any dark pixel (text).
+bool showsInk(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 110)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// While fontconfig reads the installed fonts (seconds with its caches cold) the splash is on
+// screen with its icon and spinning wheel; its texts and the main window wait for the fonts,
+// however long the splash's own time is.
+void tst_Startup::splashDrawnWhileFontsAreRead()
+{
+    SplashWindow::setShowTime(100);
+    QSemaphore held;
+    platform::FontconfigStart::instance().begin([&held] { held.acquire(); });
+    const auto release = qScopeGuard([&held] {
+        held.release();
+        QTRY_VERIFY(!platform::FontconfigStart::instance().isReading());
+    });
+    App::instance()->Event_Open();
+    SplashWindow *splash = SplashWindow::existing();
+    QVERIFY(splash);
+    QTRY_VERIFY(splash->isDrawn());
+    QVERIFY(!splash->textsShown());
+    PaintsOnScreen wheel(splash->ProgressWheel1());
+    QTest::qWait(500);
+    QVERIFY(wheel.count > 1);
+    QVERIFY(!showsInk(splash->AppNameLabel()));
+    QVERIFY(!showsInk(splash->StaticText1()));
+    QVERIFY(SplashWindow::existing());
+    QVERIFY(!FontViewerWindow::existing());
+
+    QPointer<SplashWindow> gone = splash;
+    held.release();
+    QTRY_VERIFY(splash->textsShown() || !gone);
+    if (gone) {
+        QVERIFY(showsInk(splash->AppNameLabel()));
+        QCOMPARE(splash->AppNameLabel()->font().pixelSize(), 32);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
+    QTRY_VERIFY(!gone);
 }
 
 void tst_Startup::geometryIsRestoredAndSaved()
