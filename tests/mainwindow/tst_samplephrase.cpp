@@ -32,6 +32,9 @@ namespace FontMaker = testsupport::FontMaker;
 namespace {
 
 const QString kSample = QStringLiteral("Sample text");
+// Three chess symbols that only "Tall Chess Symbols" draws, a face whose line is three times
+// as tall as the fixture font's.
+const char32_t kTallSymbols[] = {0x2654, 0x2655, 0x2656};
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
 platform::Listbox *list() { return window()->MainListbox(); }
@@ -105,6 +108,19 @@ private:
 
 void TestSamplePhrase::initTestCase()
 {
+    // Before anything is drawn: Qt keeps the fonts it falls back to once it has looked them up.
+    const QList<char32_t> base = FontMaker::baseCharacters();
+    FontMaker::FaceSpec tall;
+    tall.family = QStringLiteral("Tall Chess Symbols");
+    for (char32_t symbol : kTallSymbols) {
+        QVERIFY(!base.contains(symbol));
+        tall.characters.append({symbol, U'a' + char32_t(tall.characters.size())});
+    }
+    tall.lineScale = 3.0;
+    const QString file = FontMaker::makeFontFile(tall, Sandbox::tempDir(), QStringLiteral("TallChess.ttf"));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFontDatabase::addApplicationFont(file) >= 0);
+
     Preferences::instance().setDefaultSampleText(kSample);
     Preferences::instance().setVSize(QStringLiteral("24"));
     window()->show();
@@ -378,24 +394,10 @@ void TestSamplePhrase::phraseGivenByTheProgramIsCut()
 // about its middle, and is the layout's height again for a plain phrase.
 void TestSamplePhrase::phraseFieldShowsTallTextWhole()
 {
-    const QList<char32_t> base = FontMaker::baseCharacters();
-    const char32_t symbols[] = {0x2654, 0x2655, 0x2656};
-    FontMaker::FaceSpec tall;
-    tall.family = QStringLiteral("Tall Chess Symbols");
-    for (char32_t symbol : symbols) {
-        QVERIFY(!base.contains(symbol));
-        tall.characters.append({symbol, U'a' + char32_t(tall.characters.size())});
-    }
-    tall.lineScale = 3.0;
-    const QString file = FontMaker::makeFontFile(tall, Sandbox::tempDir(), QStringLiteral("TallChess.ttf"));
-    QVERIFY(!file.isEmpty());
-    const int id = QFontDatabase::addApplicationFont(file);
-    QVERIFY(id >= 0);
-
     QLineEdit *field = window()->EditField2();
     const QRect plain = field->geometry();
     QCOMPARE(plain.height(), 18);
-    const QString text = QStringLiteral("Quick fox ") + QString::fromUcs4(symbols, 3) + QStringLiteral(" jog");
+    const QString text = QStringLiteral("Quick fox ") + QString::fromUcs4(kTallSymbols, 3) + QStringLiteral(" jog");
     field->setText(text);
     QVERIFY2(field->height() > 18, qPrintable(QString::number(field->height())));
     QVERIFY(qAbs(field->geometry().center().y() - plain.center().y()) <= 1);
@@ -405,7 +407,6 @@ void TestSamplePhrase::phraseFieldShowsTallTextWhole()
 
     field->setText(kSample);
     QCOMPARE(field->geometry(), plain);
-    QFontDatabase::removeApplicationFont(id);
 }
 
 QUILLORY_TEST_MAIN(TestSamplePhrase)

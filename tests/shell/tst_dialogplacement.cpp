@@ -26,7 +26,7 @@
 namespace {
 
 enum class Opened { NewGroup, DeleteConfirmation, DuplicateGroup, AddSite, FontInformation, IdentifyFonts,
-                    Preferences, GroupManager };
+                    Preferences };
 
 FontViewerWindow *mainWindow() { return FontViewerWindow::instance(); }
 
@@ -91,9 +91,6 @@ QWidget *open(Opened which, QWidget **owner)
     case Opened::Preferences:
         App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
         return PrefWindow::existing();
-    case Opened::GroupManager:
-        App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
-        return groupManager::existing();
     }
     return nullptr;
 }
@@ -150,7 +147,6 @@ void tst_DialogPlacement::opensOverItsWindow_data()
     QTest::newRow("font information") << Opened::FontInformation;
     QTest::newRow("Identify Fonts") << Opened::IdentifyFonts;
     QTest::newRow("preferences") << Opened::Preferences;
-    QTest::newRow("Group Manager") << Opened::GroupManager;
 }
 
 void tst_DialogPlacement::opensOverItsWindow()
@@ -170,14 +166,18 @@ void tst_DialogPlacement::opensOverItsWindow()
     QVERIFY(opened->screen()->availableGeometry().contains(opened->frameGeometry()));
 }
 
-// A window that code placed (the main window's saved place, Font Links centred on the screen)
-// and one the user moved keep their places when shown again.
+// Windows that place themselves (Font Links and the Group Manager, centred on the screen) stay
+// where they put themselves, and a window the user moved keeps its place when shown again.
 void tst_DialogPlacement::placedByCodeStaysPut()
 {
     FontURLs *links = FontURLs::instance();
     bringToFront(links);
-    const QRect screen = links->screen()->availableGeometry();
-    QVERIFY(qAbs(links->frameGeometry().center().x() - screen.center().x()) <= 2);
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    QVERIFY(groupManager::existing());
+    for (QWidget *window : {static_cast<QWidget *>(links), static_cast<QWidget *>(groupManager::existing())}) {
+        const QRect screen = window->screen()->geometry();
+        QVERIFY2(qAbs(window->frameGeometry().center().x() - screen.center().x()) <= 2, qPrintable(window->objectName()));
+    }
 
     QWidget *owner = nullptr;
     QWidget *identify = open(Opened::IdentifyFonts, &owner);
