@@ -187,8 +187,7 @@ void tst_EditActions::findShowsTheOneSearchDialog()
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Search by Name"));
     // Over the main window, not at the screen's corner where nothing placed it.
     const QRect main = window()->frameGeometry();
-    QVERIFY(qAbs(dialog->frameGeometry().center().x() - main.center().x()) <= 1);
-    QCOMPARE(dialog->y(), window()->mapToGlobal(QPoint(0, 0)).y());
+    QVERIFY((dialog->frameGeometry().center() - main.center()).manhattanLength() <= 2);
     dialog->TextField1()->setText(QStringLiteral("typed"));
 
     // Find again: the same dialog, with its text as typed.

@@ -122,8 +122,8 @@ void tst_SearchDialog::opensOverTheMainWindowEitherWay_data()
     QTest::newRow("toolbar Search") << true;
 }
 
-// Both ways open the dialog in one place: across the main window's middle, at the top of its
-// content, wherever the main window stands.
+// Both ways open the dialog in one place: centred over the main window, wherever the main
+// window stands.
 void tst_SearchDialog::opensOverTheMainWindowEitherWay()
 {
     QFETCH(bool, fromToolbar);
@@ -137,11 +137,11 @@ void tst_SearchDialog::opensOverTheMainWindowEitherWay()
     newSearchWindow *dialog = newSearchWindow::existing();
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    const QRect frame = dialog->frameGeometry();
-    const QPoint top = w->mapToGlobal(QPoint(w->width() / 2, 0));
-    QVERIFY2(qAbs(frame.center().x() - top.x()) <= 1 && frame.top() == top.y(),
-             qPrintable(QStringLiteral("dialog at %1,%2, main window's top middle at %3,%4")
-                            .arg(frame.x()).arg(frame.y()).arg(top.x()).arg(top.y())));
+    const QPoint centre = dialog->frameGeometry().center();
+    const QPoint over = w->frameGeometry().center();
+    QVERIFY2((centre - over).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("dialog centred at %1,%2, main window's middle at %3,%4")
+                            .arg(centre.x()).arg(centre.y()).arg(over.x()).arg(over.y())));
 }
 
 void tst_SearchDialog::layout()
