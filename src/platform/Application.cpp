@@ -3,7 +3,10 @@
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <utility>
@@ -40,14 +43,26 @@ bool Application::hasMenuHandler(const QString &itemName) const
 
 bool Application::dispatchMenuCommand(const QString &itemName)
 {
-    if (Window *front = frontmostWindow()) {
-        if (front->handleMenuCommand(itemName))
+    // A window closed while the command runs (its events let the user close one) is deleted
+    // when the command has ended: the command may have come from that window's menu bar.
+    ++m_commandsRunning;
+    const auto ended = qScopeGuard([this] {
+        if (--m_commandsRunning == 0)
+            deleteWindowsClosedDuringCommand();
+    });
+    if (QPointer<Window> front = frontmostWindow(); front && front->hasMenuHandler(itemName)) {
+        const bool handled = front->handleMenuCommand(itemName);
+        emit menuHandlerRan(itemName, front, handled);
+        if (handled)
             return true;
     }
     auto it = m_handlers.constFind(itemName.toLower());
     if (it == m_handlers.constEnd())
         return false;
-    return (*it)();
+    const MenuHandler handler = *it;
+    const bool handled = handler();
+    emit menuHandlerRan(itemName, this, handled);
+    return handled;
 }
 
 void Application::updateMenuItems(MenuBar *bar)
@@ -64,7 +79,8 @@ Window *Application::frontmostWindow() const
 {
     QWidget *active = activeWindow();
     while (active) {
-        if (auto *w = qobject_cast<Window *>(active))
+        // A window that has closed is no longer in front, even before Qt has moved the focus.
+        if (auto *w = qobject_cast<Window *>(active); w && !w->isClosed())
             return w;
         active = active->parentWidget();
     }
@@ -138,6 +154,14 @@ void Application::disposeClosedWindow(Window *w)
     if (m_quitClosesWindows)
         m_closedByQuit.append(w);
     else
+        deleteClosedWindow(w);
+}
+
+void Application::deleteClosedWindow(Window *w)
+{
+    if (m_commandsRunning > 0)
+        m_closedDuringCommand.append(w);
+    else
         w->deleteLater();
 }
 
@@ -145,6 +169,15 @@ void Application::deleteWindowsClosedByQuit()
 {
     m_quitClosesWindows = false;
     const QList<QPointer<Window>> closed = std::exchange(m_closedByQuit, {});
+    for (const QPointer<Window> &w : closed) {
+        if (w)
+            deleteClosedWindow(w);
+    }
+}
+
+void Application::deleteWindowsClosedDuringCommand()
+{
+    const QList<QPointer<Window>> closed = std::exchange(m_closedDuringCommand, {});
     for (const QPointer<Window> &w : closed) {
         if (w)
             w->deleteLater();
@@ -221,8 +254,32 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { quitCommand(); });
             return true;
         }
+        if (quitKey && widget && quitKeyOverMessage(widget->window()))
+            return true;
     }
     return QApplication::eventFilter(watched, event);
+}
+
+static const char kInformingMessage[] = "quilloryInformingMessage";
+
+void Application::markInformingMessage(QWidget *box)
+{
+    box->setProperty(kInformingMessage, true);
+}
+
+// Ctrl+Q over a message that only informs: the message closes as its button would close it,
+// then the quit runs from the event loop, as File > Quit does.
+bool Application::quitKeyOverMessage(QWidget *window)
+{
+    auto *box = qobject_cast<QMessageBox *>(window);
+    if (!box || !box->property(kInformingMessage).toBool() || !box->isVisible())
+        return false;
+    if (QAbstractButton *button = box->buttons().value(0))
+        button->click();
+    else
+        box->close();
+    QTimer::singleShot(0, this, [this] { quitCommand(); });
+    return true;
 }
 
 namespace {

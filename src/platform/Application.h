@@ -23,19 +23,21 @@ public:
 
     static Application *instance();
 
+    // A menu handler answers whether it took the command, and nothing else: a handler that
+    // carried the command out answers true, so no other handler runs it again.
     using MenuHandler = std::function<bool()>;
     void addMenuHandler(const QString &itemName, MenuHandler handler);
     bool hasMenuHandler(const QString &itemName) const;
 
     // Runs a menu command: the frontmost window's handler first; when it answers false or has
-    // none, the application's. Answers whether a handler answered true.
+    // none, the application's. Answers whether a handler took it.
     bool dispatchMenuCommand(const QString &itemName);
 
     // Lets the item states of a menu bar be decided: AutoEnable items enabled, the rest
     // disabled, then the application's and the frontmost window's EnableMenuItems events.
     void updateMenuItems(MenuBar *bar);
 
-    // The frontmost window of the program, or nullptr.
+    // The frontmost window of the program (never one that has closed), or nullptr.
     Window *frontmostWindow() const;
     // Every window of the program that exists, hidden ones included.
     QList<Window *> windows() const;
@@ -73,8 +75,13 @@ public:
     // Deletes a window that has closed, once control is back in the event loop. A window the
     // quit closes goes only when the quit has closed every window and told the program: a
     // message shown meanwhile runs events, and would otherwise delete a window whose menu is
-    // still handling the Quit command.
+    // still handling the Quit command. Likewise a window closed while a menu command runs goes
+    // when the command has ended: the command may have come from its menu bar.
     void disposeClosedWindow(Window *w);
+
+    // Marks a message box that only informs (one button): Ctrl+Q over it closes it and quits.
+    // A question is not marked, and waits for its answer.
+    static void markInformingMessage(QWidget *box);
 
 protected:
     // The application's events; the subclass overrides what it handles.
@@ -95,6 +102,9 @@ public:
 signals:
     // The standard quit has closed the windows and is ending the event loop.
     void quitRequested();
+    // A menu handler ran for a command: `owner` is the window or the application that holds it,
+    // `handled` its answer.
+    void menuHandlerRan(const QString &itemName, QObject *owner, bool handled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +115,12 @@ private:
     QList<QPointer<Window>> m_closedByQuit;
     bool m_quitClosesWindows = false;
     void deleteWindowsClosedByQuit();
+    void deleteClosedWindow(Window *w);
+    void deleteWindowsClosedDuringCommand();
+    // Windows closed while a menu command ran, deleted when it has ended.
+    QList<QPointer<Window>> m_closedDuringCommand;
+    int m_commandsRunning = 0;
+    bool quitKeyOverMessage(QWidget *window);
     bool m_quitting = false;
     bool m_cancelPressed = false;
     bool m_opened = false;
