@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <utility>
@@ -43,13 +42,6 @@ bool Application::hasMenuHandler(const QString &itemName) const
 
 bool Application::dispatchMenuCommand(const QString &itemName)
 {
-    // A window closed while the command runs (its events let the user close one) is deleted
-    // when the command has ended: the command may have come from that window's menu bar.
-    ++m_commandsRunning;
-    const auto ended = qScopeGuard([this] {
-        if (--m_commandsRunning == 0)
-            deleteWindowsClosedDuringCommand();
-    });
     if (QPointer<Window> front = frontmostWindow(); front && front->hasMenuHandler(itemName)) {
         const bool handled = front->handleMenuCommand(itemName);
         emit menuHandlerRan(itemName, front, handled);
@@ -154,14 +146,6 @@ void Application::disposeClosedWindow(Window *w)
     if (m_quitClosesWindows)
         m_closedByQuit.append(w);
     else
-        deleteClosedWindow(w);
-}
-
-void Application::deleteClosedWindow(Window *w)
-{
-    if (m_commandsRunning > 0)
-        m_closedDuringCommand.append(w);
-    else
         w->deleteLater();
 }
 
@@ -169,15 +153,6 @@ void Application::deleteWindowsClosedByQuit()
 {
     m_quitClosesWindows = false;
     const QList<QPointer<Window>> closed = std::exchange(m_closedByQuit, {});
-    for (const QPointer<Window> &w : closed) {
-        if (w)
-            deleteClosedWindow(w);
-    }
-}
-
-void Application::deleteWindowsClosedDuringCommand()
-{
-    const QList<QPointer<Window>> closed = std::exchange(m_closedDuringCommand, {});
     for (const QPointer<Window> &w : closed) {
         if (w)
             w->deleteLater();

@@ -75,8 +75,7 @@ public:
     // Deletes a window that has closed, once control is back in the event loop. A window the
     // quit closes goes only when the quit has closed every window and told the program: a
     // message shown meanwhile runs events, and would otherwise delete a window whose menu is
-    // still handling the Quit command. Likewise a window closed while a menu command runs goes
-    // when the command has ended: the command may have come from its menu bar.
+    // still handling the Quit command.
     void disposeClosedWindow(Window *w);
 
     // Marks a message box that only informs (one button): Ctrl+Q over it closes it and quits.
@@ -115,11 +114,6 @@ private:
     QList<QPointer<Window>> m_closedByQuit;
     bool m_quitClosesWindows = false;
     void deleteWindowsClosedByQuit();
-    void deleteClosedWindow(Window *w);
-    void deleteWindowsClosedDuringCommand();
-    // Windows closed while a menu command ran, deleted when it has ended.
-    QList<QPointer<Window>> m_closedDuringCommand;
-    int m_commandsRunning = 0;
     bool quitKeyOverMessage(QWidget *window);
     bool m_quitting = false;
     bool m_cancelPressed = false;

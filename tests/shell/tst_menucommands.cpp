@@ -267,8 +267,8 @@ void tst_MenuCommands::closedWindowsCommandRunsNothing()
     QTRY_VERIFY(!list);
 }
 
-// A build started from the display window's Ctrl+1 while the user closes that window: the build
-// runs to its end against the main window and nothing of the closed window is touched.
+// A build started with the display window's Ctrl+1 while the user closes that window (it goes
+// during the build): the build runs to its end against the main window.
 void tst_MenuCommands::windowClosedDuringItsCommand()
 {
     platform::Window *display = bringToFront(QStringLiteral("display"));
@@ -281,7 +281,7 @@ void tst_MenuCommands::windowClosedDuringItsCommand()
         display->close();
     });
     closer.start();
-    platform::MenuBar::action(display->qtMenuBar(), QStringLiteral("OptionsMakeWYSIWYGList"))->trigger();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1, Qt::ControlModifier);
     QVERIFY(!displayWindow::existing());
     QVERIFY(wysiwygListWindow::existing());
     QCOMPARE(listedInPrintableList(), listedFamilies());
