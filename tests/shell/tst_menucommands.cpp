@@ -3,15 +3,12 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
-#include "settings/SplashWindow.h"
 #include "shell/App.h"
-#include "shell/Module1.h"
 #include "specimens/FontIdentityWindow.h"
 #include "specimens/WysiwygListWindow.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -19,14 +16,6 @@
 #include <QTimer>
 
 namespace {
-
-FontViewerWindow *startProgram()
-{
-    App::instance()->Event_Open();
-    if (!QTest::qWaitFor([] { return FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(); }, 5000))
-        return nullptr;
-    return FontViewerWindow::existing();
-}
 
 // The main window's listed families, from its sample rows.
 QStringList listedFamilies()
@@ -72,7 +61,7 @@ platform::Window *bringToFront(const QString &kind)
     return window;
 }
 
-// Closes every window but the main one, which is shown and left in front.
+// Closes every window but the main one, which is shown again when it hid.
 void closeOtherWindows()
 {
     auto *app = App::instance();
@@ -139,8 +128,10 @@ void tst_MenuCommands::initTestCase()
     _NewAppInstance(App::instance());
     _ApplicationAddMenuHandlers(App::instance());
     platform::hooks::browser = [this](const QString &url) { m_opened << url; };
-    QVERIFY(startProgram());
-    QTRY_VERIFY(!SplashWindow::existing());
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QVERIFY(!App::instance()->isOpening());
     QVERIFY(listedFamilies().size() > 2);
 }
 
