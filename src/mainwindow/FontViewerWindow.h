@@ -195,8 +195,10 @@ public:
 
     // --- Specimens: the printable list's build and the wiring of the specimen windows
     // (src/specimens/).
-    // File > "Make WYSIWYG List": answers true when the build was cancelled.
+    // File > "Make WYSIWYG List": builds the printable list; answers true, the command taken.
     bool _OptionsMakeWYSIWYGList_Action();
+    // The build itself: answers true when the user cancelled it.
+    bool makeWysiwygList();
     // --- end of specimens
 
     // --- Listings of the main list (FontSets.cpp, StyleRelisting.cpp).

@@ -32,6 +32,13 @@ void FontViewerWindow::connectSpecimens()
 
 bool FontViewerWindow::_OptionsMakeWYSIWYGList_Action()
 {
+    // Taken, whether the build ran to its end or the user cancelled it.
+    makeWysiwygList();
+    return true;
+}
+
+bool FontViewerWindow::makeWysiwygList()
+{
     // The families are taken once, at the start, from the sample rows in list order: a listing
     // that runs during the build changes nothing of it.
     platform::Listbox *list = MainListbox();

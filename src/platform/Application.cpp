@@ -3,7 +3,9 @@
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <utility>
@@ -40,14 +42,19 @@ bool Application::hasMenuHandler(const QString &itemName) const
 
 bool Application::dispatchMenuCommand(const QString &itemName)
 {
-    if (Window *front = frontmostWindow()) {
-        if (front->handleMenuCommand(itemName))
+    if (QPointer<Window> front = frontmostWindow(); front && front->hasMenuHandler(itemName)) {
+        const bool handled = front->handleMenuCommand(itemName);
+        emit menuHandlerRan(itemName, front, handled);
+        if (handled)
             return true;
     }
     auto it = m_handlers.constFind(itemName.toLower());
     if (it == m_handlers.constEnd())
         return false;
-    return (*it)();
+    const MenuHandler handler = *it;
+    const bool handled = handler();
+    emit menuHandlerRan(itemName, this, handled);
+    return handled;
 }
 
 void Application::updateMenuItems(MenuBar *bar)
@@ -64,7 +71,8 @@ Window *Application::frontmostWindow() const
 {
     QWidget *active = activeWindow();
     while (active) {
-        if (auto *w = qobject_cast<Window *>(active))
+        // A window that has closed is no longer in front, even before Qt has moved the focus.
+        if (auto *w = qobject_cast<Window *>(active); w && !w->isClosed())
             return w;
         active = active->parentWidget();
     }
@@ -221,8 +229,32 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { quitCommand(); });
             return true;
         }
+        if (quitKey && widget && quitKeyOverMessage(widget->window()))
+            return true;
     }
     return QApplication::eventFilter(watched, event);
+}
+
+static const char kInformingMessage[] = "quilloryInformingMessage";
+
+void Application::markInformingMessage(QWidget *box)
+{
+    box->setProperty(kInformingMessage, true);
+}
+
+// Ctrl+Q over a message that only informs: the message closes as its button would close it,
+// then the quit runs from the event loop, as File > Quit does.
+bool Application::quitKeyOverMessage(QWidget *window)
+{
+    auto *box = qobject_cast<QMessageBox *>(window);
+    if (!box || !box->property(kInformingMessage).toBool() || !box->isVisible())
+        return false;
+    if (QAbstractButton *button = box->buttons().value(0))
+        button->click();
+    else
+        box->close();
+    QTimer::singleShot(0, this, [this] { quitCommand(); });
+    return true;
 }
 
 namespace {

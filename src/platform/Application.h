@@ -23,19 +23,21 @@ public:
 
     static Application *instance();
 
+    // A menu handler answers whether it took the command, and nothing else: a handler that
+    // carried the command out answers true, so no other handler runs it again.
     using MenuHandler = std::function<bool()>;
     void addMenuHandler(const QString &itemName, MenuHandler handler);
     bool hasMenuHandler(const QString &itemName) const;
 
     // Runs a menu command: the frontmost window's handler first; when it answers false or has
-    // none, the application's. Answers whether a handler answered true.
+    // none, the application's. Answers whether a handler took it.
     bool dispatchMenuCommand(const QString &itemName);
 
     // Lets the item states of a menu bar be decided: AutoEnable items enabled, the rest
     // disabled, then the application's and the frontmost window's EnableMenuItems events.
     void updateMenuItems(MenuBar *bar);
 
-    // The frontmost window of the program, or nullptr.
+    // The frontmost window of the program (never one that has closed), or nullptr.
     Window *frontmostWindow() const;
     // Every window of the program that exists, hidden ones included.
     QList<Window *> windows() const;
@@ -76,6 +78,10 @@ public:
     // still handling the Quit command.
     void disposeClosedWindow(Window *w);
 
+    // Marks a message box that only informs (one button): Ctrl+Q over it closes it and quits.
+    // A question is not marked, and waits for its answer.
+    static void markInformingMessage(QWidget *box);
+
 protected:
     // The application's events; the subclass overrides what it handles.
     virtual void eventOpen() {}
@@ -95,6 +101,9 @@ public:
 signals:
     // The standard quit has closed the windows and is ending the event loop.
     void quitRequested();
+    // A menu handler ran for a command: `owner` is the window or the application that holds it,
+    // `handled` its answer.
+    void menuHandlerRan(const QString &itemName, QObject *owner, bool handled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +114,7 @@ private:
     QList<QPointer<Window>> m_closedByQuit;
     bool m_quitClosesWindows = false;
     void deleteWindowsClosedByQuit();
+    bool quitKeyOverMessage(QWidget *window);
     bool m_quitting = false;
     bool m_cancelPressed = false;
     bool m_opened = false;

@@ -47,6 +47,8 @@ void runMessage(const QString &text, QWidget *owner)
     QPointer<QMessageBox> box = new QMessageBox(owner);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
+    // It only informs: Ctrl+Q closes it and quits.
+    Application::markInformingMessage(box);
     box->exec();
     delete box.data();
 }

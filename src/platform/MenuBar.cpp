@@ -1,6 +1,7 @@
 #include "platform/MenuBar.h"
 
 #include "platform/Application.h"
+#include "platform/Window.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -52,6 +53,14 @@ static QKeySequence toKeySequence(const QString &shortcut)
     return QKeySequence(text, QKeySequence::PortableText);
 }
 
+// Whether a made menu bar is one the user can be using: a window that is closing or gone shows
+// no bar any more, and no command of its bar may run against it.
+static bool isInUse(const QMenuBar *bar)
+{
+    const auto *window = qobject_cast<const Window *>(bar->window());
+    return !window || !window->isClosed();
+}
+
 QMenuBar *MenuBar::createMenuBar(QWidget *parent)
 {
     auto *bar = new QMenuBar(parent);
@@ -79,9 +88,9 @@ QMenuBar *MenuBar::createMenuBar(QWidget *parent)
             }
             const QString name = itemSpec.name;
             const bool quitItem = itemSpec.kind == MenuItem::QuitItem;
-            connect(action, &QAction::triggered, action, [name, quitItem] {
+            connect(action, &QAction::triggered, action, [name, quitItem, bar] {
                 auto *app = Application::instance();
-                if (!app)
+                if (!app || !isInUse(bar))
                     return;
                 // The standard quit of the quit item follows unless a handler took it.
                 if (quitItem)

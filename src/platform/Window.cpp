@@ -311,6 +311,11 @@ void Window::addMenuHandler(const QString &itemName, MenuHandler handler)
     m_menuHandlers.insert(itemName.toLower(), std::move(handler));
 }
 
+bool Window::hasMenuHandler(const QString &itemName) const
+{
+    return m_menuHandlers.contains(itemName.toLower());
+}
+
 bool Window::handleMenuCommand(const QString &itemName)
 {
     auto it = m_menuHandlers.constFind(itemName.toLower());

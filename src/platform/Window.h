@@ -77,6 +77,7 @@ public:
     // Menu commands bound by item name; answers whether the window took the command.
     using MenuHandler = std::function<bool()>;
     void addMenuHandler(const QString &itemName, MenuHandler handler);
+    bool hasMenuHandler(const QString &itemName) const;
     virtual bool handleMenuCommand(const QString &itemName);
 
     // Does while the window is hidden what its first show would (styles, layouts, captions

@@ -109,30 +109,33 @@ void _ApplicationAddMenuHandlers(App *app)
 bool App::_AppleAboutTextStyle_Action()
 {
     settings::showInFront(AboutWindow::instance());
-    return false;
+    return true;
 }
 
 bool App::_HelpTheTyplixHelp_Action()
 {
     platform::showUrl(VersionCheck::makerServer() + QStringLiteral("/docs/QuilloryGuide.pdf"));
-    return false;
+    return true;
 }
 
 bool App::_EditPreferences_Action()
 {
     settings::showInFront(PrefWindow::instance());
-    return false;
+    return true;
 }
 
 bool App::_FileClose_Action()
 {
-    if (platform::Window *front = frontmostWindow())
-        front->close();
-    return false;
+    platform::Window *front = frontmostWindow();
+    if (!front)
+        return false;
+    front->close();
+    return true;
 }
 
 bool App::_FileQuit_Action()
 {
+    // Not taken: the standard quit follows.
     return false;
 }
 
@@ -143,7 +146,7 @@ bool App::_OptionsFontFaceViewer_Action()
     w->show();
     w->raise();
     w->activateWindow();
-    return false;
+    return true;
 }
 
 bool App::_OptionsFontListViewer_Action()
@@ -154,7 +157,7 @@ bool App::_OptionsFontListViewer_Action()
 bool App::_HelpSupportForum_Action()
 {
     platform::showUrl(VersionCheck::makerServer() + QStringLiteral("/support.html"));
-    return false;
+    return true;
 }
 
 bool App::_WindowsDisplayWindow_Action()
@@ -190,7 +193,8 @@ bool App::_OptionsMakeWYSIWYGList_Action()
     FontViewerWindow *main = FontViewerWindow::existing();
     if (!main || isOpening())
         return false;
-    return main->_OptionsMakeWYSIWYGList_Action();
+    main->makeWysiwygList();
+    return true;
 }
 
 bool App::_EditFind_Action()
@@ -199,7 +203,8 @@ bool App::_EditFind_Action()
     if (!main || isOpening())
         return false;
     _OptionsFontFaceViewer_Action();
-    return main->_EditFind_Action();
+    main->_EditFind_Action();
+    return true;
 }
 
 // Events.

@@ -16,6 +16,8 @@ public:
     // A concrete installed family for the interface, so nothing asks Qt for a missing one.
     static void useInterfaceFont();
 
+    // The menu handlers answer whether they took the command: only "Quit" (the standard quit
+    // follows) and a command with nothing to act on answer false.
     bool _AppleAboutTextStyle_Action();
     bool _HelpTheTyplixHelp_Action();
     bool _EditPreferences_Action();

@@ -82,7 +82,7 @@ bool wysiwygListWindow::_FilePrint_Action()
 {
     QPrinter printer(QPrinter::HighResolution);
     printList(printer);
-    return false;
+    return true;
 }
 
 bool wysiwygListWindow::_FileSaveText_Action()
@@ -98,7 +98,7 @@ bool wysiwygListWindow::_FileSaveText_Action()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QDir(folder).filePath(windowTitle() + QStringLiteral(".pdf")));
     printList(printer);
-    return false;
+    return true;
 }
 
 void wysiwygListWindow::printList(QPrinter &printer)

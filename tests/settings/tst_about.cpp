@@ -30,7 +30,7 @@ void tst_About::initTestCase()
 
 void tst_About::showsIconNameAndVersion()
 {
-    QVERIFY(!App::instance()->dispatchMenuCommand(QStringLiteral("AppleAboutTextStyle")));
+    QVERIFY(App::instance()->dispatchMenuCommand(QStringLiteral("AppleAboutTextStyle")));
     AboutWindow *about = AboutWindow::existing();
     QVERIFY(about);
     QVERIFY(QTest::qWaitForWindowExposed(about));

@@ -753,7 +753,7 @@ void tst_Startup::applicationMenuCommands()
     platform::hooks::browser = [&](const QString &url) { opened << url; };
     FontViewerWindow *main = startProgram();
     QVERIFY(main);
-    QVERIFY(App::instance()->dispatchMenuCommand("HelpTheTyplixHelp") == false);
+    QVERIFY(App::instance()->dispatchMenuCommand("HelpTheTyplixHelp"));
     App::instance()->dispatchMenuCommand("HelpSupportForum");
     QVERIFY(App::instance()->dispatchMenuCommand("FileImportGroups"));
     QCOMPARE(opened.size(), 3);

@@ -178,7 +178,7 @@ void tst_WysiwygList::cleanup()
 
 void tst_WysiwygList::buildsOneEntryPerFamily()
 {
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     wysiwygListWindow *list = wysiwygListWindow::existing();
     QVERIFY(list);
     QVERIFY(list->isVisible());
@@ -214,7 +214,7 @@ void tst_WysiwygList::buildsOneEntryPerFamily()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("what the user copied"));
 
     // A second build while the list is open follows the first list.
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QCOMPARE(doc->blockCount(), 13);
     QCOMPARE(doc->findBlockByNumber(6).text(), threeFamilies().first());
 }
@@ -235,7 +235,7 @@ void tst_WysiwygList::eachPhraseInItsFamily()
 {
     QFETCH(QStringList, families);
     setListRows(families);
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
     QTextBlock block = doc->begin();
     for (const QString &family : families) {
@@ -253,14 +253,14 @@ void tst_WysiwygList::eachPhraseInItsFamily()
 // list window before it.
 void tst_WysiwygList::turnsTheWholeListBlack()
 {
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QTextEdit *area = wysiwygListWindow::existing()->TextArea1();
     QTextCursor end(area->document());
     end.movePosition(QTextCursor::End);
     QTextCharFormat red;
     red.setForeground(Qt::red);
     end.insertText(QStringLiteral("in red"), red);
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     int fragments = 0;
     for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it, ++fragments)
@@ -283,7 +283,7 @@ void tst_WysiwygList::countsEveryFamilyOnce()
         if (names.isEmpty() || names.last() != sheet->StaticText1()->text())
             names.append(sheet->StaticText1()->text());
     });
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QCOMPARE(maximum, 5);
     // The count starts from the sheet's own "0 of 0".
     QCOMPARE(counts, (QStringList{"0 of 0", "1 of 3", "2 of 3", "3 of 3"}));
@@ -294,7 +294,7 @@ void tst_WysiwygList::emptyPhraseAndEmptyList()
 {
     // With no phrase each family shows its own sample, marked, as its row does: no blank entry.
     window()->EditField2()->setText(QString());
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QString expected;
     for (const QString &family : threeFamilies()) {
         const platform::RenderedSample row = platform::FontRenderer::instance().sample(family, QString(), 40, false, false, Qt::black);
@@ -305,7 +305,7 @@ void tst_WysiwygList::emptyPhraseAndEmptyList()
     closeListWindow();
 
     setListRows({});
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     wysiwygListWindow *list = wysiwygListWindow::existing();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Font List"));
@@ -339,7 +339,7 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
     QCOMPARE(row.text, shown);
 
     setListRows({QStringLiteral("Library Serif"), family});
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QString line = mark.isEmpty() ? shown : shown + QStringLiteral("  ") + mark;
     QCOMPARE(listLines(), (QStringList{QStringLiteral("Library Serif"), kPhrase, family, line, QString()}));
 
@@ -358,7 +358,7 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
     // The PDF holds the same text.
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("scripts.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
     const QString text = pdf::text(file);
     QVERIFY2(text.contains(family), qPrintable(text));
     // (pdftotext may split the mark's words, and set them apart.)
@@ -391,7 +391,7 @@ void tst_WysiwygList::colourSampleFitsTheBlock()
     const QString family = QStringLiteral("Noto Color Emoji");
     setListRows({family});
     window()->Slider1()->setValue(size);
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
 
     // The entry: the picture, then the mark.
     const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
@@ -414,7 +414,7 @@ void tst_WysiwygList::colourSampleFitsTheBlock()
 
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("colour.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
     // The mark within the block, on the picture's line: below the name line by less than the
     // picture's height and the mark's line.
     const QList<pdf::Word> words = pdf::words(file);
@@ -472,18 +472,18 @@ void tst_WysiwygList::cancelKeyShowsNoList()
             QTest::keyClick(sheet, Qt::Key_Escape);
         }
     });
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QCOMPARE(window()->makeWysiwygList(), true);
     QVERIFY(pressed);
     QVERIFY(!progressWindow::existing());
     QTRY_VERIFY(!wysiwygListWindow::existing());
 
     // A list that was open stays as it was.
     setListRows(threeFamilies());
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QString before = wysiwygListWindow::existing()->TextArea1()->toPlainText();
     setListRows(manyFamilies(400));
     pressed = false;
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QCOMPARE(window()->makeWysiwygList(), true);
     QVERIFY(wysiwygListWindow::existing());
     QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(), before);
 }
@@ -498,11 +498,11 @@ void tst_WysiwygList::worksFromTheNamesTakenAtItsStart()
             emptied = true;
             busy = platform::Application::instance()->isBusy();
             // A listing that would run meanwhile, and a second build, change nothing.
-            secondBuild = window()->_OptionsMakeWYSIWYGList_Action();
+            secondBuild = window()->makeWysiwygList();
             setListRows({QStringLiteral("Zeta 2")});
         }
     });
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QVERIFY(emptied);
     QVERIFY(busy);
     QCOMPARE(secondBuild, false);
@@ -534,7 +534,7 @@ void tst_WysiwygList::stopsWhenItsWindowGoes()
                 wysiwygListWindow::existing()->close();
         }
     });
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QCOMPARE(window()->makeWysiwygList(), true);
     QVERIFY(closed);
     QVERIFY(!progressWindow::existing());
     QTRY_VERIFY(!wysiwygListWindow::existing());
@@ -545,7 +545,7 @@ void tst_WysiwygList::stopsWhenItsWindowGoes()
 void tst_WysiwygList::listWindowBindsOnlyPrintAndSave()
 {
     auto *app = platform::Application::instance();
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     wysiwygListWindow *list = wysiwygListWindow::existing();
     list->activateWindow();
     QTRY_COMPARE(app->frontmostWindow(), static_cast<platform::Window *>(list));
@@ -565,10 +565,10 @@ void tst_WysiwygList::printsEveryPageToPdf()
     QStringList families = threeFamilies();
     families += manyFamilies(40);
     setListRows(families);
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("list.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
     QVERIFY(QFile::exists(file));
 
     const int pages = pdf::pages(file);
@@ -588,19 +588,19 @@ void tst_WysiwygList::printsEveryPageToPdf()
 
 void tst_WysiwygList::saveAsTellsTheUserThenPrints()
 {
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     QStringList messages;
     platform::hooks::messageBox = [&](const QString &text) { messages << text; };
     int asked = 0;
     pdf::cancelPrinting(&asked);
-    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), true);
     QCOMPARE(messages, (QStringList{QStringLiteral("In the dialog that appears when you click the OK button choose "
                                                    "'Print to File (PDF)' as the printer.")}));
     QCOMPARE(asked, 1);
 
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("saved.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FileSaveText_Action(), true);
     QCOMPARE(pdf::pages(file), 1);
     const QString text = pdf::text(file);
     for (const QString &family : threeFamilies())
@@ -611,7 +611,7 @@ void tst_WysiwygList::saveAsTellsTheUserThenPrints()
 
 void tst_WysiwygList::copiesTheSelection()
 {
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     wysiwygListWindow *list = wysiwygListWindow::existing();
     list->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(list));
@@ -664,10 +664,10 @@ void tst_WysiwygList::drawsEachFamilyFromItsOwnFile()
     QVERIFY(QFile::remove(gone));
     setListRows({QStringLiteral("Latin One"), QStringLiteral("Gone Family"), QStringLiteral("Alpha Bold")});
 
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("own files.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
     QCOMPARE(wysiwygListWindow::existing()->TextArea1()->toPlainText(),
              QStringLiteral("Latin One\n%1\nGone Family (file not found)\nAlpha Bold\n%1\n").arg(kPhrase));
     const QString text = pdf::text(file);
@@ -701,7 +701,7 @@ void tst_WysiwygList::quitFromTheProgressSheet()
             QTest::keyClick(sheet, Qt::Key_Q, Qt::ControlModifier);
         }
     });
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), true);
+    QCOMPARE(window()->makeWysiwygList(), true);
     QVERIFY(pressed);
     QVERIFY(!progressWindow::existing());
     QCOMPARE(quitting.count(), 1);
