@@ -272,8 +272,8 @@ void TestGroupEditor::removeWritesTheGroupWithoutThem()
     QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
 
     QCOMPARE(memberRows(), (QStringList{"Boldface", "Zeta 2"}));
-    // A member that is not installed now stays in its group.
-    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nZeta 2\nGone Family\n"));
+    // Only their lines go: a member that is not installed now stays, and every line its place.
+    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Zeta 2\nGone Family\nBoldface\n"));
     QCOMPARE(members()->selCount(), 0);
     QVERIFY(!window()->deleteFont()->isEnabled());
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("2 Fonts"));
@@ -290,7 +290,7 @@ void TestGroupEditor::drop_data()
         << QString();
     QTest::newRow("two members and a new family")
         << QByteArray("Zeta 2\nGone Family\nAlpha Bold\n") << QStringLiteral("Alpha Bold\rBoldface\rzeta 2")
-        << QByteArray("Alpha Bold\nBoldface\nZeta 2\nGone Family\n") << QStringLiteral("Boldface");
+        << QByteArray("Alpha Bold\nBoldface\nGone Family\nZeta 2\n") << QStringLiteral("Boldface");
     QTest::newRow("a name twice is added once")
         << QByteArray("") << QStringLiteral("Lightning\rLIGHTNING")
         << QByteArray("Lightning\n") << QStringLiteral("Lightning");
@@ -381,7 +381,7 @@ void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
 
     // Nothing is written under the name, and no file of it comes back; the drop says why.
     dropOnMembers(QStringLiteral("Zeta 2"));
-    window()->groupEditorPanel()->saveTheList();
+    QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
     QCOMPARE(readGroup(QStringLiteral("Good")), QByteArray("Alpha Bold\nBoldface\n"));
     QCOMPARE(messages, QStringList{QStringLiteral("The group 'Gone' no longer exists.")});
