@@ -209,7 +209,7 @@ void GroupEditorPanel::listthegroup(const QString &groupName)
     members->setListIndex(m_memberRow < members->listCount() ? m_memberRow : -1);
 }
 
-void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QString &)> &edit)
+void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QString &)> &edit, bool relist)
 {
     // Only the group whose file the list was read from is ever edited.
     if (m_groupName.isEmpty() || !text::equals(m_listedGroup, m_groupName))
@@ -220,20 +220,37 @@ void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QS
         PanelWrite own;
         result = edit(written);
     }
+    const bool done = result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged;
+    if (done && !relist)
+        return;
     // The list shows what the file holds, written or not; a write that failed is then told.
     getGroups();
     chooseGroup(written);
     m_listing = false;
-    if (result != GroupStore::Result::Ok && result != GroupStore::Result::Unchanged)
+    if (!done)
         grouplists::tellRefusal(result, written, QStringLiteral("changed"), m_window);
 }
 
 void GroupEditorPanel::deleteFont_Action()
 {
-    // Every line naming a selected family goes from the file, whatever its letter case.
-    const QStringList gone = familiesOf(m_members, m_members->selectedRows());
-    if (!gone.isEmpty())
-        writeEdit([&gone](const QString &group) { return GroupStore::removeMembers(group, gone); });
+    grouplists::NameSet gone;
+    for (int row : m_members->selectedRows())
+        gone.insert(m_members->cell(row, 1));
+    if (gone.empty() || !text::equals(m_listedGroup, m_groupName))
+        return;
+    // Every line naming a selected family goes from the file, whatever its letter case, and so
+    // every row showing it; the other rows keep their order. The list is not read again: when
+    // the write fails, it shows the file as it is.
+    QList<int> rows;
+    for (int row = 0; row < m_members->listCount(); ++row) {
+        if (gone.count(m_members->cell(row, 1)))
+            rows << row;
+    }
+    grouplists::removeRows(m_members, rows, 2);
+    m_memberName->clear();
+    const QStringList families(gone.begin(), gone.end());
+    writeEdit([&families](const QString &group) { return GroupStore::removeMembers(group, families); }, false);
+    m_count->setText(text::str(m_members->listCount()) + QStringLiteral(" Fonts"));
 }
 
 void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)

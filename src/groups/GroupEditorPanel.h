@@ -72,10 +72,11 @@ signals:
     void ungroupedChanged();
 
 private:
-    // Applies an edit to the chosen group's file as it holds it now, then lists the group again
-    // from the file; a write that fails is told. Nothing is written unless the member list
-    // holds the chosen group, read from its file.
-    void writeEdit(const std::function<GroupStore::Result(const QString &group)> &edit);
+    // Applies an edit to the chosen group's file as it holds it now, then (with `relist`, and
+    // always after a write that failed) lists the group again from the file; a write that fails
+    // is told. Nothing is written unless the member list holds the chosen group, read from its
+    // file.
+    void writeEdit(const std::function<GroupStore::Result(const QString &group)> &edit, bool relist = true);
 
     platform::Window *m_window;
     QComboBox *m_popup;
