@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -88,12 +87,7 @@ void choose(const QString &group)
 // Drops the font drag text on the member list as the main list's drag gives it.
 void dropOnMembers(const QString &text)
 {
-    std::unique_ptr<QMimeData> data(platform::Listbox::makeDragData(text));
-    const QPoint at(20, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &drop);
+    testsupport::groups::dropOnList(members(), text);
 }
 
 QStringList messages;
@@ -351,14 +345,8 @@ void TestGroupEditor::reorderWritesTheNewOrder()
     window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setListIndex(0);
-    std::unique_ptr<QMimeData> data(members()->createDragData());
-    QVERIFY(data);
     const QRect last = members()->visualRect(members()->listModel()->index(2, 0));
-    const QPoint below(last.center().x(), last.bottom() - 2);
-    QDragEnterEvent enter(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &enter);
-    QDropEvent dropped(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &dropped);
+    testsupport::groups::dropOnList(members(), QString(), QPoint(last.center().x(), last.bottom() - 2));
 
     // The file holds the order the user made; the panel reads it back sorted.
     QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nLightning\nAlpha Bold\nGone Family\n"));

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -67,18 +66,11 @@ void appendElsewhere(const QString &group, const QByteArray &lines)
     QCOMPARE(file.write(lines), lines.size());
 }
 
-// Drops the font drag text on the group editor's member list, or moves its selected rows to
-// just above `row` by dragging them.
-void dropOnMembers(const QString &text, int row = -1)
+// Moves the group editor's selected member rows to just above `row` by dragging them.
+void dragMembersAbove(int row)
 {
     platform::Listbox *members = window()->editgroupslistbox();
-    std::unique_ptr<QMimeData> data(text.isEmpty() ? members->createDragData() : platform::Listbox::makeDragData(text));
-    QVERIFY(data);
-    const QPoint at = row < 0 ? QPoint(20, 20) : members->visualRect(members->listModel()->index(row, 0)).topLeft() + QPoint(4, 2);
-    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members->viewport(), &enter);
-    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members->viewport(), &drop);
+    dropOnList(members, QString(), members->visualRect(members->listModel()->index(row, 0)).topLeft() + QPoint(4, 2));
 }
 
 // The group as the windows list it first: three installed members and a Latin-1 line of a
@@ -224,27 +216,23 @@ void tst_TwoWriters::commandEditsTheFileAsItIsNow()
         m->Listbox1()->selectAll();
         QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
         break;
-    case Command::ManagerDuplicate: {
+    case Command::ManagerDuplicate:
         m->RadioButton2()->setChecked(true);
         m->Listbox2()->setFocus();
         m->whichSide = QStringLiteral("right");
         QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
-        newGroupWindow1 *dialog = newGroupWindow1::existing();
-        QVERIFY(dialog);
-        dialog->EditField1()->setText(QStringLiteral("Copy"));
-        QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+        answerNameDialog<newGroupWindow1>(QStringLiteral("Copy"));
         break;
-    }
     case Command::EditorRemove:
         members->setSelected(rowOf(members, QStringLiteral("Boldface"), 1), true);
         QTest::mouseClick(w->deleteFont(), Qt::LeftButton);
         break;
     case Command::EditorReorder:
         members->setListIndex(rowOf(members, QStringLiteral("Lightning"), 1));
-        dropOnMembers(QString(), 0);
+        dragMembersAbove(0);
         break;
     case Command::EditorDrop:
-        dropOnMembers(QStringLiteral("Delta Light\rzeta 2"));
+        dropOnList(members, QStringLiteral("Delta Light\rzeta 2"));
         break;
     case Command::SidebarDrop:
         w->groupsSidebar()->groupsListbox_DropObject(QStringLiteral("Delta Light\rzeta 2"),
@@ -253,14 +241,10 @@ void tst_TwoWriters::commandEditsTheFileAsItIsNow()
     case Command::AddToGroup:
         editor->addtogroup(QStringLiteral("Logos"), QStringLiteral("Delta Light"));
         break;
-    case Command::Rename: {
+    case Command::Rename:
         QTest::mouseClick(w->editnameBtn(), Qt::LeftButton);
-        renameGroupWindow *dialog = renameGroupWindow::existing();
-        QVERIFY(dialog);
-        dialog->EditField1()->setText(QStringLiteral("Brands"));
-        QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+        answerNameDialog<renameGroupWindow>(QStringLiteral("Brands"));
         break;
-    }
     }
     QCoreApplication::processEvents();
 
