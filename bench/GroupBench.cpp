@@ -65,13 +65,19 @@ bool choose(QComboBox *popup, const QString &group)
     return true;
 }
 
-// The whole group written again, with every family, and the pop-up showing it listed anew.
-void restoreWhole(QComboBox *popup)
+// Every family of the collection.
+QStringList wholeCollection()
 {
     QStringList all;
     for (int i = 0; i < wholeSize; ++i)
         all << bench::familyName(i);
-    GroupStore::rewrite(kWhole, all);
+    return all;
+}
+
+// The whole group filled again with every family, and the pop-up showing it listed anew.
+void restoreWhole(QComboBox *popup)
+{
+    GroupStore::addMembers(kWhole, wholeCollection());
     QCoreApplication::processEvents();
     popup->setCurrentIndex(0);
     choose(popup, kWhole);
@@ -117,7 +123,7 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         copy.push_back(timeClick(m->rightbtn()));
         report("group_copied", m->Listbox2()->listCount());
         // Emptied again for the next run; the window follows the write.
-        GroupStore::rewrite(kCopyTarget, {});
+        GroupStore::removeMembers(kCopyTarget, wholeCollection());
         QCoreApplication::processEvents();
     }
     report("group_copy", median(copy));

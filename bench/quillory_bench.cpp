@@ -640,6 +640,36 @@ void printTable(const std::vector<Row> &rows)
     }
 }
 
+// The group edits' rows, in the world's own Groups folder: a group of the whole collection and
+// an empty one. Answers the Groups folder, left empty.
+QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World &world, int n)
+{
+    const QString groups = world.home + QStringLiteral("/.local/share/Quillory/Groups");
+    QDir(groups).removeRecursively();
+    benchgroups::makeEditGroups(world.home, n);
+    auto e = parent.runChild({QStringLiteral("--group-edits"), QString::number(parent.runs)}, world);
+    const QString members = QLocale(QLocale::English).toString(qint64(e["group_members"]));
+    rows.push_back({QStringLiteral("remove one member of a group of %1, ms").arg(members),
+                    e["group_remove_editor"], QStringLiteral("-"), 0,
+                    n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
+    rows.push_back({QStringLiteral("  the same in the Group Manager, ms"), e["group_remove_manager"],
+                    QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
+    rows.push_back({QStringLiteral("Group Manager: copy %1 members into a group, ms (%2 copied)")
+                        .arg(members)
+                        .arg(e["group_copied"]),
+                    e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+    rows.push_back({QStringLiteral("Group Manager: remove %1 selected members, ms")
+                        .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_manager"]))),
+                    e["group_remove_all_manager"], QStringLiteral("-"), 0,
+                    n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+    rows.push_back({QStringLiteral("group editor: remove %1 selected members, ms")
+                        .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_editor"]))),
+                    e["group_remove_all_editor"], QStringLiteral("-"), 0,
+                    n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+    QDir(groups).removeRecursively();
+    return groups;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -683,7 +713,9 @@ int main(int argc, char **argv)
                                   QStringLiteral("dir"),
                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                       + QStringLiteral("/quillory-bench"));
-    parser.addOptions({sizesOption, runsOption, dataOption});
+    QCommandLineOption groupEditsOption(QStringLiteral("group-edits-only"),
+                                        QStringLiteral("Only the group edits, at each size."));
+    parser.addOptions({sizesOption, runsOption, dataOption, groupEditsOption});
     parser.process(core);
 
     Parent parent;
@@ -697,6 +729,14 @@ int main(int argc, char **argv)
         sizes.push_back(s.toInt());
 
     std::vector<Row> rows;
+    if (parser.isSet(groupEditsOption)) {
+        for (int n : sizes) {
+            QTemporaryDir root;
+            groupEditRows(rows, parent, bench::makeWorld(parent.dataDir, n, root.path()), n);
+        }
+        printTable(rows);
+        return 0;
+    }
     QTemporaryDir emptyRoot;
     const bench::World emptyWorld = bench::makeWorld(parent.dataDir, 0, emptyRoot.path());
     auto empty = parent.runChild({QStringLiteral("--memory")}, emptyWorld);
@@ -813,28 +853,7 @@ int main(int argc, char **argv)
         }
         if (n == sizes.back()) {
             // The groups' own Groups folder: a group of the whole collection, then 5,000 groups.
-            const QString groups = world.home + QStringLiteral("/.local/share/Quillory/Groups");
-            QDir(groups).removeRecursively();
-            benchgroups::makeEditGroups(world.home, n);
-            auto e = parent.runChild({QStringLiteral("--group-edits"), QString::number(parent.runs)}, world);
-            const QString members = QLocale(QLocale::English).toString(qint64(e["group_members"]));
-            rows.push_back({QStringLiteral("remove one member of a group of %1, ms").arg(members),
-                            e["group_remove_editor"], QStringLiteral("-"), 0,
-                            n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
-            rows.push_back({QStringLiteral("  the same in the Group Manager, ms"), e["group_remove_manager"],
-                            QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
-            rows.push_back({QStringLiteral("Group Manager: copy %1 members into a group, ms (%2 copied)")
-                                .arg(members)
-                                .arg(e["group_copied"]),
-                            e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
-            rows.push_back({QStringLiteral("Group Manager: remove %1 selected members, ms")
-                                .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_manager"]))),
-                            e["group_remove_all_manager"], QStringLiteral("-"), 0,
-                            n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
-            rows.push_back({QStringLiteral("group editor: remove %1 selected members, ms")
-                                .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_editor"]))),
-                            e["group_remove_all_editor"], QStringLiteral("-"), 0,
-                            n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+            const QString groups = groupEditRows(rows, parent, world, n);
             QDir(groups).removeRecursively();
             benchgroups::makeManyGroups(world.home, n, 5000);
             auto g = parent.runChild({QStringLiteral("--groups-line")}, world);

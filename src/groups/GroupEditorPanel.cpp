@@ -44,6 +44,15 @@ bool ungroupedShown()
     return CatalogueState::instance().fontSet() == FontSet::Ungrouped;
 }
 
+// The families of the member rows (column 1).
+QStringList familiesOf(const platform::Listbox *members, const QList<int> &rows)
+{
+    QStringList families;
+    for (int row : rows)
+        families << members->cell(row, 1);
+    return families;
+}
+
 } // namespace
 
 GroupEditorPanel::GroupEditorPanel(platform::Window *window)
@@ -200,33 +209,48 @@ void GroupEditorPanel::listthegroup(const QString &groupName)
     members->setListIndex(m_memberRow < members->listCount() ? m_memberRow : -1);
 }
 
-void GroupEditorPanel::saveTheList()
+void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QString &)> &edit, bool relist)
 {
-    // Only the rows read from the chosen group's own file are ever written under its name.
+    // Only the group whose file the list was read from is ever edited.
     if (m_groupName.isEmpty() || !text::equals(m_listedGroup, m_groupName))
         return;
     const QString written = m_groupName;
-    platform::Listbox *members = m_members;
-    QStringList families;
-    for (int row = 0; row < members->listCount(); ++row)
-        families << members->cell(row, 1);
     GroupStore::Result result;
     {
         PanelWrite own;
-        result = grouplists::saveShown(written, families);
+        result = edit(written);
     }
+    const bool done = result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged;
+    if (done && !relist)
+        return;
     // The list shows what the file holds, written or not; a write that failed is then told.
     getGroups();
     chooseGroup(written);
     m_listing = false;
-    if (result != GroupStore::Result::Ok)
+    if (!done)
         grouplists::tellRefusal(result, written, QStringLiteral("changed"), m_window);
 }
 
 void GroupEditorPanel::deleteFont_Action()
 {
-    grouplists::removeRows(m_members, m_members->selectedRows(), 2);
-    saveTheList();
+    grouplists::NameSet gone;
+    for (int row : m_members->selectedRows())
+        gone.insert(m_members->cell(row, 1));
+    if (gone.empty() || !text::equals(m_listedGroup, m_groupName))
+        return;
+    // Every line naming a selected family goes from the file, whatever its letter case, and so
+    // every row showing it; the other rows keep their order. The list is not read again: when
+    // the write fails, it shows the file as it is.
+    QList<int> rows;
+    for (int row = 0; row < m_members->listCount(); ++row) {
+        if (gone.count(m_members->cell(row, 1)))
+            rows << row;
+    }
+    grouplists::removeRows(m_members, rows, 2);
+    m_memberName->clear();
+    const QStringList families(gone.begin(), gone.end());
+    writeEdit([&families](const QString &group) { return GroupStore::removeMembers(group, families); }, false);
+    m_count->setText(text::str(m_members->listCount()) + QStringLiteral(" Fonts"));
 }
 
 void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
@@ -235,28 +259,24 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
         return;
     platform::Listbox *members = m_members;
     if (!dragText.isNull() && text::equals(m_listedGroup, m_groupName)) {
-        QString addedLast;
-        // The members, and the families added so far, looked up in one step each.
+        // The families the list does not show yet, each once, in the order dropped.
         grouplists::NameSet listed;
         listed.reserve(members->listCount());
         for (int row = 0; row < members->listCount(); ++row)
             listed.insert(members->cell(row, 1));
-        // The new rows reach the list in one update.
-        members->beginUpdate();
+        QStringList dropped;
         for (const QString &family : dragText.split(QLatin1Char('\r'))) {
-            if (family.isEmpty() || !listed.insert(family).second)
-                continue;
-            members->addRow(family);
-            members->setCell(members->lastIndex(), 1, family);
-            addedLast = family;
+            if (!family.isEmpty() && listed.insert(family).second)
+                dropped << family;
         }
-        members->endUpdate();
-        // Families that are members already change nothing.
-        if (!addedLast.isEmpty()) {
-            members->sortByColumn(0);
-            saveTheList();
+        // Families that are members already change nothing. The others join the file as it
+        // is now, which is written sorted, and the list shows it with the last one selected.
+        if (!dropped.isEmpty()) {
+            writeEdit([&dropped](const QString &group) {
+                return GroupStore::addMembers(group, dropped, GroupStore::Placement::Sorted);
+            });
             for (int row = 0; row < members->listCount(); ++row) {
-                if (text::equals(members->cell(row, 1), addedLast)) {
+                if (text::equals(members->cell(row, 1), dropped.constLast())) {
                     members->setListIndex(row);
                     break;
                 }
@@ -272,10 +292,22 @@ void GroupEditorPanel::editgroupslistbox_DropObject(const QString &dragText)
         m_count->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
 }
 
-bool GroupEditorPanel::editgroupslistbox_DragReorderRows(int)
+bool GroupEditorPanel::editgroupslistbox_DragReorderRows(int row)
 {
-    // The list reports the reorder once the rows stand in their new places.
-    saveTheList();
+    // The list reports the reorder once the rows stand in their new places, still selected.
+    // In the file they move to just before the member that now follows them in the list (just
+    // after the one before them when none follows); the members the list does not show, and
+    // every other line, stay where they are.
+    const QList<int> moved = m_members->selectedRows();
+    const int first = moved.isEmpty() ? row : moved.constFirst();
+    const int last = moved.isEmpty() ? row : moved.constLast();
+    const QString before = last + 1 < m_members->listCount() ? m_members->cell(last + 1, 1) : QString();
+    const QString after = first > 0 ? m_members->cell(first - 1, 1) : QString();
+    const QStringList families = familiesOf(m_members, moved);
+    writeEdit([&](const QString &group) {
+        return families.isEmpty() ? GroupStore::Result::Unchanged
+                                  : GroupStore::moveMembers(group, families, before, after);
+    });
     return false;
 }
 
@@ -394,7 +426,7 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
     // The group must exist (nothing is created here), and a family it holds already, in any
     // letter case, leaves its file as it was. Every member stays, installed or not; the file
     // is written sorted, whatever form it had.
-    const GroupStore::Result added = GroupStore::addSorted(groupName, family);
+    const GroupStore::Result added = GroupStore::addMembers(groupName, {family}, GroupStore::Placement::Sorted);
     if (added == GroupStore::Result::Missing || added == GroupStore::Result::Failed) {
         // Nothing was added: the group is gone, cannot be read, or its file could not be written.
         if (!grouplists::tellUnreadable(groupName, m_window)) {

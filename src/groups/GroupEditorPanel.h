@@ -1,7 +1,10 @@
 #pragma once
 
+#include "groups/GroupStore.h"
+
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -36,8 +39,6 @@ public:
     void getGroups();
     // Lists the installed members of the group the pop-up shows, in file order.
     void listthegroup(const QString &groupName);
-    // Writes the member list as the chosen group's file and lists the group again.
-    void saveTheList();
     // Chooses the pop-up row of a group (letter case ignored; the last match with `lastMatch`),
     // "Select Group:" when there is none. Answers whether a group row was chosen.
     bool chooseGroup(const QString &name, bool lastMatch = false);
@@ -71,6 +72,12 @@ signals:
     void ungroupedChanged();
 
 private:
+    // Applies an edit to the chosen group's file as it holds it now, then (with `relist`, and
+    // always after a write that failed) lists the group again from the file; a write that fails
+    // is told. Nothing is written unless the member list holds the chosen group, read from its
+    // file.
+    void writeEdit(const std::function<GroupStore::Result(const QString &group)> &edit, bool relist = true);
+
     platform::Window *m_window;
     QComboBox *m_popup;
     platform::Listbox *m_members;

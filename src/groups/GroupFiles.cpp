@@ -2,6 +2,7 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 
 namespace groupfiles {
 
@@ -17,11 +18,6 @@ bool isGroupFile(const platform::FolderItem &item)
 {
     // A link to a regular file is one; a link to a device or a pipe is not.
     return item.isValid() && item.isVisible() && item.isRegularFile();
-}
-
-bool isSaveLeftover(const QString &name)
-{
-    return name.startsWith(QLatin1String(kSavePrefix));
 }
 
 QList<platform::FolderItem> groupFiles()
@@ -42,14 +38,8 @@ QList<platform::FolderItem> groupFiles()
 void removeLeftovers()
 {
     const platform::FolderItem groups = groupsFolder();
-    if (!groups.isValid() || !groups.isFolder())
-        return;
-    const int count = groups.count();
-    for (int i = 1; i <= count; ++i) {
-        const platform::FolderItem entry = groups.item(i);
-        if (isSaveLeftover(entry.name()) && !entry.isFolder())
-            entry.remove();
-    }
+    if (groups.isValid() && groups.isFolder())
+        platform::removeSaveLeftovers(groups.absolutePath());
 }
 
 platform::FolderItem groupFile(const QString &groupName)

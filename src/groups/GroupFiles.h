@@ -15,10 +15,6 @@ namespace groupfiles {
 // A group file larger than this is listed as a group but not read.
 constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 
-// The start of the names of the store's own temporary files: hidden (no group name begins
-// with a dot), so never listed, and the only files removed at start when a save was cut short.
-inline constexpr char kSavePrefix[] = ".quillory-save";
-
 // The Groups folder, ~/.local/share/Quillory/Groups (it may not exist; not valid when the
 // data folder cannot be named).
 platform::FolderItem groupsFolder();
@@ -27,16 +23,14 @@ platform::FolderItem groupsFolder();
 // sidecar; no folder, pipe, device or link to one).
 bool isGroupFile(const platform::FolderItem &item);
 
-// Whether a name is one of the store's temporary files: it begins with kSavePrefix.
-bool isSaveLeftover(const QString &name);
-
 // The group files of the Groups folder in the folder's order: every visible regular file,
 // whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
 // missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
 
-// Removes what cut-short saves left in the Groups folder: the store's own temporary files, and
-// nothing else.
+// Removes what cut-short saves left in the Groups folder: regular files named exactly as the
+// whole-file writer names its temporary files (hidden, so never listed as groups), and nothing
+// else: no link, folder or other hidden file, whatever its name begins with.
 void removeLeftovers();
 
 // The file of that name in the Groups folder; not valid when the name is not one name inside

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include <filesystem>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -89,30 +90,6 @@ std::optional<QStringList> installedMembers(const QString &group)
     return installed;
 }
 
-GroupStore::Result saveShown(const QString &group, const QStringList &shown)
-{
-    const std::optional<QStringList> before = GroupStore::members(group);
-    if (!before)
-        return GroupStore::existingName(group).isEmpty() ? GroupStore::Result::Missing : GroupStore::Result::Failed;
-    QStringList written;
-    // Whether a file member is written already is one look-up, whatever the group's size.
-    NameSet writtenNames;
-    writtenNames.reserve(size_t(shown.size() + before->size()));
-    for (const QString &member : shown) {
-        if (!member.isEmpty()) {
-            written << member;
-            writtenNames.insert(member);
-        }
-    }
-    for (const QString &member : *before) {
-        if (!writtenNames.contains(member) && !isInstalled(member)) {
-            written << member;
-            writtenNames.insert(member);
-        }
-    }
-    return GroupStore::rewrite(group, written);
-}
-
 GroupStore::Result checkNewName(const QString &name)
 {
     if (!GroupStore::isValidName(name))
@@ -153,20 +130,6 @@ bool tellRefusal(GroupStore::Result result, const QString &group, const QString 
     if (!message.isEmpty())
         platform::msgBox(message, parent);
     return !message.isEmpty();
-}
-
-size_t NameHash::operator()(const QString &name) const noexcept
-{
-    // Code point by code point, as the comparison ignoring case folds them.
-    size_t hash = 14695981039346656037ull;
-    const qsizetype size = name.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
-        hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
-    }
-    return hash;
 }
 
 bool tellUnreadable(const QString &group, QWidget *parent)

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
-#include <unordered_set>
 
 class QComboBox;
 class QWidget;
@@ -15,8 +14,7 @@ class Listbox;
 }
 
 // What the group editor panel and the Group Manager share: a group's members as their lists
-// show them (installed families only), writing such a list back, and the questions and
-// refusals around a group's name.
+// show them (installed families only), and the questions and refusals around a group's name.
 namespace grouplists {
 
 // Whether a family is installed: the font kit knows it and the file of its plain face exists.
@@ -27,11 +25,6 @@ bool isInstalled(const QString &family);
 // isInstalled does; where many of the files lie in one folder, that folder is read once
 // instead of asking for each file.
 std::optional<QStringList> installedMembers(const QString &group);
-
-// Writes a group from a list that shows only its installed members: the list's members in
-// the list's order (empty ones left out), then the file's members that are not installed, so
-// that a font that is away for a while stays in its groups.
-GroupStore::Result saveShown(const QString &group, const QStringList &shown);
 
 // Whether a name can be given to a new group: one visible name inside the Groups folder, and
 // neither a group nor any other file of that name there (letter case ignored for groups).
@@ -45,19 +38,7 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
 // nothing for Ok and Unchanged. Answers whether it told.
 bool tellRefusal(GroupStore::Result result, const QString &group, const QString &doing, QWidget *parent);
 
-// Names compared ignoring letter case, as indexOfName compares them, in a hash set: whether
-// it holds a name is one look-up, whatever its size.
-struct NameHash {
-    // The hash of the name with every character's case folded (no folded copy is made).
-    size_t operator()(const QString &name) const noexcept;
-};
-struct SameName {
-    bool operator()(const QString &a, const QString &b) const noexcept
-    {
-        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-    }
-};
-using NameSet = std::unordered_set<QString, NameHash, SameName>;
+using GroupStore::NameSet;
 
 // Tells the user in a message why a group cannot be listed (gone, or its file cannot be read);
 // nothing when it reads. Answers whether it told.

@@ -142,21 +142,19 @@ void groupManager::listthegroup(const QString &groupName, QComboBox *popup, plat
     list->setListIndex(kept < list->listCount() ? kept : -1);
 }
 
-void groupManager::SavetheList(platform::Listbox *list, const QString &groupName)
+void groupManager::writeEdit(Side which, const std::function<GroupStore::Result(const QString &)> &edit)
 {
-    QStringList members;
-    for (int row = 0; row < list->listCount(); ++row)
-        members << list->cell(row, 0);
+    const SideControls here = side(which);
+    const QString group = here.popup->currentText();
     m_writing = true;
-    const GroupStore::Result result = grouplists::saveShown(groupName, members);
+    const GroupStore::Result result = edit(group);
     m_writing = false;
     if (result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged)
         return;
     // The list shows what the file holds, then the user is told why it differs.
-    const Side which = list == Listbox1() ? Left : Right;
-    listthegroup(side(which).popup->currentText(), side(which).popup, list);
-    list->sortByColumn(0);
-    grouplists::tellRefusal(result, groupName, QStringLiteral("changed"), isClosed() ? nullptr : this);
+    listthegroup(group, here.popup, here.list);
+    here.list->sortByColumn(0);
+    grouplists::tellRefusal(result, group, QStringLiteral("changed"), isClosed() ? nullptr : this);
 }
 
 void groupManager::refillKeepingChoice()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "groups/GroupStore.h"
 #include "platform/Window.h"
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -46,9 +49,6 @@ public:
     void getgroups(QComboBox *popup);
     // Fills the list with the installed members of the group the pop-up shows.
     void listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list);
-    // Writes a list's members as the group's file (the group must exist). A write that fails
-    // is told (the file and the reason) and the list shows the group's file again.
-    void SavetheList(platform::Listbox *list, const QString &groupName);
 
     // Handlers of the pop-ups and lists.
     void PopupMenu1_Open();
@@ -92,6 +92,9 @@ private:
     void popupChange(Side which);
     void listGotFocus(Side which);
     void listChange(Side which);
+    // Applies an edit to the file of the group a side shows, as the file holds it now. A write
+    // that fails is told (the file and the reason) and the side's list shows the file again.
+    void writeEdit(Side which, const std::function<GroupStore::Result(const QString &group)> &edit);
     void copyInto(Side to);
     void removeSelected(Side which);
     void sideChoice(Side which);

@@ -24,28 +24,32 @@ void groupManager::RadioButton2_Action() { sideChoice(Right); }
 void groupManager::copyInto(Side to)
 {
     const SideControls target = side(to);
-    // Rows are written only under the name of the group they were read from; a group that could
-    // not be read says why nothing is added.
+    // Only the group a list was read from is edited; a group that could not be read says why
+    // nothing is added.
     if (!holdsItsGroup(to)) {
         if (showsGroup(to))
             grouplists::tellUnreadable(target.popup->currentText(), this);
         return;
     }
     platform::Listbox *from = side(other(to)).list;
-    // A family the other side holds already is not written twice: one look-up in the names held.
-    grouplists::NameSet held;
+    QStringList chosen;
+    for (int row : from->selectedRows())
+        chosen << from->cell(row, 0);
+    // The list shows the families it did not show yet (one look-up each), sorted.
+    grouplists::NameSet shown;
     for (int i = 0; i < target.list->listCount(); ++i)
-        held.insert(target.list->cell(i, 0));
+        shown.insert(target.list->cell(i, 0));
     QStringList added;
-    for (int row : from->selectedRows()) {
-        const QString family = from->cell(row, 0);
-        if (!family.isEmpty() && held.insert(family).second)
+    for (const QString &family : std::as_const(chosen)) {
+        if (!family.isEmpty() && shown.insert(family).second)
             added << family;
     }
     target.list->addRows(added);
     target.list->sortByColumn(0);
-    if (!added.isEmpty())
-        SavetheList(target.list, target.popup->currentText());
+    // The file gets them behind its own lines, in the order chosen; a family it holds already,
+    // in any letter case, is not written again.
+    if (!chosen.isEmpty())
+        writeEdit(to, [&chosen](const QString &group) { return GroupStore::addMembers(group, chosen); });
 }
 
 void groupManager::removeSelected(Side which)
@@ -53,8 +57,21 @@ void groupManager::removeSelected(Side which)
     const SideControls here = side(which);
     if (!holdsItsGroup(which))
         return;
-    grouplists::removeRows(here.list, here.list->selectedRows(), 1);
-    SavetheList(here.list, here.popup->currentText());
+    grouplists::NameSet gone;
+    for (int row : here.list->selectedRows())
+        gone.insert(here.list->cell(row, 0));
+    if (gone.empty())
+        return;
+    // Every line naming a family goes from the file, whatever its letter case, and so every
+    // row showing it; the other rows keep their order.
+    QList<int> rows;
+    for (int row = 0; row < here.list->listCount(); ++row) {
+        if (gone.count(here.list->cell(row, 0)))
+            rows << row;
+    }
+    grouplists::removeRows(here.list, rows, 1);
+    const QStringList families(gone.begin(), gone.end());
+    writeEdit(which, [&families](const QString &group) { return GroupStore::removeMembers(group, families); });
 }
 
 void groupManager::sideChoice(Side which)

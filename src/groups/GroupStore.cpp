@@ -4,14 +4,15 @@
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
 #include "platform/LineFile.h"
-#include "platform/MacRoman.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
 
 namespace GroupStore {
 
@@ -46,47 +47,6 @@ QString systemReason()
 platform::FolderItem sidecarOf(const platform::FolderItem &target)
 {
     return target.parent().child(QStringLiteral("._") + target.name());
-}
-
-// Writes the members whole (empty ones left out) as an ordinary group file. A member the file
-// holds goes back as the bytes of its line (a line that is not UTF-8 stays as it was); a new or
-// edited one is UTF-8. A file that was one of the earlier product's is written anew, every
-// member in UTF-8, and loses its type: the new file carries no extended attribute, and a
-// sidecar that still marks it goes.
-bool writeMembers(const platform::FolderItem &target, const QStringList &members)
-{
-    const bool earlier = groupfiles::isEarlierForm(target);
-    platform::LineFile file(target.absolutePath(), groupfiles::kMaxGroupFileSize);
-    // A line that is UTF-8 is its member's UTF-8 again: only the others need their bytes kept.
-    QHash<QString, QByteArray> notUtf8;
-    if (!earlier) {
-        for (const QByteArray &line : file.lines()) {
-            if (!platform::isValidUtf8(line))
-                notUtf8.insert(platform::decodeLine(line), line);
-        }
-    }
-    QList<QByteArray> lines;
-    lines.reserve(members.size());
-    for (const QString &member : members) {
-        if (member.isEmpty())
-            continue;
-        const auto kept = notUtf8.constFind(member);
-        lines << (kept != notUtf8.constEnd() ? *kept : member.toUtf8());
-    }
-    if (!earlier && file.isRead()) {
-        // Written only when the lines differ, each with the file's own line end.
-        if (file.save(lines) == platform::LineFile::SaveResult::Failed)
-            return failed(target, "written", file.errorString());
-        return true;
-    }
-    // A new group, one whose file could not be read, or the Pascal strings of the earlier form
-    // (no lines): the file is written whole.
-    QString error;
-    if (!platform::writeLineBytes(target.absolutePath(), lines, &error))
-        return failed(target, "written", error);
-    if (earlier)
-        sidecarOf(target).remove();
-    return true;
 }
 
 bool ensureFolder()
@@ -247,62 +207,223 @@ QStringList sortedAscending(QStringList names)
     return names;
 }
 
+size_t NameHash::operator()(const QString &name) const noexcept
+{
+    // Code point by code point, as the comparison ignoring case folds them.
+    size_t hash = 14695981039346656037ull;
+    const qsizetype size = name.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
 namespace {
 
-// Adds the family to the group unless it holds it already (letter case ignored), at the end or
-// with the members sorted again.
-Result addMember(const QString &name, const QString &family, bool sorted)
+// A group's file as it is at the moment of an edit: the lines the edit works on.
+struct GroupLines {
+    platform::FolderItem target;
+    // The line form as read; an earlier-form or new file has none and is written whole.
+    platform::LineFile file;
+    bool earlier = false;
+    bool isNew = false;
+    // Each non-empty line's bytes; the earlier form's strings as UTF-8.
+    QList<QByteArray> lines;
+};
+
+// Reads the group's file for an edit: Ok with its lines, or why not (a file that exists but
+// cannot be read is Failed, and is not written over). `createMissing`: a group that does not
+// exist is a new, empty file (its folders made).
+Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
 {
     failureText.clear();
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
-    if (existing.isEmpty())
+    if (!existing.isEmpty()) {
+        group.target = file(existing);
+        group.earlier = groupfiles::isEarlierForm(group.target);
+        if (group.earlier) {
+            QString reason;
+            const auto read = groupfiles::readEntries(group.target, &reason);
+            if (read) {
+                for (const QString &entry : *read) {
+                    if (!entry.isEmpty())
+                        group.lines << entry.toUtf8();
+                }
+                return Result::Ok;
+            }
+            if (!reason.isEmpty()) {
+                failed(group.target, "read", reason);
+                return Result::Failed;
+            }
+        } else {
+            group.file.read(group.target.absolutePath(), groupfiles::kMaxGroupFileSize);
+            if (group.file.isRead()) {
+                group.lines = group.file.lines();
+                return Result::Ok;
+            }
+            if (group.file.isRefused()) {
+                failed(group.target, "read", group.file.reason());
+                return Result::Failed;
+            }
+        }
+        // Gone since it was listed: as if it had never been.
+    }
+    if (!createMissing)
         return Result::Missing;
-    const auto read = members(existing);
-    if (!read)
+    const Result free = checkNewName(name);
+    if (free != Result::Ok)
+        return free;
+    if (!ensureFolder())
         return Result::Failed;
-    if (family.isEmpty() || holds(*read, family))
+    group = GroupLines{};
+    group.target = file(name);
+    group.isNew = true;
+    return Result::Ok;
+}
+
+// Puts the edited lines in place as an ordinary group file, each with the file's own line end.
+// A file that was one of the earlier product's is written anew and loses its type: the new file
+// carries no extended attribute, and a sidecar that still marks it goes.
+bool writeLines(GroupLines &group)
+{
+    if (!group.earlier && !group.isNew) {
+        if (group.file.save(group.lines) == platform::LineFile::SaveResult::Failed)
+            return failed(group.target, "written", group.file.errorString());
+        return true;
+    }
+    QString error;
+    if (!platform::writeLineBytes(group.target.absolutePath(), group.lines, &error))
+        return failed(group.target, "written", error);
+    if (group.earlier)
+        sidecarOf(group.target).remove();
+    return true;
+}
+
+// Applies `change` to the group's lines as the file holds them now and writes them when it
+// answers that it changed them.
+Result edit(const QString &name, bool createMissing, const std::function<bool(QList<QByteArray> &)> &change)
+{
+    GroupLines group;
+    const Result read = readForEdit(name, createMissing, group);
+    if (read != Result::Ok)
+        return read;
+    if (!change(group.lines) && !group.isNew)
         return Result::Unchanged;
-    const QStringList added = *read + QStringList{family};
-    if (!writeMembers(file(existing), sorted ? sortedAscending(added) : added))
+    if (!writeLines(group))
         return Result::Failed;
     announce();
     return Result::Ok;
+}
+
+// The member each line names.
+QStringList namesOf(const QList<QByteArray> &lines)
+{
+    QStringList names;
+    names.reserve(lines.size());
+    for (const QByteArray &line : lines)
+        names << platform::decodeLine(line);
+    return names;
+}
+
+// The lines in the program's ascending order of the names they hold (equal names keep their
+// order).
+QList<QByteArray> sortedLines(const QList<QByteArray> &lines)
+{
+    const QStringList names = namesOf(lines);
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
+        return QString::compare(names.at(a), names.at(b), Qt::CaseInsensitive) < 0;
+    });
+    QList<QByteArray> sorted;
+    sorted.reserve(lines.size());
+    for (qsizetype i : order)
+        sorted << lines.at(i);
+    return sorted;
 }
 
 } // namespace
 
-Result append(const QString &name, const QString &family)
+Result addMembers(const QString &name, const QStringList &families, Placement placement, bool createMissing)
 {
-    return addMember(name, family, false);
+    return edit(name, createMissing, [&families, placement](QList<QByteArray> &lines) {
+        const QStringList held = namesOf(lines);
+        NameSet names(held.begin(), held.end());
+        bool added = false;
+        for (const QString &family : families) {
+            if (!family.isEmpty() && names.insert(family).second) {
+                lines << family.toUtf8();
+                added = true;
+            }
+        }
+        if (added && placement == Placement::Sorted)
+            lines = sortedLines(lines);
+        return added;
+    });
 }
 
-Result addSorted(const QString &name, const QString &family)
+Result removeMembers(const QString &name, const QStringList &families)
 {
-    return addMember(name, family, true);
+    const NameSet gone(families.begin(), families.end());
+    return edit(name, false, [&gone](QList<QByteArray> &lines) {
+        const qsizetype before = lines.size();
+        lines.removeIf([&gone](const QByteArray &line) { return gone.count(platform::decodeLine(line)) > 0; });
+        return lines.size() != before;
+    });
 }
 
-Result rewrite(const QString &name, const QStringList &list, bool createMissing)
+Result moveMembers(const QString &name, const QStringList &families, const QString &before, const QString &after)
 {
-    failureText.clear();
-    if (!isValidName(name))
-        return Result::BadName;
-    QString existing = existingName(name);
-    if (existing.isEmpty()) {
-        if (!createMissing)
-            return Result::Missing;
-        const Result free = checkNewName(name);
-        if (free != Result::Ok)
-            return free;
-        if (!ensureFolder())
-            return Result::Failed;
-        existing = name;
-    }
-    if (!writeMembers(file(existing), list))
-        return Result::Failed;
-    announce();
-    return Result::Ok;
+    // Each family's rank in the order given; its lines move together, in file order.
+    std::unordered_map<QString, qsizetype, NameHash, SameName> rank;
+    for (const QString &family : families)
+        rank.emplace(family, qsizetype(rank.size()));
+    return edit(name, false, [&](QList<QByteArray> &lines) {
+        std::vector<std::pair<qsizetype, QByteArray>> moving;
+        QList<QByteArray> staying;
+        QStringList stayingNames;
+        for (const QByteArray &line : std::as_const(lines)) {
+            const QString member = platform::decodeLine(line);
+            const auto found = rank.find(member);
+            if (found != rank.end()) {
+                moving.emplace_back(found->second, line);
+            } else {
+                staying << line;
+                stayingNames << member;
+            }
+        }
+        if (moving.empty())
+            return false;
+        std::stable_sort(moving.begin(), moving.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        const SameName same;
+        const auto first = before.isEmpty() ? stayingNames.cend()
+                                            : std::find_if(stayingNames.cbegin(), stayingNames.cend(),
+                                                           [&](const QString &member) { return same(member, before); });
+        const auto last = after.isEmpty() ? stayingNames.crend()
+                                          : std::find_if(stayingNames.crbegin(), stayingNames.crend(),
+                                                         [&](const QString &member) { return same(member, after); });
+        qsizetype at = staying.size();
+        if (first != stayingNames.cend())
+            at = first - stayingNames.cbegin();
+        else if (last != stayingNames.crend())
+            at = stayingNames.crend() - last;
+        QList<QByteArray> moved;
+        moved.reserve(lines.size());
+        moved << staying.mid(0, at);
+        for (const auto &line : moving)
+            moved << line.second;
+        moved << staying.mid(at);
+        if (moved == lines)
+            return false;
+        lines = std::move(moved);
+        return true;
+    });
 }
 
 Result create(const QString &name)
@@ -311,7 +432,10 @@ Result create(const QString &name)
     const Result free = checkNewName(name);
     if (free != Result::Ok)
         return free;
-    if (!ensureFolder() || !writeMembers(file(name), {}))
+    GroupLines group;
+    group.target = file(name);
+    group.isNew = true;
+    if (!ensureFolder() || !writeLines(group))
         return Result::Failed;
     announce();
     return Result::Ok;
@@ -348,16 +472,18 @@ Result duplicate(const QString &from, const QString &to)
     failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
-    const QString existing = existingName(from);
-    if (existing.isEmpty())
-        return Result::Missing;
-    const auto read = members(existing);
-    if (!read)
-        return Result::Failed;
+    GroupLines source;
+    const Result read = readForEdit(from, false, source);
+    if (read != Result::Ok)
+        return read;
     const Result free = checkNewName(to);
     if (free != Result::Ok)
         return free;
-    if (!ensureFolder() || !writeMembers(file(to), *read))
+    GroupLines copy;
+    copy.target = file(to);
+    copy.isNew = true;
+    copy.lines = source.lines;
+    if (!ensureFolder() || !writeLines(copy))
         return Result::Failed;
     announce();
     return Result::Ok;

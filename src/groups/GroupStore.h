@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <unordered_set>
 
 // The only code that touches the Groups folder: one file per group, named as the group, one
 // family per line (files of the earlier product hold Pascal strings; they are read, and a
@@ -14,14 +15,20 @@
 //
 // Group names are compared ignoring letter case: two names that differ only in case are one
 // group, and no write ever replaces another group. A name must stay one visible name inside
-// the Groups folder. Every write puts the whole file in place at once (a temporary file
-// renamed over the group's file), lets no events run, keeps every member it is given, and
-// announces the change through the catalogue state's groupsChanged signal.
+// the Groups folder.
+//
+// Another program may change a group's file at any time, so a write is an edit: each says what
+// it changes (add these members, remove these, move these there) and is applied to what the
+// file holds at that moment, read again through the guarded reader. Every line it does not
+// touch stays, with its bytes (a line that is not UTF-8 too) and its place; a list as some
+// window shows it is never written back. A file that cannot be read is never written over.
+// The file is put in place at once (a temporary file renamed over it), no events run
+// meanwhile, and the change is announced through the catalogue state's groupsChanged signal.
 namespace GroupStore {
 
 enum class Result {
     Ok,
-    // Nothing needed writing (the family was already there).
+    // Nothing needed writing (the edit changes nothing: the families were there already, say).
     Unchanged,
     // The name would leave the Groups folder or hide the group ("", "/", ".", "..", NUL,
     // a leading ".").
@@ -82,23 +89,52 @@ QStringList groupsHolding(const QString &family);
 // Whether the list holds the family, letter case ignored.
 bool holds(const QStringList &members, const QString &family);
 
+// Names compared ignoring letter case, as holds() compares them, in a hash set: whether it
+// holds a name is one look-up, whatever its size.
+struct NameHash {
+    // The hash of the name with every character's case folded (no folded copy is made).
+    size_t operator()(const QString &name) const noexcept;
+};
+struct SameName {
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    }
+};
+using NameSet = std::unordered_set<QString, NameHash, SameName>;
+
 // The program's one ascending order of names (letter case ignored; equal names keep their
 // order), the one the lists sort by.
 QStringList sortedAscending(QStringList names);
 
-// Adds the family at the end of the group unless it is there already (letter case ignored).
-Result append(const QString &name, const QString &family);
-// Adds the family to the group and writes the group sorted ascending, unless the family is
-// there already (then the file is left as it was).
-Result addSorted(const QString &name, const QString &family);
-// Writes the group's members whole, in the order given (empty entries are not written).
-// `createMissing`: a group that does not exist is created (with the folders it needs).
-Result rewrite(const QString &name, const QStringList &members, bool createMissing = false);
+// Where added members go.
+enum class Placement {
+    // Behind the file's own lines, in the order given.
+    AtEnd,
+    // Among the file's lines, the whole file then sorted ascending (sortedAscending's order):
+    // the rule of "Add to group:" and of families dropped on a group.
+    Sorted,
+};
+
+// Adds the families the group does not hold yet (letter case ignored; one given twice is added
+// once); Unchanged when none is new, the file then left byte for byte. `createMissing`: a group
+// that does not exist is created with them (and the folders it needs).
+Result addMembers(const QString &name, const QStringList &families, Placement placement = Placement::AtEnd,
+                  bool createMissing = false);
+// Removes every line naming one of the families (letter case ignored), and no other line;
+// Unchanged when no line names one.
+Result removeMembers(const QString &name, const QStringList &families);
+// Moves every line naming one of the families (letter case ignored; the families' lines in the
+// order given, each family's lines in file order) to just before the first other line naming
+// `before`; when no other line names it, to just after the last other line naming `after`; when
+// neither is found, to the end. Unchanged when no line names one or the lines stand there.
+Result moveMembers(const QString &name, const QStringList &families, const QString &before,
+                   const QString &after = QString());
 // A new empty group.
 Result create(const QString &name);
 // Gives the group a new name; no other group is ever replaced.
 Result rename(const QString &from, const QString &to);
-// A new group holding the members of another.
+// A new group holding the members of another, each line as its bytes.
 Result duplicate(const QString &from, const QString &to);
 // Deletes the group's file.
 Result remove(const QString &name);

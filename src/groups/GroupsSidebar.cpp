@@ -23,15 +23,6 @@
 
 namespace {
 
-// Column 0 of every row of a list.
-QStringList firstColumn(const platform::Listbox *list)
-{
-    QStringList cells;
-    for (int row = 0; row < list->listCount(); ++row)
-        cells << list->cell(row, 0);
-    return cells;
-}
-
 // The families of the font drag text: one per line, no empty entries.
 QStringList draggedFamilies(const QString &dragText)
 {
@@ -48,7 +39,6 @@ GroupsSidebar::GroupsSidebar(platform::Window *window)
     , m_list(window->control<platform::Listbox>(QStringLiteral("groupsListbox")))
     , m_toggle(window->control<AutoButton>(QStringLiteral("Canvas10")))
     , m_title(window->control<QLabel>(QStringLiteral("StaticText1")))
-    , m_groupBox(window->control<platform::Listbox>(QStringLiteral("mygroupbox")))
     , m_collectionNames(window->control<platform::Listbox>(QStringLiteral("Listbox5")))
 {
     connect(m_list, &platform::Listbox::change, this, &GroupsSidebar::groupsListbox_Change);
@@ -85,22 +75,6 @@ void GroupsSidebar::getGroupList()
         sidebar->setRowPicture(sidebar->lastIndex(), ProjectPictures::BlueFolderSysGroups20());
     }
     m_filling = false;
-}
-
-void GroupsSidebar::loadGroupBox(const QString &groupName)
-{
-    platform::Listbox *box = m_groupBox;
-    box->deleteAllRows();
-    // Every member, installed or not: what is written back from this list keeps them all.
-    for (const QString &member : GroupStore::members(groupName).value_or(QStringList())) {
-        box->addRow(member);
-        box->setCell(box->lastIndex(), 1, member);
-    }
-}
-
-GroupStore::Result GroupsSidebar::savetheGroup(const QString &groupName)
-{
-    return GroupStore::rewrite(groupName, firstColumn(m_groupBox), true);
 }
 
 void GroupsSidebar::groupsListbox_Open()
@@ -196,31 +170,11 @@ void GroupsSidebar::groupsListbox_DropObject(const QString &dragText, int row)
         return;
     }
 
-    loadGroupBox(group);
-    platform::Listbox *box = m_groupBox;
-    // A family the group holds already, in any letter case, is not written again: one look-up
-    // each, and the new rows reach the list in one update.
-    grouplists::NameSet held;
-    for (const QString &member : firstColumn(box))
-        held.insert(member);
-    bool added = false;
-    box->beginUpdate();
-    for (const QString &family : draggedFamilies(dragText)) {
-        if (!held.insert(family).second)
-            continue;
-        box->addRow(family);
-        added = true;
-    }
-    box->endUpdate();
-    if (!added)
+    const QStringList dropped = draggedFamilies(dragText);
+    if (dropped.isEmpty())
         return;
-    box->sortByColumn(0);
-    const GroupStore::Result saved = savetheGroup(group);
-    if (saved != GroupStore::Result::Ok) {
-        // The group keeps what its file holds.
-        loadGroupBox(group);
-        grouplists::tellRefusal(saved, group, QStringLiteral("changed"), qobject_cast<QWidget *>(parent()));
-    }
+    const GroupStore::Result saved = GroupStore::addMembers(group, dropped, GroupStore::Placement::Sorted, true);
+    grouplists::tellRefusal(saved, group, QStringLiteral("changed"), qobject_cast<QWidget *>(parent()));
 }
 
 bool GroupsSidebar::groupsListbox_KeyDown(const QString &key)

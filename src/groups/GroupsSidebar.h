@@ -1,7 +1,5 @@
 #pragma once
 
-#include "groups/GroupStore.h"
-
 #include <QObject>
 #include <QString>
 
@@ -36,18 +34,14 @@ public:
     // Fills the sidebar with "UNGROUPED" and the group names (nothing while it shows the
     // collections); selects no row and starts no listing.
     void getGroupList();
-    // Replaces the rows of mygroupbox by every member of the group (column 0 and 1).
-    void loadGroupBox(const QString &groupName);
-    // Writes the group from column 0 of mygroupbox (a group that is gone is written anew);
-    // answers the store's result.
-    GroupStore::Result savetheGroup(const QString &groupName);
 
     void groupsListbox_Open();
     void groupsListbox_Change();
     bool groupsListbox_CellBackgroundPaint(platform::CellPaint &cell);
     bool groupsListbox_DragOver(int x, int y, int row);
     void groupsListbox_DragExit();
-    // Adds the dropped families the group does not hold yet (letter case ignored), sorted.
+    // Adds the dropped families the group's file does not hold yet (letter case ignored) to the
+    // file as it is now, written sorted; a group whose file went is made anew with them.
     void groupsListbox_DropObject(const QString &dragText, int row);
     bool groupsListbox_KeyDown(const QString &key);
     // The toggle between the groups and the collections.
@@ -70,8 +64,7 @@ private:
     platform::Listbox *m_list;
     AutoButton *m_toggle;
     QLabel *m_title;
-    // Hidden working lists of the layout.
-    platform::Listbox *m_groupBox;
+    // The hidden working list of the layout that holds a collection's font names.
     platform::Listbox *m_collectionNames;
     int m_litRow = 0;
     bool m_showsCollections = false;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -198,6 +199,9 @@ namespace {
 
 constexpr qsizetype kWriteBuffer = 64 * 1024;
 
+// The characters after the prefix of a temporary file's name.
+constexpr char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 bool writeFully(int fd, const char *data, qsizetype size, QString &error)
 {
     while (size > 0) {
@@ -218,11 +222,10 @@ bool writeFully(int fd, const char *data, qsizetype size, QString &error)
 // folder's default permissions decide, as for any new file).
 int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QString &error)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray name = folder + kSaveTempPrefix;
-        for (int i = 0; i < 6; ++i)
-            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        for (int i = 0; i < kSaveTempRandomLength; ++i)
+            name += kTempLetters[QRandomGenerator::global()->bounded(int(sizeof kTempLetters - 1))];
         int fd;
         do
             fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -241,6 +244,37 @@ int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QSt
 }
 
 } // namespace
+
+bool isSaveTemporaryName(const QString &name)
+{
+    const QLatin1String prefix(kSaveTempPrefix);
+    if (name.size() != prefix.size() + kSaveTempRandomLength || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c >= 0x80 || !std::strchr(kTempLetters, char(c)) || c == 0)
+            return false;
+    }
+    return true;
+}
+
+void removeSaveLeftovers(const QString &folder)
+{
+    const QByteArray native = encodeFileName(folder);
+    DIR *dir = native.isEmpty() ? nullptr : ::opendir(native.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isSaveTemporaryName(QString::fromLatin1(entry->d_name)))
+            continue;
+        // The item itself, not what a link leads to: only a regular file is a save's.
+        struct stat info;
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
 
 WholeFileWriter::~WholeFileWriter()
 {

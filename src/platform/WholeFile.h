@@ -49,9 +49,18 @@ QString systemErrorText(int error);
 // own reason (Qt keeps none for a write that was cut short); false with the reason in `error`.
 bool writeAll(QIODevice &device, const QByteArray &bytes, QString *error = nullptr);
 
-// The name of a save's temporary file starts with this: hidden (no group name starts with a
-// dot), so no user's file is taken for one. Only files named so are a save's leftovers.
+// The name of a save's temporary file: this prefix, then six letters or digits
+// (".quillory-save-a1B2c3"). Hidden (no group name starts with a dot), so no user's file is
+// taken for one. Only regular files named exactly so are a save's leftovers.
 inline constexpr char kSaveTempPrefix[] = ".quillory-save-";
+inline constexpr int kSaveTempRandomLength = 6;
+
+// Whether a file name is one a save's temporary file takes: the prefix and exactly six ASCII
+// letters or digits, nothing before or after.
+bool isSaveTemporaryName(const QString &name);
+// Removes what cut-short saves left in the folder: the regular files (no link, folder, pipe or
+// device) whose names are save temporary names; nothing else, and nothing in sub-folders.
+void removeSaveLeftovers(const QString &folder);
 
 // What a save does when its path is a symbolic link to something that is not a regular file
 // (a named pipe, a device, a folder, nothing): refuse, or put the new file in the link's place.

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -88,12 +87,7 @@ void choose(const QString &group)
 // Drops the font drag text on the member list as the main list's drag gives it.
 void dropOnMembers(const QString &text)
 {
-    std::unique_ptr<QMimeData> data(platform::Listbox::makeDragData(text));
-    const QPoint at(20, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &drop);
+    testsupport::groups::dropOnList(members(), text);
 }
 
 QStringList messages;
@@ -272,8 +266,8 @@ void TestGroupEditor::removeWritesTheGroupWithoutThem()
     QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
 
     QCOMPARE(memberRows(), (QStringList{"Boldface", "Zeta 2"}));
-    // A member that is not installed now stays in its group.
-    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nZeta 2\nGone Family\n"));
+    // Only their lines go: a member that is not installed now stays, and every line its place.
+    QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Zeta 2\nGone Family\nBoldface\n"));
     QCOMPARE(members()->selCount(), 0);
     QVERIFY(!window()->deleteFont()->isEnabled());
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("2 Fonts"));
@@ -290,7 +284,7 @@ void TestGroupEditor::drop_data()
         << QString();
     QTest::newRow("two members and a new family")
         << QByteArray("Zeta 2\nGone Family\nAlpha Bold\n") << QStringLiteral("Alpha Bold\rBoldface\rzeta 2")
-        << QByteArray("Alpha Bold\nBoldface\nZeta 2\nGone Family\n") << QStringLiteral("Boldface");
+        << QByteArray("Alpha Bold\nBoldface\nGone Family\nZeta 2\n") << QStringLiteral("Boldface");
     QTest::newRow("a name twice is added once")
         << QByteArray("") << QStringLiteral("Lightning\rLIGHTNING")
         << QByteArray("Lightning\n") << QStringLiteral("Lightning");
@@ -351,14 +345,8 @@ void TestGroupEditor::reorderWritesTheNewOrder()
     window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Mine"));
     members()->setListIndex(0);
-    std::unique_ptr<QMimeData> data(members()->createDragData());
-    QVERIFY(data);
     const QRect last = members()->visualRect(members()->listModel()->index(2, 0));
-    const QPoint below(last.center().x(), last.bottom() - 2);
-    QDragEnterEvent enter(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &enter);
-    QDropEvent dropped(below, Qt::MoveAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members()->viewport(), &dropped);
+    testsupport::groups::dropOnList(members(), QString(), QPoint(last.center().x(), last.bottom() - 2));
 
     // The file holds the order the user made; the panel reads it back sorted.
     QCOMPARE(readGroup(QStringLiteral("Mine")), QByteArray("Boldface\nLightning\nAlpha Bold\nGone Family\n"));
@@ -381,7 +369,7 @@ void TestGroupEditor::unreadableGroupShowsNothingAndTakesNoEdit()
 
     // Nothing is written under the name, and no file of it comes back; the drop says why.
     dropOnMembers(QStringLiteral("Zeta 2"));
-    window()->groupEditorPanel()->saveTheList();
+    QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
     QCOMPARE(readGroup(QStringLiteral("Good")), QByteArray("Alpha Bold\nBoldface\n"));
     QCOMPARE(messages, QStringList{QStringLiteral("The group 'Gone' no longer exists.")});

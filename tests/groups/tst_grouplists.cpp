@@ -1,7 +1,7 @@
-// The group files that removes, reorders and Group Manager copies write, byte for byte against
-// the straightforward writer they replaced (every "is it written already?" a scan of the list),
-// on small groups with gone members, names that differ only in letter case, legacy per-style
-// names, Mac Roman bytes and a file of the earlier product.
+// The group files that the Group Manager's "-" and ">" write, byte for byte: only the members
+// they name are removed or added, on small groups with gone members, names that differ only in
+// letter case, legacy per-style names, Mac Roman bytes and a file of the earlier product; and
+// the installed test that the lists apply.
 
 #include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
@@ -20,58 +20,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
-
 using testsupport::Sandbox;
 using namespace testsupport::groups;
 
 namespace {
 
-bool sameName(const QString &a, const QString &b)
+// Selects the rows that show these families (exactly as shown).
+void select(platform::Listbox *list, const QStringList &families)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
-
-bool listHolds(const QStringList &list, const QString &name)
-{
-    return std::any_of(list.begin(), list.end(), [&name](const QString &held) { return sameName(held, name); });
-}
-
-// The writer as it was: the shown members, then each file member that is not installed unless
-// the list written so far holds it.
-QStringList referenceShown(const QStringList &fileMembers, const QStringList &shown)
-{
-    QStringList written;
-    for (const QString &member : shown) {
-        if (!member.isEmpty())
-            written << member;
+    for (int row = 0; row < list->listCount(); ++row) {
+        if (families.contains(list->cell(row, 0)))
+            list->setSelected(row, true);
     }
-    for (const QString &member : fileMembers) {
-        if (!listHolds(written, member) && !grouplists::isInstalled(member))
-            written << member;
-    }
-    return written;
-}
-
-// The copy as it was: each selected family added unless the target list holds it (looked for
-// again before every row), then the list sorted ascending, letter case ignored, stably.
-QStringList referenceCopy(QStringList target, const QStringList &selected)
-{
-    for (const QString &family : selected) {
-        if (!family.isEmpty() && !listHolds(target, family))
-            target << family;
-    }
-    std::stable_sort(target.begin(), target.end(),
-                     [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-    return target;
-}
-
-QStringList rows(platform::Listbox *list)
-{
-    QStringList texts;
-    for (int row = 0; row < list->listCount(); ++row)
-        texts << list->cell(row, 0);
-    return texts;
 }
 
 void choose(QComboBox *popup, const QString &group)
@@ -85,7 +45,7 @@ void choose(QComboBox *popup, const QString &group)
     QFAIL(qPrintable(QStringLiteral("no group ") + group));
 }
 
-enum class Edit { Remove, Reverse, Copy };
+enum class Edit { Remove, Copy };
 
 } // namespace
 
@@ -101,8 +61,8 @@ private slots:
     void init();
     void cleanup();
 
-    void writesTheSameBytes_data();
-    void writesTheSameBytes();
+    void managerEditsOnlyTheirMembers_data();
+    void managerEditsOnlyTheirMembers();
     void installedTestFindsGoneFiles_data();
     void installedTestFindsGoneFiles();
 
@@ -138,102 +98,85 @@ void tst_GroupLists::cleanup()
         manager->close();
 }
 
-void tst_GroupLists::writesTheSameBytes_data()
+void tst_GroupLists::managerEditsOnlyTheirMembers_data()
 {
     QTest::addColumn<QByteArray>("group");  // the edited group's file
     QTest::addColumn<bool>("earlierForm");  // ... as a file of the earlier product (Pascal strings)
     QTest::addColumn<Edit>("edit");
-    QTest::addColumn<QList<int>>("selected"); // rows of the edited list (Remove) or of the source (Copy)
+    QTest::addColumn<QStringList>("selected"); // families selected in the edited list (Remove) or the source (Copy)
     QTest::addColumn<QByteArray>("source"); // the group copied from
+    QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("remove one; gone members kept once, whatever their case")
+    QTest::newRow("remove one; gone members stay, each line in its place")
         << QByteArray("Lightning\nGone\nAlpha Bold\ngone\nBoldface\nGONE\n") << false << Edit::Remove
-        << QList<int>{1} << QByteArray();
-    QTest::newRow("remove two; installed twins that differ in case both stay")
+        << QStringList{"Boldface"} << QByteArray() << QByteArray("Lightning\nGone\nAlpha Bold\ngone\nGONE\n");
+    QTest::newRow("remove two; installed twins that differ in case stay")
         << QByteArray("Boldface\nZeta 2\nBOLDFACE\nAlpha Bold\nboldface\n") << false << Edit::Remove
-        << QList<int>{0, 4} << QByteArray();
-    QTest::newRow("remove; legacy per-style names and Mac Roman bytes")
+        << QStringList{"Alpha Bold", "Zeta 2"} << QByteArray() << QByteArray("Boldface\nBOLDFACE\nboldface\n");
+    QTest::newRow("remove one of twins: every line naming it goes")
+        << QByteArray("Boldface\nZeta 2\nBOLDFACE\n") << false << Edit::Remove << QStringList{"BOLDFACE"} << QByteArray()
+        << QByteArray("Zeta 2\n");
+    QTest::newRow("remove; a legacy per-style name is another member, Mac Roman bytes kept")
         << QByteArray("Quill Legacy Condensed Medium\n\x83psilon Sans\nZeta 2\nGone \x83t\xe9\nquill legacy\n")
-        << false << Edit::Remove << QList<int>{3} << QByteArray();
-    QTest::newRow("remove from a file of the earlier product")
+        << false << Edit::Remove << QStringList{"quill legacy"} << QByteArray()
+        << QByteArray("Quill Legacy Condensed Medium\n\x83psilon Sans\nZeta 2\nGone \x83t\xe9\n");
+    QTest::newRow("remove from a file of the earlier product: an ordinary file after")
         << (pascal("Zeta 2") + pascal("Gone") + pascal("Alpha Bold") + pascal("\x83psilon Sans")) << true
-        << Edit::Remove << QList<int>{0} << QByteArray();
-    QTest::newRow("reorder; gone members after the list")
-        << QByteArray("Alpha Bold\nGone\nBoldface\nLightning\ngone\nQuill Legacy\n") << false << Edit::Reverse
-        << QList<int>{} << QByteArray();
-    QTest::newRow("copy; members held in another case and twins in the selection are not added again")
-        << QByteArray("Alpha Bold\nGone\nZeta 2\n") << false << Edit::Copy << QList<int>{0, 1, 2, 3, 4, 5}
-        << QByteArray("alpha bold\nBoldface\nBOLDFACE\nLightning\nZETA 2\nQuill Legacy Condensed Medium\n");
-    QTest::newRow("copy some; Mac Roman and gone members")
-        << QByteArray("Gone \x83t\xe9\nBoldface\ngone \x83t\xe9\n") << false << Edit::Copy << QList<int>{0, 2}
-        << QByteArray("\x83psilon Sans\nDelta Light\nLightning\nGone\n");
+        << Edit::Remove << QStringList{"Alpha Bold"} << QByteArray() << QByteArray("Zeta 2\nGone\n\xC3\x89psilon Sans\n");
+    QTest::newRow("copy; behind the file's lines in the list's order, members held in any case skipped")
+        << QByteArray("Alpha Bold\nGone\nZeta 2\n") << false << Edit::Copy
+        << QStringList{"alpha bold", "Boldface", "BOLDFACE", "Lightning", "ZETA 2", "Quill Legacy Condensed Medium"}
+        << QByteArray("alpha bold\nBoldface\nBOLDFACE\nLightning\nZETA 2\nQuill Legacy Condensed Medium\n")
+        << QByteArray("Alpha Bold\nGone\nZeta 2\nBoldface\nLightning\nQuill Legacy Condensed Medium\n");
+    QTest::newRow("copy some; Mac Roman and gone members stay")
+        << QByteArray("Gone \x83t\xe9\nBoldface\ngone \x83t\xe9\n") << false << Edit::Copy
+        << QStringList{"Delta Light", QStringLiteral("Épsilon Sans")}
+        << QByteArray("\x83psilon Sans\nDelta Light\nLightning\nGone\n")
+        << QByteArray("Gone \x83t\xe9\nBoldface\ngone \x83t\xe9\nDelta Light\n\xC3\x89psilon Sans\n");
     QTest::newRow("copy into a file of the earlier product")
-        << (pascal("Lightning") + pascal("Gone") + pascal("Alpha Bold")) << true << Edit::Copy << QList<int>{0, 1}
-        << QByteArray("Boldface\nlightning\n");
+        << (pascal("Lightning") + pascal("Gone") + pascal("Alpha Bold")) << true << Edit::Copy
+        << QStringList{"Boldface", "lightning"} << QByteArray("Boldface\nlightning\n")
+        << QByteArray("Lightning\nGone\nAlpha Bold\nBoldface\n");
     QTest::newRow("copy of members held already writes nothing")
-        << QByteArray("Lightning\nGone\n") << false << Edit::Copy << QList<int>{0} << QByteArray("LIGHTNING\n");
+        << QByteArray("Lightning\nGone\n") << false << Edit::Copy << QStringList{"LIGHTNING"} << QByteArray("LIGHTNING\n")
+        << QByteArray("Lightning\nGone\n");
 }
 
-void tst_GroupLists::writesTheSameBytes()
+void tst_GroupLists::managerEditsOnlyTheirMembers()
 {
     QFETCH(QByteArray, group);
     QFETCH(bool, earlierForm);
     QFETCH(Edit, edit);
-    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, selected);
     QFETCH(QByteArray, source);
+    QFETCH(QByteArray, written);
     const QString name = QStringLiteral("Edited");
-    auto lay = [&] {
-        QVERIFY(earlierForm ? writeEarlierGroup(name, group) : writeGroup(name, group));
-        if (!source.isEmpty())
-            QVERIFY(writeGroup(QStringLiteral("Source"), source));
-    };
-    lay();
+    QVERIFY(earlierForm ? writeEarlierGroup(name, group) : writeGroup(name, group));
+    if (!source.isEmpty())
+        QVERIFY(writeGroup(QStringLiteral("Source"), source));
 
-    // The edit as the windows make it.
-    QStringList reference;
-    // A copy that adds nothing writes nothing.
-    bool rewritten = true;
-    if (edit == Edit::Reverse) {
-        const QStringList shown = grouplists::installedMembers(name).value();
-        const QStringList reversed(shown.crbegin(), shown.crend());
-        QCOMPARE(grouplists::saveShown(name, reversed), GroupStore::Result::Ok);
-        reference = reversed;
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    groupManager *m = groupManager::existing();
+    QVERIFY(m);
+    choose(m->PopupMenu2(), name);
+    if (edit == Edit::Remove) {
+        select(m->Listbox2(), selected);
+        QCOMPARE(m->Listbox2()->selCount(), selected.size());
+        QTest::mouseClick(m->del2(), Qt::LeftButton);
     } else {
-        App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
-        groupManager *m = groupManager::existing();
-        QVERIFY(m);
-        choose(m->PopupMenu2(), name);
-        if (edit == Edit::Remove) {
-            reference = rows(m->Listbox2());
-            for (auto row = selected.crbegin(); row != selected.crend(); ++row) {
-                m->Listbox2()->setSelected(*row, true);
-                reference.removeAt(*row);
-            }
-            QTest::mouseClick(m->del2(), Qt::LeftButton);
-        } else {
-            choose(m->PopupMenu1(), QStringLiteral("Source"));
-            QStringList chosen;
-            for (int row : selected) {
-                m->Listbox1()->setSelected(row, true);
-                chosen << m->Listbox1()->cell(row, 0);
-            }
-            const QStringList held = rows(m->Listbox2());
-            reference = referenceCopy(held, chosen);
-            rewritten = reference.size() > held.size();
-            QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
-        }
-        m->close();
+        choose(m->PopupMenu1(), QStringLiteral("Source"));
+        select(m->Listbox1(), selected);
+        QCOMPARE(m->Listbox1()->selCount(), selected.size());
+        QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
     }
-    const QByteArray written = readGroup(name);
-
-    // The same edit through the writer as it was, on the same file laid out again.
-    QDir(groupsDir()).removeRecursively();
-    lay();
-    if (rewritten) {
-        reference = referenceShown(GroupStore::members(name).value(), reference);
-        QCOMPARE(GroupStore::rewrite(name, reference), GroupStore::Result::Ok);
-    }
-    QCOMPARE(written, readGroup(name));
+    QCOMPARE(readGroup(name), written);
+    QCOMPARE(GroupStore::isEarlierForm(name), earlierForm && group == written);
+    // The list shows the installed members the file holds.
+    QStringList shown;
+    for (int row = 0; row < m->Listbox2()->listCount(); ++row)
+        shown << m->Listbox2()->cell(row, 0);
+    QCOMPARE(shown, GroupStore::sortedAscending(grouplists::installedMembers(name).value()));
+    m->close();
 }
 
 // A group whose members' files lie in one folder: a file removed and a link whose target went

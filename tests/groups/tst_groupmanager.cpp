@@ -205,10 +205,10 @@ void TestGroupManager::copy_data()
     QTest::addColumn<QString>("toGroup");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow(">: members the right holds are skipped, the gone one kept")
+    QTest::newRow(">: behind the right file's own lines, in the order chosen; members it holds skipped")
         << true << QStringLiteral("Alpha") << QStringLiteral("Beta")
         << QStringList{"Alpha Bold", "Boldface", "Lightning", "Zeta 2"}
-        << QByteArray("Alpha Bold\nBoldface\nLightning\nZeta 2\nGone Family\n");
+        << QByteArray("Zeta 2\nGone Family\nBoldface\nAlpha Bold\nLightning\n");
     QTest::newRow("<") << false << QStringLiteral("Beta") << QStringLiteral("Alpha")
                        << QStringList{"Alpha Bold", "Boldface", "Lightning", "Zeta 2"}
                        << QByteArray("Alpha Bold\nBoldface\nLightning\nZeta 2\n");
@@ -372,7 +372,9 @@ void TestGroupManager::followsGroupsWrittenElsewhere()
     QCOMPARE(GroupStore::create(QStringLiteral("Gamma")), GroupStore::Result::Ok);
     QVERIFY(rows(m->PopupMenu2()).contains(QStringLiteral("Gamma")));
     QCOMPARE(m->PopupMenu1()->currentText(), QStringLiteral("Beta"));
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Beta"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Beta"), {QStringLiteral("Zeta 2"), QStringLiteral("Boldface")}),
+             GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Beta"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
     QCOMPARE(rows(m->Listbox1()), QStringList{QStringLiteral("Lightning")});
 }
 

@@ -131,7 +131,8 @@ void tst_GroupMembership::readsTheFilesOnlyAfterAChange()
     QCOMPARE(index.rebuildCount(), afterOther);
 
     // The program writes a group.
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Sans"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Sans"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Sans"), {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
     ageGroupsFolder();
     QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Other, Sans"));
     QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Other"));

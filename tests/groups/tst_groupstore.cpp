@@ -1,6 +1,7 @@
 // The group store on real files in the sandbox's Groups folder: the two file forms, which
 // items are groups, names confined to the folder and compared ignoring case, and writes that
-// keep every member, put whole files in place and say so.
+// are edits of the file as it is: every line they do not touch kept, whole files put in place,
+// and said.
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupStore.h"
@@ -33,6 +34,8 @@ namespace {
 QString dataFolder() { return Sandbox::dataDir() + QStringLiteral("/Quillory"); }
 
 enum class Marker { None, Attribute, Sidecar };
+enum class Item { File, Link, Folder };
+enum class Edit { AddAtEnd, AddSorted, Remove, Move };
 
 // Writes a group file, marked as the earlier product's the given way; false when the file
 // system keeps no extended attributes.
@@ -108,6 +111,8 @@ private slots:
     void writesAreWholeAndAnnounced();
     void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
+    void editsChangeOnlyWhatTheySay_data();
+    void editsChangeOnlyWhatTheySay();
     void linesKeepTheirBytes_data();
     void linesKeepTheirBytes();
     void namesThatAreNotUtf8_data();
@@ -207,7 +212,8 @@ void tst_GroupStore::whichItemsAreGroups()
     QVERIFY(GroupStore::allMembers().contains(QStringLiteral("Lightning")));
 
     // A large group is not written over by an add that could not read it.
-    QCOMPARE(GroupStore::addSorted(QStringLiteral("Large"), QStringLiteral("Alpha Bold")), Result::Failed);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Large"), {QStringLiteral("Alpha Bold")}), Result::Failed);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Large"), {QStringLiteral("Alpha Bold")}), Result::Failed);
     QCOMPARE(QFileInfo(groupPath(QStringLiteral("Large"))).size(), 64 * 1024 * 1024);
 }
 
@@ -237,9 +243,10 @@ void tst_GroupStore::unsafeNamesAreRefused()
     QCOMPARE(GroupStore::create(name), Result::BadName);
     QCOMPARE(GroupStore::rename(QStringLiteral("Real"), name), Result::BadName);
     QCOMPARE(GroupStore::duplicate(QStringLiteral("Real"), name), Result::BadName);
-    QCOMPARE(GroupStore::rewrite(name, {QStringLiteral("x")}, true), Result::BadName);
-    QCOMPARE(GroupStore::append(name, QStringLiteral("x")), Result::BadName);
-    QCOMPARE(GroupStore::addSorted(name, QStringLiteral("x")), Result::BadName);
+    QCOMPARE(GroupStore::addMembers(name, {QStringLiteral("x")}, GroupStore::Placement::AtEnd, true), Result::BadName);
+    QCOMPARE(GroupStore::addMembers(name, {QStringLiteral("x")}, GroupStore::Placement::Sorted), Result::BadName);
+    QCOMPARE(GroupStore::removeMembers(name, {QStringLiteral("x")}), Result::BadName);
+    QCOMPARE(GroupStore::moveMembers(name, {QStringLiteral("x")}, QStringLiteral("y")), Result::BadName);
     QCOMPARE(GroupStore::remove(name), Result::BadName);
     QCOMPARE(GroupStore::entries(name), std::nullopt);
 
@@ -255,7 +262,7 @@ void tst_GroupStore::namesIgnoreLetterCase()
 {
     QCOMPARE(GroupStore::create(QStringLiteral("Sans")), Result::Ok);
     QCOMPARE(GroupStore::create(QStringLiteral("Serif")), Result::Ok);
-    QVERIFY(GroupStore::rewrite(QStringLiteral("SERIF"), {QStringLiteral("Library Serif")}) == Result::Ok);
+    QVERIFY(GroupStore::addMembers(QStringLiteral("SERIF"), {QStringLiteral("Library Serif")}) == Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("Serif"))), QByteArray("Library Serif\n"));
 
     QCOMPARE(GroupStore::create(QStringLiteral("sans")), Result::Exists);
@@ -283,14 +290,15 @@ void tst_GroupStore::addKeepsEveryMemberSorted()
     const QByteArray before("Zeta 2\r\nNot Installed Anywhere\n\nalpha bold");
     QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
 
-    QCOMPARE(GroupStore::addSorted(QStringLiteral("g"), QStringLiteral("ALPHA BOLD")), Result::Unchanged);
+    const auto sorted = GroupStore::Placement::Sorted;
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("g"), {QStringLiteral("ALPHA BOLD")}, sorted), Result::Unchanged);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))), before);
 
-    QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), QStringLiteral("Beta Italic")), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("G"), {QStringLiteral("Beta Italic")}, sorted), Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))),
              QByteArray("alpha bold\r\nBeta Italic\r\nNot Installed Anywhere\r\nZeta 2\r\n"));
 
-    QCOMPARE(GroupStore::addSorted(QStringLiteral("Gone"), QStringLiteral("Beta Italic")), Result::Missing);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Gone"), {QStringLiteral("Beta Italic")}, sorted), Result::Missing);
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Gone"))));
 }
 
@@ -308,7 +316,8 @@ void tst_GroupStore::addToEarlierFormLeavesAnOrdinaryFile()
     if (!writeGroup(QStringLiteral("Old"), pascal("Zeta 2") + pascal(epsilon) + pascal("Gone Face"), marker))
         QSKIP("The file system keeps no extended attributes.");
 
-    QCOMPARE(GroupStore::addSorted(QStringLiteral("Old"), QStringLiteral("Alpha Bold")), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Old"), {QStringLiteral("Alpha Bold")}, GroupStore::Placement::Sorted),
+             Result::Ok);
 
     QVERIFY(!GroupStore::isEarlierForm(QStringLiteral("Old")));
     QCOMPARE(platform::FolderItem(groupPath(QStringLiteral("Old"))).macType(), QString());
@@ -329,51 +338,85 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
 
     QCOMPARE(GroupStore::create(QStringLiteral("A")), Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("A"))), QByteArray());
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("A"), {"Beta", "", "Alpha", "Beta"}), Result::Ok);
-    QCOMPARE(readFile(groupPath(QStringLiteral("A"))), QByteArray("Beta\nAlpha\nBeta\n"));
-    QCOMPARE(GroupStore::append(QStringLiteral("A"), QStringLiteral("Gamma")), Result::Ok);
-    QCOMPARE(GroupStore::append(QStringLiteral("A"), QStringLiteral("gamma")), Result::Unchanged);
+    // A family given twice, or held already in another case, is added once.
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("A"), {"Beta", "", "Alpha", "beta"}), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("A"))), QByteArray("Beta\nAlpha\n"));
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("A"), {QStringLiteral("Gamma")}), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("A"), {QStringLiteral("gamma")}), Result::Unchanged);
+    QCOMPARE(GroupStore::moveMembers(QStringLiteral("A"), {QStringLiteral("gamma")}, QStringLiteral("Beta")), Result::Ok);
+    QCOMPARE(GroupStore::moveMembers(QStringLiteral("A"), {QStringLiteral("Gamma")}, QStringLiteral("Beta")),
+             Result::Unchanged);
     QCOMPARE(GroupStore::duplicate(QStringLiteral("A"), QStringLiteral("B")), Result::Ok);
-    QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Beta\nAlpha\nBeta\nGamma\n"));
+    QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Gamma\nBeta\nAlpha\n"));
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("B"), {QStringLiteral("BETA")}), Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("B"), {QStringLiteral("Beta")}), Result::Unchanged);
+    QCOMPARE(readFile(groupPath(QStringLiteral("B"))), QByteArray("Gamma\nAlpha\n"));
     QCOMPARE(GroupStore::rename(QStringLiteral("B"), QStringLiteral("C")), Result::Ok);
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("D"), {"Delta"}), Result::Missing);
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("D"), {"Delta"}, true), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("D"), {"Delta"}), Result::Missing);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("D"), {"Delta"}), Result::Missing);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("D"), {"Delta"}, GroupStore::Placement::AtEnd, true), Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("D"))), QByteArray("Delta\n"));
     QCOMPARE(GroupStore::remove(QStringLiteral("C")), Result::Ok);
     QCOMPARE(GroupStore::remove(QStringLiteral("C")), Result::Missing);
     QCOMPARE(GroupStore::names().size(), 2);
 
     QVERIFY(!eventRan);
-    QCOMPARE(changed.count(), 7);
+    QCOMPARE(changed.count(), 9);
     // No temporary file is left beside the groups.
     QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     QTRY_VERIFY(eventRan);
 }
 
-// Every visible regular file is a group, whatever its name; only the store's own temporary
-// files are removed at start, and a hidden file of anyone else stays.
+// Every visible regular file is a group, whatever its name; only the writer's own temporary
+// files (regular files named exactly as it names them) are removed at start, and a hidden file,
+// link or folder of anyone else stays, whatever its name begins with.
 void tst_GroupStore::leftoversOfCutShortSaves_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<Item>("item");
     QTest::addColumn<bool>("group");
     QTest::addColumn<bool>("kept");
 
-    QTest::newRow("version after a dot, beside its stem") << "Logos.2024v2" << true << true;
-    QTest::newRow("word after a dot, beside its stem") << "Sans.Script" << true << true;
-    QTest::newRow("six random letters, beside its stem") << "Sans.SRCLrj" << true << true;
-    QTest::newRow("dot in a name, no stem") << "Notes.Better" << true << true;
-    QTest::newRow("store's temporary file") << ".quillory-save" << false << false;
-    QTest::newRow("store's temporary file, random end") << ".quillory-save-a1B2c3" << false << false;
-    QTest::newRow("another program's hidden file") << ".directory" << false << true;
+    QTest::newRow("version after a dot, beside its stem") << "Logos.2024v2" << Item::File << true << true;
+    QTest::newRow("word after a dot, beside its stem") << "Sans.Script" << Item::File << true << true;
+    QTest::newRow("six random letters, beside its stem") << "Sans.SRCLrj" << Item::File << true << true;
+    QTest::newRow("dot in a name, no stem") << "Notes.Better" << Item::File << true << true;
+    QTest::newRow("writer's temporary file") << ".quillory-save-a1B2c3" << Item::File << false << false;
+    QTest::newRow("writer's temporary file, letters only") << ".quillory-save-AbCdEf" << Item::File << false << false;
+    QTest::newRow("the prefix alone") << ".quillory-save" << Item::File << false << true;
+    QTest::newRow("the prefix and its dash alone") << ".quillory-save-" << Item::File << false << true;
+    QTest::newRow("user's notes") << ".quillory-saved-notes" << Item::File << false << true;
+    QTest::newRow("user's backup") << ".quillory-save-Logos-backup" << Item::File << false << true;
+    QTest::newRow("five characters") << ".quillory-save-AbCdE" << Item::File << false << true;
+    QTest::newRow("seven characters") << ".quillory-save-AbCdEfG" << Item::File << false << true;
+    QTest::newRow("a character the writer never uses") << ".quillory-save-AbC_Ef" << Item::File << false << true;
+    QTest::newRow("a letter that is not ASCII") << ".quillory-save-AbCdÉf" << Item::File << false << true;
+    QTest::newRow("a link named as the writer's") << ".quillory-save-AbCdEf" << Item::Link << false << true;
+    QTest::newRow("a folder named as the writer's") << ".quillory-save-AbCdEf" << Item::Folder << false << true;
+    QTest::newRow("another program's hidden file") << ".directory" << Item::File << false << true;
 }
 
 void tst_GroupStore::leftoversOfCutShortSaves()
 {
     QFETCH(QString, name);
+    QFETCH(Item, item);
     QFETCH(bool, group);
     QFETCH(bool, kept);
     QVERIFY(writeFile(groupPath(QStringLiteral("Logos")), "Alpha Bold\n"));
     QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Zeta 2\n"));
-    QVERIFY(writeFile(groupPath(name), "Beta Italic\n"));
+    const QString target = dataFolder() + QStringLiteral("/link target");
+    switch (item) {
+    case Item::File:
+        QVERIFY(writeFile(groupPath(name), "Beta Italic\n"));
+        break;
+    case Item::Link:
+        QVERIFY(writeFile(target, "Beta Italic\n"));
+        QVERIFY(QFile::link(target, groupPath(name)));
+        break;
+    case Item::Folder:
+        QVERIFY(writeFile(groupPath(name) + QStringLiteral("/inner"), "Beta Italic\n"));
+        break;
+    }
 
     QStringList groups{QStringLiteral("Logos"), QStringLiteral("Sans")};
     if (group)
@@ -382,17 +425,108 @@ void tst_GroupStore::leftoversOfCutShortSaves()
     QCOMPARE(GroupStore::groupsHolding(QStringLiteral("Beta Italic")), group ? QStringList{name} : QStringList());
 
     GroupStore::removeLeftovers();
-    QCOMPARE(QFile::exists(groupPath(name)), kept);
+    QCOMPARE(QFileInfo(groupPath(name)).exists() || QFileInfo(groupPath(name)).isSymLink(), kept);
+    if (item == Item::Link)
+        QCOMPARE(readFile(target), QByteArray("Beta Italic\n"));
+    if (item == Item::Folder)
+        QCOMPARE(readFile(groupPath(name) + QStringLiteral("/inner")), QByteArray("Beta Italic\n"));
     QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
     QCOMPARE(readGroup(QStringLiteral("Logos")), QByteArray("Alpha Bold\n"));
 }
 
+// Each edit changes what it says in the file as it is, and nothing else: every other line
+// keeps its bytes (Latin-1, Mac Roman), its place and the file's line end.
+void tst_GroupStore::editsChangeOnlyWhatTheySay_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("anchor"); // Move: before this member; "after:" and a name: after it
+    QTest::addColumn<QByteArray>("after");
+
+    const QByteArray logos("Ann Script\nTimes New Roman\nDejaVu Serif\n");
+    QTest::newRow("remove one, another program's line kept")
+        << logos << Edit::Remove << QStringList{"Ann Script"} << "" << QByteArray("Times New Roman\nDejaVu Serif\n");
+    QTest::newRow("remove: every line naming it, in any case, and no other")
+        << QByteArray("Boldface\nZeta 2\nBOLDFACE\nboldface\nBoldface Two\n") << Edit::Remove
+        << QStringList{"Boldface"} << "" << QByteArray("Zeta 2\nBoldface Two\n");
+    QTest::newRow("remove: Latin-1 and Mac Roman lines and CRLF kept")
+        << QByteArray("Caf\xE9\r\nAnn Script\r\nGone \x83t\xE9\r\n") << Edit::Remove << QStringList{"Ann Script"} << ""
+        << QByteArray("Caf\xE9\r\nGone \x83t\xE9\r\n");
+    QTest::newRow("remove a line that is not UTF-8 by its name")
+        << QByteArray("\x83psilon\nZeta 2\n") << Edit::Remove << QStringList{QStringLiteral("Épsilon")} << ""
+        << QByteArray("Zeta 2\n");
+    QTest::newRow("remove what no line names: the file as it was")
+        << QByteArray("Zeta 2\n\nCaf\xE9") << Edit::Remove << QStringList{"Beta Italic"} << ""
+        << QByteArray("Zeta 2\n\nCaf\xE9");
+    QTest::newRow("add behind the file's lines, in the order given, each once")
+        << QByteArray("Zeta 2\nCaf\xE9\n") << Edit::AddAtEnd << QStringList{"Beta", "zeta 2", "Alpha", "beta"} << ""
+        << QByteArray("Zeta 2\nCaf\xE9\nBeta\nAlpha\n");
+    QTest::newRow("add to a last line without its line end")
+        << QByteArray("Zeta 2\r\nAlpha") << Edit::AddAtEnd << QStringList{"Beta"} << ""
+        << QByteArray("Zeta 2\r\nAlpha\r\nBeta\r\n");
+    QTest::newRow("add sorted: the file as it is, sorted")
+        << QByteArray("Zeta 2\nCaf\xE9\nAlpha\n") << Edit::AddSorted << QStringList{"Beta"} << ""
+        << QByteArray("Alpha\nBeta\nCaf\xE9\nZeta 2\n");
+    QTest::newRow("move before a member; a member not shown stays")
+        << QByteArray("A\nGone\nB\nC\n") << Edit::Move << QStringList{"C"} << "B" << QByteArray("A\nGone\nC\nB\n");
+    QTest::newRow("move after a member when none follows")
+        << QByteArray("A\nB\nGone\nC\nLater\n") << Edit::Move << QStringList{"A"} << "after:C"
+        << QByteArray("B\nGone\nC\nA\nLater\n");
+    QTest::newRow("move several: every line of each, in the order given")
+        << QByteArray("A\nb\nC\nB\nD\n") << Edit::Move << QStringList{"B", "A"} << "D"
+        << QByteArray("C\nb\nB\nA\nD\n");
+    QTest::newRow("move with the anchor gone: to the end")
+        << QByteArray("A\nB\nC\n") << Edit::Move << QStringList{"A"} << "Gone" << QByteArray("B\nC\nA\n");
+    QTest::newRow("move: a Latin-1 line keeps its bytes and place")
+        << QByteArray("Caf\xE9\nB\nC\n") << Edit::Move << QStringList{"B"} << "after:C"
+        << QByteArray("Caf\xE9\nC\nB\n");
+    QTest::newRow("move a Mac Roman line: its bytes move with it")
+        << QByteArray("\x83psilon\nB\nC\n") << Edit::Move << QStringList{QStringLiteral("Épsilon")} << "after:C"
+        << QByteArray("B\nC\n\x83psilon\n");
+    QTest::newRow("move to where it stands: the file as it was")
+        << QByteArray("A\r\nB\r\n\r\nC") << Edit::Move << QStringList{"B"} << "C" << QByteArray("A\r\nB\r\n\r\nC");
+}
+
+void tst_GroupStore::editsChangeOnlyWhatTheySay()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(Edit, edit);
+    QFETCH(QStringList, families);
+    QFETCH(QString, anchor);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
+
+    Result result = Result::Failed;
+    switch (edit) {
+    case Edit::AddAtEnd:
+        result = GroupStore::addMembers(QStringLiteral("G"), families);
+        break;
+    case Edit::AddSorted:
+        result = GroupStore::addMembers(QStringLiteral("G"), families, GroupStore::Placement::Sorted);
+        break;
+    case Edit::Remove:
+        result = GroupStore::removeMembers(QStringLiteral("G"), families);
+        break;
+    case Edit::Move:
+        result = anchor.startsWith(QLatin1String("after:"))
+            ? GroupStore::moveMembers(QStringLiteral("G"), families, QString(), anchor.mid(6))
+            : GroupStore::moveMembers(QStringLiteral("G"), families, anchor);
+        break;
+    }
+    QCOMPARE(result, before == after ? Result::Unchanged : Result::Ok);
+    QCOMPARE(readFile(groupPath(QStringLiteral("G"))), after);
+    // Nothing else is left in the folder.
+    QCOMPARE(QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("G")});
+}
+
 // A member the file holds goes back as the bytes of its line, with the file's own line end; an
-// added one is UTF-8; a write that changes nothing leaves the file as it was.
+// added one is UTF-8; an edit that changes nothing leaves the file as it was.
 void tst_GroupStore::linesKeepTheirBytes_data()
 {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("added"); // added sorted; empty: the members rewritten as read
+    QTest::addColumn<QString>("added"); // added sorted
     QTest::addColumn<QByteArray>("after");
 
     QTest::newRow("Latin-1 member kept after an add")
@@ -401,7 +535,7 @@ void tst_GroupStore::linesKeepTheirBytes_data()
         << QByteArray("Zeta 2\r\n\x83psilon\r\n") << QStringLiteral("Épsilon Sans")
         << QByteArray("Zeta 2\r\n\x83psilon\r\n\xC3\x89psilon Sans\r\n");
     QTest::newRow("no change, no write: blank lines and no last line end kept")
-        << QByteArray("Zeta 2\r\n\r\nCaf\xE9") << "" << QByteArray("Zeta 2\r\n\r\nCaf\xE9");
+        << QByteArray("Zeta 2\r\n\r\nCaf\xE9") << "zeta 2" << QByteArray("Zeta 2\r\n\r\nCaf\xE9");
 }
 
 void tst_GroupStore::linesKeepTheirBytes()
@@ -411,10 +545,8 @@ void tst_GroupStore::linesKeepTheirBytes()
     QFETCH(QByteArray, after);
     QVERIFY(writeFile(groupPath(QStringLiteral("G")), before));
 
-    if (added.isEmpty())
-        QCOMPARE(GroupStore::rewrite(QStringLiteral("G"), *GroupStore::members(QStringLiteral("G"))), Result::Ok);
-    else
-        QCOMPARE(GroupStore::addSorted(QStringLiteral("G"), added), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("G"), {added}, GroupStore::Placement::Sorted),
+             before == after ? Result::Unchanged : Result::Ok);
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))), after);
 }
 
@@ -444,7 +576,7 @@ void tst_GroupStore::namesThatAreNotUtf8()
     QVERIFY(GroupStore::whyUnreadable(group).isEmpty());
 
     // Written back into the same file: no second file appears.
-    QCOMPARE(GroupStore::addSorted(group, QStringLiteral("Beta Italic")), Result::Ok);
+    QCOMPARE(GroupStore::addMembers(group, {QStringLiteral("Beta Italic")}, GroupStore::Placement::Sorted), Result::Ok);
     QCOMPARE(readRawNamed(name), QByteArray("Alpha Bold\nBeta Italic\n\x83psilon\n"));
     QList<QByteArray> both{QByteArrayLiteral("Sans"), name};
     std::sort(both.begin(), both.end());

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -123,17 +122,6 @@ void choose(QComboBox *popup, const QString &group)
     const int row = rows(popup).indexOf(group);
     QVERIFY(row > 0);
     popup->setCurrentIndex(row);
-}
-
-void dropOnMembers(const QString &text)
-{
-    platform::Listbox *members = window()->editgroupslistbox();
-    std::unique_ptr<QMimeData> data(platform::Listbox::makeDragData(text));
-    const QPoint at(20, 20);
-    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members->viewport(), &enter);
-    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(members->viewport(), &drop);
 }
 
 const QByteArray kLogos("Lightning\nAlpha Bold\nBoldface\n");
@@ -265,15 +253,11 @@ void TestGroupWrites::failedWriteIsToldAndListsShowTheFile()
             answerDeleteWarning(true, &asked);
             QCOMPARE(asked.size(), 1);
             break;
-        case Write::ManagerDuplicate: {
+        case Write::ManagerDuplicate:
             m->RadioButton2()->setChecked(true);
             QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
-            newGroupWindow1 *dialog = newGroupWindow1::existing();
-            QVERIFY(dialog);
-            dialog->EditField1()->setText(QStringLiteral("Copy"));
-            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+            answerNameDialog<newGroupWindow1>(QStringLiteral("Copy"));
             break;
-        }
         case Write::EditorDelete:
             QTest::mouseClick(w->deletegroupbutton(), Qt::LeftButton);
             answerDeleteWarning(true, &asked);
@@ -285,7 +269,7 @@ void TestGroupWrites::failedWriteIsToldAndListsShowTheFile()
             QTest::mouseClick(w->deleteFont(), Qt::LeftButton);
             break;
         case Write::EditorDrop:
-            dropOnMembers(QStringLiteral("Zeta 2\rUser Script"));
+            dropOnList(w->editgroupslistbox(), QStringLiteral("Zeta 2\rUser Script"));
             break;
         case Write::SidebarDrop:
             w->groupsSidebar()->groupsListbox_DropObject(QStringLiteral("Zeta 2\rUser Script"),
@@ -301,15 +285,11 @@ void TestGroupWrites::failedWriteIsToldAndListsShowTheFile()
             QVERIFY(newGroupWindow::existing());
             break;
         }
-        case Write::Rename: {
+        case Write::Rename:
             QTest::mouseClick(w->editnameBtn(), Qt::LeftButton);
-            renameGroupWindow *dialog = renameGroupWindow::existing();
-            QVERIFY(dialog);
-            dialog->EditField1()->setText(QStringLiteral("Brands"));
-            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+            answerNameDialog<renameGroupWindow>(QStringLiteral("Brands"));
             QVERIFY(renameGroupWindow::existing());
             break;
-        }
         }
         QCoreApplication::processEvents();
 

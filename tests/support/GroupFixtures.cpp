@@ -1,12 +1,14 @@
 #include "support/GroupFixtures.h"
 
 #include "groups/DeleteWarning.h"
+#include "platform/Listbox.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QtEndian>
@@ -78,6 +80,18 @@ QByteArray readGroup(const QString &name)
 {
     QFile f(groupPath(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void dropOnList(platform::Listbox *list, const QString &text, const QPoint &at)
+{
+    const bool reorder = text.isNull();
+    std::unique_ptr<QMimeData> data(reorder ? list->createDragData() : platform::Listbox::makeDragData(text));
+    QVERIFY(data);
+    const Qt::DropAction action = reorder ? Qt::MoveAction : Qt::CopyAction;
+    QDragEnterEvent enter(at, action, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(list->viewport(), &enter);
+    QDropEvent drop(at, action, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(list->viewport(), &drop);
 }
 
 void answerDeleteWarning(bool ok, QStringList *asked)

@@ -1,8 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLineEdit>
+#include <QPoint>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+
+namespace platform {
+class Listbox;
+}
 
 // Group files in the sandbox's Groups folder, as tests lay them out.
 namespace testsupport::groups {
@@ -29,6 +37,21 @@ bool writeEarlierGroup(const QString &name, const QByteArray &bytes);
 // read (so that an empty group and no group differ).
 bool writeGroup(const QString &name, const QByteArray &bytes);
 QByteArray readGroup(const QString &name);
+
+// Drops on a list as a drag inside the program would, at a point of its viewport: the font drag
+// text (copied), or with a null text the list's own selected rows (moved: a reorder).
+void dropOnList(platform::Listbox *list, const QString &text, const QPoint &at = QPoint(20, 20));
+
+// Types the name into the group name dialog showing now (newGroupWindow, renameGroupWindow,
+// newGroupWindow1) and presses "OK".
+template <class Dialog>
+void answerNameDialog(const QString &name)
+{
+    Dialog *dialog = Dialog::existing();
+    QVERIFY(dialog);
+    dialog->EditField1()->setText(name);
+    QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+}
 
 // Answers the deletion question showing now: notes its text in `asked` and presses "OK" or
 // "Cancel". With no question showing, it does nothing.
