@@ -1,0 +1,138 @@
+#include "platform/InkMargins.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// A block's overhang, measured when the block last changed.
+class MeasuredBlock : public QTextBlockUserData
+{
+public:
+    explicit MeasuredBlock(const QMarginsF &overhang)
+        : overhang(overhang)
+    {
+    }
+    const QMarginsF overhang;
+};
+
+void measureBlock(QTextBlock block)
+{
+    block.setUserData(new MeasuredBlock(InkMargins::blockOverhang(block)));
+}
+
+QMarginsF measuredOverhang(const QTextBlock &block)
+{
+    if (const auto *measured = dynamic_cast<const MeasuredBlock *>(block.userData()))
+        return measured->overhang;
+    measureBlock(block);
+    return static_cast<const MeasuredBlock *>(block.userData())->overhang;
+}
+
+} // namespace
+
+InkMargins::InkMargins(QTextEdit *area)
+    : QObject(area)
+    , m_area(area)
+    , m_base(area->document()->documentMargin())
+{
+    QTextDocument *doc = area->document();
+    // The blocks are measured as they change, while the change is told; the margins are set
+    // once the change is complete, when the document takes a further edit.
+    connect(doc, &QTextDocument::contentsChange, this, &InkMargins::measure);
+    connect(doc, &QTextDocument::contentsChanged, this, &InkMargins::apply);
+    apply();
+}
+
+QMarginsF InkMargins::blockOverhang(const QTextBlock &block)
+{
+    QMarginsF reach;
+    const QString text = block.text();
+    if (text.isEmpty() || !block.document())
+        return reach;
+    QTextLayout line(text, block.document()->defaultFont());
+    line.setFormats(block.textFormats());
+    QTextOption option = block.document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        QList<quint32> glyphs = run.glyphIndexes();
+        std::sort(glyphs.begin(), glyphs.end());
+        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size() && i < advances.size(); ++i) {
+            const qreal advance = advances.at(i).x();
+            // A mark drawn over the glyph before it takes no room of its own.
+            if (advance <= 0)
+                continue;
+            const QRectF ink = font.boundingRect(glyphs.at(i));
+            if (ink.isEmpty())
+                continue;
+            reach.setLeft(std::max(reach.left(), -ink.left()));
+            reach.setRight(std::max(reach.right(), ink.right() - advance));
+        }
+    }
+    return reach;
+}
+
+QMarginsF InkMargins::overhang() const
+{
+    QMarginsF reach;
+    const QTextDocument *doc = m_area->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QMarginsF own = measuredOverhang(block);
+        reach.setLeft(std::max(reach.left(), own.left()));
+        reach.setRight(std::max(reach.right(), own.right()));
+    }
+    return reach;
+}
+
+void InkMargins::measure(int from, int, int added)
+{
+    if (m_applying)
+        return;
+    const QTextDocument *doc = m_area->document();
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= from + added;
+         block = block.next())
+        measureBlock(block);
+}
+
+void InkMargins::apply()
+{
+    // A text that undo brought back keeps the margins undo brought back with it: a change here
+    // would be a new edit, and would end the redo.
+    if (m_applying || m_area->document()->isRedoAvailable())
+        return;
+    const QMarginsF reach = overhang();
+    const qreal left = m_base + std::ceil(reach.left());
+    const qreal right = m_base + std::ceil(reach.right());
+    QTextDocument *doc = m_area->document();
+    QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    if (frame.leftMargin() == left && frame.rightMargin() == right)
+        return;
+    frame.setLeftMargin(left);
+    frame.setRightMargin(right);
+    m_applying = true;
+    QTextCursor edit(doc);
+    edit.joinPreviousEditBlock();
+    doc->rootFrame()->setFrameFormat(frame);
+    edit.endEditBlock();
+    m_applying = false;
+}
+
+} // namespace platform
