@@ -1,6 +1,8 @@
 #include "platform/InkMargins.h"
 
+#include <QCoreApplication>
 #include <QGlyphRun>
+#include <QKeyEvent>
 #include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -52,7 +54,43 @@ InkMargins::InkMargins(QTextEdit *area)
     // once the change is complete, when the document takes a further edit.
     connect(doc, &QTextDocument::contentsChange, this, &InkMargins::measure);
     connect(doc, &QTextDocument::contentsChanged, this, &InkMargins::apply);
+    area->installEventFilter(this);
     apply();
+}
+
+bool InkMargins::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_area || event->type() != QEvent::KeyPress || m_typing || m_area->isReadOnly())
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    const bool breaks = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool prints = !key->text().isEmpty() && key->text().at(0).isPrint();
+    if (!erases && !breaks && !prints)
+        return false;
+    // The key goes to the area inside an edit of its own, or of the typing before it: the
+    // margins its glyphs call for join that edit.
+    QTextDocument *doc = m_area->document();
+    QTextCursor edit(doc);
+    if (typingGoesOn(erases))
+        edit.joinPreviousEditBlock();
+    else
+        edit.beginEditBlock();
+    m_typing = true;
+    QCoreApplication::sendEvent(m_area, key);
+    m_typing = false;
+    edit.endEditBlock();
+    m_area->ensureCursorVisible();
+    m_typed = {doc->revision(), m_area->textCursor().position(), erases};
+    return true;
+}
+
+bool InkMargins::typingGoesOn(bool erases) const
+{
+    return m_typed.revision == m_area->document()->revision() && m_typed.position == m_area->textCursor().position()
+        && m_typed.erased == erases && !m_area->textCursor().hasSelection();
 }
 
 QMarginsF InkMargins::blockOverhang(const QTextBlock &block)

@@ -15,7 +15,8 @@ namespace platform {
 // farthest any glyph of its text reaches past its advance on that side, measured from the ink
 // of the glyphs as they are shaped and drawn, and they follow every change of the text, its
 // fonts and its styles. A change of the margins joins the edit that called for it, so undo
-// takes both back at once.
+// takes both back at once; for that, what is typed in a row goes in as one edit, as Qt's own
+// typing does for undo.
 class InkMargins : public QObject
 {
     Q_OBJECT
@@ -29,14 +30,27 @@ public:
     // on one line in the fonts of its characters).
     static QMarginsF blockOverhang(const QTextBlock &block);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void measure(int from, int removed, int added);
     void apply();
+    // Whether a key typed now goes on with the typing before it: nothing else changed the text
+    // or moved the caret since, and it adds (or takes away) as the keys before it did.
+    bool typingGoesOn(bool erases) const;
 
     QTextEdit *m_area;
     // The margin the document has on each side when no ink reaches past an advance.
     qreal m_base;
     bool m_applying = false;
+    // The key being typed into the area inside its edit, and where the last one left the text.
+    bool m_typing = false;
+    struct Typed {
+        int revision = -1;
+        int position = -1;
+        bool erased = false;
+    } m_typed;
 };
 
 } // namespace platform

@@ -182,6 +182,7 @@ private slots:
     void textStaysDrawn();
     void drawsEveryGlyphWhole_data();
     void drawsEveryGlyphWhole();
+    void undoTakesBackTheRoomForInk_data();
     void undoTakesBackTheRoomForInk();
     void letterCase_data();
     void letterCase();
@@ -437,10 +438,18 @@ void TestDisplayWindow::drawsEveryGlyphWhole()
         QVERIFY2(first <= base + 2, qPrintable(QString::number(first)));
 }
 
-// The room for the ink follows the text through undo and redo: a change that needs more room
-// is taken back with its room by one undo; typing is taken back to the text and room it had.
+// The room for the ink follows the text through undo and redo: a change that needs more room,
+// set or typed, is taken back with its room by one undo, and redo brings both back.
+void TestDisplayWindow::undoTakesBackTheRoomForInk_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("set") << false;
+    QTest::newRow("typed") << true;
+}
+
 void TestDisplayWindow::undoTakesBackTheRoomForInk()
 {
+    QFETCH(bool, typed);
     SlantedFamily slanted;
     QVERIFY(slanted.isActive());
     displayWindow *d = display();
@@ -448,30 +457,26 @@ void TestDisplayWindow::undoTakesBackTheRoomForInk()
     d->showFamily(QString::fromLatin1(SlantedFamily::kName));
     d->setTextAlignment(displayWindow::AlignRight);
     QTextEdit *area = d->EditField1();
+    area->setFocus();
     const auto rightMargin = [area] { return area->document()->rootFrame()->frameFormat().rightMargin(); };
-    type(QStringLiteral("ii"));
+    d->setDisplayText(QStringLiteral("ii"));
     const qreal narrow = rightMargin();
 
-    d->setDisplayText(QStringLiteral("iMi"));
-    QVERIFY(rightMargin() > narrow);
+    if (typed) {
+        area->moveCursor(QTextCursor::End);
+        QTest::keyClicks(area, QStringLiteral("MM"));
+    } else {
+        d->setDisplayText(QStringLiteral("iiMM"));
+    }
+    QCOMPARE(d->displayText(), QStringLiteral("iiMM"));
+    const qreal wide = rightMargin();
+    QVERIFY(wide > narrow);
     QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(d->displayText(), QStringLiteral("ii"));
     QCOMPARE(rightMargin(), narrow);
     QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(d->displayText(), QStringLiteral("iMi"));
-    QVERIFY(rightMargin() > narrow);
-
-    d->setDisplayText(QStringLiteral("ii"));
-    area->moveCursor(QTextCursor::End);
-    QTest::keyClicks(area, QStringLiteral("M"));
-    QVERIFY(rightMargin() > narrow);
-    for (int presses = 0; presses < 3 && d->displayText() != QLatin1String("ii"); ++presses)
-        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(d->displayText(), QStringLiteral("ii"));
-    QCOMPARE(rightMargin(), narrow);
-    for (int presses = 0; presses < 3 && area->document()->isRedoAvailable(); ++presses)
-        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(d->displayText(), QStringLiteral("iiM"));
+    QCOMPARE(d->displayText(), QStringLiteral("iiMM"));
+    QCOMPARE(rightMargin(), wide);
     const auto [first, last] = inkedColumns();
     QVERIFY2(last < area->viewport()->width() - 1, qPrintable(QString::number(last)));
 }
