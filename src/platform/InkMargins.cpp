@@ -51,7 +51,7 @@ InkMargins::InkMargins(QTextEdit *area)
 {
     QTextDocument *doc = area->document();
     // The blocks are measured as they change, while the change is told; the margins are set
-    // once the change is complete, when the document takes a further edit.
+    // once the whole change is done, as a part of it.
     connect(doc, &QTextDocument::contentsChange, this, &InkMargins::measure);
     connect(doc, &QTextDocument::contentsChanged, this, &InkMargins::apply);
     area->installEventFilter(this);
