@@ -65,16 +65,20 @@ bool InkMargins::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
-    const bool erases = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
-    const bool breaks = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    const bool prints = !key->text().isEmpty() && key->text().at(0).isPrint();
-    if (!erases && !breaks && !prints)
+    Typing typing = Typing::Prints;
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)
+        typing = Typing::Erases;
+    else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        typing = Typing::BreaksLine;
+    else if (key->text().isEmpty() || !key->text().at(0).isPrint())
         return false;
     // The key goes to the area inside an edit of its own, or of the typing before it: the
     // margins its glyphs call for join that edit.
     QTextDocument *doc = m_area->document();
-    QTextCursor edit(doc);
-    if (typingGoesOn(erases))
+    const bool replacesSelection = m_area->textCursor().hasSelection();
+    // At the caret: undo puts the caret back where the edit began.
+    QTextCursor edit = m_area->textCursor();
+    if (typingGoesOn(typing))
         edit.joinPreviousEditBlock();
     else
         edit.beginEditBlock();
@@ -83,14 +87,16 @@ bool InkMargins::eventFilter(QObject *watched, QEvent *event)
     m_typing = false;
     edit.endEditBlock();
     m_area->ensureCursorVisible();
-    m_typed = {doc->revision(), m_area->textCursor().position(), erases};
+    m_typed = {doc->revision(), m_area->textCursor().position(), typing, replacesSelection};
     return true;
 }
 
-bool InkMargins::typingGoesOn(bool erases) const
+bool InkMargins::typingGoesOn(Typing typing) const
 {
-    return m_typed.revision == m_area->document()->revision() && m_typed.position == m_area->textCursor().position()
-        && m_typed.erased == erases && !m_area->textCursor().hasSelection();
+    const QTextCursor caret = m_area->textCursor();
+    return m_typed.revision == m_area->document()->revision() && m_typed.position == caret.position()
+        && !caret.hasSelection() && typing == m_typed.typing && typing != Typing::BreaksLine
+        && !m_typed.replacedSelection;
 }
 
 QMarginsF InkMargins::blockOverhang(const QTextBlock &block)

@@ -36,9 +36,12 @@ protected:
 private:
     void measure(int from, int removed, int added);
     void apply();
-    // Whether a key typed now goes on with the typing before it: nothing else changed the text
-    // or moved the caret since, and it adds (or takes away) as the keys before it did.
-    bool typingGoesOn(bool erases) const;
+    // What a typed key does to the text.
+    enum class Typing { Prints, Erases, BreaksLine };
+    // Whether a key typed now goes on with the typing before it, as Qt's own undo joins typed
+    // keys: nothing else changed the text or moved the caret since, nothing is selected, and it
+    // adds (or takes away) characters as the key before it did, which replaced no selection.
+    bool typingGoesOn(Typing typing) const;
 
     QTextEdit *m_area;
     // The margin the document has on each side when no ink reaches past an advance.
@@ -49,7 +52,8 @@ private:
     struct Typed {
         int revision = -1;
         int position = -1;
-        bool erased = false;
+        Typing typing = Typing::Prints;
+        bool replacedSelection = false;
     } m_typed;
 };
 

@@ -443,13 +443,16 @@ void TestDisplayWindow::drawsEveryGlyphWhole()
 void TestDisplayWindow::undoTakesBackTheRoomForInk_data()
 {
     QTest::addColumn<bool>("typed");
-    QTest::newRow("set") << false;
-    QTest::newRow("typed") << true;
+    QTest::addColumn<bool>("newLine"); // typed on a line of its own: one undo takes back that line's typing
+    QTest::newRow("set") << false << false;
+    QTest::newRow("typed") << true << false;
+    QTest::newRow("typed after a line break") << true << true;
 }
 
 void TestDisplayWindow::undoTakesBackTheRoomForInk()
 {
     QFETCH(bool, typed);
+    QFETCH(bool, newLine);
     SlantedFamily slanted;
     QVERIFY(slanted.isActive());
     displayWindow *d = display();
@@ -460,22 +463,28 @@ void TestDisplayWindow::undoTakesBackTheRoomForInk()
     area->setFocus();
     const auto rightMargin = [area] { return area->document()->rootFrame()->frameFormat().rightMargin(); };
     d->setDisplayText(QStringLiteral("ii"));
+    area->moveCursor(QTextCursor::End);
+    if (newLine) {
+        QTest::keyClicks(area, QStringLiteral("i"));
+        QTest::keyClick(area, Qt::Key_Return);
+    }
+    const QString before = d->displayText();
     const qreal narrow = rightMargin();
 
-    if (typed) {
-        area->moveCursor(QTextCursor::End);
+    if (typed)
         QTest::keyClicks(area, QStringLiteral("MM"));
-    } else {
-        d->setDisplayText(QStringLiteral("iiMM"));
-    }
-    QCOMPARE(d->displayText(), QStringLiteral("iiMM"));
+    else
+        d->setDisplayText(before + QStringLiteral("MM"));
+    QCOMPARE(d->displayText(), before + QStringLiteral("MM"));
     const qreal wide = rightMargin();
     QVERIFY(wide > narrow);
     QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(d->displayText(), QStringLiteral("ii"));
+    QCOMPARE(d->displayText(), before);
     QCOMPARE(rightMargin(), narrow);
+    // The caret stands where the text taken back stood.
+    QCOMPARE(area->textCursor().position(), int(before.size()));
     QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(d->displayText(), QStringLiteral("iiMM"));
+    QCOMPARE(d->displayText(), before + QStringLiteral("MM"));
     QCOMPARE(rightMargin(), wide);
     const auto [first, last] = inkedColumns();
     QVERIFY2(last < area->viewport()->width() - 1, qPrintable(QString::number(last)));
