@@ -149,6 +149,16 @@ public:
             platform::FontKit::instance().deactivate(m_file);
     }
     bool isActive() const { return m_active; }
+    // The display window, shown in the family; nullptr when the family is not what it shows.
+    displayWindow *shownInDisplay() const
+    {
+        displayWindow *d = display();
+        d->show();
+        if (!m_active || !QTest::qWaitForWindowExposed(d))
+            return nullptr;
+        d->showFamily(QString::fromLatin1(kName));
+        return d->textFont() == QLatin1String(kName) ? d : nullptr;
+    }
 
 private:
     QString m_file;
@@ -407,12 +417,8 @@ void TestDisplayWindow::drawsEveryGlyphWhole()
     QFETCH(int, size);
     QFETCH(bool, snug);
     SlantedFamily slanted;
-    QVERIFY(slanted.isActive());
-    displayWindow *d = display();
-    d->show();
-    QVERIFY(QTest::qWaitForWindowExposed(d));
-    d->showFamily(QString::fromLatin1(SlantedFamily::kName));
-    QCOMPARE(d->textFont(), QString::fromLatin1(SlantedFamily::kName));
+    displayWindow *d = slanted.shownInDisplay();
+    QVERIFY(d);
     // Wide glyphs at both ends of every line; long lines wrap.
     d->setDisplayText(QStringLiteral("MmwM MWm\nmMmw MMwmW mMw MWMmw wmM MWMW"));
     d->Slider2()->setValue(size);
@@ -454,10 +460,8 @@ void TestDisplayWindow::undoTakesBackTheRoomForInk()
     QFETCH(bool, typed);
     QFETCH(bool, newLine);
     SlantedFamily slanted;
-    QVERIFY(slanted.isActive());
-    displayWindow *d = display();
-    d->show();
-    d->showFamily(QString::fromLatin1(SlantedFamily::kName));
+    displayWindow *d = slanted.shownInDisplay();
+    QVERIFY(d);
     d->setTextAlignment(displayWindow::AlignRight);
     QTextEdit *area = d->EditField1();
     area->setFocus();
