@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/InkMargins.h"
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
@@ -199,6 +200,9 @@ void displayWindow::CreateControls()
     area->setTabChangesFocus(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every glyph whole: an italic's slant at the end of a right-aligned line, a hook reaching
+    // back at the start of a left-aligned one.
+    new platform::InkMargins(area);
     QPalette colours = area->palette();
     colours.setColor(QPalette::Text, Qt::black);
     colours.setColor(QPalette::Base, Qt::white);

@@ -50,7 +50,84 @@ struct StyledTextPrinter::Impl {
     };
     std::vector<Page> pages;
     size_t next = 0;
+
+    std::vector<Line> layLines() const;
+    void paginate(const std::vector<Line> &lines);
 };
+
+namespace {
+
+bool keepsWithNext(const QTextBlock &block)
+{
+    return block.isValid() && block.next().isValid()
+        && block.blockFormat().boolProperty(StyledTextPrinter::kKeepWithNext);
+}
+
+// Whether a line and the line after it stand on one page where they fit: the lines of a
+// paragraph kept with the next one, or of the paragraph it is kept with, and the last line of a
+// paragraph kept with the next one with the first line of that paragraph.
+template<typename Line>
+bool joined(const Line &line, const Line &after)
+{
+    if (line.block != after.block)
+        return keepsWithNext(line.block);
+    return keepsWithNext(line.block) || keepsWithNext(line.block.previous());
+}
+
+} // namespace
+
+// The lines in order, each with its top and bottom; empty paragraphs at the end draw nothing
+// and are left out.
+std::vector<StyledTextPrinter::Impl::Line> StyledTextPrinter::Impl::layLines() const
+{
+    std::vector<Line> lines;
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const qreal blockTop = layout->blockBoundingRect(b).top();
+        const QTextLayout *textLayout = b.layout();
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            const QTextLine line = textLayout->lineAt(i);
+            lines.push_back({b, i, blockTop + line.y(), blockTop + line.y() + line.height()});
+        }
+    }
+    while (!lines.empty() && lines.back().block.length() <= 1)
+        lines.pop_back();
+    return lines;
+}
+
+// As many whole lines as fit go on a page; lines that keep together go on the next page
+// together when they do not fit on this one but fit on a page; a line taller than a page has
+// one of its own.
+void StyledTextPrinter::Impl::paginate(const std::vector<Line> &lines)
+{
+    const qreal height = block.height();
+    size_t first = 0;
+    while (first < lines.size()) {
+        Page page{lines[first].top, {}};
+        size_t i = first;
+        while (i < lines.size()) {
+            // The lines that keep together from line i on.
+            size_t end = i + 1;
+            while (end < lines.size() && joined(lines[end - 1], lines[end]))
+                ++end;
+            const bool fitsOnAPage = lines[end - 1].bottom - lines[i].top <= height;
+            if (fitsOnAPage && lines[end - 1].bottom <= page.top + height) {
+                page.lines.insert(page.lines.end(), lines.begin() + i, lines.begin() + end);
+                i = end;
+            } else if (!fitsOnAPage && i == first) {
+                // Too tall for any page: from the top of this one, as many lines as fit.
+                do
+                    page.lines.push_back(lines[i++]);
+                while (i < end && lines[i].bottom <= page.top + height);
+                break;
+            } else {
+                break;
+            }
+        }
+        pages.push_back(std::move(page));
+        first = i;
+    }
+}
 
 StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &block)
     : d(new Impl)
@@ -61,28 +138,7 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &bl
     d->doc->setTextWidth(block.width());
     if (text.isEmpty())
         return;
-
-    // The lines in order, each with its top and bottom.
-    std::vector<Impl::Line> lines;
-    QAbstractTextDocumentLayout *layout = d->doc->documentLayout();
-    for (QTextBlock b = d->doc->begin(); b.isValid(); b = b.next()) {
-        const qreal blockTop = layout->blockBoundingRect(b).top();
-        const QTextLayout *textLayout = b.layout();
-        for (int i = 0; i < textLayout->lineCount(); ++i) {
-            const QTextLine line = textLayout->lineAt(i);
-            lines.push_back({b, i, blockTop + line.y(), blockTop + line.y() + line.height()});
-        }
-    }
-    // As many whole lines as fit go on a page; a line taller than a page has one of its own.
-    size_t first = 0;
-    while (first < lines.size()) {
-        Impl::Page page{lines[first].top, {}};
-        size_t i = first;
-        while (i < lines.size() && (i == first || lines[i].bottom <= page.top + block.height()))
-            page.lines.push_back(lines[i++]);
-        d->pages.push_back(std::move(page));
-        first = i;
-    }
+    d->paginate(d->layLines());
 }
 
 StyledTextPrinter::~StyledTextPrinter()

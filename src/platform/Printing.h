@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QTextFormat>
 
 class QPainter;
 class QPrinter;
@@ -19,10 +20,16 @@ bool beginPointPainter(QPainter &painter, QPrinter &printer);
 
 // Draws styled text page by page: each page holds one block of the text, `block.width()`
 // points wide at `block.topLeft()`, and at most `block.height()` points high; a line never
-// splits across two pages and no empty page follows the last block.
+// splits across two pages and no empty page follows the last block (empty paragraphs at the
+// end of the text take no page). A paragraph whose format holds kKeepWithNext stands on one
+// page with the whole paragraph after it where the two fit on one page; where they do not,
+// they start a new page together and break where the page ends.
 class StyledTextPrinter
 {
 public:
+    // A block format property (Boolean): keep this paragraph on the page of the next one.
+    static constexpr int kKeepWithNext = QTextFormat::UserProperty + 0x7101;
+
     StyledTextPrinter(const QTextDocument &text, const QRectF &block);
     ~StyledTextPrinter();
     StyledTextPrinter(const StyledTextPrinter &) = delete;

@@ -8,6 +8,7 @@
 #include "catalogue/ListPainting.h"
 #include "platform/Application.h"
 #include "platform/FontRenderer.h"
+#include "platform/Printing.h"
 #include "platform/Walk.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/SpecimenFonts.h"
@@ -111,6 +112,10 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         phrase.setFont(specimens::familyFont(family, phraseSize));
         phrase.setProperty(kPhraseFamily, family);
         cursor.insertText(family, plain);
+        // On paper the name stands on the page of its sample.
+        QTextBlockFormat name;
+        name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
+        cursor.mergeBlockFormat(name);
         cursor.insertBlock(block, plain);
         if (drawnByQt(phrase.font(), shown.text))
             cursor.insertText(shown.text, phrase);

@@ -9,8 +9,10 @@
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -25,10 +27,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QToolButton>
+
+#include <algorithm>
 
 using testsupport::mainList;
 using testsupport::sampleRowOf;
+using testsupport::Sandbox;
 using testsupport::window;
 
 namespace {
@@ -102,6 +108,63 @@ QString stylesOn()
     return on.join(QLatin1Char(' '));
 }
 
+// The columns of the display text's viewport that hold ink: the first and the last (-1 when
+// none does).
+QPair<int, int> inkedColumns()
+{
+    const QImage image = display()->EditField1()->viewport()->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// A family whose glyphs' ink reaches far past their advances on both sides, activated for this
+// program while the guard lives.
+class SlantedFamily
+{
+public:
+    static constexpr auto kName = "Quill Slant";
+
+    SlantedFamily()
+    {
+        testsupport::FontMaker::FaceSpec face;
+        face.family = QString::fromLatin1(kName);
+        face.inkOverhang = 400;
+        m_file = testsupport::FontMaker::makeFontFile(face, Sandbox::tempDir() + QStringLiteral("/slant"),
+                                                      QStringLiteral("QuillSlant.ttf"));
+        m_active = platform::FontKit::instance().activate(m_file, true) == 0;
+    }
+    ~SlantedFamily()
+    {
+        if (m_active)
+            platform::FontKit::instance().deactivate(m_file);
+    }
+    bool isActive() const { return m_active; }
+    // The display window, shown in the family; nullptr when the family is not what it shows.
+    displayWindow *shownInDisplay() const
+    {
+        displayWindow *d = display();
+        d->show();
+        if (!m_active || !QTest::qWaitForWindowExposed(d))
+            return nullptr;
+        d->showFamily(QString::fromLatin1(kName));
+        return d->textFont() == QLatin1String(kName) ? d : nullptr;
+    }
+
+private:
+    QString m_file;
+    bool m_active = false;
+};
+
 void closeDisplay()
 {
     if (displayWindow *d = displayWindow::existing()) {
@@ -127,6 +190,10 @@ private slots:
     void followsTheMainList();
     void drawsTheFamilyAlone();
     void textStaysDrawn();
+    void drawsEveryGlyphWhole_data();
+    void drawsEveryGlyphWhole();
+    void undoTakesBackTheRoomForInk_data();
+    void undoTakesBackTheRoomForInk();
     void letterCase_data();
     void letterCase();
     void sizeSlider();
@@ -322,6 +389,109 @@ void TestDisplayWindow::textStaysDrawn()
     QVERIFY(inked() > 0);
     clickStrip(d->Canvas1(), QPoint(150, 10));
     QVERIFY(inked() > 0);
+}
+
+void TestDisplayWindow::drawsEveryGlyphWhole_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QStringList>("steps"); // "bold", "italic", "underline", "upper"
+    QTest::addColumn<int>("size");
+    // The ink ends at the area's margin: the room kept is what the glyphs need. (Qt measures
+    // the glyphs of a bold or italic it makes up from a regular face larger than it draws them.)
+    QTest::addColumn<bool>("snug");
+    QTest::newRow("right") << int(displayWindow::AlignRight) << QStringList{} << 60 << true;
+    QTest::newRow("left") << int(displayWindow::AlignLeft) << QStringList{} << 60 << true;
+    QTest::newRow("right, upper case, bold, italic, underline")
+        << int(displayWindow::AlignRight) << QStringList{"upper", "bold", "italic", "underline"} << 72 << false;
+    QTest::newRow("left, italic") << int(displayWindow::AlignLeft) << QStringList{"italic"} << 99 << false;
+    QTest::newRow("centre, italic")
+        << int(displayWindow::AlignCentre) << QStringList{"italic"} << 99 << false;
+}
+
+// The first glyph of a left-aligned line and the last of a right-aligned one are drawn whole,
+// however far their ink reaches past their advances: no ink is cut at the text's edges.
+void TestDisplayWindow::drawsEveryGlyphWhole()
+{
+    QFETCH(int, alignment);
+    QFETCH(QStringList, steps);
+    QFETCH(int, size);
+    QFETCH(bool, snug);
+    SlantedFamily slanted;
+    displayWindow *d = slanted.shownInDisplay();
+    QVERIFY(d);
+    // Wide glyphs at both ends of every line; long lines wrap.
+    d->setDisplayText(QStringLiteral("MmwM MWm\nmMmw MMwmW mMw MWMmw wmM MWMW"));
+    d->Slider2()->setValue(size);
+    d->setTextAlignment(alignment);
+    for (const QString &step : steps) {
+        if (step == QLatin1String("upper"))
+            d->RadioButton1()->click();
+        else if (step == QLatin1String("bold"))
+            d->setTextBold(true);
+        else if (step == QLatin1String("italic"))
+            d->setTextItalic(true);
+        else
+            d->setTextUnderline(true);
+    }
+    const auto [first, last] = inkedColumns();
+    const int width = d->EditField1()->viewport()->width();
+    QVERIFY2(first > 0 && last < width - 1,
+             qPrintable(QStringLiteral("ink from %1 to %2 of %3").arg(first).arg(last).arg(width)));
+    const qreal base = d->EditField1()->document()->documentMargin();
+    if (snug && alignment == displayWindow::AlignRight)
+        QVERIFY2(last >= width - 1 - base - 2, qPrintable(QString::number(last)));
+    if (snug && alignment == displayWindow::AlignLeft)
+        QVERIFY2(first <= base + 2, qPrintable(QString::number(first)));
+}
+
+// The room for the ink follows the text through undo and redo: a change that needs more room,
+// set or typed, is taken back with its room by one undo, and redo brings both back.
+void TestDisplayWindow::undoTakesBackTheRoomForInk_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<bool>("newLine"); // typed on a line of its own: one undo takes back that line's typing
+    QTest::newRow("set") << false << false;
+    QTest::newRow("typed") << true << false;
+    QTest::newRow("typed after a line break") << true << true;
+}
+
+void TestDisplayWindow::undoTakesBackTheRoomForInk()
+{
+    QFETCH(bool, typed);
+    QFETCH(bool, newLine);
+    SlantedFamily slanted;
+    displayWindow *d = slanted.shownInDisplay();
+    QVERIFY(d);
+    d->setTextAlignment(displayWindow::AlignRight);
+    QTextEdit *area = d->EditField1();
+    area->setFocus();
+    const auto rightMargin = [area] { return area->document()->rootFrame()->frameFormat().rightMargin(); };
+    d->setDisplayText(QStringLiteral("ii"));
+    area->moveCursor(QTextCursor::End);
+    if (newLine) {
+        QTest::keyClicks(area, QStringLiteral("i"));
+        QTest::keyClick(area, Qt::Key_Return);
+    }
+    const QString before = d->displayText();
+    const qreal narrow = rightMargin();
+
+    if (typed)
+        QTest::keyClicks(area, QStringLiteral("MM"));
+    else
+        d->setDisplayText(before + QStringLiteral("MM"));
+    QCOMPARE(d->displayText(), before + QStringLiteral("MM"));
+    const qreal wide = rightMargin();
+    QVERIFY(wide > narrow);
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(d->displayText(), before);
+    QCOMPARE(rightMargin(), narrow);
+    // The caret stands where the text taken back stood.
+    QCOMPARE(area->textCursor().position(), int(before.size()));
+    QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(d->displayText(), before + QStringLiteral("MM"));
+    QCOMPARE(rightMargin(), wide);
+    const auto [first, last] = inkedColumns();
+    QVERIFY2(last < area->viewport()->width() - 1, qPrintable(QString::number(last)));
 }
 
 void TestDisplayWindow::letterCase_data()

@@ -149,6 +149,8 @@ private slots:
     void stopsWhenItsWindowGoes();
     void listWindowBindsOnlyPrintAndSave();
     void printsEveryPageToPdf();
+    void keepsEachNameWithItsSample_data();
+    void keepsEachNameWithItsSample();
     void saveAsTellsTheUserThenPrints();
     void copiesTheSelection();
     void drawsEachFamilyFromItsOwnFile();
@@ -584,6 +586,59 @@ void tst_WysiwygList::printsEveryPageToPdf()
         QVERIFY2(word.xMin >= 49 && word.xMax <= 551, qPrintable(word.text));
         QVERIFY2(word.yMin >= 49 && word.yMax <= 50 + 648 + 1, qPrintable(word.text));
     }
+}
+
+void tst_WysiwygList::keepsEachNameWithItsSample_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("copies"); // of the phrase in the sample: samples of several lines
+    QTest::addColumn<int>("families");
+    QTest::addColumn<bool>("fitsOnAPage");
+    QTest::newRow("12 points") << 12 << 1 << 60 << true;
+    QTest::newRow("31 points") << 31 << 1 << 30 << true;
+    QTest::newRow("47 points") << 47 << 1 << 25 << true;
+    QTest::newRow("72 points") << 72 << 1 << 20 << true;
+    QTest::newRow("samples of several lines") << 40 << 4 << 20 << true;
+    QTest::newRow("a sample taller than a page") << 72 << 20 << 3 << false;
+}
+
+// On paper no family's name stands at the foot of a page with its sample on the next: an entry
+// that fits on a page is printed whole on one page, and one taller than a page starts a page.
+void tst_WysiwygList::keepsEachNameWithItsSample()
+{
+    QFETCH(int, size);
+    QFETCH(int, copies);
+    QFETCH(int, families);
+    QFETCH(bool, fitsOnAPage);
+    QStringList phrase;
+    for (int i = 0; i < copies; ++i)
+        phrase << kPhrase;
+    window()->EditField2()->setText(phrase.join(QLatin1Char(' ')));
+    window()->Slider1()->setValue(size);
+    setListRows(manyFamilies(families));
+    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("entries.pdf"));
+    pdf::printInto(file);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+
+    const QStringList names = Sandbox::fixtureFamilies();
+    const int pages = pdf::pages(file);
+    QVERIFY(pages >= 2);
+    int printed = 0;
+    for (int page = 1; page <= pages; ++page) {
+        QStringList lines;
+        for (const QString &line : pdf::text(file, page).split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed();
+        }
+        QVERIFY2(!lines.isEmpty(), qPrintable(QStringLiteral("page %1 is empty").arg(page)));
+        QVERIFY2(!names.contains(lines.last()), qPrintable(QStringLiteral("page %1 ends with %2").arg(page).arg(lines.last())));
+        if (fitsOnAPage || page == 1)
+            QVERIFY2(names.contains(lines.first()), qPrintable(QStringLiteral("page %1 starts with %2").arg(page).arg(lines.first())));
+        printed += pdf::text(file, page).count(QStringLiteral("Sphinx"));
+    }
+    // Nothing is left out.
+    QCOMPARE(printed, families * copies);
 }
 
 void tst_WysiwygList::saveAsTellsTheUserThenPrints()

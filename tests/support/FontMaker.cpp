@@ -276,6 +276,45 @@ QByteArray buildCharacterMap(const QList<QPair<char32_t, quint16>> &sorted)
     return cmap;
 }
 
+const Table *findTable(const std::vector<Table> &tables, const char *tag)
+{
+    for (const Table &table : tables) {
+        if (table.tag == tag)
+            return &table;
+    }
+    return nullptr;
+}
+
+// Every glyph wider than three overhangs gets its ink `overhang` units past its advance on both
+// sides: the left side bearing becomes -overhang (rasterisers place the ink there) and the
+// advance the ink's width less two overhangs.
+QByteArray overhangingMetrics(const std::vector<Table> &tables, int overhang)
+{
+    const Table *hmtx = findTable(tables, "hmtx"), *hhea = findTable(tables, "hhea"),
+                *head = findTable(tables, "head"), *loca = findTable(tables, "loca"),
+                *glyf = findTable(tables, "glyf");
+    if (!hmtx || !hhea || !head || !loca || !glyf || hhea->data.size() < 36 || head->data.size() < 54)
+        return hmtx ? hmtx->data : QByteArray();
+    QByteArray metrics = hmtx->data;
+    const bool longOffsets = readU16(head->data, 50) == 1;
+    const int count = readU16(hhea->data, 34);
+    for (int glyph = 0; glyph < count && 4 * glyph + 4 <= metrics.size(); ++glyph) {
+        const int at = longOffsets ? 4 * glyph : 2 * glyph;
+        if (at + (longOffsets ? 8 : 4) > loca->data.size())
+            break;
+        const quint32 start = longOffsets ? readU32(loca->data, at) : 2u * readU16(loca->data, at);
+        const quint32 end = longOffsets ? readU32(loca->data, at + 4) : 2u * readU16(loca->data, at + 2);
+        if (end < start + 10 || end > quint32(glyf->data.size()))
+            continue;
+        const int width = qint16(readU16(glyf->data, int(start) + 6)) - qint16(readU16(glyf->data, int(start) + 2));
+        if (width <= 3 * overhang)
+            continue;
+        writeU16(metrics, 4 * glyph, quint16(width - 2 * overhang));
+        writeU16(metrics, 4 * glyph + 2, quint16(qint16(-overhang)));
+    }
+    return metrics;
+}
+
 const QByteArray &baseFont(Style style)
 {
     static QHash<int, QByteArray> cache;
@@ -373,8 +412,11 @@ QByteArray makeFont(const FaceSpec &faceSpec)
 
     const bool italic = style == Style::Italic || style == Style::BoldItalic;
     const bool bold = style == Style::Bold || style == Style::BoldItalic;
+    const QByteArray metrics = faceSpec.inkOverhang > 0 ? overhangingMetrics(tables, faceSpec.inkOverhang) : QByteArray();
     for (Table &table : tables) {
-        if (table.tag == "name") {
+        if (table.tag == "hmtx" && !metrics.isEmpty()) {
+            table.data = metrics;
+        } else if (table.tag == "name") {
             table.data = buildNameTable(table.data, faceSpec);
         } else if (table.tag == "cmap" && !faceSpec.characters.isEmpty()) {
             const QHash<char32_t, quint16> glyphs = readCharacterMap(table.data);

@@ -45,6 +45,10 @@ struct FaceSpec
     // The line's height (ascent, descent and line gap) as a multiple of the base face's, as
     // fonts of scripts with tall stacks and marks have it.
     double lineScale = 1.0;
+    // When above 0, the ink of every glyph wider than three times this many font units reaches
+    // this far past its advance on both sides (as a strong italic's slant does): its advance
+    // shrinks and its ink moves left.
+    int inkOverhang = 0;
 };
 QByteArray makeFont(const FaceSpec &faceSpec);
 // Every character of the text mapped to a letter of the base face in turn, spaces kept: the
