@@ -637,12 +637,24 @@ bool makeFolders(const QString &path, QString *reason)
             setReason(reason, ENOTDIR);
             return false;
         }
-        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+        // The user's own folders: readable by the user alone, as the base directory rules ask.
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
             setReason(reason, errno);
             return false;
         }
     }
     return true;
+}
+
+bool isUserBaseFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty() && QDir::cleanPath(base) == folder)
+            return true;
+    }
+    return false;
 }
 
 FolderItem preferencesFolder()

@@ -25,7 +25,6 @@
 #include "shell/SmartWindow.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QTimer>
 
 App::App(int &argc, char **argv)
@@ -300,7 +299,7 @@ void App::setupDataFolderFolder()
         platform::FolderItem oldest = prefs.child(QStringLiteral("QuilloryData"));
         if (oldest.exists()) {
             if (!support.exists())
-                QDir().mkpath(support.absolutePath());
+                platform::makeFolders(support.absolutePath());
             oldest.moveTo(support);
         }
     }
