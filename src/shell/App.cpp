@@ -4,12 +4,11 @@
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
-#include "platform/Text.h"
+#include "platform/QuitSignals.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
@@ -50,6 +49,8 @@ App *App::instance()
 
 void App::start()
 {
+    // A logout, a service manager or Ctrl+C in a terminal quits as File > Quit does.
+    new platform::QuitSignals(this);
     // fontconfig reads the installed fonts on a thread of its own (seconds when its caches are
     // cold), while the splash goes on screen.
     platform::FontconfigStart::instance().begin();
