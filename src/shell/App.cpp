@@ -327,4 +327,6 @@ void App::setupDataFolderFolder()
     }
     // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
     GroupStore::removeLeftovers();
+    // An Install killed while it copied a font from another file system leaves its copy.
+    platform::removeCopyLeftovers(platform::FontKit::instance().userFontsFolder());
 }
