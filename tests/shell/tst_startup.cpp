@@ -309,6 +309,12 @@ void tst_Startup::dataFolder()
     App::instance()->setupDataFolderFolder();
     const QString current = supportPath() + QStringLiteral("/Quillory");
     QVERIFY(QFileInfo(current).isDir());
+    if (oldFolder.isEmpty()) {
+        // Made for the user alone.
+        struct stat folder = {};
+        QVERIFY(::stat(QFile::encodeName(current).constData(), &folder) == 0);
+        QCOMPARE(folder.st_mode & 0777, 0700u);
+    }
     if (!oldFolder.isEmpty()) {
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(readFile(current + QStringLiteral("/Groups/Serif faces")), QByteArray("Quillory Fixture Sans\n"));
