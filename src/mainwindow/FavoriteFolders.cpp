@@ -12,6 +12,7 @@
 #include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
+#include <QDebug>
 #include <QTimer>
 #include <QPainter>
 
@@ -105,18 +106,29 @@ bool FavoriteFolders::saveFavFolders()
     // A data folder that cannot be made is the reason the save fails.
     QString folderReason;
     if (!lines.isEmpty() && !platform::makeFolders(file.parent().absolutePath(), &folderReason)) {
-        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), folderReason, m_window);
+        tellNotSaved(lines, folderReason);
         return false;
     }
     // Written whole beside the file and renamed over it, only when the list changed: a failed
     // save keeps the old list.
     if (m_file.save(lines, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
         == platform::LineFile::SaveResult::Failed) {
-        platform::tellNotSaved(QStringLiteral("Favorite folders"), file.absolutePath(), m_file.errorString(),
-                               m_window);
+        tellNotSaved(lines, m_file.errorString());
         return false;
     }
+    m_notSaved.reset();
     return true;
+}
+
+void FavoriteFolders::tellNotSaved(const QList<QByteArray> &lines, const QString &reason)
+{
+    // The same list failing again (at quit, say) was told already: only the log says it again.
+    if (m_notSaved == lines) {
+        qWarning().noquote() << "could not save" << favFoldersFile() << "-" << reason << "(told already)";
+        return;
+    }
+    m_notSaved = lines;
+    platform::tellNotSaved(QStringLiteral("Favorite folders"), favFoldersFile(), reason, m_window);
 }
 
 void FavoriteFolders::favsBox_Change()

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class AutoButton;
 namespace platform {
 class Listbox;
@@ -55,7 +57,12 @@ private:
     platform::Listbox *m_list;
     AutoButton *m_remove;
     AutoButton *m_add;
+    // Tells that the list could not be saved, once for each list that could not.
+    void tellNotSaved(const QList<QByteArray> &lines, const QString &reason);
+
     // The file as read: written only when the list changed, each favourite read from it as the
     // bytes of its line.
     platform::LineFile m_file;
+    // The list whose save failed and was told, until a save succeeds.
+    std::optional<QList<QByteArray>> m_notSaved;
 };

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <system_error>
@@ -172,19 +175,19 @@ void setReason(QString *reason, int error)
         *reason = systemErrorText(error);
 }
 
-// A file for a copy in progress, under a hidden name beside `target` (fontconfig and folder
-// listings skip dot files); -1 with errno set when none could be made.
+// A file for a copy in progress, beside `target` under a hidden name of the program's own
+// (kCopyTempPrefix and six random characters; fontconfig and folder listings skip dot files),
+// locked while the copy runs so that another start of the program leaves it alone; -1 with
+// errno set when none could be made.
 int createHiddenTemporary(const QString &target, QString *tempPath)
 {
-    const QFileInfo info(target);
-    QByteArray name = nativePath(info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0 && errno == ENAMETOOLONG) {
-        name = nativePath(info.path() + QStringLiteral("/.moving.XXXXXX"));
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-    }
-    if (fd >= 0)
-        *tempPath = decodeFileName(name);
+    QByteArray name = nativePath(QFileInfo(target).path() + QLatin1Char('/') + QLatin1String(kCopyTempPrefix)
+                                 + QStringLiteral("XXXXXX"));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fd;
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    *tempPath = decodeFileName(name);
     return fd;
 }
 
@@ -205,6 +208,12 @@ bool copyFileIntoPlace(const QString &from, const QString &to, QString *reason)
         setReason(reason, errno);
         return false;
     }
+    // The lock goes with the last descriptor: this one keeps it until the copy has its name.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const auto unlock = qScopeGuard([lock] {
+        if (lock >= 0)
+            ::close(lock);
+    });
     int error = 0;
     QString readError;
     std::vector<char> buffer(256 * 1024);
@@ -315,6 +324,38 @@ bool moveFileWhole(const QString &from, const QString &to, QString *reason)
         return false;
     }
     return true;
+}
+
+bool isCopyLeftoverName(const QString &name)
+{
+    static const QRegularExpression form(QLatin1String("^") + QRegularExpression::escape(QLatin1String(kCopyTempPrefix))
+                                         + QLatin1String("[A-Za-z0-9]{6}$"));
+    return form.match(name).hasMatch();
+}
+
+int removeCopyLeftovers(const QString &folder)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(fsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string native = it->path().native();
+        if (!isCopyLeftoverName(decodeFileName(QByteArray::fromStdString(it->path().filename().native()))))
+            continue;
+        // Only a regular file of that name, never through a link; one whose copy is still
+        // running (another start of the program holds its lock) stays.
+        const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        struct stat named;
+        const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+                              && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(native.c_str(), &named) == 0
+                              && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (leftover && ::unlink(native.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 namespace {
@@ -637,12 +678,24 @@ bool makeFolders(const QString &path, QString *reason)
             setReason(reason, ENOTDIR);
             return false;
         }
-        if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST) {
+        // The user's own folders: readable by the user alone, as the base directory rules ask.
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
             setReason(reason, errno);
             return false;
         }
     }
     return true;
+}
+
+bool isUserBaseFolder(const QString &path)
+{
+    const QString folder = QDir::cleanPath(path);
+    for (const auto location : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty() && QDir::cleanPath(base) == folder)
+            return true;
+    }
+    return false;
 }
 
 FolderItem preferencesFolder()

@@ -88,9 +88,23 @@ private:
 // file is at `to`, the original is as it was, and `reason` holds the system's words.
 bool moveFileWhole(const QString &from, const QString &to, QString *reason = nullptr);
 
-// Makes the folder and every missing folder above it; false with the system's reason ("Not a
-// directory" where a file stands in the way, "Permission denied").
+// The name of a copy that moveFileWhole writes across file systems starts with this, followed
+// by six random letters and digits: hidden, and a form no font file of the user's has.
+inline constexpr char kCopyTempPrefix[] = ".quillory-copy-";
+// Whether a name has exactly that form.
+bool isCopyLeftoverName(const QString &name);
+// Removes from `folder` what copies cut short left (the program killed while it copied): regular
+// files named exactly as isCopyLeftoverName says, never a link or a folder, nor a copy that
+// another start of the program is still writing. Answers how many went.
+int removeCopyLeftovers(const QString &folder);
+
+// Makes the folder and every missing folder above it, each with mode 0700 (the user's own);
+// false with the system's reason ("Not a directory" where a file stands in the way,
+// "Permission denied").
 bool makeFolders(const QString &path, QString *reason = nullptr);
+// Whether `path` is the user's config folder or data folder (~/.config, ~/.local/share or
+// their XDG settings), which a save into them makes when missing.
+bool isUserBaseFolder(const QString &path);
 
 // The standard folders of the user.
 FolderItem preferencesFolder();       // ~/.config

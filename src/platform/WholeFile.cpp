@@ -1,6 +1,7 @@
 #include "platform/WholeFile.h"
 
 #include "platform/FileNames.h"
+#include "platform/FolderItem.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -337,6 +338,10 @@ bool WholeFileWriter::open(const QString &path, LinkRule links)
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    // The user's config or data folder is made on the first save into it.
+    if (!folder.isEmpty() && ::access(folder.constData(), F_OK) != 0 && isUserBaseFolder(decodeFileName(folder))
+        && !makeFolders(decodeFileName(folder), &m_error))
+        return false;
     QByteArray temporary;
     const int fd = createTemporary(folder, keepMode ? 0600 : mode, temporary, m_error);
     if (fd < 0)

@@ -77,7 +77,8 @@ QString linkToNonRegular(const QString &path);
 // umask. A writer destroyed, cancelled or opened again without commit() removes its temporary
 // file and leaves the old file byte for byte.
 // Nothing is written through a link to something that is not a regular file, and a target that
-// is not a regular file itself (a pipe, a device, a folder) is refused with its reason.
+// is not a regular file itself (a pipe, a device, a folder) is refused with its reason. A target
+// in the user's config or data folder makes that folder (mode 0700) when it is missing.
 class WholeFileWriter
 {
 public:

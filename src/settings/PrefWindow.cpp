@@ -32,6 +32,9 @@ PrefWindow::PrefWindow()
     connect(CheckBox1(), &QCheckBox::toggled, this, &PrefWindow::CheckBox1_Action);
     connect(PopupMenu2(), &QComboBox::currentIndexChanged, this, &PrefWindow::PopupMenu2_Change);
     connect(PopupMenu3(), &QComboBox::currentIndexChanged, this, &PrefWindow::PopupMenu3_Change);
+    // The item shown over a stored size no item offers is picked too, though it stays selected.
+    connect(PopupMenu2(), &QComboBox::activated, this, &PrefWindow::PopupMenu2_Change);
+    connect(PopupMenu3(), &QComboBox::activated, this, &PrefWindow::PopupMenu3_Change);
 }
 
 PrefWindow *PrefWindow::instance()
@@ -199,7 +202,9 @@ void PrefWindow::PushButton1_Action()
 prefs::Records PrefWindow::records() const
 {
     prefs::Records records;
-    records.sampleSize = PopupMenu2()->currentText();
+    // The size as stored until the user picks one: a size no item offers stays as it was read.
+    const QString size = Preferences::instance().vSize();
+    records.sampleSize = size.isEmpty() ? PopupMenu2()->currentText() : size;
     records.nestedFolders = CheckBox1()->isChecked();
     records.checkForNewVersion = CheckBox2()->isChecked();
     records.sampleText = EditField1()->text();
@@ -212,11 +217,14 @@ prefs::Records PrefWindow::records() const
 bool PrefWindow::savePrefs()
 {
     const prefs::Records records = this->records();
+    // Nothing changed since the window opened: the file is left as it is, and nothing is said.
+    if (records == m_opened)
+        return true;
     const QString path = prefs::path();
-    // A file that was there but could not be read at start is left as it is while no preference
-    // changed, and replaced only when the user says so (at quit it is left as it is).
+    // A file that was there but could not be read at start is replaced only when the user says
+    // so (at quit it is left as it is).
     const bool replacing = !prefs::unreadableReason().isEmpty();
-    if (replacing && (records == m_opened || !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this)))
+    if (replacing && !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this))
         return false;
     // OK refuses a text the file cannot keep whole; closing otherwise keeps it cut, and says so.
     if (!prefs::fitsRecord(records.sampleText))
@@ -236,5 +244,6 @@ bool PrefWindow::savePrefs()
         return false;
     }
     prefs::setUnreadableReason(QString());
+    m_opened = records;
     return true;
 }

@@ -16,7 +16,7 @@ class Canvas;
 // The preferences window: the seven settings. Check boxes and pop-ups store their setting as
 // they change (the two filters re-list the main list at once); the default sample text is
 // stored by OK, which also applies it to the main list. However it closes, the window writes
-// the preference file.
+// the preference file when a preference changed there.
 class PrefWindow : public platform::Window
 {
     Q_OBJECT
@@ -50,7 +50,8 @@ public:
     void PopupMenu2_Change();
     void PopupMenu3_Change();
 
-    // Writes the preference file from the controls; answers whether it was written.
+    // Writes the preference file from the controls when a preference changed since the window
+    // opened; answers false when a write was needed and failed or was declined.
     bool savePrefs();
     // Copies the settings into the controls.
     void getPrefs();
@@ -73,8 +74,8 @@ private:
     // The preferences as the window's controls hold them.
     prefs::Records records() const;
 
-    // What the controls held when the window opened: a preference file that could not be read
-    // is left as it is while nothing changed.
+    // The preferences when the window opened (then as last saved): the file is written only
+    // when they changed.
     prefs::Records m_opened;
 };
 

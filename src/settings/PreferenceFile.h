@@ -2,15 +2,19 @@
 
 #include "platform/WholeFile.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
+class Preferences;
 namespace platform {
 class BinaryInputStream;
 }
 
 // The preference file "Quillory Prefs" in the Preferences folder: seven Pascal strings, in
-// the order of Records, with no header. The preferences window writes it whole when it
-// closes; the application reads it once at start-up.
+// the order of Records, with no header. The application reads it once at start-up; the
+// preferences window writes it whole when it closes having changed a preference, each record
+// nobody changed as the bytes it was read from.
 namespace prefs {
 
 inline constexpr int kSmallestSampleSize = 18;
@@ -54,6 +58,22 @@ QString formatProblem(platform::BinaryInputStream in);
 // file is never replaced without the user's word.
 QString unreadableReason();
 void setUnreadableReason(const QString &reason);
+
+// Reads the file at start-up through the guarded reader: its records as read (at most seven,
+// each whole; none when the file is missing or could not be read, which unreadableReason()
+// then tells), kept for the writer.
+QList<QByteArray> read(const QString &path);
+// Puts the records read into the settings, each into its own; a record the file lacks leaves
+// its setting as it is.
+void assign(const QList<QByteArray> &records, Preferences &settings);
+// The records as the file last held them: as read at start, then as last written.
+QList<QByteArray> recordsAsRead();
+void setRecordsAsRead(const QList<QByteArray> &records);
+
+// The seven records' bytes for `records` (without their length bytes): a record that reads as
+// the value it holds now is the bytes it was read from (a size no menu offers, a flag in
+// capitals, a sample text that is not UTF-8), any other is the value's UTF-8.
+QList<QByteArray> fileRecords(const Records &records, const QList<QByteArray> &asRead);
 
 // Writes the seven records through a temporary file that replaces the old file only when
 // everything was written; answers whether it did, with the system's reason in `error`. `links`

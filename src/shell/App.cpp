@@ -4,12 +4,11 @@
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/BinaryStream.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
-#include "platform/Text.h"
+#include "platform/QuitSignals.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
@@ -25,7 +24,6 @@
 #include "shell/SmartWindow.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QTimer>
 
 App::App(int &argc, char **argv)
@@ -51,6 +49,8 @@ App *App::instance()
 
 void App::start()
 {
+    // A logout, a service manager or Ctrl+C in a terminal quits as File > Quit does.
+    new platform::QuitSignals(this);
     // fontconfig reads the installed fonts on a thread of its own (seconds when its caches are
     // cold), while the splash goes on screen.
     platform::FontconfigStart::instance().begin();
@@ -276,77 +276,20 @@ bool App::Event_HandleAppleEvent(const QString &, const QString &)
 
 // The preference file: seven Pascal strings in the Preferences folder.
 
-namespace {
-
-// Reads one whole Pascal string; false when the file ends before it does.
-bool readWholePString(platform::BinaryInputStream &in, QString &text)
-{
-    if (in.eof())
-        return false;
-    const QByteArray lengthByte = in.read(1);
-    if (lengthByte.size() != 1)
-        return false;
-    const int length = static_cast<unsigned char>(lengthByte.at(0));
-    if (in.position() + length > in.length())
-        return false;
-    text = platform::decodePString(in.read(length));
-    return true;
-}
-
-bool isTrue(const QString &text)
-{
-    return platform::text::equals(text, QStringLiteral("true"));
-}
-
-} // namespace
-
 void App::getPrefs()
 {
-    const platform::FolderItem prefsFolder = platform::preferencesFolder();
-    if (!prefsFolder.isValid())
+    const QString path = prefs::path();
+    if (path.isEmpty())
         return;
-    const platform::FolderItem file = prefsFolder.child(QStringLiteral("Quillory Prefs"));
     Preferences &settings = Preferences::instance();
     settings.setOpeningApp(true);
     settings.assignDefaults();
-    platform::BinaryInputStream in;
-    prefs::setUnreadableReason(QString());
-    if (!in.open(file.absolutePath(), platform::kSettingsFileLimit)) {
-        // A file that is there but could not be read keeps the defaults and is left as it is.
-        if (in.status() == platform::FileRead::Status::Refused) {
-            prefs::setUnreadableReason(in.reason());
-            qWarning().noquote() << "could not read" << file.absolutePath() << "-" << in.reason()
-                                 << "(the default settings are used; the file is left as it is)";
-        }
-        settings.setOpeningApp(false);
-        return;
-    }
-    // A file that does not read as the records (random bytes) keeps the defaults and is left as
-    // it is, as one that could not be read; a short file keeps the defaults for what it lacks.
-    const QString problem = prefs::formatProblem(in);
-    if (!problem.isEmpty()) {
-        prefs::setUnreadableReason(problem);
-        qWarning().noquote() << "could not read" << file.absolutePath() << "-" << problem
+    // A file that is there but could not be read, or does not read as the records, keeps the
+    // defaults and is left as it is; a short file keeps the defaults for what it lacks.
+    prefs::assign(prefs::read(path), settings);
+    if (!prefs::unreadableReason().isEmpty())
+        qWarning().noquote() << "could not read" << path << "-" << prefs::unreadableReason()
                              << "(the default settings are used; the file is left as it is)";
-        settings.setOpeningApp(false);
-        return;
-    }
-    QString s;
-    if (readWholePString(in, s))
-        settings.setVSize(prefs::readSampleSize(s));
-    if (readWholePString(in, s))
-        settings.setGListNestedFonts(isTrue(s));
-    if (readWholePString(in, s))
-        settings.setCheckForNewVersion(isTrue(s));
-    if (readWholePString(in, s))
-        settings.setDefaultSampleText(s);
-    if (readWholePString(in, s))
-        settings.setGDisplayTextSize(prefs::readDisplaySize(s));
-    if (readWholePString(in, s))
-        settings.setFilterStyles(isTrue(s));
-    if (readWholePString(in, s))
-        settings.setFilterChars(isTrue(s));
-    in.close();
     settings.setOpeningApp(false);
 }
 
@@ -362,7 +305,7 @@ void App::setupDataFolderFolder()
         platform::FolderItem oldest = prefs.child(QStringLiteral("QuilloryData"));
         if (oldest.exists()) {
             if (!support.exists())
-                QDir().mkpath(support.absolutePath());
+                platform::makeFolders(support.absolutePath());
             oldest.moveTo(support);
         }
     }
@@ -389,4 +332,6 @@ void App::setupDataFolderFolder()
     }
     // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
     GroupStore::removeLeftovers();
+    // An Install killed while it copied a font from another file system leaves its copy.
+    platform::removeCopyLeftovers(platform::FontKit::instance().userFontsFolder());
 }

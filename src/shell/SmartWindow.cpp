@@ -1,5 +1,6 @@
 #include "shell/SmartWindow.h"
 
+#include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/LineFile.h"
 #include "platform/Text.h"
@@ -182,7 +183,7 @@ void saveWindowSpecs()
     const QString path = geometryFilePath();
     if (path.isEmpty())
         return;
-    // The geometry is written at quit: what it cannot do is said in the log.
+    // A file that could not be read at start is left as it is (the log says so).
     if (!unreadableReason().isEmpty()) {
         qWarning().noquote() << "window positions not saved: not replacing" << path
                              << ", which could not be read -" << unreadableReason();
@@ -196,8 +197,10 @@ void saveWindowSpecs()
         if (saved && !saved->theName.isEmpty())
             lines << specsLineBytes(*saved);
     }
+    // Said as every failed save is: the file and the system's reason (at quit, a message of its
+    // own).
     if (file.save(lines) == platform::LineFile::SaveResult::Failed)
-        qWarning().noquote() << "window positions not saved: could not write" << path << "-" << file.errorString();
+        platform::tellNotSaved(QStringLiteral("Window positions"), path, file.errorString());
 }
 
 } // namespace smartWindowsGlobals

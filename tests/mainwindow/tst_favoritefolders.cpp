@@ -10,6 +10,7 @@
 #include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -84,6 +85,7 @@ private slots:
     void fileFormat();
     void unchangedFileStaysAtQuit();
     void addIsSavedAtOnce();
+    void aFailedSaveIsToldOnce();
     void cancelAddsNothing();
     void chooseListsTheFolder();
     void pathThatIsNotUtf8ListsItsFolder();
@@ -204,6 +206,36 @@ void TestFavoriteFolders::addIsSavedAtOnce()
     // Appended, not selected, nothing listed.
     QCOMPARE(favourites()->listIndex(), -1);
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
+}
+
+// A favourite that cannot be saved (the disk is full) is told at the add, not again when the
+// same list fails at quit; a later change that fails is told again.
+void TestFavoriteFolders::aFailedSaveIsToldOnce()
+{
+    writeFile("Old#@#/old\n");
+    loadAgain();
+    FavoriteFolders *folders = window()->favoriteFolders();
+    {
+        testsupport::FileSizeLimit full(8);
+        m_chosen = makeFontFolder(QStringLiteral("First"), QStringLiteral("Failed One"));
+        folders->addgroupbutton1_Action();
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.last().startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(m_messages.last()));
+        // What quitting does with the list.
+        QVERIFY(!folders->saveFavFolders());
+        folders->favsBox_Close();
+        QCOMPARE(m_messages.size(), 1);
+        m_chosen = makeFontFolder(QStringLiteral("Second"), QStringLiteral("Failed Two"));
+        folders->addgroupbutton1_Action();
+        QCOMPARE(m_messages.size(), 2);
+    }
+    QVERIFY(folders->saveFavFolders());
+    QCOMPARE(fileText().count('\n'), 3);
+    // Once a save went through, the next failure is told again.
+    testsupport::FileSizeLimit full(8);
+    favourites()->setListIndex(1);
+    folders->deleteFavBtn_Action();
+    QCOMPARE(m_messages.size(), 3);
 }
 
 void TestFavoriteFolders::cancelAddsNothing()

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -124,6 +125,7 @@ private slots:
     void renameRefusesUnsafeNames();
     void renameAndMoveNeverOverwrite();
     void moveAcrossDevices();
+    void copyAcrossDevicesHasTheProgramsName();
 
     void macTypeFromExtendedAttribute();
     void macTypeFromAppleDoubleSidecar();
@@ -880,6 +882,37 @@ void TestFiles::moveAcrossDevices()
     QCOMPARE(readBytes(other.filePath("Fonts/sub/b.ttf")), QByteArray("font b"));
     QCOMPARE(readBytes(other.filePath("Fonts/a.ttf")), QByteArray("font a"));
     QVERIFY(!QFile::exists(path("Fonts")));
+}
+
+// A move that copies from another file system writes the copy under the program's own hidden
+// name, the one that a start clears away when a copy was cut short, and leaves none.
+void TestFiles::copyAcrossDevicesHasTheProgramsName()
+{
+    const auto other = testsupport::folderOnAnotherFileSystem(m_dir->path());
+    if (!other)
+        QSKIP("no second file system to move from");
+    const QString from = other->filePath(QStringLiteral("Duo-Bold.ttf"));
+    writeBytes(from, QByteArray(300000, 'f'));
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(m_dir->path()).constData(), IN_CREATE) >= 0);
+
+    QVERIFY(platform::moveFileWhole(from, path("Duo-Bold.ttf")));
+    QStringList created;
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *at = buffer; at < buffer + got;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(at);
+            created << QFile::decodeName(event->name);
+            at += sizeof(struct inotify_event) + event->len;
+        }
+    }
+    QCOMPARE(created.size(), 1);
+    QVERIFY2(platform::isCopyLeftoverName(created.first()), qPrintable(created.first()));
+    QCOMPARE(entries(m_dir->path()), QStringList{"Duo-Bold.ttf"});
+    QCOMPARE(readBytes(path("Duo-Bold.ttf")).size(), 300000);
+    QVERIFY(!QFile::exists(from));
 }
 
 void TestFiles::macTypeFromExtendedAttribute()

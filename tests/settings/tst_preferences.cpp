@@ -21,12 +21,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using testsupport::listedFamilies;
 using testsupport::pstrings;
@@ -37,6 +41,15 @@ namespace {
 QByteArray prefsFile()
 {
     return testsupport::readBytes(prefs::path());
+}
+
+// Records as Pascal strings of the bytes given (a byte that is not UTF-8 stays as it is).
+QByteArray records(std::initializer_list<QByteArray> fields)
+{
+    QByteArray bytes;
+    for (const QByteArray &field : fields)
+        bytes += char(field.size()) + field;
+    return bytes;
 }
 
 } // namespace
@@ -50,8 +63,11 @@ private slots:
     void cleanup();
 
     void windowShowsTheSettings();
-    void unchangedWindowWritesTheDefaults();
+    void okWithNoChangeWritesNothing_data();
+    void okWithNoChangeWritesNothing();
+    void aChangeKeepsTheRecordsNobodyChanged();
     void everySettingIsWrittenAndReadBack();
+    void aMissingConfigFolderIsMade();
     void longSampleIsCutAtACharacter();
     void failedWriteIsReported();
     void anUnreadableFileIsKept();
@@ -130,10 +146,77 @@ void tst_Preferences::windowShowsTheSettings()
     QVERIFY(listedFamilies().contains(QStringLiteral("Zeta 2")));
 }
 
-void tst_Preferences::unchangedWindowWritesTheDefaults()
+void tst_Preferences::okWithNoChangeWritesNothing_data()
 {
-    PrefWindow::instance()->close();
-    QCOMPARE(prefsFile(), pstrings({"30", "true", "true", "Find fonts fast with Quillory.", "60", "false", "false"}));
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("size 31, no item") << records({"31", "true", "false", "Plain words", "72", "false", "true"}) << false;
+    QTest::newRow("size 48.5") << records({"48.5", "true", "false", "Plain words", "72", "false", "true"}) << false;
+    QTest::newRow("size 12, read as 18") << records({"12", "true", "true", "Plain words", "60", "false", "false"}) << false;
+    QTest::newRow("a Latin-1 byte in the sample")
+        << records({"31", "true", "false", "Caf\xE9 fonts", "72", "false", "true"}) << false;
+    QTest::newRow("flags in capitals, display size no item")
+        << records({"36", "TRUE", "False", "Words", "100", "FALSE", "True"}) << false;
+    QTest::newRow("read-only file") << records({"30", "true", "true", "Plain words", "60", "false", "false"}) << true;
+    QTest::newRow("no file") << QByteArray() << false;
+}
+
+// Opened and closed with OK, the window leaves the file as it is: the same bytes, the same file
+// (its inode), and nothing said.
+void tst_Preferences::okWithNoChangeWritesNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, readOnly);
+    const QByteArray path = QFile::encodeName(prefs::path());
+    struct stat before = {};
+    if (!file.isEmpty()) {
+        QVERIFY(testsupport::writeBytes(prefs::path(), file));
+        if (readOnly)
+            QVERIFY(::chmod(path.constData(), 0444) == 0);
+        QVERIFY(::stat(path.constData(), &before) == 0);
+    }
+    auto writable = qScopeGuard([&path] { ::chmod(path.constData(), 0644); });
+    App::instance()->getPrefs();
+    QCOMPARE(prefs::unreadableReason(), QString());
+    App::instance()->dispatchMenuCommand(QStringLiteral("EditPreferences"));
+    PrefWindow *w = PrefWindow::existing();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(m_messages, QStringList());
+    if (file.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(prefs::path()));
+        return;
+    }
+    QCOMPARE(prefsFile(), file);
+    struct stat after = {};
+    QVERIFY(::stat(path.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// A change writes the file: the changed record as its new value, every other record as the
+// bytes it was read from; a sample text edited is UTF-8.
+void tst_Preferences::aChangeKeepsTheRecordsNobodyChanged()
+{
+    QVERIFY(testsupport::writeBytes(prefs::path(), records({"31", "TRUE", "false", "Caf\xE9 fonts", "100", "false", "False"})));
+    App::instance()->getPrefs();
+    // Not UTF-8: read as Mac Roman, where the byte is "È".
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Caf\u00C8 fonts"));
+    PrefWindow *w = PrefWindow::instance();
+    w->CheckBox3()->click();
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(prefsFile(), records({"31", "TRUE", "false", "Caf\xE9 fonts", "100", "true", "False"}));
+
+    // The sample edited, and a size picked: those two are new, in UTF-8.
+    w = PrefWindow::instance();
+    w->EditField1()->setText(QStringLiteral("Caf\u00E9 types"));
+    w->PopupMenu2()->setCurrentIndex(w->PopupMenu2()->findText(QStringLiteral("42")));
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(prefsFile(), records({"42", "TRUE", "false", "Caf\xC3\xA9 types", "100", "true", "False"}));
 }
 
 void tst_Preferences::everySettingIsWrittenAndReadBack()
@@ -196,12 +279,31 @@ void tst_Preferences::failedWriteIsReported()
 {
     // A folder where the file would go: nothing can be written there.
     QVERIFY(QDir().mkpath(prefs::path()));
-    PrefWindow::instance()->close();
+    PrefWindow::instance()->CheckBox1()->click();
+    PrefWindow::existing()->close();
     QCOMPARE(m_messages.size(), 1);
     // It says where and why.
     QVERIFY2(m_messages.constFirst().startsWith("Prefs not saved. The file '" + prefs::path() + "' could not be written ("),
              qPrintable(m_messages.constFirst()));
     QVERIFY(QFileInfo(prefs::path()).isDir());
+}
+
+// With no config folder at all (a new account), a change is saved: the folder is made, for the
+// user alone.
+void tst_Preferences::aMissingConfigFolderIsMade()
+{
+    const QString config = QFileInfo(prefs::path()).path();
+    QVERIFY(QDir(config).removeRecursively());
+    App::instance()->getPrefs();
+    PrefWindow *w = PrefWindow::instance();
+    w->CheckBox4()->click();
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(m_messages, QStringList());
+    QCOMPARE(prefsFile(), pstrings({"30", "true", "true", "Find fonts fast with Quillory.", "60", "false", "true"}));
+    struct stat folder = {};
+    QVERIFY(::stat(QFile::encodeName(config).constData(), &folder) == 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
 }
 
 // A preference file that is there but could not be read at start (over the limit: root cannot
@@ -319,9 +421,9 @@ void tst_Preferences::popupsShowStoredSizes_data()
     QTest::addColumn<QByteArray>("record1");
     QTest::addColumn<QByteArray>("record5");
     QTest::newRow("items") << "36" << 9 << "36" << "9" << QByteArray("36") << QByteArray("9");
-    // Sizes that are no item: the pop-ups keep their first choice, the display size is
-    // written back unchanged while the main size is the one the pop-up shows.
-    QTest::newRow("no items") << "18" << 100 << "24" << "60" << QByteArray("24") << QByteArray("100");
+    // Sizes that are no item: the pop-ups keep their first choice, and both sizes are written
+    // back as they were until the user picks one.
+    QTest::newRow("no items") << "18" << 100 << "24" << "60" << QByteArray("18") << QByteArray("100");
     QTest::newRow("empty and negative") << "" << -5 << "48" << "18" << QByteArray("48") << QByteArray("-5");
 }
 
@@ -335,6 +437,8 @@ void tst_Preferences::popupsShowStoredSizes()
     QTEST(w->PopupMenu2()->currentText(), "shownMain");
     QTEST(w->PopupMenu3()->currentText(), "shownDisplay");
     QCOMPARE(Preferences::instance().vSize(), vSize);
+    // A change elsewhere has the file written.
+    w->CheckBox2()->click();
     w->close();
     const QList<QByteArray> stored = testsupport::pstringRecords(prefsFile());
     QCOMPARE(stored.size(), 7);

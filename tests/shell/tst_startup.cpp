@@ -7,6 +7,9 @@
 #include "platform/FolderItem.h"
 #include "platform/FontconfigStart.h"
 #include "platform/MenuBar.h"
+#include "platform/QuitSignals.h"
+#include "settings/FontURLs.h"
+#include "settings/NewURLwindow.h"
 #include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 #include "shell/App.h"
@@ -35,9 +38,19 @@
 #include <QTextEdit>
 #include <QWindow>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +125,16 @@ private slots:
     void dataFolderThatCannotBeMade_data();
     void dataFolderThatCannotBeMade();
     void failedSaveAtQuitStandsAlone();
+    void windowPositionsNotSavedAreTold_data();
+    void windowPositionsNotSavedAreTold();
+    void quitMakesAMissingConfigFolder();
+    void quitSignals_data();
+    void quitSignals();
+    void signalWhileTheQuitShowsAMessage();
+    void signalClosesADialogFirst();
+    void programQuitsCleanlyOnSigterm();
+    void installLeftoversAreRemoved_data();
+    void installLeftoversAreRemoved();
 
     void splashHandsOverToMainWindow();
     void splashAloneOpensNoMainWindow();
@@ -286,6 +309,12 @@ void tst_Startup::dataFolder()
     App::instance()->setupDataFolderFolder();
     const QString current = supportPath() + QStringLiteral("/Quillory");
     QVERIFY(QFileInfo(current).isDir());
+    if (oldFolder.isEmpty()) {
+        // Made for the user alone.
+        struct stat folder = {};
+        QVERIFY(::stat(QFile::encodeName(current).constData(), &folder) == 0);
+        QCOMPARE(folder.st_mode & 0777, 0700u);
+    }
     if (!oldFolder.isEmpty()) {
         QVERIFY(!QFileInfo::exists(oldFolder));
         QCOMPARE(readFile(current + QStringLiteral("/Groups/Serif faces")), QByteArray("Quillory Fixture Sans\n"));
@@ -384,11 +413,276 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
     QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(quit).center());
     QTRY_VERIFY(!going);
     answer.stop();
+    // The favourites that failed at the add are not told again; the window positions are.
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Favorite folders not saved")), qPrintable(shown.first().text));
+    QVERIFY2(shown.first().text.startsWith(QStringLiteral("Window positions not saved: the file '") + geometryPath()),
+             qPrintable(shown.first().text));
     QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
     QCOMPARE(shown.first().parent, nullptr);
     QVERIFY(shown.first().mainThere);
+}
+
+void tst_Startup::windowPositionsNotSavedAreTold_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full disk") << "full disk" << "File too large";
+    QTest::newRow("config folder gone, a file in its place") << "config is a file" << "Not a directory";
+    QTest::newRow("read-only file") << "read-only file" << "Permission denied";
+}
+
+// Window positions that cannot be written at quit are told as every failed save is: once, the
+// file and the system's reason, in a message of its own.
+void tst_Startup::windowPositionsNotSavedAreTold()
+{
+    QFETCH(QString, blocked);
+    if (blocked == QLatin1String("read-only file") && ::geteuid() == 0)
+        QSKIP("the superuser writes a read-only file");
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+    writeFile(geometryPath(), "Quillory;100;120;800;600\n");
+    QVERIFY(startProgram());
+    FontViewerWindow::existing()->move(150, 160);
+    QTRY_COMPARE(FontViewerWindow::existing()->top(), 160);
+
+    const QString config = QFileInfo(geometryPath()).path();
+    const QString aside = config + QStringLiteral(".aside");
+    std::unique_ptr<testsupport::FileSizeLimit> full;
+    if (blocked == QLatin1String("full disk"))
+        full = std::make_unique<testsupport::FileSizeLimit>(8);
+    if (blocked == QLatin1String("config is a file")) {
+        QVERIFY(QDir().rename(config, aside));
+        writeFile(config, "not a folder\n");
+    }
+    if (blocked == QLatin1String("read-only file"))
+        QVERIFY(QFile::setPermissions(geometryPath(), QFile::ReadOwner));
+    auto restore = qScopeGuard([&] {
+        if (QFileInfo(aside).isDir()) {
+            QFile::remove(config);
+            QDir().rename(aside, config);
+        }
+        QFile::setPermissions(geometryPath(), QFile::ReadOwner | QFile::WriteOwner);
+    });
+    quitProgram();
+    full.reset();
+    QFETCH(QString, reason);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith("Window positions not saved: the file '" + geometryPath() + "' could not be written ("),
+             qPrintable(told.first()));
+    QVERIFY2(told.first().contains(reason), qPrintable(told.first()));
+}
+
+// A new account has no config folder: the quit makes it, for the user alone, and writes the
+// window positions there.
+void tst_Startup::quitMakesAMissingConfigFolder()
+{
+    const QString config = QFileInfo(geometryPath()).path();
+    QVERIFY(QDir(config).removeRecursively());
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    const QByteArray line = QStringLiteral("Quillory;%1;%2;%3;%4\n")
+                                .arg(main->left())
+                                .arg(main->top())
+                                .arg(main->contentWidth())
+                                .arg(main->contentHeight())
+                                .toUtf8();
+    QVERIFY(!QFileInfo::exists(config));
+    quitProgram();
+    QCOMPARE(told, QStringList());
+    QCOMPARE(readFile(geometryPath()), line);
+    struct stat folder = {};
+    QVERIFY(::stat(QFile::encodeName(config).constData(), &folder) == 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
+}
+
+void tst_Startup::quitSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (a logout, a service manager)") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT (Ctrl+C)") << SIGINT;
+}
+
+// A quit signal quits as File > Quit does: the open Font Links window saves the site added in
+// it, the window positions are written, and the quit runs once.
+void tst_Startup::quitSignals()
+{
+    QFETCH(int, signal);
+    platform::QuitSignals handover(App::instance());
+    QVERIFY(handover.isValid());
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QPointer<FontViewerWindow> going = main;
+    QFile::remove(FontURLs::sitesFile());
+    FontURLs::instance()->PushButton1()->click();
+    NewURLwindow *dialog = NewURLwindow::existing();
+    QVERIFY(dialog);
+    dialog->EditField1()->setText(QStringLiteral("Type foundry"));
+    dialog->EditField2()->setText(QStringLiteral("https://types.example"));
+    dialog->PushButton1()->click();
+    QTRY_VERIFY(!NewURLwindow::existing());
+    QVERIFY(FontURLs::existing() && FontURLs::existing()->isVisible());
+    QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
+
+    QCOMPARE(::raise(signal), 0);
+    QTRY_VERIFY(!going);
+    QCOMPARE(quitting.count(), 1);
+    QCOMPARE(readFile(FontURLs::sitesFile()), QByteArray("Type foundry###https://types.example\n"));
+    QVERIFY(readFile(geometryPath()).startsWith("Quillory;"));
+}
+
+// The disk is full: the quit a signal started tells that the window positions could not be
+// written. A second signal closes that message unanswered and the quit ends, once.
+void tst_Startup::signalWhileTheQuitShowsAMessage()
+{
+    platform::QuitSignals handover(App::instance());
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QPointer<FontViewerWindow> going = main;
+    QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
+    testsupport::FileSizeLimit full(8);
+    QStringList shown;
+    QTimer insist;
+    insist.setInterval(10);
+    connect(&insist, &QTimer::timeout, this, [&shown] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || shown.contains(box->text()))
+            return;
+        shown << box->text();
+        ::raise(SIGTERM);
+    });
+    insist.start();
+    QCOMPARE(::raise(SIGTERM), 0);
+    QTRY_VERIFY(!going);
+    insist.stop();
+    QCOMPARE(quitting.count(), 1);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("Window positions not saved")), qPrintable(shown.first()));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+// A signal while a message is up (its own event loop over the main one): the message closes as
+// if answered, the code that showed it goes on with its window still there, then the quit runs.
+void tst_Startup::signalClosesADialogFirst()
+{
+    platform::QuitSignals handover(App::instance());
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QPointer<FontViewerWindow> going = main;
+    bool windowThereAfterMessage = false;
+    QTimer::singleShot(0, main, [&windowThereAfterMessage, &going] {
+        platform::msgBox(QStringLiteral("A message of the main window."), going);
+        windowThereAfterMessage = going && !going->isClosed();
+    });
+    // Sent while the message runs its loop.
+    bool sent = false;
+    QTimer signalling;
+    signalling.setInterval(10);
+    connect(&signalling, &QTimer::timeout, this, [&sent] {
+        if (!sent && qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            sent = ::raise(SIGTERM) == 0;
+    });
+    signalling.start();
+    QTRY_VERIFY(!going);
+    QVERIFY(sent);
+    QVERIFY(windowThereAfterMessage);
+}
+
+// The program itself, as a logout ends it: SIGTERM a few seconds after the start, once its main
+// window is up, ends it with exit code 0, having made the missing config folder and written the window positions there.
+void tst_Startup::programQuitsCleanlyOnSigterm()
+{
+    QTemporaryDir home(testsupport::Sandbox::tempDir() + QStringLiteral("/sigterm-XXXXXX"));
+    QVERIFY(home.isValid());
+    const QString config = home.filePath(QStringLiteral("config"));
+    QProcessEnvironment env = testsupport::Sandbox::processEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillory.resources.info=true"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(QUILLORY_BUILD_DIR "/quillory"), {});
+    QVERIFY(program.waitForStarted(10000));
+    // The main window's toolbar pictures load when the splash hands over to it.
+    QString said;
+    const QDeadlineTimer deadline(30000);
+    while (!said.contains(QLatin1String("NewInstall32")) && !deadline.hasExpired()
+           && program.state() == QProcess::Running) {
+        program.waitForReadyRead(200);
+        said += QString::fromUtf8(program.readAll());
+    }
+    QVERIFY2(said.contains(QLatin1String("NewInstall32")), qPrintable(said));
+    // The splash's second is up well before this, and the main window shows.
+    QTest::qWait(3000);
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+    QVERIFY(program.waitForFinished(30000));
+    said += QString::fromUtf8(program.readAll());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(said));
+    QVERIFY2(readFile(config + QStringLiteral("/Quillory_WindowData")).startsWith("Quillory;"), qPrintable(said));
+    struct stat folder = {};
+    QVERIFY(::stat(QFile::encodeName(config).constData(), &folder) == 0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
+}
+
+void tst_Startup::installLeftoversAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind"); // file, folder, link (to a font), locked (a copy still running)
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a copy cut short") << ".quillory-copy-P4MkP0" << "file" << true;
+    QTest::newRow("another") << ".quillory-copy-abc123" << "file" << true;
+    QTest::newRow("a copy another start is writing") << ".quillory-copy-Lock01" << "locked" << false;
+    QTest::newRow("a folder of that name") << ".quillory-copy-Fold01" << "folder" << false;
+    QTest::newRow("a link of that name") << ".quillory-copy-Link01" << "link" << false;
+    QTest::newRow("five random characters") << ".quillory-copy-abc12" << "file" << false;
+    QTest::newRow("seven random characters") << ".quillory-copy-abc1234" << "file" << false;
+    QTest::newRow("not a letter or digit") << ".quillory-copy-abc-12" << "file" << false;
+    QTest::newRow("not hidden") << "quillory-copy-abc123" << "file" << false;
+    QTest::newRow("a hidden font of the user's") << ".DuoFamily-Bold.ttf.P4MkP0" << "file" << false;
+    QTest::newRow("a save's temporary file") << ".quillory-save-abc123" << "file" << false;
+}
+
+// The start removes from the user's Fonts folder the copies an Install cut short left, named
+// exactly as its copies are named, and nothing else.
+void tst_Startup::installLeftoversAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(bool, removed);
+    const QString fonts = testsupport::Sandbox::userFontsDir();
+    const QString path = fonts + QLatin1Char('/') + name;
+    const QString font = testsupport::Sandbox::fixtureFile(QStringLiteral("User Script"));
+    const QByteArray fontBytes = readFile(font);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    else if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(font, path));
+    else
+        writeFile(path, "part of a font");
+    // Another start of the program copying into it holds a lock on it.
+    QFile copying(path);
+    if (kind == QLatin1String("locked")) {
+        QVERIFY(copying.open(QIODevice::ReadOnly));
+        QCOMPARE(::flock(copying.handle(), LOCK_EX | LOCK_NB), 0);
+    }
+    auto tidy = qScopeGuard([&] {
+        copying.close();
+        if (kind == QLatin1String("folder"))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    });
+    App::instance()->setupDataFolderFolder();
+    QCOMPARE(!QFileInfo(path).isSymLink() && !QFileInfo::exists(path), removed);
+    QCOMPARE(readFile(font), fontBytes);
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside")));
 }
 
 void tst_Startup::splashHandsOverToMainWindow()
