@@ -616,10 +616,10 @@ void tst_WysiwygList::keepsEachNameWithItsSample()
     window()->EditField2()->setText(phrase.join(QLatin1Char(' ')));
     window()->Slider1()->setValue(size);
     setListRows(manyFamilies(families));
-    QCOMPARE(window()->_OptionsMakeWYSIWYGList_Action(), false);
+    QCOMPARE(window()->makeWysiwygList(), false);
     const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("entries.pdf"));
     pdf::printInto(file);
-    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), false);
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
 
     const QStringList names = Sandbox::fixtureFamilies();
     const int pages = pdf::pages(file);
