@@ -161,6 +161,7 @@ void Application::deleteWindowsClosedByQuit()
 
 void Application::quitCommand()
 {
+    m_quitAsked = false;
     if (!dispatchMenuCommand(QStringLiteral("FileQuit")))
         quitApplication();
 }
@@ -253,6 +254,7 @@ bool Application::quitKeyOverMessage(QWidget *window)
         button->click();
     else
         box->close();
+    m_quitAsked = true;
     QTimer::singleShot(0, this, [this] { quitCommand(); });
     return true;
 }

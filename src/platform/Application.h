@@ -47,8 +47,11 @@ public:
     // then the Close event runs and the event loop ends.
     void quitApplication();
     bool isQuitting() const { return m_quitting; }
+    // Whether a quit is under way or was asked for and waits for the event loop (Ctrl+Q over
+    // a message): code that goes on after a message opens no new dialog then.
+    bool quitAsked() const { return m_quitting || m_quitAsked; }
     // Lets a test run the program again after a quit.
-    void resetQuitting() { m_quitting = false; }
+    void resetQuitting() { m_quitting = false; m_quitAsked = false; }
     // The quit command (File > Quit, Ctrl+Q) from any window: the frontmost window's or the
     // application's handler, then the standard quit unless a handler took the command.
     void quitCommand();
@@ -116,6 +119,7 @@ private:
     void deleteWindowsClosedByQuit();
     bool quitKeyOverMessage(QWidget *window);
     bool m_quitting = false;
+    bool m_quitAsked = false;
     bool m_cancelPressed = false;
     bool m_opened = false;
     bool m_quitsWithLastWindow = false;

@@ -90,6 +90,9 @@ bool wysiwygListWindow::_FileSaveText_Action()
     platform::msgBox(QStringLiteral("In the dialog that appears when you click the OK button choose "
                                     "'Print to File (PDF)' as the printer."),
                      this);
+    // Ctrl+Q closed the message: the quit comes next, not the print dialog.
+    if (auto *app = platform::Application::instance(); app && app->quitAsked())
+        return true;
     // The dialog offers the PDF file first: its name, in the user's documents folder.
     QPrinter printer(QPrinter::HighResolution);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -315,6 +315,8 @@ void tst_MenuCommands::quitKeyOverAMessage()
         platform::msgBox(QStringLiteral("Selected font(s) installed."), main);
     QVERIFY(boxWasUp);
     QCOMPARE(boxStayed, question);
+    // What comes after the message in its command sees that the quit is next (no new dialog).
+    QCOMPARE(app->quitAsked(), !question);
     if (question) {
         QTest::qWait(20);
         QCOMPARE(quits.count(), 0);
