@@ -129,11 +129,17 @@ bool isMarked(const QTextFormat &format)
 }
 
 // A pasted format as it goes into the area: drawn in its own font alone, with no reading aid.
+// A single family is held as its name, not as a list of one name: Qt's format hash tells
+// names apart but not lists, and would compare the format with every one the area holds in
+// another family (the area's text reads either alike).
 QTextCharFormat asPasted(QTextCharFormat format)
 {
     format.setFontStyleStrategy(QFont::NoFontMerging);
     if (isMarked(format))
         format.clearProperty(QTextFormat::TextToolTip);
+    const QVariant families = format.property(QTextFormat::FontFamilies);
+    if (families.userType() == QMetaType::QStringList && families.toStringList().size() == 1)
+        format.setProperty(QTextFormat::FontFamilies, families.toStringList().constFirst());
     return format;
 }
 
