@@ -48,11 +48,11 @@ constexpr qsizetype kRunLimit = 10000;
 constexpr int kFontsAtOnce = 16;
 constexpr int kBreathMs = 50;
 
-// Qt finds where a run's format goes among those a document holds by comparing it with every
-// one in another family (they all look alike to its hash), three times for each run (the
-// format given, the part's copy, the area's): a run costs time with the formats already in.
-// A paste goes in at once with up to this many runs, else by parts of as many runs as went in
-// within kBreathMs at the last part's pace.
+// Each run's format is looked up among those a document holds three times (the format given,
+// the part's copy, the area's), and formats that name a list of families all look alike to
+// Qt's hash, so such a run costs time with the formats already in. A paste goes in at once
+// with up to this many runs, else by parts of as many runs as went in within kBreathMs at the
+// last part's pace.
 constexpr size_t kRunsAtOnce = 2048;
 constexpr size_t kFewestRunsAtOnce = 16;
 
@@ -423,6 +423,12 @@ void TextArea::insertStyled(QTextDocument &styled)
     }
     if (!stopped && from < end)
         insertPart(runs.size(), end);
+    // One more breath before the text is laid out, so that the window waits for no part with it.
+    if (!stopped) {
+        if (progress)
+            progress->setValue(end);
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+    }
     delete progress;
     if (!self)
         return;
