@@ -10,6 +10,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QLocale>
 #include <QMimeData>
 #include <QPointer>
@@ -461,6 +462,11 @@ void TextArea::releaseLayout()
 {
     if (!m_layoutHeld)
         return;
+    // A long text brings the scroll bar, which narrows the area and has the text laid out
+    // again: shown before, it has the text laid out once (a text that turns out short is laid
+    // out again at the whole width, which costs little).
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible())
+        verticalScrollBar()->setRange(0, 1);
     m_layoutHeld = false;
     m_heldView = QPixmap();
     if (m_resizedWhileHeld && lineWrapMode() != FixedPixelWidth) {
