@@ -203,6 +203,8 @@ private slots:
     void paste();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape_data();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape();
+    void pasteByPartsIsLaidOutAtTheAreasWidth_data();
+    void pasteByPartsIsLaidOutAtTheAreasWidth();
     void styledPasteLeavesNoTrace_data();
     void styledPasteLeavesNoTrace();
     void everyLayoutTextAreaIsOne();
@@ -343,6 +345,29 @@ void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
     QCOMPARE(area.document()->textWidth(), qreal(area.viewport()->width()));
     QVERIFY(area.verticalScrollBar()->value() > 0);
     QVERIFY(area.viewport()->rect().contains(area.cursorRect()));
+}
+
+void tst_TextArea::pasteByPartsIsLaidOutAtTheAreasWidth_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("scrolls");
+    // A paste by parts that fits the area, and one that needs the scroll bar.
+    QTest::newRow("short") << int(Shape::OneParagraph) << false;
+    QTest::newRow("long") << int(Shape::ParagraphPerRun) << true;
+}
+
+void tst_TextArea::pasteByPartsIsLaidOutAtTheAreasWidth()
+{
+    QFETCH(int, shape);
+    QFETCH(bool, scrolls);
+    platform::TextArea area;
+    area.resize(500, 150);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    offerStyled(runsInFamilies(platform::TextArea::fontsAtOnce() + 1, Shape(shape)));
+    pasteInto(area);
+    QCOMPARE(area.verticalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(area.document()->textWidth(), qreal(area.viewport()->width()));
 }
 
 void tst_TextArea::styledPasteLeavesNoTrace_data()
