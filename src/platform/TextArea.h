@@ -14,11 +14,12 @@ namespace platform {
 // characters of the text the paste brings in, never the length of its markup. Pasted styled
 // text is drawn in its own fonts only, with no other font filling in characters they lack:
 // Qt would look for such fonts once for every new family, among all the installed ones. Each
-// new font still costs Qt a match over every installed font, so a paste that names many fonts
-// goes in by parts, each after its fonts are loaded, in a walk that shows its progress over the
-// area and stops on Esc or Ctrl+. (the text then stays as it was). Qt lays a changed paragraph
-// out whole, so while a paste goes in by parts the area's text is laid out at no part: it is
-// laid out once, when the whole paste is in, and the area shows what it showed before.
+// new font still costs Qt a match over every installed font, so a paste that names many fonts,
+// or holds many runs, goes in by parts, each after its fonts are loaded, in a walk that shows
+// its progress over the area and stops on Esc or Ctrl+. (the text then stays as it was). Qt
+// lays a changed paragraph out whole, so while a paste goes in by parts the area's text is
+// laid out at no part: it is laid out once, when the whole paste is in, and the area shows
+// what it showed before.
 class TextArea : public QTextEdit
 {
     Q_OBJECT
