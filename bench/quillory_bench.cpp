@@ -1,6 +1,6 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
-//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR]
+//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--only paste|groups]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
@@ -301,13 +301,15 @@ int groups(int argc, char **argv, int runs, bool line)
     return 0;
 }
 
-// Child: a styled paste of `runs` runs, each in another family, into Identify Fonts.
-int paste(int argc, char **argv, int runs)
+// Child: a styled paste of `runs` runs over `families` families into Identify Fonts, a
+// paragraph each or all in one paragraph.
+int paste(int argc, char **argv, int runs, int families, bool oneParagraph)
 {
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    benchpaste::measurePaste(runs, report);
+    benchpaste::measurePaste(runs, families,
+                             oneParagraph ? benchpaste::Shape::OneParagraph : benchpaste::Shape::ParagraphPerRun, report);
     return 0;
 }
 
@@ -670,6 +672,52 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
     return groups;
 }
 
+// The styled pastes into Identify Fonts at a collection of n families, each child run `tries`
+// times (the machine may be busy: the median, with the best and the worst named).
+void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagraph, int tries, std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    struct Paste {
+        int runs;
+        int families;
+        bool oneParagraph;
+        QString target;
+    };
+    std::vector<Paste> pastes{{4000, 4000, false, QStringLiteral("<= 500 ms")}};
+    if (oneParagraph) {
+        pastes.push_back({8000, 4000, true, QStringLiteral("<= 250 ms")});
+        pastes.push_back({20000, 4000, true, QStringLiteral("<= 250 ms")});
+    }
+    for (const Paste &paste : pastes) {
+        std::vector<double> holds, wholes;
+        std::map<QString, double> p;
+        for (int t = 0; t < tries; ++t) {
+            std::fprintf(stderr, "pasting %d runs at %d families (%d of %d)...\n", paste.runs, n, t + 1, tries);
+            p = parent.runChild({QStringLiteral("--paste"), QString::number(paste.runs), QString::number(paste.families),
+                                 paste.oneParagraph ? QStringLiteral("one-paragraph") : QStringLiteral("paragraphs")},
+                                world);
+            holds.push_back(p["paste_hold"]);
+            wholes.push_back(p["paste_whole"]);
+        }
+        const QString shape = paste.oneParagraph ? QStringLiteral("one paragraph of %1 runs over %2 families")
+                                                 : QStringLiteral("paste of %1 runs in %2 families");
+        QString what = shape.arg(english.toString(paste.runs), english.toString(paste.families))
+                       + QStringLiteral(" at %1: longest hold, ms").arg(english.toString(n));
+        if (tries > 1)
+            what += QStringLiteral(" (median of %1; best %2, worst %3)")
+                        .arg(tries)
+                        .arg(best(holds), 0, 'f', 0)
+                        .arg(worst(holds), 0, 'f', 0);
+        rows.push_back({what, median(holds), QStringLiteral("-"), 0, paste.target});
+        rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 runs in their fonts, %4 named)")
+                            .arg(p["paste_characters"])
+                            .arg(p["paste_expected"])
+                            .arg(p["paste_runs_in"])
+                            .arg(p["paste_names"]),
+                        median(wholes), QStringLiteral("-"), 0, QString()});
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -698,8 +746,11 @@ int main(int argc, char **argv)
             return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3);
         if (arg == "--identify")
             return identify(argc, argv);
-        if (arg == "--paste")
-            return paste(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 4000);
+        if (arg == "--paste") {
+            const int runs = i + 1 < argc ? atoi(argv[i + 1]) : 4000;
+            return paste(argc, argv, runs, i + 2 < argc ? atoi(argv[i + 2]) : runs,
+                         i + 3 < argc && qstrcmp(argv[i + 3], "one-paragraph") == 0);
+        }
     }
 
     QCoreApplication core(argc, argv);
@@ -713,9 +764,11 @@ int main(int argc, char **argv)
                                   QStringLiteral("dir"),
                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                       + QStringLiteral("/quillory-bench"));
-    QCommandLineOption groupEditsOption(QStringLiteral("group-edits-only"),
-                                        QStringLiteral("Only the group edits, at each size."));
-    parser.addOptions({sizesOption, runsOption, dataOption, groupEditsOption});
+    QCommandLineOption onlyOption(QStringLiteral("only"),
+                                  QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times) "
+                                                 "or \"groups\" (the group edits, at each size)."),
+                                  QStringLiteral("rows"));
+    parser.addOptions({sizesOption, runsOption, dataOption, onlyOption});
     parser.process(core);
 
     Parent parent;
@@ -729,10 +782,20 @@ int main(int argc, char **argv)
         sizes.push_back(s.toInt());
 
     std::vector<Row> rows;
-    if (parser.isSet(groupEditsOption)) {
+    if (parser.value(onlyOption) == QLatin1String("groups")) {
         for (int n : sizes) {
             QTemporaryDir root;
             groupEditRows(rows, parent, bench::makeWorld(parent.dataDir, n, root.path()), n);
+        }
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("paste")) {
+        for (int n : sizes) {
+            if (n < 4000)
+                continue;
+            QTemporaryDir root;
+            pasteRows(parent, bench::makeWorld(parent.dataDir, n, root.path()), n, true, parent.runs, rows);
         }
         printTable(rows);
         return 0;
@@ -864,15 +927,8 @@ int main(int argc, char **argv)
                             g["groups_line_first"], QStringLiteral("-"), 0, QString()});
             QDir(groups).removeRecursively();
         }
-        if (n >= 4000) {
-            auto p = parent.runChild({QStringLiteral("--paste"), QStringLiteral("4000")}, world);
-            rows.push_back({QStringLiteral("paste of 4,000 runs in 4,000 families at %1: longest hold, ms")
-                                .arg(QLocale(QLocale::English).toString(n)),
-                            p["paste_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 500 ms")});
-            rows.push_back({QStringLiteral("  the whole paste, ms (%1 characters, %2 families named)")
-                                .arg(p["paste_characters"]).arg(p["paste_names"]),
-                            p["paste_whole"], QStringLiteral("-"), 0, QString()});
-        }
+        if (n >= 4000)
+            pasteRows(parent, world, n, n == sizes.back(), 1, rows);
         rows.push_back({QStringLiteral("resident memory, MB") + at, r["rss"], QStringLiteral("empty font set"),
                         emptyRss, n == 20000 ? QStringLiteral("<= +60 MB") : QString()});
         rows.push_back({QStringLiteral("  of it the process's own (RssAnon), MB") + at, r["rss_anon"],

@@ -6,6 +6,11 @@
 #include "platform/Window.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QLocale>
 #include <QMimeData>
 #include <QPointer>
@@ -43,6 +48,20 @@ constexpr qsizetype kRunLimit = 10000;
 // that breathes after a part's kFontsAtOnce new fonts or kBreathMs.
 constexpr int kFontsAtOnce = 16;
 constexpr int kBreathMs = 50;
+
+// Each run's format is looked up among those a document holds three times (the format given,
+// the part's copy, the area's), and formats that name a list of families all look alike to
+// Qt's hash, so such a run costs time with the formats already in. A paste goes in at once
+// with up to this many runs, else by parts of as many runs as went in within kBreathMs at the
+// last part's pace.
+constexpr size_t kRunsAtOnce = 2048;
+constexpr size_t kFewestRunsAtOnce = 16;
+
+size_t runsPerBreath(size_t runs, qint64 tookNs)
+{
+    const qint64 perRun = std::max<qint64>(1, tookNs / qint64(std::max<size_t>(1, runs)));
+    return std::clamp<size_t>(size_t(kBreathMs * 1000000LL / perRun), kFewestRunsAtOnce, kRunsAtOnce);
+}
 
 // What every tool tip this area gives a pasted element starts with: a character no text holds.
 constexpr char16_t kMark = 0xFDD0;
@@ -110,39 +129,19 @@ bool isMarked(const QTextFormat &format)
     return format.property(QTextFormat::TextToolTip).toString().startsWith(QChar(kMark));
 }
 
-QTextCharFormat unmarked(QTextCharFormat format)
+// A pasted format as it goes into the area: drawn in its own font alone, with no reading aid.
+// A single family is held as its name, not as a list of one name: Qt's format hash tells
+// names apart but not lists, and would compare the format with every one the area holds in
+// another family (the area's text reads either alike).
+QTextCharFormat asPasted(QTextCharFormat format)
 {
-    format.clearProperty(QTextFormat::TextToolTip);
+    format.setFontStyleStrategy(QFont::NoFontMerging);
+    if (isMarked(format))
+        format.clearProperty(QTextFormat::TextToolTip);
+    const QVariant families = format.property(QTextFormat::FontFamilies);
+    if (families.userType() == QMetaType::QStringList && families.toStringList().size() == 1)
+        format.setProperty(QTextFormat::FontFamilies, families.toStringList().constFirst());
     return format;
-}
-
-// Takes the tool tips marked() gave off the runs and paragraphs of `styled` from `from` to `to`
-// (a table cell's format is its first paragraph's).
-void unmark(QTextDocument &styled, int from, int to)
-{
-    struct Run {
-        int start;
-        int end;
-        QTextCharFormat format;
-    };
-    QTextCursor cursor(&styled);
-    for (QTextBlock block = styled.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
-        cursor.setPosition(block.position());
-        if (isMarked(block.charFormat()))
-            cursor.setBlockCharFormat(unmarked(block.charFormat()));
-        // Changing a run's format may join it to the next: the runs are read first.
-        std::vector<Run> runs;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment run = it.fragment();
-            if (run.isValid() && isMarked(run.charFormat()))
-                runs.push_back({run.position(), run.position() + run.length(), unmarked(run.charFormat())});
-        }
-        for (const Run &run : runs) {
-            cursor.setPosition(run.start);
-            cursor.setPosition(run.end, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(run.format);
-        }
-    }
 }
 
 // Loads a font as the layout of its text does, for every script of the text.
@@ -154,8 +153,13 @@ void load(const QFont &font, const QString &text)
     layout.endLayout();
 }
 
-// A run of pasted styled text: where it ends, and its font when it is the first run in it.
+// A run of pasted styled text: its place and format, where a part that ends with it ends (its
+// paragraph's end when it is the paragraph's last run), and its font when it is the first run
+// in it.
 struct PastedRun {
+    int start = 0;
+    int length = 0;
+    QTextCharFormat format;
     int end = 0;
     std::optional<QFont> newFont;
     QString text;
@@ -173,7 +177,8 @@ std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
             const QTextFragment run = it.fragment();
             if (!run.isValid())
                 continue;
-            PastedRun pasted{run.position() + run.length(), std::nullopt, QString()};
+            PastedRun pasted{run.position(), run.length(), run.charFormat(), run.position() + run.length(),
+                             std::nullopt, QString()};
             if (!formats.contains(run.charFormatIndex())) {
                 formats.insert(run.charFormatIndex());
                 QFont font = run.charFormat().font();
@@ -192,6 +197,26 @@ std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
             runs.back().end = block.position() + block.length();
     }
     return runs;
+}
+
+// Gives the runs [first, last) of `styled`, and its paragraphs from `from` to `to` (a table
+// cell's format is its first paragraph's), their formats as pasted. In one edit: Qt would
+// otherwise read the whole paragraph again after each run's change to place the cursor.
+void finishFormats(QTextDocument &styled, const std::vector<PastedRun> &runs, size_t first, size_t last, int from,
+                   int to)
+{
+    QTextCursor cursor(&styled);
+    cursor.beginEditBlock();
+    for (QTextBlock block = styled.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
+        cursor.setPosition(block.position());
+        cursor.setBlockCharFormat(asPasted(block.charFormat()));
+    }
+    for (size_t k = first; k < last; ++k) {
+        cursor.setPosition(runs[k].start);
+        cursor.setPosition(runs[k].start + runs[k].length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(asPasted(runs[k].format));
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace
@@ -265,8 +290,11 @@ void TextArea::insertFromMimeData(const QMimeData *source)
 {
     if (!source || isReadOnly())
         return;
+    // Read into a document of its own that is never laid out: Qt would lay a paragraph out
+    // again after every change made to one of its runs.
     QTextDocument styled;
     styled.setUndoRedoEnabled(false);
+    styled.setPageSize(QSizeF(0, 0));
     QString text;
     const bool isStyled = readPaste(source, styled, text);
     if (isStyled)
@@ -307,21 +335,19 @@ void TextArea::insertStyled(QTextDocument &styled)
 {
     const std::vector<PastedRun> runs = runsOf(styled, document()->defaultFont());
     const auto newFonts = std::count_if(runs.begin(), runs.end(), [](const PastedRun &r) { return bool(r.newFont); });
-    // The fonts stay loaded until the whole text is in.
+    // The fonts stay loaded until the whole text is in and laid out.
     std::vector<QFont> loaded;
     loaded.reserve(size_t(newFonts));
     QTextCursor insertion = textCursor();
     const int start = insertion.selectionStart();
     bool first = true;
-    int from = 0; // where the next part starts in `styled`
-    const auto insertPart = [&](int to) {
+    size_t done = 0; // the runs in
+    int from = 0;    // where the next part starts in `styled`
+    const auto insertPart = [&](size_t last, int to) {
+        finishFormats(styled, runs, done, last, from, to);
         QTextCursor part(&styled);
         part.setPosition(from);
         part.setPosition(to, QTextCursor::KeepAnchor);
-        QTextCharFormat ownFontOnly;
-        ownFontOnly.setFontStyleStrategy(QFont::NoFontMerging);
-        part.mergeCharFormat(ownFontOnly);
-        unmark(styled, from, to);
         if (first)
             insertion.beginEditBlock();
         else
@@ -329,17 +355,18 @@ void TextArea::insertStyled(QTextDocument &styled)
         insertion.insertFragment(QTextDocumentFragment(part));
         insertion.endEditBlock();
         first = false;
+        done = last;
         from = to;
     };
     const int end = styled.characterCount() - 1;
-    if (newFonts <= kFontsAtOnce) {
+    if (newFonts <= kFontsAtOnce && runs.size() <= kRunsAtOnce) {
         for (const PastedRun &pasted : runs) {
             if (pasted.newFont) {
                 loaded.push_back(*pasted.newFont);
                 load(*pasted.newFont, pasted.text);
             }
         }
-        insertPart(end);
+        insertPart(runs.size(), end);
         setTextCursor(insertion);
         ensureCursorVisible();
         return;
@@ -357,6 +384,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     QPointer<TextArea> self = this;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
+    holdLayout();
     QPointer<QProgressBar> progress = new QProgressBar(viewport());
     progress->setRange(0, end);
     progress->setFormat(kLoadingText);
@@ -370,19 +398,23 @@ void TextArea::insertStyled(QTextDocument &styled)
     // The text has been read: the window's events run before the first font loads.
     bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
     int partFonts = 0;
+    size_t partRuns = kRunsAtOnce;
     QElapsedTimer sinceBreath;
     sinceBreath.start();
-    for (const PastedRun &pasted : runs) {
-        if (stopped)
-            break;
+    for (size_t k = 0; k < runs.size() && !stopped; ++k) {
+        const PastedRun &pasted = runs[k];
         if (pasted.newFont) {
             loaded.push_back(*pasted.newFont);
             load(*pasted.newFont, pasted.text);
             ++partFonts;
         }
-        if (partFonts < kFontsAtOnce && sinceBreath.elapsed() < kBreathMs)
+        if (partFonts < kFontsAtOnce && sinceBreath.elapsed() < kBreathMs && k + 1 - done < partRuns)
             continue;
-        insertPart(std::min(pasted.end, end));
+        QElapsedTimer took;
+        took.start();
+        const size_t inPart = k + 1 - done;
+        insertPart(k + 1, std::min(pasted.end, end));
+        partRuns = runsPerBreath(inPart, took.nsecsElapsed());
         place();
         if (progress)
             progress->setValue(from);
@@ -391,12 +423,18 @@ void TextArea::insertStyled(QTextDocument &styled)
         sinceBreath.restart();
     }
     if (!stopped && from < end)
-        insertPart(end);
+        insertPart(runs.size(), end);
+    // One more breath before the text is laid out, so that the window waits for no part with it.
+    if (!stopped) {
+        if (progress)
+            progress->setValue(end);
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+    }
     delete progress;
     if (!self)
         return;
     setReadOnly(wasReadOnly);
-    // A stopped paste leaves the text as it was.
+    // A stopped paste leaves the text as it was (taken out before the text is laid out again).
     if (stopped && !first) {
         if (document()->isUndoRedoEnabled()) {
             document()->undo(&insertion);
@@ -405,8 +443,88 @@ void TextArea::insertStyled(QTextDocument &styled)
             insertion.removeSelectedText();
         }
     }
+    releaseLayout();
     setTextCursor(insertion);
     ensureCursorVisible();
+}
+
+void TextArea::holdLayout()
+{
+    m_heldView = viewport()->grab();
+    m_heldPageSize = document()->pageSize();
+    m_resizedWhileHeld = false;
+    m_layoutHeld = true;
+    // A document with no page size is not laid out.
+    document()->setPageSize(QSizeF(0, 0));
+}
+
+void TextArea::releaseLayout()
+{
+    if (!m_layoutHeld)
+        return;
+    // A long text brings the scroll bar, which narrows the area and has the text laid out
+    // again: shown before, it has the text laid out once (a text that turns out short is laid
+    // out again at the whole width, which costs little).
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible())
+        verticalScrollBar()->setRange(0, 1);
+    m_layoutHeld = false;
+    m_heldView = QPixmap();
+    if (m_resizedWhileHeld && lineWrapMode() != FixedPixelWidth) {
+        // Qt lays the text out at the area's width when that width changes.
+        QResizeEvent resized(viewport()->size(), QSize(-1, -1));
+        QTextEdit::resizeEvent(&resized);
+    } else {
+        document()->setPageSize(m_heldPageSize);
+    }
+    viewport()->update();
+}
+
+void TextArea::paintEvent(QPaintEvent *event)
+{
+    if (!m_layoutHeld) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().brush(QPalette::Base));
+    painter.drawPixmap(0, 0, m_heldView);
+}
+
+void TextArea::resizeEvent(QResizeEvent *event)
+{
+    if (m_layoutHeld)
+        m_resizedWhileHeld = true;
+    else
+        QTextEdit::resizeEvent(event);
+}
+
+bool TextArea::viewportEvent(QEvent *event)
+{
+    // A click or a drag would find its place in text that is not laid out.
+    if (m_layoutHeld) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
+void TextArea::keyPressEvent(QKeyEvent *event)
+{
+    if (m_layoutHeld)
+        event->ignore();
+    else
+        QTextEdit::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QTextEdit>
 
 namespace platform {
@@ -13,9 +14,12 @@ namespace platform {
 // characters of the text the paste brings in, never the length of its markup. Pasted styled
 // text is drawn in its own fonts only, with no other font filling in characters they lack:
 // Qt would look for such fonts once for every new family, among all the installed ones. Each
-// new font still costs Qt a match over every installed font, so a paste that names many fonts
-// goes in by parts, each after its fonts are loaded, in a walk that shows its progress over the
-// area and stops on Esc or Ctrl+. (the text then stays as it was).
+// new font still costs Qt a match over every installed font, so a paste that names many fonts,
+// or holds many runs, goes in by parts, each after its fonts are loaded, in a walk that shows
+// its progress over the area and stops on Esc or Ctrl+. (the text then stays as it was). Qt
+// lays a changed paragraph out whole, so while a paste goes in by parts the area's text is
+// laid out at no part: it is laid out once, when the whole paste is in, and the area shows
+// what it showed before.
 class TextArea : public QTextEdit
 {
     Q_OBJECT
@@ -36,14 +40,29 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // While the layout is held: the area shows what it showed before, takes no clicks or
+    // keys, and a resize is laid out once the layout is let go.
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Lays the text out no more until releaseLayout(), which lays it out at the area's width.
+    void holdLayout();
+    void releaseLayout();
+
     // Reads what a paste of `source` brings in, as Qt's own paste takes it: Markdown when it
     // comes first, else styled text where the area takes it (into `styled`; answers true),
     // else plain text (into `plain`).
     bool readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const;
     // Inserts `styled` at the cursor by parts, each after Qt has loaded its fonts.
     void insertStyled(QTextDocument &styled);
+
+    bool m_layoutHeld = false;
+    bool m_resizedWhileHeld = false;
+    QSizeF m_heldPageSize;
+    QPixmap m_heldView;
 };
 
 } // namespace platform

@@ -13,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
@@ -67,13 +69,38 @@ void offerStyled(const QString &html)
     QApplication::clipboard()->setMimeData(styled);
 }
 
-// Styled text of `count` paragraphs "run k", each in a family of its own.
-QString runsInFamilies(int count)
+// How the runs of a styled paste lie: a paragraph each, or all in one paragraph, as running
+// text copied from a browser or a word processor is.
+enum class Shape { ParagraphPerRun, OneParagraph };
+
+// Styled text of `count` runs "run k", each in a family of its own ("Pasted Family k").
+QString runsInFamilies(int count, Shape shape = Shape::ParagraphPerRun)
 {
+    const QString run = QStringLiteral("<span style=\"font-family:'Pasted Family %1'\">run %1</span>");
     QString html;
-    for (int k = 0; k < count; ++k)
-        html += QStringLiteral("<p><span style=\"font-family:'Pasted Family %1'\">run %1</span></p>").arg(k);
-    return html;
+    for (int k = 0; k < count; ++k) {
+        if (shape == Shape::OneParagraph)
+            html += run.arg(k) + (k + 1 < count ? QStringLiteral(" ") : QString());
+        else
+            html += QStringLiteral("<p>") + run.arg(k) + QStringLiteral("</p>");
+    }
+    return shape == Shape::OneParagraph ? QStringLiteral("<p>") + html + QStringLiteral("</p>") : html;
+}
+
+// The runs "run k" of the first `count` that `area` does not hold in their own family alone.
+QStringList runsNotInTheirFamily(const QTextEdit &area, int count)
+{
+    QStringList wrong;
+    for (int k = 0; k < count; ++k) {
+        // "run 1", not the start of "run 10" (the first may follow other text with no space).
+        const QString text = QStringLiteral("run %1").arg(k);
+        const QTextCursor run = area.document()->find(QRegularExpression(QStringLiteral("run %1\\b").arg(k)));
+        const QTextCharFormat format = run.charFormat();
+        if (run.isNull() || format.fontFamilies().toStringList() != QStringList{QStringLiteral("Pasted Family %1").arg(k)}
+            || !(format.font().styleStrategy() & QFont::NoFontMerging))
+            wrong << text;
+    }
+    return wrong;
 }
 
 // What the areas of the table hold before the paste.
@@ -174,7 +201,10 @@ private slots:
     void init();
     void paste_data();
     void paste();
+    void pasteOfManyFontsShowsItsProgressAndStopsOnEscape_data();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape();
+    void pasteByPartsIsLaidOutAtTheAreasWidth_data();
+    void pasteByPartsIsLaidOutAtTheAreasWidth();
     void styledPasteLeavesNoTrace_data();
     void styledPasteLeavesNoTrace();
     void everyLayoutTextAreaIsOne();
@@ -251,15 +281,26 @@ void tst_TextArea::paste()
     }
 }
 
+void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::newRow("a paragraph each") << int(Shape::ParagraphPerRun);
+    QTest::newRow("one paragraph") << int(Shape::OneParagraph);
+}
+
 void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
 {
+    QFETCH(int, shape);
     platform::TextArea area;
+    area.resize(300, 60);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area.setPlainText(kKept);
     area.moveCursor(QTextCursor::End);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const int runs = platform::TextArea::fontsAtOnce() * 4;
-    offerStyled(runsInFamilies(runs));
+    const QString html = runsInFamilies(runs, Shape(shape));
+    offerStyled(html);
     // At the paste's second breath, once a part is in: what it shows, then the cancel key.
     QString progress;
     bool readOnly = false;
@@ -285,22 +326,57 @@ void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
     QVERIFY(!area.isReadOnly());
     QVERIFY(!area.viewport()->findChild<QProgressBar *>());
 
-    // Not stopped, the same paste brings in every run, each drawn in its own font alone.
-    const QStringList lines = pasteInto(area).split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), runs);
-    QCOMPARE(lines.first(), kKept + QStringLiteral("run 0"));
-    QCOMPARE(lines.last(), QStringLiteral("run %1").arg(runs - 1));
-    const QTextBlock last = area.document()->lastBlock();
-    QCOMPARE(last.begin().fragment().charFormat().fontFamilies().toStringList(),
-             QStringList{QStringLiteral("Pasted Family %1").arg(runs - 1)});
-    QVERIFY(last.begin().fragment().charFormat().font().styleStrategy() & QFont::NoFontMerging);
+    // Not stopped, the same paste brings in every run, each drawn in its own font alone; the
+    // area, made wider while the paste goes in, shows the text at its new width, scrolled down
+    // to the paste's end.
+    breaths = 0;
+    QObject::disconnect(&breath, nullptr, &area, nullptr);
+    QObject::connect(&breath, &QTimer::timeout, &area, [&] {
+        if (++breaths < 2)
+            return;
+        breath.stop();
+        area.resize(400, 60);
+    });
+    breath.start();
+    QTextDocument expected;
+    expected.setHtml(html);
+    QCOMPARE(pasteInto(area), kKept + expected.toPlainText());
+    QCOMPARE(runsNotInTheirFamily(area, runs), QStringList());
+    QCOMPARE(area.document()->textWidth(), qreal(area.viewport()->width()));
+    QVERIFY(area.verticalScrollBar()->value() > 0);
+    QVERIFY(area.viewport()->rect().contains(area.cursorRect()));
+}
+
+void tst_TextArea::pasteByPartsIsLaidOutAtTheAreasWidth_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("scrolls");
+    // A paste by parts that fits the area, and one that needs the scroll bar.
+    QTest::newRow("short") << int(Shape::OneParagraph) << false;
+    QTest::newRow("long") << int(Shape::ParagraphPerRun) << true;
+}
+
+void tst_TextArea::pasteByPartsIsLaidOutAtTheAreasWidth()
+{
+    QFETCH(int, shape);
+    QFETCH(bool, scrolls);
+    platform::TextArea area;
+    area.resize(500, 150);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    offerStyled(runsInFamilies(platform::TextArea::fontsAtOnce() + 1, Shape(shape)));
+    pasteInto(area);
+    QCOMPARE(area.verticalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(area.document()->textWidth(), qreal(area.viewport()->width()));
 }
 
 void tst_TextArea::styledPasteLeavesNoTrace_data()
 {
     QTest::addColumn<int>("families");
-    QTest::newRow("at once") << 2;
-    QTest::newRow("by parts") << platform::TextArea::fontsAtOnce() * 3;
+    QTest::addColumn<int>("shape");
+    QTest::newRow("at once") << 2 << int(Shape::ParagraphPerRun);
+    QTest::newRow("by parts") << platform::TextArea::fontsAtOnce() * 3 << int(Shape::ParagraphPerRun);
+    QTest::newRow("one paragraph, by parts") << platform::TextArea::fontsAtOnce() * 3 << int(Shape::OneParagraph);
 }
 
 // The paste's own tool tips are gone from every format the text holds, while the markup's own
@@ -308,11 +384,12 @@ void tst_TextArea::styledPasteLeavesNoTrace_data()
 void tst_TextArea::styledPasteLeavesNoTrace()
 {
     QFETCH(int, families);
+    QFETCH(int, shape);
     platform::TextArea area;
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const QString html = QStringLiteral("<html><body title=\"\"><!-- <p>hidden</p> -->")
-                         + runsInFamilies(families)
+                         + runsInFamilies(families, Shape(shape))
                          + QStringLiteral("<p title=\"1 > 0 <b>bold</b>\" class='a>b'>titled<br/>broken <img src=\"none.png\" "
                                           "title=\"picture\" /></p>"
                                           "<table><tr><td style=\"font-family:'Cell Family'\">cell</td><td>two</td></tr>"
@@ -334,8 +411,7 @@ void tst_TextArea::styledPasteLeavesNoTrace()
     QTextCursor cell = area.document()->find(QStringLiteral("cell"));
     QVERIFY(cell.currentTable());
     QCOMPARE(cell.charFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Cell Family")});
-    QCOMPARE(area.document()->find(QStringLiteral("run 1")).charFormat().fontFamilies().toStringList(),
-             QStringList{QStringLiteral("Pasted Family 1")});
+    QCOMPARE(runsNotInTheirFamily(area, families), QStringList());
 }
 
 void tst_TextArea::everyLayoutTextAreaIsOne()
