@@ -2,22 +2,15 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/FontKit.h"
 
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-// A change of the folder within this long before it was read may carry the same time stamp
-// as a change right after (file times come from the kernel's coarse clock, a tick behind):
-// until the folder's time is older than this, every question reads the files again.
-constexpr std::chrono::milliseconds kRacyWindow{100};
-
-} // namespace
 
 GroupMembership &GroupMembership::instance()
 {
@@ -30,7 +23,9 @@ GroupMembership &GroupMembership::instance()
 GroupMembership::GroupMembership(QObject *parent)
     : QObject(parent)
 {
-    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, &GroupMembership::invalidate);
+    // The watcher tells every change, the program's own writes among them (a change within the
+    // same tick of the folder's clock too, which its time stamp cannot tell).
+    GroupsWatcher::instance();
 }
 
 GroupMembership::FolderStamp GroupMembership::stampNow()
@@ -53,34 +48,80 @@ bool GroupMembership::upToDate()
     // A legacy name resolves through the font kit's index as it stands now.
     platform::FontKit &kit = platform::FontKit::instance();
     kit.warmUp();
-    return m_valid && !m_racy && kit.rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp;
+    return m_valid && kit.rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp;
 }
 
 void GroupMembership::rebuild()
 {
-    platform::FontKit &kit = platform::FontKit::instance();
     m_stamp = stampNow();
-    const auto readAt = std::filesystem::file_time_type::clock::now().time_since_epoch();
-    m_racy = m_stamp.present && readAt - m_stamp.modified < kRacyWindow;
     m_groups.clear();
     m_naming.clear();
+    m_namesOf.clear();
     for (const GroupStore::Group &group : GroupStore::allGroups()) {
-        const int at = int(m_groups.size());
         m_groups << group.name;
-        for (const QString &member : group.entries.value_or(QStringList())) {
-            if (member.isEmpty())
-                continue;
-            const QString key = member.toCaseFolded();
-            m_naming[key] << at;
-            // A legacy name names its family too (once: the family may be the name itself).
-            const QString family = kit.familyName(member).toCaseFolded();
-            if (!family.isEmpty() && family != key)
-                m_naming[family] << at;
-        }
+        m_namesOf.append(QStringList());
+        addLines(int(m_groups.size()) - 1, group.entries.value_or(QStringList()));
     }
-    m_fontIndexBuilds = kit.rebuildCount();
+    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_valid = true;
     ++m_rebuilds;
+}
+
+void GroupMembership::addLines(int at, const QStringList &entries)
+{
+    platform::FontKit &kit = platform::FontKit::instance();
+    QStringList &names = m_namesOf[at];
+    const auto index = [this, at, &names](const QString &key) {
+        // In folder order: a group read again alone takes its place among the others.
+        QList<int> &holders = m_naming[key];
+        holders.insert(std::upper_bound(holders.begin(), holders.end(), at), at);
+        names << key;
+    };
+    for (const QString &member : entries) {
+        if (member.isEmpty())
+            continue;
+        const QString key = member.toCaseFolded();
+        index(key);
+        // A legacy name names its family too (once: the family may be the name itself).
+        const QString family = kit.familyName(member).toCaseFolded();
+        if (!family.isEmpty() && family != key)
+            index(family);
+    }
+}
+
+void GroupMembership::removeLines(int at)
+{
+    for (const QString &key : std::as_const(m_namesOf[at])) {
+        auto found = m_naming.find(key);
+        if (found == m_naming.end())
+            continue;
+        found->removeOne(at);
+        if (found->isEmpty())
+            m_naming.erase(found);
+    }
+    m_namesOf[at].clear();
+}
+
+void GroupMembership::follow(const GroupChanges &changes)
+{
+    if (!m_valid)
+        return;
+    if (changes.namesChanged) {
+        invalidate();
+        return;
+    }
+    for (const QString &group : changes.groups) {
+        const int at = int(m_groups.indexOf(group));
+        if (at < 0) {
+            invalidate();
+            return;
+        }
+        removeLines(at);
+        addLines(at, GroupStore::entries(group).value_or(QStringList()));
+    }
+    // The store's writes move the folder's time (a file renamed over the group's): that change
+    // is this one.
+    m_stamp = stampNow();
 }
 
 QStringList GroupMembership::groupsNaming(const QString &family)
