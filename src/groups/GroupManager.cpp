@@ -179,14 +179,16 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
                               showsGroup(Right) ? PopupMenu2()->currentText() : QString()};
     // A change on disk is no side the user worked on.
     const QString workedOn = whichSide;
+    // This window's own write of the one group a side shows: that list is what was written.
+    const bool ownWriteOnly =
+        m_writing && changes.groups.size() == 1 && !text::equals(shown[Left], shown[Right]);
     for (Side which : {Left, Right}) {
         if (changes.namesChanged && !grouplists::refillPopupKeeping(side(which).popup, shown[which])) {
             // Gone (deleted, or renamed): this side shows no group, quietly.
             popupChange(which);
             continue;
         }
-        // The side that wrote reads nothing new: its list is what the file holds.
-        if (!shown[which].isEmpty() && changes.touches(shown[which]))
+        if (!shown[which].isEmpty() && changes.touches(shown[which]) && !ownWriteOnly)
             refreshSide(which);
     }
     whichSide = workedOn;

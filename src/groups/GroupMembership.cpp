@@ -56,42 +56,50 @@ void GroupMembership::rebuild()
     m_stamp = stampNow();
     m_groups.clear();
     m_naming.clear();
-    m_namesOf.clear();
+    m_linesOf.clear();
     for (const GroupStore::Group &group : GroupStore::allGroups()) {
+        const int at = int(m_groups.size());
         m_groups << group.name;
-        m_namesOf.append(QStringList());
-        addLines(int(m_groups.size()) - 1, group.entries.value_or(QStringList()));
+        m_linesOf << group.entries.value_or(QStringList());
+        for (const QString &member : std::as_const(m_linesOf.last()))
+            addLine(at, member);
     }
     m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_valid = true;
     ++m_rebuilds;
 }
 
-void GroupMembership::addLines(int at, const QStringList &entries)
+namespace {
+
+// The names a line of a group names, letter case folded: the line itself, and the family of a
+// legacy name (once: the family may be the name itself).
+QStringList namesOfLine(const QString &member)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
-    QStringList &names = m_namesOf[at];
-    const auto index = [this, at, &names](const QString &key) {
+    const QString key = member.toCaseFolded();
+    const QString family = platform::FontKit::instance().familyName(member).toCaseFolded();
+    if (family.isEmpty() || family == key)
+        return {key};
+    return {key, family};
+}
+
+} // namespace
+
+void GroupMembership::addLine(int at, const QString &member)
+{
+    if (member.isEmpty())
+        return;
+    for (const QString &key : namesOfLine(member)) {
         // In folder order: a group read again alone takes its place among the others.
         QList<int> &holders = m_naming[key];
         holders.insert(std::upper_bound(holders.begin(), holders.end(), at), at);
-        names << key;
-    };
-    for (const QString &member : entries) {
-        if (member.isEmpty())
-            continue;
-        const QString key = member.toCaseFolded();
-        index(key);
-        // A legacy name names its family too (once: the family may be the name itself).
-        const QString family = kit.familyName(member).toCaseFolded();
-        if (!family.isEmpty() && family != key)
-            index(family);
     }
 }
 
-void GroupMembership::removeLines(int at)
+void GroupMembership::removeLine(int at, const QString &member)
 {
-    for (const QString &key : std::as_const(m_namesOf[at])) {
+    if (member.isEmpty())
+        return;
+    for (const QString &key : namesOfLine(member)) {
         auto found = m_naming.find(key);
         if (found == m_naming.end())
             continue;
@@ -99,7 +107,31 @@ void GroupMembership::removeLines(int at)
         if (found->isEmpty())
             m_naming.erase(found);
     }
-    m_namesOf[at].clear();
+}
+
+void GroupMembership::reread(int at)
+{
+    const QStringList lines = GroupStore::entries(m_groups.at(at)).value_or(QStringList());
+    // The lines read before that are not read now go, the lines read now that were not there
+    // come: one member removed from a large group is one line to index again.
+    QHash<QString, int> before;
+    for (const QString &line : std::as_const(m_linesOf[at]))
+        ++before[line];
+    QStringList added;
+    for (const QString &line : lines) {
+        const auto kept = before.find(line);
+        if (kept != before.end() && *kept > 0)
+            --*kept;
+        else
+            added << line;
+    }
+    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
+        for (int i = 0; i < gone.value(); ++i)
+            removeLine(at, gone.key());
+    }
+    for (const QString &line : std::as_const(added))
+        addLine(at, line);
+    m_linesOf[at] = lines;
 }
 
 void GroupMembership::follow(const GroupChanges &changes)
@@ -116,8 +148,7 @@ void GroupMembership::follow(const GroupChanges &changes)
             invalidate();
             return;
         }
-        removeLines(at);
-        addLines(at, GroupStore::entries(group).value_or(QStringList()));
+        reread(at);
     }
     // The store's writes move the folder's time (a file renamed over the group's): that change
     // is this one.

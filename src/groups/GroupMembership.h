@@ -13,8 +13,9 @@ struct GroupChanges;
 // Which groups name a family, for the group info line that every selection in the main list
 // shows. The group files are read once into an index (each name, letter case folded, to the
 // groups whose lines hold it); a question in between is a look-up. The Groups folder's watcher
-// tells the index every change first (follow): a group whose file changed is read again alone,
-// and a change of the group names has all of them read at the next question. The folder's
+// tells the index every change first (follow): a group whose file changed is read again alone
+// and only its lines that changed are indexed again, and a change of the group names has all
+// of them read at the next question. The folder's
 // time stamp tells a group made, removed or renamed by another program before the watcher has
 // told it, and a change of the installed families has the files read again too (a legacy name
 // may stand for another family then).
@@ -54,10 +55,11 @@ private:
     static FolderStamp stampNow();
     bool upToDate();
     void rebuild();
-    // Indexes the lines of the group at `at` in m_groups.
-    void addLines(int at, const QStringList &entries);
-    // Takes the lines of the group at `at` out of the index.
-    void removeLines(int at);
+    // Indexes one line of the group at `at` in m_groups, or takes it out of the index.
+    void addLine(int at, const QString &member);
+    void removeLine(int at, const QString &member);
+    // Reads the group at `at` again and indexes the lines that changed.
+    void reread(int at);
 
     bool m_valid = false;
     FolderStamp m_stamp;
@@ -66,6 +68,6 @@ private:
     QStringList m_groups;
     // Case-folded name -> the index in m_groups of each line that names it, in folder order.
     QHash<QString, QList<int>> m_naming;
-    // The names each group put into m_naming (a name once per line that names it).
-    QList<QStringList> m_namesOf;
+    // The lines of each group as they were read (so that a change is told by its lines alone).
+    QList<QStringList> m_linesOf;
 };

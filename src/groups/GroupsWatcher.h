@@ -1,14 +1,18 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "platform/FolderItem.h"
 
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+struct stat;
 
 // Watches the Groups folder and its group files and tells every change of a group, this
 // program's own and another program's, through the catalogue state's groupFilesChanged: which
@@ -41,33 +45,42 @@ public:
 private:
     explicit GroupsWatcher(QObject *parent);
 
-    // What a group file was at a look: which file, its size and its time. A file whose time is
-    // too recent to tell a later change in the same clock tick also keeps a hash of its bytes.
+    // What a group file was at a look: its folder entry, which file it is, its size and its
+    // time. A file whose time is too recent to tell a later change in the same clock tick also
+    // keeps a hash of its bytes.
     struct FileStamp {
-        bool present = false;
+        quint64 entryInode = 0;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        bool recent = false;
         bool hashed = false;
         size_t hash = 0;
         bool sameFileAs(const FileStamp &other) const
         {
-            return present == other.present && device == other.device && inode == other.inode && size == other.size
+            return device == other.device && inode == other.inode && size == other.size
                 && modifiedNs == other.modifiedNs;
         }
     };
     // The Groups folder at a look: the group names in the folder's order and each one's file.
     struct Look {
+        QString folder;
         QStringList names;
         QHash<QString, FileStamp> stamps;
     };
 
     Look look();
-    FileStamp stampOf(const QString &name, const QString &path) const;
+    // The folders whose events tell a group made, removed or renamed, watched from now on.
+    QStringList watchFolders(const platform::FolderItem &groups);
+    // The group files in the folder, each with its stamp: a file looked at before is asked
+    // after again only when its folder entry or its own events say it may have changed.
+    void readFolder(Look &now);
+    void stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode, Look &now) const;
     bool changed(const QString &name, const FileStamp &now) const;
-    // Watches exactly these folders and files.
-    void watchOnly(const QStringList &folders, const QStringList &files);
+    // Watches exactly these folders and files; answers the paths watched from now on.
+    QStringList watchOnly(const QStringList &folders, const QStringList &files);
+    void fileEvent(const QString &path);
     void eventSeen();
     void settled();
 
@@ -75,5 +88,10 @@ private:
     QTimer m_settle;
     QElapsedTimer m_firstEvent;
     Look m_last;
+    // Group files whose own events came since the last look.
+    QSet<QString> m_touched;
+    // A watched file left the watcher (replaced by a rename, removed): the watches are made
+    // again at the next look.
+    bool m_watchesLost = false;
     int m_announcements = 0;
 };

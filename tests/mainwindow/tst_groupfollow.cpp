@@ -121,6 +121,7 @@ private slots:
     void groupLineAtOnce();
     void mainListFollowsARemoval_data();
     void mainListFollowsARemoval();
+    void managerSidesShowingOneGroup();
     void everyViewFollowsAnotherProgram();
     void mainListKeepsItsScrollPosition();
     void ungroupedViewFollows();
@@ -217,6 +218,21 @@ void tst_GroupFollow::mainListFollowsARemoval()
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Times New Roman")});
     QCOMPARE(statusLine(), QStringLiteral("Logos: 1 fonts"));
     QCOMPARE(selectedFamily(), QStringLiteral("Times New Roman"));
+}
+
+// Both sides of the Group Manager show one group: a removal on one side shows on the other.
+void tst_GroupFollow::managerSidesShowingOneGroup()
+{
+    groupManager *manager = groupManager::instance();
+    choose(manager->PopupMenu1(), kLogos);
+    choose(manager->PopupMenu2(), kLogos);
+    selectMember(manager->Listbox2(), QStringLiteral("Times New Roman"));
+    selectMember(manager->Listbox1(), QStringLiteral("Ann Script"));
+    manager->del1()->click();
+    QCOMPARE(rowsOf(manager->Listbox1()), QStringList{QStringLiteral("Times New Roman")});
+    QCOMPARE(rowsOf(manager->Listbox2()), QStringList{QStringLiteral("Times New Roman")});
+    QCOMPARE(selectedOf(manager->Listbox2()), QStringList{QStringLiteral("Times New Roman")});
+    QVERIFY(manager->del2()->isEnabled());
 }
 
 // Another program rewrites a group that every view shows: each shows the file again, keeping
