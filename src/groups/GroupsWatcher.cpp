@@ -140,10 +140,13 @@ GroupsWatcher::Look GroupsWatcher::look()
     const QStringList folders = watchFolders(groups);
     readFolder(now);
     m_touched.clear();
-    // The file watches, when a group came or went or a watched file left the watcher. A file
-    // watched from now on is looked at again: a change made before its watch began is in its
-    // stamp.
-    if (now.names != m_last.names || m_watchesLost || now.folder != m_last.folder) {
+    // The file watches, when a group came or went, a watched file left the watcher or a folder
+    // is watched no longer. A file watched from now on is looked at again: a change made
+    // before its watch began is in its stamp.
+    const QStringList watchedFolders = m_watcher.directories();
+    const bool foldersMoved = QSet<QString>(folders.cbegin(), folders.cend())
+        != QSet<QString>(watchedFolders.cbegin(), watchedFolders.cend());
+    if (now.names != m_last.names || m_watchesLost || foldersMoved || now.folder != m_last.folder) {
         m_watchesLost = false;
         QStringList files;
         for (const QString &name : std::as_const(now.names))
