@@ -63,6 +63,8 @@ private slots:
     void sameSizeRewriteInTheSameTick();
     void folderMadeLaterAndRemoved();
     void groupLineFollowsAContentChange();
+    void groupLineIndexMatchesAFreshRead_data();
+    void groupLineIndexMatchesAFreshRead();
 };
 
 void tst_GroupsWatcher::init()
@@ -224,6 +226,50 @@ void tst_GroupsWatcher::groupLineFollowsAContentChange()
     QVERIFY(writeGroup(QStringLiteral("Display"), "Boldface\n"));
     QTRY_COMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Display, Sans"));
     QCOMPARE(index.rebuildCount(), reads + 1);
+}
+
+void tst_GroupsWatcher::groupLineIndexMatchesAFreshRead_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray five("Alpha Bold\nBeta Italic\nBoldface\nLightning\nZeta 2\n");
+    QTest::newRow("one removed in the middle") << five << QByteArray("Alpha Bold\nBeta Italic\nLightning\nZeta 2\n");
+    QTest::newRow("one added first") << five << "Delta Light\n" + five;
+    QTest::newRow("a line twice, then once") << "Boldface\n" + five << five;
+    QTest::newRow("once, then twice in another case") << five << five + "BOLDFACE\n";
+    QTest::newRow("reversed") << five << QByteArray("Zeta 2\nLightning\nBoldface\nBeta Italic\nAlpha Bold\n");
+    QTest::newRow("emptied, with empty lines") << five << QByteArray("\n\n");
+    QTest::newRow("all new") << five << QByteArray("User Script\nLibrary Serif\n");
+}
+
+// However a group's lines change, the index that read only its changed lines answers as one
+// that read every file again.
+void tst_GroupsWatcher::groupLineIndexMatchesAFreshRead()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QStringList families{QStringLiteral("Alpha Bold"), QStringLiteral("Beta Italic"), QStringLiteral("Boldface"),
+                               QStringLiteral("Lightning"), QStringLiteral("Zeta 2"), QStringLiteral("Delta Light"),
+                               QStringLiteral("User Script"), QStringLiteral("Library Serif")};
+    GroupMembership &index = GroupMembership::instance();
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    const int told = watcher.announcementCount();
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), before));
+    QTRY_COMPARE(watcher.announcementCount(), told + 1);
+    index.invalidate();
+    index.groupLine(QString());
+    const int reads = index.rebuildCount();
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), after));
+    QTRY_COMPARE(watcher.announcementCount(), told + 2);
+    QStringList followed;
+    for (const QString &family : families)
+        followed << index.groupLine(family);
+    QCOMPARE(index.rebuildCount(), reads);
+    index.invalidate();
+    QStringList fresh;
+    for (const QString &family : families)
+        fresh << index.groupLine(family);
+    QCOMPARE(followed, fresh);
 }
 
 QUILLORY_TEST_MAIN(tst_GroupsWatcher)

@@ -239,8 +239,9 @@ void tst_GroupFollow::managerSidesShowingOneGroup()
 // its selected families; a selected family that left the group gives its place to the next.
 void tst_GroupFollow::everyViewFollowsAnotherProgram()
 {
+    const int told = GroupsWatcher::instance().announcementCount();
     QVERIFY(writeInPlace(kLogos, "Ann Script\nTimes New Roman\nAlpha Bold\n"));
-    GroupsWatcher::instance().lookNow();
+    QTRY_VERIFY(GroupsWatcher::instance().announcementCount() > told);
     showInMainList(kLogos);
     QCOMPARE(listedFamilies().size(), 3);
     selectInMainList(QStringLiteral("Times New Roman"));
