@@ -95,7 +95,7 @@ void GroupsSidebar::followGroupChanges(const GroupChanges &changes)
     int row = selected == 0 ? 0 : -1;
     if (!chosen.isEmpty()) {
         // The group of that name, its own spelling first (row 0 is never a group).
-        const QStringList rows = firstColumn(sidebar);
+        const QStringList rows = grouplists::columnTexts(sidebar, 0);
         row = int(rows.indexOf(chosen, 1));
         if (row < 0)
             row = grouplists::indexOfName(rows, chosen, 1);

@@ -84,7 +84,7 @@ void tst_GroupsWatcher::init()
 void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
 {
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Logos"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 1);
     QCOMPARE(changesOf(told, 0).groups, QStringList{QStringLiteral("Logos")});
     QVERIFY(!changesOf(told, 0).namesChanged);
@@ -164,7 +164,7 @@ void tst_GroupsWatcher::replacedFileStillWatched()
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
     QVERIFY(replaceByRename(QStringLiteral("Logos"), "Boldface\n"));
     QTRY_COMPARE(told.count(), 1);
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Sans"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Sans"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 2);
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
 
@@ -179,7 +179,7 @@ void tst_GroupsWatcher::replacedFileStillWatched()
 void tst_GroupsWatcher::sameSizeRewriteInTheSameTick()
 {
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Logos"), {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 1);
     QVERIFY(writeInPlace(QStringLiteral("Logos"), "Boldface  \n"));
     QTRY_COMPARE(told.count(), 2);
@@ -218,7 +218,7 @@ void tst_GroupsWatcher::groupLineFollowsAContentChange()
     const int reads = index.rebuildCount();
     QVERIFY(writeInPlace(QStringLiteral("Sans"), "Zeta 2\nboldface\n"));
     QTRY_COMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Logos, Sans"));
-    QCOMPARE(GroupStore::rewrite(QStringLiteral("Logos"), {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
     QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Sans"));
     QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Logos"));
     QCOMPARE(index.rebuildCount(), reads);
