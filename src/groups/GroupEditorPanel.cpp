@@ -479,8 +479,8 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
         return;
     if (!m_shown)
         return;
-    // The panel goes to the group; when it shows it already, it follows the store's
-    // groupsChanged announcement.
+    // The panel goes to the group; when it shows it already, it follows the change of the
+    // group's file (followGroupChanges).
     if (text::equals(m_popup->currentText(), groupName))
         return;
     for (int i = 0; i < m_popup->count(); ++i) {

@@ -180,8 +180,8 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
     // A change on disk is no side the user worked on.
     const QString workedOn = whichSide;
     // This window's own write of the one group a side shows: that list is what was written.
-    const bool ownWriteOnly =
-        m_writing && changes.groups.size() == 1 && !text::equals(shown[Left], shown[Right]);
+    const bool ownWriteOnly = m_writing && changes.ownWriteAlone && changes.groups.size() == 1
+        && !text::equals(shown[Left], shown[Right]);
     for (Side which : {Left, Right}) {
         if (changes.namesChanged && !grouplists::refillPopupKeeping(side(which).popup, shown[which])) {
             // Gone (deleted, or renamed): this side shows no group, quietly.

@@ -55,7 +55,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
         if (platform::busy())
             eventSeen();
         else
-            lookNow();
+            lookNow(true);
     });
     m_last = look();
 }
@@ -88,11 +88,12 @@ void GroupsWatcher::settled()
     lookNow();
 }
 
-void GroupsWatcher::lookNow()
+void GroupsWatcher::lookNow(bool ownWrite)
 {
+    GroupChanges changes;
+    changes.ownWriteAlone = ownWrite && !m_settle.isActive() && m_touched.isEmpty();
     m_settle.stop();
     Look now = look();
-    GroupChanges changes;
     changes.namesChanged = now.names != m_last.names;
     for (const QString &name : std::as_const(now.names)) {
         if (changed(name, now.stamps.value(name)))

@@ -30,8 +30,8 @@ public:
     static GroupsWatcher &instance();
 
     // Looks at the Groups folder now and tells what changed since the last look (nothing when
-    // nothing did).
-    void lookNow();
+    // nothing did). `ownWrite`: the look is made for the store's own write.
+    void lookNow(bool ownWrite = false);
     // File events were seen and are not told yet.
     bool isPending() const { return m_settle.isActive(); }
     // How many times changes were told (for tests and the bench).

@@ -122,6 +122,7 @@ private slots:
     void mainListFollowsARemoval_data();
     void mainListFollowsARemoval();
     void managerSidesShowingOneGroup();
+    void ownWriteWithAnotherChangeWaiting();
     void everyViewFollowsAnotherProgram();
     void mainListKeepsItsScrollPosition();
     void ungroupedViewFollows();
@@ -233,6 +234,23 @@ void tst_GroupFollow::managerSidesShowingOneGroup()
     QCOMPARE(rowsOf(manager->Listbox2()), QStringList{QStringLiteral("Times New Roman")});
     QCOMPARE(selectedOf(manager->Listbox2()), QStringList{QStringLiteral("Times New Roman")});
     QVERIFY(manager->del2()->isEnabled());
+}
+
+// Another program appends to a group the Group Manager shows, and the user removes a member
+// before that change is told: the list shows the file, the family appended too.
+void tst_GroupFollow::ownWriteWithAnotherChangeWaiting()
+{
+    groupManager *manager = groupManager::instance();
+    choose(manager->PopupMenu1(), kLogos);
+    choose(manager->PopupMenu2(), QStringLiteral("Sans"));
+    QFile file(groupPath(kLogos));
+    QVERIFY(file.open(QIODevice::Append) && file.write("Alpha Bold\n") > 0);
+    file.close();
+    QTRY_VERIFY(GroupsWatcher::instance().isPending());
+    selectMember(manager->Listbox1(), QStringLiteral("Ann Script"));
+    manager->del1()->click();
+    QCOMPARE(readGroup(kLogos), QByteArray("Times New Roman\nAlpha Bold\n"));
+    QCOMPARE(rowsOf(manager->Listbox1()), (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Times New Roman")}));
 }
 
 // Another program rewrites a group that every view shows: each shows the file again, keeping
