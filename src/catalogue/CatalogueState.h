@@ -19,6 +19,21 @@ enum class FontSet {
     FontBookCollections,
 };
 
+// What one announcement of the group files tells: the groups whose files changed (written,
+// made, removed, renamed: a renamed group is its old name and its new one), as their files
+// spell them, and whether the list of group names changed with them.
+struct GroupChanges {
+    QStringList groups;
+    bool namesChanged = false;
+    // Told for the program's own write, with no file event of another change waiting: the
+    // window that wrote shows what it wrote.
+    bool ownWriteAlone = false;
+
+    // Whether the group of that name (letter case ignored) is among the changed ones.
+    bool touches(const QString &group) const { return groups.contains(group, Qt::CaseInsensitive); }
+    bool isEmpty() const { return groups.isEmpty() && !namesChanged; }
+};
+
 namespace fontsets {
 // The set's spelled name ("" for None).
 QString name(FontSet set);
@@ -65,8 +80,11 @@ public:
     void setCurrentGroup(const QString &group);
 
     // --- Announcements and requests.
-    // A group file was created, written, renamed or deleted.
+    // The group store wrote, created, renamed or deleted a group file.
     void announceGroupsChanged() { emit groupsChanged(); }
+    // The group files changed, by this program or another: what the Groups folder's watcher
+    // found since its last look. Every view of a group follows this, not groupsChanged.
+    void announceGroupFiles(const GroupChanges &changes) { emit groupFilesChanged(changes); }
     void requestDisplay(const QString &family) { emit displayRequested(family); }
     // An open display window shows the family without coming forward.
     void requestPreview(const QString &family) { emit previewRequested(family); }
@@ -99,6 +117,7 @@ signals:
     void sampleChanged();
     void currentGroupChanged(const QString &group);
     void groupsChanged();
+    void groupFilesChanged(const GroupChanges &changes);
     void displayRequested(const QString &family);
     void previewRequested(const QString &family);
     void fileInformationRequested(const QString &path);

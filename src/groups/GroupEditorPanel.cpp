@@ -10,6 +10,7 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
@@ -101,16 +102,10 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
             chooseGroup(group);
         }
     });
-    // Groups written elsewhere: the pop-up offers them as they are now and the chosen group
-    // is read again.
-    connect(&state, &CatalogueState::groupsChanged, this, [this] {
-        if (panelWriting)
-            return;
-        const QString chosen = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
-        getGroups();
-        if (!chosen.isEmpty())
-            chooseGroup(chosen);
-    });
+    // Groups written elsewhere, in this program or another: the pop-up offers them as they are
+    // now and the chosen group is read again.
+    GroupsWatcher::instance();
+    connect(&state, &CatalogueState::groupFilesChanged, this, &GroupEditorPanel::followGroupChanges);
     // A new sample phrase lists the panel's group again, as the Apply button did.
     connect(&state, &CatalogueState::sampleChanged, this, [this] {
         const QString sample = CatalogueState::instance().sampleText();
@@ -119,6 +114,48 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
         listedSampleText = sample;
         listthegroup(m_popup->currentText());
     });
+}
+
+void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
+{
+    // The panel's own save reads its group back itself.
+    if (panelWriting || m_listing)
+        return;
+    const QString chosen = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
+    if (changes.namesChanged) {
+        if (!grouplists::refillPopupKeeping(m_popup, chosen)) {
+            // Gone (deleted, or renamed): no group, quietly.
+            PopupMenu1_Change();
+            return;
+        }
+        // The name as its file spells it now.
+        m_groupName = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
+        CatalogueState::instance().setCurrentGroup(m_groupName);
+    }
+    if (!chosen.isEmpty() && changes.touches(chosen))
+        refreshMembers();
+}
+
+void GroupEditorPanel::refreshMembers()
+{
+    const QString group = m_popup->currentText();
+    const std::optional<QStringList> installed = grouplists::installedMembers(group);
+    platform::Listbox *members = m_members;
+    if (!installed) {
+        // It cannot be read now: no members, and no edit is written under its name.
+        members->deleteAllRows();
+        m_listedGroup.clear();
+    } else {
+        const QStringList sorted = GroupStore::sortedAscending(*installed);
+        // The panel's own write shows already what the file holds.
+        if (text::equals(m_listedGroup, group) && grouplists::columnTexts(members, 1) == sorted)
+            return;
+        grouplists::replaceRowsKeepingPlace(members, sorted, 2);
+        m_listedGroup = group;
+    }
+    if (members->listIndex() < 0)
+        m_memberName->clear();
+    m_count->setText(text::str(members->listCount()) + QStringLiteral(" Fonts"));
 }
 
 void GroupEditorPanel::getGroups()
@@ -442,8 +479,8 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
         return;
     if (!m_shown)
         return;
-    // The panel goes to the group; when it shows it already, it follows the store's
-    // groupsChanged announcement.
+    // The panel goes to the group; when it shows it already, it follows the change of the
+    // group's file (followGroupChanges).
     if (text::equals(m_popup->currentText(), groupName))
         return;
     for (int i = 0; i < m_popup->count(); ++i) {

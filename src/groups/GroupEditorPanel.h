@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+struct GroupChanges;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -45,6 +46,11 @@ public:
     // Adds the family to the group (unless it holds it, letter case ignored), written sorted,
     // and brings the panel to that group when it is shown.
     void addtogroup(const QString &groupName, const QString &family);
+
+    // Follows a change of the group files: the pop-up offers the groups as they are now, and
+    // a changed chosen group is read again, its selected members and scroll position kept; a
+    // chosen group that is gone leaves the panel with no group. Tells nothing.
+    void followGroupChanges(const GroupChanges &changes);
 
     void PopupMenu1_Change();
     void addgroupbutton_Action();
@@ -87,6 +93,9 @@ private:
     QPushButton *m_deleteGroup;
     QPushButton *m_addGroup;
     QPushButton *m_removeMember;
+
+    // Reads the chosen group again into the member list, where it stands.
+    void refreshMembers();
 
     bool m_shown = false;
     QString m_groupName;

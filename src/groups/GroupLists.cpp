@@ -211,4 +211,56 @@ void chooseRow(QComboBox *popup, int row, const std::function<void()> &change)
         popup->setCurrentIndex(row);
 }
 
+int rowOfGroup(const QComboBox *popup, const QString &name)
+{
+    if (name.isEmpty())
+        return -1;
+    QStringList rows;
+    for (int i = 0; i < popup->count(); ++i)
+        rows << popup->itemText(i);
+    const int exact = int(rows.indexOf(name, 1));
+    return exact > 0 ? exact : indexOfName(rows, name, 1);
+}
+
+bool refillPopupKeeping(QComboBox *popup, const QString &shown)
+{
+    fillPopup(popup);
+    const int row = rowOfGroup(popup, shown);
+    if (row <= 0)
+        return shown.isEmpty();
+    const QSignalBlocker quiet(popup);
+    popup->setCurrentIndex(row);
+    return true;
+}
+
+QStringList columnTexts(const platform::Listbox *list, int column)
+{
+    QStringList texts;
+    texts.reserve(list->listCount());
+    for (int row = 0; row < list->listCount(); ++row)
+        texts << list->cell(row, column);
+    return texts;
+}
+
+void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns)
+{
+    NameSet selected;
+    for (int row : list->selectedRows())
+        selected.insert(list->cell(row, 0));
+    const int top = list->scrollPosition();
+    list->deleteAllRows();
+    list->beginUpdate();
+    for (const QString &family : families) {
+        list->addRow(family);
+        for (int column = 1; column < columns; ++column)
+            list->setCell(list->lastIndex(), column, family);
+    }
+    list->endUpdate();
+    for (int row = 0; row < list->listCount() && !selected.empty(); ++row) {
+        if (selected.erase(list->cell(row, 0)) > 0)
+            list->setSelected(row, true);
+    }
+    list->setScrollPosition(qMin(top, qMax(0, list->listCount() - 1)));
+}
+
 } // namespace grouplists

@@ -59,4 +59,17 @@ void removeRows(platform::Listbox *list, const QList<int> &rows, int columns);
 // Chooses a pop-up row; the change handling runs also when the row was chosen already.
 void chooseRow(QComboBox *popup, int row, const std::function<void()> &change);
 
+// --- Following the group files (the Groups folder's watcher tells every change).
+// The pop-up row of the group: the name's own spelling first, else its first match ignoring
+// letter case; -1 when none (row 0, "Select Group:", is never a group).
+int rowOfGroup(const QComboBox *popup, const QString &name);
+// Fills a group pop-up again and chooses the group it showed, both without raising its change
+// handling; answers false, leaving "Select Group:" chosen, when that group is gone.
+bool refillPopupKeeping(QComboBox *popup, const QString &shown);
+// The texts of one column of every row.
+QStringList columnTexts(const platform::Listbox *list, int column);
+// Puts the families into the list, one per row in each of its first `columns` cells, keeping
+// the families that were selected selected and the scroll position.
+void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns);
+
 } // namespace grouplists

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
 
@@ -31,11 +32,9 @@ groupManager::groupManager()
     }
     CreateControls();
 
-    // Groups written by another window are offered as they are now.
-    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, [this] {
-        if (!m_writing)
-            refillKeepingChoice();
-    });
+    // Groups written elsewhere, by another window or another program, are shown as they are.
+    GroupsWatcher::instance();
+    connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this, &groupManager::followGroupChanges);
     show();
 }
 
@@ -172,6 +171,45 @@ void groupManager::refillKeepingChoice()
         if (row > 0)
             popup->setCurrentIndex(row);
     }
+}
+
+void groupManager::followGroupChanges(const GroupChanges &changes)
+{
+    const QString shown[2] = {showsGroup(Left) ? PopupMenu1()->currentText() : QString(),
+                              showsGroup(Right) ? PopupMenu2()->currentText() : QString()};
+    // A change on disk is no side the user worked on.
+    const QString workedOn = whichSide;
+    // This window's own write of the one group a side shows: that list is what was written.
+    const bool ownWriteOnly = m_writing && changes.ownWriteAlone && changes.groups.size() == 1
+        && !text::equals(shown[Left], shown[Right]);
+    for (Side which : {Left, Right}) {
+        if (changes.namesChanged && !grouplists::refillPopupKeeping(side(which).popup, shown[which])) {
+            // Gone (deleted, or renamed): this side shows no group, quietly.
+            popupChange(which);
+            continue;
+        }
+        if (!shown[which].isEmpty() && changes.touches(shown[which]) && !ownWriteOnly)
+            refreshSide(which);
+    }
+    whichSide = workedOn;
+}
+
+void groupManager::refreshSide(Side which)
+{
+    const SideControls here = side(which);
+    const QString group = here.popup->currentText();
+    const std::optional<QStringList> installed = grouplists::installedMembers(group);
+    if (!installed) {
+        // It cannot be read now: no members, and no edit is written under its name.
+        here.list->deleteAllRows();
+        m_listed[which].clear();
+        return;
+    }
+    const QStringList sorted = GroupStore::sortedAscending(*installed);
+    if (holdsItsGroup(which) && grouplists::columnTexts(here.list, 0) == sorted)
+        return;
+    grouplists::replaceRowsKeepingPlace(here.list, sorted, 1);
+    m_listed[which] = group;
 }
 
 // --- Handlers of the pop-ups and lists.

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+struct GroupChanges;
 class QComboBox;
 class QGroupBox;
 class QPushButton;
@@ -49,6 +50,12 @@ public:
     void getgroups(QComboBox *popup);
     // Fills the list with the installed members of the group the pop-up shows.
     void listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list);
+
+    // Follows a change of the group files: both pop-ups offer the groups as they are now, and
+    // a side whose group changed reads it again, its selected members and scroll position
+    // kept; a side whose group is gone shows no group. Tells nothing, and leaves the side
+    // worked on last as it was.
+    void followGroupChanges(const GroupChanges &changes);
 
     // Handlers of the pop-ups and lists.
     void PopupMenu1_Open();
@@ -100,6 +107,8 @@ private:
     void sideChoice(Side which);
     // Fills both pop-ups again and chooses the groups they showed where they still exist.
     void refillKeepingChoice();
+    // Reads the side's group again into its list, where the list stands.
+    void refreshSide(Side which);
     void CreateControls();
 
     // The group each list was read from ("" when it holds none).

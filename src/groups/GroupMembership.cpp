@@ -2,22 +2,15 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/FontKit.h"
 
 #include <QFile>
 #include <QPointer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-// A change of the folder within this long before it was read may carry the same time stamp
-// as a change right after (file times come from the kernel's coarse clock, a tick behind):
-// until the folder's time is older than this, every question reads the files again.
-constexpr std::chrono::milliseconds kRacyWindow{100};
-
-} // namespace
 
 GroupMembership &GroupMembership::instance()
 {
@@ -30,7 +23,9 @@ GroupMembership &GroupMembership::instance()
 GroupMembership::GroupMembership(QObject *parent)
     : QObject(parent)
 {
-    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, &GroupMembership::invalidate);
+    // The watcher tells every change, the program's own writes among them (a change within the
+    // same tick of the folder's clock too, which its time stamp cannot tell).
+    GroupsWatcher::instance();
 }
 
 GroupMembership::FolderStamp GroupMembership::stampNow()
@@ -53,34 +48,123 @@ bool GroupMembership::upToDate()
     // A legacy name resolves through the font kit's index as it stands now.
     platform::FontKit &kit = platform::FontKit::instance();
     kit.warmUp();
-    return m_valid && !m_racy && kit.rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp;
+    return m_valid && kit.rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp;
 }
 
 void GroupMembership::rebuild()
 {
-    platform::FontKit &kit = platform::FontKit::instance();
     m_stamp = stampNow();
-    const auto readAt = std::filesystem::file_time_type::clock::now().time_since_epoch();
-    m_racy = m_stamp.present && readAt - m_stamp.modified < kRacyWindow;
     m_groups.clear();
     m_naming.clear();
+    m_linesOf.clear();
     for (const GroupStore::Group &group : GroupStore::allGroups()) {
         const int at = int(m_groups.size());
         m_groups << group.name;
-        for (const QString &member : group.entries.value_or(QStringList())) {
-            if (member.isEmpty())
-                continue;
-            const QString key = member.toCaseFolded();
-            m_naming[key] << at;
-            // A legacy name names its family too (once: the family may be the name itself).
-            const QString family = kit.familyName(member).toCaseFolded();
-            if (!family.isEmpty() && family != key)
-                m_naming[family] << at;
-        }
+        m_linesOf << group.entries.value_or(QStringList());
+        for (const QString &member : std::as_const(m_linesOf.last()))
+            addLine(at, member);
     }
-    m_fontIndexBuilds = kit.rebuildCount();
+    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_valid = true;
     ++m_rebuilds;
+}
+
+namespace {
+
+// The names a line of a group names, letter case folded: the line itself, and the family of a
+// legacy name (once: the family may be the name itself).
+QStringList namesOfLine(const QString &member)
+{
+    const QString key = member.toCaseFolded();
+    const QString family = platform::FontKit::instance().familyName(member).toCaseFolded();
+    if (family.isEmpty() || family == key)
+        return {key};
+    return {key, family};
+}
+
+} // namespace
+
+void GroupMembership::addLine(int at, const QString &member)
+{
+    if (member.isEmpty())
+        return;
+    for (const QString &key : namesOfLine(member)) {
+        // In folder order: a group read again alone takes its place among the others.
+        QList<int> &holders = m_naming[key];
+        holders.insert(std::upper_bound(holders.begin(), holders.end(), at), at);
+    }
+}
+
+void GroupMembership::removeLine(int at, const QString &member)
+{
+    if (member.isEmpty())
+        return;
+    for (const QString &key : namesOfLine(member)) {
+        auto found = m_naming.find(key);
+        if (found == m_naming.end())
+            continue;
+        found->removeOne(at);
+        if (found->isEmpty())
+            m_naming.erase(found);
+    }
+}
+
+void GroupMembership::reread(int at)
+{
+    const QStringList lines = GroupStore::entries(m_groups.at(at)).value_or(QStringList());
+    const QStringList &old = m_linesOf.at(at);
+    // The lines read before that are not read now go, the lines read now that were not there
+    // come: one member removed from a large group is one line to index again. The lines the
+    // two readings begin and end with alike are passed over first.
+    qsizetype first = 0;
+    while (first < old.size() && first < lines.size() && old.at(first) == lines.at(first))
+        ++first;
+    qsizetype oldEnd = old.size();
+    qsizetype newEnd = lines.size();
+    while (oldEnd > first && newEnd > first && old.at(oldEnd - 1) == lines.at(newEnd - 1)) {
+        --oldEnd;
+        --newEnd;
+    }
+    QHash<QString, int> before;
+    for (qsizetype i = first; i < oldEnd; ++i)
+        ++before[old.at(i)];
+    QStringList added;
+    for (qsizetype i = first; i < newEnd; ++i) {
+        const QString &line = lines.at(i);
+        const auto kept = before.find(line);
+        if (kept != before.end() && *kept > 0)
+            --*kept;
+        else
+            added << line;
+    }
+    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
+        for (int i = 0; i < gone.value(); ++i)
+            removeLine(at, gone.key());
+    }
+    for (const QString &line : std::as_const(added))
+        addLine(at, line);
+    m_linesOf[at] = lines;
+}
+
+void GroupMembership::follow(const GroupChanges &changes)
+{
+    if (!m_valid)
+        return;
+    if (changes.namesChanged) {
+        invalidate();
+        return;
+    }
+    for (const QString &group : changes.groups) {
+        const int at = int(m_groups.indexOf(group));
+        if (at < 0) {
+            invalidate();
+            return;
+        }
+        reread(at);
+    }
+    // The store's writes move the folder's time (a file renamed over the group's): that change
+    // is this one.
+    m_stamp = stampNow();
 }
 
 QStringList GroupMembership::groupsNaming(const QString &family)

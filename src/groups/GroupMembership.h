@@ -8,12 +8,17 @@
 
 #include <chrono>
 
+struct GroupChanges;
+
 // Which groups name a family, for the group info line that every selection in the main list
 // shows. The group files are read once into an index (each name, letter case folded, to the
-// groups whose lines hold it) and read again only when a group was written (the catalogue
-// state's groupsChanged), the Groups folder's time stamp moved (a group made, removed or
-// renamed by another program) or the installed families changed (a legacy name may stand for
-// another family then); a question in between is a look-up.
+// groups whose lines hold it); a question in between is a look-up. The Groups folder's watcher
+// tells the index every change first (follow): a group whose file changed is read again alone
+// and only its lines that changed are indexed again, and a change of the group names has all
+// of them read at the next question. The folder's
+// time stamp tells a group made, removed or renamed by another program before the watcher has
+// told it, and a change of the installed families has the files read again too (a legacy name
+// may stand for another family then).
 class GroupMembership : public QObject
 {
     Q_OBJECT
@@ -31,6 +36,9 @@ public:
 
     // The group files are read again at the next question.
     void invalidate() { m_valid = false; }
+    // Follows a change of the group files: the groups whose files changed are read again now;
+    // a change of the names has every file read at the next question.
+    void follow(const GroupChanges &changes);
     // How many times the group files were read (for tests and the bench).
     int rebuildCount() const { return m_rebuilds; }
 
@@ -47,14 +55,19 @@ private:
     static FolderStamp stampNow();
     bool upToDate();
     void rebuild();
+    // Indexes one line of the group at `at` in m_groups, or takes it out of the index.
+    void addLine(int at, const QString &member);
+    void removeLine(int at, const QString &member);
+    // Reads the group at `at` again and indexes the lines that changed.
+    void reread(int at);
 
     bool m_valid = false;
-    // The folder's time was too close to the reading to tell a later change by it.
-    bool m_racy = false;
     FolderStamp m_stamp;
     int m_fontIndexBuilds = -1;
     int m_rebuilds = 0;
     QStringList m_groups;
     // Case-folded name -> the index in m_groups of each line that names it, in folder order.
     QHash<QString, QList<int>> m_naming;
+    // The lines of each group as they were read (so that a change is told by its lines alone).
+    QList<QStringList> m_linesOf;
 };

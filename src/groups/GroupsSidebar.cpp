@@ -8,6 +8,7 @@
 #include "catalogue/GroupListings.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -49,6 +50,10 @@ GroupsSidebar::GroupsSidebar(platform::Window *window)
         m_list, this, &GroupsSidebar::groupsListbox_CellBackgroundPaint));
     m_list->keyDown = [this](const QString &key, Qt::KeyboardModifiers) { return groupsListbox_KeyDown(key); };
     connect(m_toggle, &AutoButton::action, this, &GroupsSidebar::Canvas10_Action);
+    // Groups made, removed or renamed, here or by another program, are listed at once.
+    GroupsWatcher::instance();
+    connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this,
+            &GroupsSidebar::followGroupChanges);
     // A sidebar that shows the collections asks their application to quit with the program.
     if (auto *app = platform::Application::instance()) {
         connect(app, &platform::Application::quitRequested, this, [this] {
@@ -75,6 +80,31 @@ void GroupsSidebar::getGroupList()
         sidebar->setRowPicture(sidebar->lastIndex(), ProjectPictures::BlueFolderSysGroups20());
     }
     m_filling = false;
+}
+
+void GroupsSidebar::followGroupChanges(const GroupChanges &changes)
+{
+    // The collections' rows are no groups: the groups are read when they come back.
+    if (!changes.namesChanged || m_showsCollections)
+        return;
+    platform::Listbox *sidebar = m_list;
+    const int selected = sidebar->listIndex();
+    const QString chosen = selected > 0 ? sidebar->cell(selected, 0) : QString();
+    const int scroll = sidebar->scrollPosition();
+    getGroupList();
+    int row = selected == 0 ? 0 : -1;
+    if (!chosen.isEmpty()) {
+        // The group of that name, its own spelling first (row 0 is never a group).
+        const QStringList rows = grouplists::columnTexts(sidebar, 0);
+        row = int(rows.indexOf(chosen, 1));
+        if (row < 0)
+            row = grouplists::indexOfName(rows, chosen, 1);
+    }
+    m_filling = true;
+    sidebar->setListIndex(row);
+    m_filling = false;
+    sidebar->setScrollPosition(scroll);
+    emit deletableChanged(row >= 0);
 }
 
 void GroupsSidebar::groupsListbox_Open()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/CatalogueState.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,6 +36,9 @@ public:
     // Fills the sidebar with "UNGROUPED" and the group names (nothing while it shows the
     // collections); selects no row and starts no listing.
     void getGroupList();
+    // Follows a change of the group names: the rows again, the chosen row kept by its name
+    // (none when its group is gone) and the scroll position too; lists nothing.
+    void followGroupChanges(const GroupChanges &changes);
 
     void groupsListbox_Open();
     void groupsListbox_Change();

@@ -5,6 +5,7 @@
 #include "catalogue/DictGlobals.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupsSidebar.h"
+#include "groups/GroupsWatcher.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/HiddenControlsFocus.h"
@@ -201,6 +202,10 @@ void FontViewerWindow::connectGroupsSidebar()
             Toolbar11()->setItemEnabled(toolitems::Install, false);
         Toolbar11()->setItemEnabled(toolitems::GroupEditor, !shown);
     });
+    // The main list follows the group files after the sidebar has.
+    GroupsWatcher::instance();
+    connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this,
+            &FontViewerWindow::followGroupChanges);
 }
 
 void FontViewerWindow::connectGroupEditorPanel()
@@ -212,12 +217,8 @@ void FontViewerWindow::connectGroupEditorPanel()
             listFontsFast(QStringLiteral("All"));
     });
     connect(m_groupEditor, &GroupEditorPanel::groupNamesChanged, m_groupsSidebar, &GroupsSidebar::getGroupList);
-    connect(m_groupEditor, &GroupEditorPanel::ungroupedChanged, this, [this] {
-        platform::Listbox *list = MainListbox();
-        const int scroll = list->scrollPosition();
-        listUngroupedFonts();
-        list->setScrollPosition(scroll);
-    });
+    // Families dropped on the panel while the Ungrouped view is shown leave it through the
+    // group file's change (followGroupChanges), which keeps the list where it stands.
     // The main list's "Add to group:" menu asks through the shared state.
     connect(&CatalogueState::instance(), &CatalogueState::addToGroupRequested, m_groupEditor,
             &GroupEditorPanel::addtogroup);

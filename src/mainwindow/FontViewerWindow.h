@@ -24,6 +24,7 @@ class GroupEditorPanel;
 class GroupsSidebar;
 class MainList;
 class SampleBar;
+struct GroupChanges;
 namespace platform {
 class RectangleControl;
 class Timer;
@@ -186,6 +187,11 @@ public:
     void listGroupFonts(const QString &groupName);
     // The names the sidebar put into Listbox5 from one Font Book collection.
     void listFontBookCollectionFonts();
+    // Follows a change of the group files: a group view of a changed group, or the Ungrouped
+    // view, is listed again keeping the selected families and the scroll position; a group
+    // view whose group is gone goes where a gone group's listing goes; the selected family's
+    // "Groups:" line is read again.
+    void followGroupChanges(const GroupChanges &changes);
     // --- end of group views
 
     // --- Groups sidebar (src/groups/GroupsSidebar.*).
@@ -241,6 +247,16 @@ private:
     bool relistGroupView(const QString &fontSet);
     // Shows a group's or a collection's rows under that font set, row 1 selected.
     void showGroupView(const FamilyRows &rows, const QString &fontSet);
+    // Where the main list stands: its selected families and its scroll position.
+    struct ListPlace {
+        QStringList families;
+        int row = -1;
+        int scroll = 0;
+    };
+    // Lists a view again where the list stands now (see followGroupChanges).
+    void relistKeepingPlace(const std::function<void()> &relist);
+    // Selects row 1 and scrolls to the top, or selects the kept place's families again.
+    void placeSelection();
     // Binds "Make WYSIWYG List" and opens the file information window on the info button's
     // request.
     void connectSpecimens();
@@ -275,6 +291,11 @@ private:
     QString m_uninstalledFolderShown;
     // The activated-font cache: what each folder listed in this run lists, with its files.
     folderfonts::ActivatedFontCache m_activatedFonts;
+
+    // The group the group view lists (as the sidebar named it).
+    QString m_groupShown;
+    // The place a listing keeps (nullptr: a listing starts at row 1).
+    const ListPlace *m_keptPlace = nullptr;
 
     MainList *m_mainList = nullptr;
     SampleBar *m_sampleBar = nullptr;

@@ -19,9 +19,11 @@
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
+#include <QTimer>
 
 #include <vector>
 
@@ -51,15 +53,6 @@ QString installedFile(platform::FontKit &kit, const QString &name)
 grouplistings::FamilyOf familyOf(platform::FontKit &kit)
 {
     return [&kit](const QString &name) { return kit.familyName(name); };
-}
-
-// Row 1 selected (the first sample row) and the list at its top.
-void selectFirstSample(platform::Listbox *list)
-{
-    list->setListIndex(-1);
-    if (list->listCount() > 1)
-        list->setListIndex(1);
-    list->setScrollPosition(0);
 }
 
 // The listed families as the main list's rows, each with its location picture.
@@ -106,7 +99,7 @@ void FontViewerWindow::listUngroupedFonts()
     mainList()->writeFamilyRows(rows, EditField2()->text());
     CatalogueState::instance().setListing(FontSet::Ungrouped, familyNames(rows));
 
-    selectFirstSample(list);
+    placeSelection();
     list->setFocus();
 
     DictGlobals::uninstalledListed = false;
@@ -145,6 +138,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
         entries.value_or(QStringList()), [&kit](const QString &name) { return installedFile(kit, name); },
         listings::walkBreath(), familyOf(kit));
     showGroupView(withPictures(this, listed), QStringLiteral("Group"));
+    m_groupShown = groupName;
     StaticText5()->setText(entries ? grouplistings::groupStatus(groupName, familypair::familyCount(list->listCount()))
                                    : GroupStore::whyUnreadable(existing));
 }
@@ -179,7 +173,7 @@ void FontViewerWindow::showGroupView(const FamilyRows &rows, const QString &font
 
     // The font set before the selection: the selection handler reads it.
     CatalogueState::instance().setListing(fontsets::fromName(fontSet), familyNames(rows));
-    selectFirstSample(list);
+    placeSelection();
     Toolbar11()->setItemEnabled(toolitems::Install, false);
     showInstalledAndFolderNotPushed(Toolbar11());
 }
@@ -201,4 +195,78 @@ bool FontViewerWindow::relistGroupView(const QString &fontSet)
         return true;
     }
     return false;
+}
+
+void FontViewerWindow::placeSelection()
+{
+    platform::Listbox *list = MainListbox();
+    list->setListIndex(-1);
+    if (!m_keptPlace) {
+        // Row 1 selected (the first sample row) and the list at its top.
+        if (list->listCount() > 1)
+            list->setListIndex(1);
+        list->setScrollPosition(0);
+        return;
+    }
+    // The families selected before, where they are still listed; when none is, the family
+    // that took the first one's place (the last one when the list is shorter now).
+    QHash<QString, int> sampleRows;
+    for (int row = 1; row < list->listCount(); row += 2)
+        sampleRows.insert(list->cell(row, 1), row);
+    QList<int> rows;
+    for (const QString &family : m_keptPlace->families) {
+        if (const auto found = sampleRows.constFind(family); found != sampleRows.constEnd())
+            rows << *found;
+    }
+    if (rows.isEmpty() && m_keptPlace->row >= 0 && list->listCount() > 1)
+        rows << qMin(m_keptPlace->row | 1, familypair::lastSampleRow(list->listCount()));
+    if (!rows.isEmpty()) {
+        list->setListIndex(rows.first());
+        // The others join it as a Command-click adds them.
+        for (int row : std::as_const(rows).mid(1))
+            arraybox()->addRow(text::str(row));
+        mainList()->SelectMultiple();
+    }
+    list->setScrollPosition(m_keptPlace->scroll);
+}
+
+void FontViewerWindow::relistKeepingPlace(const std::function<void()> &relist)
+{
+    platform::Listbox *list = MainListbox();
+    ListPlace place;
+    place.row = list->listIndex();
+    place.scroll = list->scrollPosition();
+    for (int row : list->selectedRows()) {
+        if (familypair::isSampleRow(row))
+            place.families << list->cell(row, 1);
+    }
+    // A change on disk moves no keyboard focus.
+    QWidget *focused = focusWidget();
+    m_keptPlace = &place;
+    relist();
+    m_keptPlace = nullptr;
+    if (focused && focused != focusWidget())
+        focused->setFocus();
+}
+
+void FontViewerWindow::followGroupChanges(const GroupChanges &changes)
+{
+    const FontSet shown = CatalogueState::instance().fontSet();
+    if (shown == FontSet::Group && !m_groupShown.isEmpty() && changes.touches(m_groupShown)) {
+        const QString group = m_groupShown;
+        if (!GroupStore::existingName(group).isEmpty()) {
+            relistKeepingPlace([this, group] { listGroupFonts(group); });
+        } else {
+            // Gone (deleted or renamed): listed as a gone group is, quietly, once the change
+            // is told everywhere (a delete here lists all fonts instead).
+            QTimer::singleShot(0, this, [this, group] {
+                if (CatalogueState::instance().fontSet() == FontSet::Group && m_groupShown == group
+                    && GroupStore::existingName(group).isEmpty())
+                    listGroupFonts(group);
+            });
+        }
+    } else if (shown == FontSet::Ungrouped) {
+        relistKeepingPlace([this] { listUngroupedFonts(); });
+    }
+    mainList()->showGroupLine();
 }

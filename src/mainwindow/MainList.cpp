@@ -215,8 +215,7 @@ void MainList::MainListbox_Change()
             }
         } else {
             const QString family = list->cell(current, 1);
-            if (!m_window->groupsSidebar()->showsCollections())
-                m_window->GroupText()->setText(getMyGroup(family));
+            showGroupLine();
             setStyledText(m_window->styleFld(), list->cell(current, 0),
                           platform::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
         }
@@ -407,4 +406,14 @@ QStringList MainList::contextMenuGroupNames()
 QString MainList::getMyGroup(const QString &family)
 {
     return GroupMembership::instance().groupLine(family);
+}
+
+void MainList::showGroupLine()
+{
+    platform::Listbox *list = this->list();
+    const int row = list->listIndex();
+    // The collections' view shows no group info line.
+    if (!familypair::isSampleRow(row) || m_window->groupsSidebar()->showsCollections())
+        return;
+    m_window->GroupText()->setText(getMyGroup(list->cell(row, 1)));
 }

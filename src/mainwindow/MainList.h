@@ -65,6 +65,9 @@ public:
 
     // "Groups: " and the groups whose files hold the family, or "Groups: none".
     QString getMyGroup(const QString &family);
+    // The group info line above the list, for the selected family again (the group files
+    // changed).
+    void showGroupLine();
     // The Groups folder in the application data folder (it may not exist).
     static platform::FolderItem groupsFolder();
     // The names of the contextual menu's groups: the visible files of the Groups folder.

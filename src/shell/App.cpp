@@ -3,6 +3,7 @@
 #include "display/DisplayWindow.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -334,4 +335,6 @@ void App::setupDataFolderFolder()
     GroupStore::removeLeftovers();
     // An Install killed while it copied a font from another file system leaves its copy.
     platform::removeCopyLeftovers(platform::FontKit::instance().userFontsFolder());
+    // From now on every change of a group, the program's own or another's, reaches the views.
+    GroupsWatcher::instance();
 }

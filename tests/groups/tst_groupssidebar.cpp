@@ -480,7 +480,8 @@ void tst_GroupsSidebar::addToGroup()
         holders << folder.item(i).name();
     mainList()->setListIndex(-1);
     mainList()->setListIndex(sampleRowOf(QStringLiteral("Beta Italic")));
-    QCOMPARE(window()->GroupText()->text(), QStringLiteral("Groups: ") + holders.join(QStringLiteral(", ")));
+    // Display was written by another program: the line follows once the change is seen.
+    QTRY_COMPARE(window()->GroupText()->text(), QStringLiteral("Groups: ") + holders.join(QStringLiteral(", ")));
     mainList()->setListIndex(sampleRowOf(QStringLiteral("User Script")));
     QCOMPARE(window()->GroupText()->text(), QStringLiteral("Groups: none"));
 

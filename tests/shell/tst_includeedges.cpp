@@ -30,7 +30,8 @@ const QStringList kWidgetFree = {
     QStringLiteral("catalogue/Listings.cpp"),     QStringLiteral("groups/GroupStore.h"),
     QStringLiteral("groups/GroupStore.cpp"),      QStringLiteral("groups/GroupFiles.h"),
     QStringLiteral("groups/GroupFiles.cpp"),      QStringLiteral("groups/GroupMembership.h"),
-    QStringLiteral("groups/GroupMembership.cpp"),
+    QStringLiteral("groups/GroupMembership.cpp"), QStringLiteral("groups/GroupsWatcher.h"),
+    QStringLiteral("groups/GroupsWatcher.cpp"),
     // The main list's family rows and the drawing of its two kinds of rows.
     QStringLiteral("catalogue/FamilyRows.h"), QStringLiteral("catalogue/FamilyRows.cpp"),
     QStringLiteral("catalogue/ListPainting.h"), QStringLiteral("catalogue/ListPainting.cpp"),

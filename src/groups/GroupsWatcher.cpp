@@ -1,0 +1,274 @@
+#include "groups/GroupsWatcher.h"
+
+#include "groups/GroupFiles.h"
+#include "groups/GroupMembership.h"
+#include "groups/GroupStore.h"
+#include "platform/FileNames.h"
+#include "platform/Walk.h"
+#include "platform/WholeFile.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QSet>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A file written this shortly before a look may be written again within the same tick of the
+// file system's clock, leaving its size and time as they were: its bytes tell the change.
+constexpr qint64 kRecentNs = 100'000'000;
+
+qint64 nowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+} // namespace
+
+GroupsWatcher &GroupsWatcher::instance()
+{
+    static QPointer<GroupsWatcher> watcher;
+    if (!watcher)
+        watcher = new GroupsWatcher(&CatalogueState::instance());
+    return *watcher;
+}
+
+GroupsWatcher::GroupsWatcher(QObject *parent)
+    : QObject(parent)
+{
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &GroupsWatcher::settled);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &GroupsWatcher::eventSeen);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &GroupsWatcher::fileEvent);
+    // The store's own write is looked at at once, so that every view shows it before the next
+    // event; while a walk runs, it waits like any other change.
+    connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, [this] {
+        if (platform::busy())
+            eventSeen();
+        else
+            lookNow(true);
+    });
+    m_last = look();
+}
+
+void GroupsWatcher::fileEvent(const QString &path)
+{
+    if (path.startsWith(m_last.folder + QLatin1Char('/')))
+        m_touched.insert(path.mid(m_last.folder.size() + 1));
+    if (!m_watcher.files().contains(path))
+        m_watchesLost = true;
+    eventSeen();
+}
+
+void GroupsWatcher::eventSeen()
+{
+    if (!m_settle.isActive())
+        m_firstEvent.start();
+    // A burst that goes on is told at the latest kLongestWaitMs after its first event.
+    if (!m_settle.isActive() || m_firstEvent.elapsed() < kLongestWaitMs - kSettleMs)
+        m_settle.start(kSettleMs);
+}
+
+void GroupsWatcher::settled()
+{
+    // A walk lists from the files as they were when it began; the change is told after it.
+    if (platform::busy()) {
+        m_settle.start(kSettleMs);
+        return;
+    }
+    lookNow();
+}
+
+void GroupsWatcher::lookNow(bool ownWrite)
+{
+    GroupChanges changes;
+    changes.ownWriteAlone = ownWrite && !m_settle.isActive() && m_touched.isEmpty();
+    m_settle.stop();
+    Look now = look();
+    changes.namesChanged = now.names != m_last.names;
+    for (const QString &name : std::as_const(now.names)) {
+        if (changed(name, now.stamps.value(name)))
+            changes.groups << name;
+    }
+    const QSet<QString> present(now.names.cbegin(), now.names.cend());
+    for (const QString &name : std::as_const(m_last.names)) {
+        if (!present.contains(name))
+            changes.groups << name;
+    }
+    // Bytes are kept only while a file's time cannot tell a change.
+    for (FileStamp &stamp : now.stamps) {
+        if (!stamp.recent)
+            stamp.hashed = false;
+    }
+    m_last = std::move(now);
+    if (changes.isEmpty())
+        return;
+    ++m_announcements;
+    // The "Groups:" line's index first, so that every view that asks it hears the change.
+    GroupMembership::instance().follow(changes);
+    CatalogueState::instance().announceGroupFiles(changes);
+}
+
+bool GroupsWatcher::changed(const QString &name, const FileStamp &now) const
+{
+    const auto before = m_last.stamps.constFind(name);
+    if (before == m_last.stamps.constEnd())
+        return true;
+    if (!before->sameFileAs(now))
+        return true;
+    return before->hashed && now.hashed && before->hash != now.hash;
+}
+
+GroupsWatcher::Look GroupsWatcher::look()
+{
+    Look now;
+    const platform::FolderItem groups = GroupStore::folder();
+    if (!groups.isValid()) {
+        watchOnly({}, {});
+        m_touched.clear();
+        return now;
+    }
+    now.folder = groups.absolutePath();
+    const QStringList folders = watchFolders(groups);
+    readFolder(now);
+    m_touched.clear();
+    // The file watches, when a group came or went, a watched file left the watcher or a folder
+    // is watched no longer. A file watched from now on is looked at again: a change made
+    // before its watch began is in its stamp.
+    const QStringList watchedFolders = m_watcher.directories();
+    const bool foldersMoved = QSet<QString>(folders.cbegin(), folders.cend())
+        != QSet<QString>(watchedFolders.cbegin(), watchedFolders.cend());
+    if (now.names != m_last.names || m_watchesLost || foldersMoved || now.folder != m_last.folder) {
+        m_watchesLost = false;
+        QStringList files;
+        for (const QString &name : std::as_const(now.names))
+            files << now.folder + QLatin1Char('/') + name;
+        for (const QString &path : watchOnly(folders, files)) {
+            const QString name = path.mid(now.folder.size() + 1);
+            struct stat info {};
+            if (now.stamps.contains(name) && ::stat(QFile::encodeName(path).constData(), &info) == 0)
+                stampFile(path, name, info, now.stamps.value(name).entryInode, now);
+        }
+    }
+    return now;
+}
+
+QStringList GroupsWatcher::watchFolders(const platform::FolderItem &groups)
+{
+    // The folder, and the data folder above it (or the folder that is made in when it is
+    // missing): where the Groups folder is made, removed or renamed.
+    QStringList folders;
+    if (groups.isFolder())
+        folders << groups.absolutePath();
+    const platform::FolderItem data = groups.parent();
+    if (data.isFolder())
+        folders << data.absolutePath();
+    else if (data.parent().isFolder())
+        folders << data.parent().absolutePath();
+    // Watched before the folder is read: a group made meanwhile is an event.
+    QStringList unwatched;
+    const QStringList watched = m_watcher.directories();
+    for (const QString &folder : std::as_const(folders)) {
+        if (!watched.contains(folder))
+            unwatched << folder;
+    }
+    if (!unwatched.isEmpty())
+        m_watcher.addPaths(unwatched);
+    return folders;
+}
+
+void GroupsWatcher::readFolder(Look &now)
+{
+    // The store's listing rule: every visible regular file (after links) is a group.
+    DIR *dir = ::opendir(platform::encodeFileName(now.folder).constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = platform::decodeFileName(QByteArray(entry->d_name));
+        // The store's writes put a new file in place (another entry); another program's
+        // writes in place are the file's own events. Anything else keeps its stamp.
+        const auto before = m_last.stamps.constFind(name);
+        if (entry->d_type == DT_REG && before != m_last.stamps.constEnd() && before->entryInode == entry->d_ino
+            && !before->recent && !m_touched.contains(name) && now.folder == m_last.folder) {
+            now.stamps.insert(name, *before);
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        stampFile(now.folder + QLatin1Char('/') + name, name, info, entry->d_ino, now);
+    }
+    ::closedir(dir);
+    // The same groups as before stand in the same order.
+    if (now.stamps.size() == m_last.names.size()
+        && std::all_of(m_last.names.cbegin(), m_last.names.cend(), [&now](const QString &name) { return now.stamps.contains(name); })) {
+        now.names = m_last.names;
+        return;
+    }
+    now.names = now.stamps.keys();
+    // In the folder's order, as the store lists the groups.
+    std::sort(now.names.begin(), now.names.end(), [](const QString &a, const QString &b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+void GroupsWatcher::stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode,
+                              Look &now) const
+{
+    FileStamp stamp;
+    stamp.entryInode = entryInode;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    stamp.recent = nowNs() - stamp.modifiedNs < kRecentNs;
+    // The bytes of a file written just now, and of one whose bytes were kept at the last look
+    // (to compare them with).
+    const auto before = m_last.stamps.constFind(name);
+    if (stamp.recent || (before != m_last.stamps.constEnd() && before->hashed)) {
+        const platform::FileRead read = platform::readWholeFile(path, groupfiles::kMaxGroupFileSize);
+        stamp.hashed = true;
+        stamp.hash = read.isRead() ? qHash(read.bytes) : 0;
+    }
+    now.stamps.insert(name, stamp);
+}
+
+QStringList GroupsWatcher::watchOnly(const QStringList &folders, const QStringList &files)
+{
+    // A file replaced by a rename, or removed, has left the watcher: it is added again.
+    const QStringList watchedFolders = m_watcher.directories();
+    const QStringList watchedFiles = m_watcher.files();
+    const QSet<QString> wanted = QSet<QString>(folders.cbegin(), folders.cend()) + QSet<QString>(files.cbegin(), files.cend());
+    QStringList gone;
+    for (const QString &path : watchedFolders + watchedFiles) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    if (!gone.isEmpty())
+        m_watcher.removePaths(gone);
+    QStringList added;
+    const QSet<QString> watched = QSet<QString>(watchedFolders.cbegin(), watchedFolders.cend())
+        + QSet<QString>(watchedFiles.cbegin(), watchedFiles.cend());
+    for (const QString &path : folders + files) {
+        if (!watched.contains(path))
+            added << path;
+    }
+    // A path that cannot be watched (the system's limit of watches reached) is left out: the
+    // folder's own events still tell a group made, removed or replaced.
+    if (!added.isEmpty())
+        m_watcher.addPaths(added);
+    return added;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "catalogue/CatalogueState.h"
+#include "platform/FolderItem.h"
+
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+struct stat;
+
+// Watches the Groups folder and its group files and tells every change of a group, this
+// program's own and another program's, through the catalogue state's groupFilesChanged: which
+// groups' files changed, and whether the group names did. A burst of file events (a save that
+// renames its temporary file over a group is several) is told once, when it has settled; the
+// store's own write is told at once, when the store announces it, and its file events then
+// find nothing new, so it is told only once. The folder is watched from the moment it is made;
+// a group file replaced by a rename is watched again under its name.
+class GroupsWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // The one watcher, owned by the catalogue state; created on first use, it watches from then
+    // on. The program makes it at start; every view of a group makes sure it runs.
+    static GroupsWatcher &instance();
+
+    // Looks at the Groups folder now and tells what changed since the last look (nothing when
+    // nothing did). `ownWrite`: the look is made for the store's own write.
+    void lookNow(bool ownWrite = false);
+    // File events were seen and are not told yet.
+    bool isPending() const { return m_settle.isActive(); }
+    // How many times changes were told (for tests and the bench).
+    int announcementCount() const { return m_announcements; }
+
+    // A burst is told this long after its last event, and at the latest this long after its
+    // first one; while a walk runs it waits for the walk's end.
+    static constexpr int kSettleMs = 100;
+    static constexpr int kLongestWaitMs = 500;
+
+private:
+    explicit GroupsWatcher(QObject *parent);
+
+    // What a group file was at a look: its folder entry, which file it is, its size and its
+    // time. A file whose time is too recent to tell a later change in the same clock tick also
+    // keeps a hash of its bytes.
+    struct FileStamp {
+        quint64 entryInode = 0;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        bool recent = false;
+        bool hashed = false;
+        size_t hash = 0;
+        bool sameFileAs(const FileStamp &other) const
+        {
+            return device == other.device && inode == other.inode && size == other.size
+                && modifiedNs == other.modifiedNs;
+        }
+    };
+    // The Groups folder at a look: the group names in the folder's order and each one's file.
+    struct Look {
+        QString folder;
+        QStringList names;
+        QHash<QString, FileStamp> stamps;
+    };
+
+    Look look();
+    // The folders whose events tell a group made, removed or renamed, watched from now on.
+    QStringList watchFolders(const platform::FolderItem &groups);
+    // The group files in the folder, each with its stamp: a file looked at before is asked
+    // after again only when its folder entry or its own events say it may have changed.
+    void readFolder(Look &now);
+    void stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode, Look &now) const;
+    bool changed(const QString &name, const FileStamp &now) const;
+    // Watches exactly these folders and files; answers the paths watched from now on.
+    QStringList watchOnly(const QStringList &folders, const QStringList &files);
+    void fileEvent(const QString &path);
+    void eventSeen();
+    void settled();
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    QElapsedTimer m_firstEvent;
+    Look m_last;
+    // Group files whose own events came since the last look.
+    QSet<QString> m_touched;
+    // A watched file left the watcher (replaced by a rename, removed): the watches are made
+    // again at the next look.
+    bool m_watchesLost = false;
+    int m_announcements = 0;
+};

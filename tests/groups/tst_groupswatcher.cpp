@@ -1,0 +1,276 @@
+// The Groups folder's watcher: what it tells of the program's own writes and of changes made by
+// another program with plain file operations (written in place, replaced by a rename, added,
+// removed, renamed, the folder made and removed), each burst told once.
+
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupMembership.h"
+#include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
+#include "support/GroupFixtures.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using testsupport::Sandbox;
+using namespace testsupport::groups;
+
+using Change = std::function<bool()>;
+Q_DECLARE_METATYPE(GroupChanges)
+Q_DECLARE_METATYPE(Change)
+
+namespace {
+
+// Written in place, as a plain editor or script does: the file keeps its inode.
+bool writeInPlace(const QString &name, const QByteArray &bytes)
+{
+    QFile file(groupPath(name));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Written beside and renamed over the group, as most editors save.
+bool replaceByRename(const QString &name, const QByteArray &bytes)
+{
+    const QString beside = groupsDir() + QStringLiteral("/.edit-") + name;
+    return writeFile(beside, bytes) && ::rename(QFile::encodeName(beside).constData(),
+                                                 QFile::encodeName(groupPath(name)).constData()) == 0;
+}
+
+GroupChanges changesOf(const QSignalSpy &spy, int at)
+{
+    return spy.at(at).at(0).value<GroupChanges>();
+}
+
+} // namespace
+
+class tst_GroupsWatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void ownWriteToldOnceAtOnce();
+    void otherProgram_data();
+    void otherProgram();
+    void burstToldOnce();
+    void replacedFileStillWatched();
+    void sameSizeRewriteInTheSameTick();
+    void folderMadeLaterAndRemoved();
+    void groupLineFollowsAContentChange();
+    void groupLineIndexMatchesAFreshRead_data();
+    void groupLineIndexMatchesAFreshRead();
+};
+
+void tst_GroupsWatcher::init()
+{
+    QDir(groupsDir()).removeRecursively();
+    QVERIFY(QDir().mkpath(groupsDir()));
+    QVERIFY(writeGroup(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"));
+    QVERIFY(writeGroup(QStringLiteral("Sans"), "Zeta 2\n"));
+    // What the folder holds now is the watcher's starting point.
+    GroupsWatcher::instance().lookNow();
+    QTest::qWait(GroupsWatcher::kLongestWaitMs);
+    GroupsWatcher::instance().lookNow();
+}
+
+// The store's write is told before the write returns, once: its file events, which come after,
+// find nothing new.
+void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
+{
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(changesOf(told, 0).groups, QStringList{QStringLiteral("Logos")});
+    QVERIFY(!changesOf(told, 0).namesChanged);
+
+    QCOMPARE(GroupStore::create(QStringLiteral("New")), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 2);
+    QCOMPARE(changesOf(told, 1).groups, QStringList{QStringLiteral("New")});
+    QVERIFY(changesOf(told, 1).namesChanged);
+
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(told.count(), 2);
+}
+
+void tst_GroupsWatcher::otherProgram_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<bool>("namesChanged");
+    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n"); })
+                                      << QStringList{QStringLiteral("Logos")} << false;
+    QTest::newRow("emptied in place") << Change([] { return writeInPlace(QStringLiteral("Sans"), ""); })
+                                      << QStringList{QStringLiteral("Sans")} << false;
+    QTest::newRow("replaced by a rename")
+        << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"); })
+        << QStringList{QStringLiteral("Logos")} << false;
+    QTest::newRow("added") << Change([] { return writeGroup(QStringLiteral("Display"), "Lightning\n"); })
+                           << QStringList{QStringLiteral("Display")} << true;
+    QTest::newRow("removed") << Change([] { return QFile::remove(groupPath(QStringLiteral("Sans"))); })
+                             << QStringList{QStringLiteral("Sans")} << true;
+    QTest::newRow("renamed")
+        << Change([] { return QFile::rename(groupPath(QStringLiteral("Sans")), groupPath(QStringLiteral("Grotesque"))); })
+        << QStringList{QStringLiteral("Grotesque"), QStringLiteral("Sans")} << true;
+    QTest::newRow("a sub-folder and a hidden file: no group")
+        << Change([] { return QDir().mkpath(groupPath(QStringLiteral("Folder"))) && writeGroup(QStringLiteral(".hidden"), "x\n"); })
+        << QStringList() << false;
+}
+
+// Another program's change is told once it has settled, with the groups it touched.
+void tst_GroupsWatcher::otherProgram()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, groups);
+    QFETCH(bool, namesChanged);
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QVERIFY(change());
+    if (groups.isEmpty()) {
+        QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+        QCOMPARE(told.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(changesOf(told, 0).groups, groups);
+    QCOMPARE(changesOf(told, 0).namesChanged, namesChanged);
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(told.count(), 1);
+}
+
+// Many writes in a row, to several groups, are one announcement naming them all.
+void tst_GroupsWatcher::burstToldOnce()
+{
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(writeInPlace(QStringLiteral("Logos"), QByteArray("Alpha Bold\n").repeated(i + 1)));
+        QVERIFY(replaceByRename(QStringLiteral("Sans"), QByteArray("Zeta 2\n").repeated(i + 1)));
+        QTest::qWait(2);
+    }
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(changesOf(told, 0).groups, (QStringList{QStringLiteral("Logos"), QStringLiteral("Sans")}));
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(told.count(), 1);
+}
+
+// A group file replaced by a rename (the store's own save among them) leaves the system's
+// watch: it is watched again, so that a later write in place is seen.
+void tst_GroupsWatcher::replacedFileStillWatched()
+{
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QVERIFY(replaceByRename(QStringLiteral("Logos"), "Boldface\n"));
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Sans"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 2);
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), "Alpha Bold\n"));
+    QVERIFY(writeInPlace(QStringLiteral("Sans"), "Zeta 2\n"));
+    QTRY_COMPARE(told.count(), 3);
+    QCOMPARE(changesOf(told, 2).groups, (QStringList{QStringLiteral("Logos"), QStringLiteral("Sans")}));
+}
+
+// A second write of the same size right after a change was told leaves the file's size and
+// time as the watcher saw them: its bytes tell it.
+void tst_GroupsWatcher::sameSizeRewriteInTheSameTick()
+{
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 1);
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), "Boldface  \n"));
+    QTRY_COMPARE(told.count(), 2);
+    QCOMPARE(changesOf(told, 1).groups, QStringList{QStringLiteral("Logos")});
+}
+
+// With no Groups folder (no data folder either), the folder made later is watched from then on,
+// and its removal is told as every group gone.
+void tst_GroupsWatcher::folderMadeLaterAndRemoved()
+{
+    const QString data = Sandbox::dataDir() + QStringLiteral("/Quillory");
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QVERIFY(QDir(data).removeRecursively());
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(changesOf(told, 0).groups, (QStringList{QStringLiteral("Logos"), QStringLiteral("Sans")}));
+    QVERIFY(changesOf(told, 0).namesChanged);
+
+    QVERIFY(writeGroup(QStringLiteral("Later"), "Boldface\n"));
+    QTRY_COMPARE(told.count(), 2);
+    QCOMPARE(changesOf(told, 1).groups, QStringList{QStringLiteral("Later")});
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QVERIFY(writeInPlace(QStringLiteral("Later"), "Lightning\n"));
+    QTRY_COMPARE(told.count(), 3);
+
+    QVERIFY(QDir(groupsDir()).removeRecursively());
+    QTRY_COMPARE(told.count(), 4);
+    QCOMPARE(changesOf(told, 3).groups, QStringList{QStringLiteral("Later")});
+    QVERIFY(GroupStore::names().isEmpty());
+}
+
+// The "Groups:" line's index reads only the group that changed, and answers as the files do.
+void tst_GroupsWatcher::groupLineFollowsAContentChange()
+{
+    GroupMembership &index = GroupMembership::instance();
+    QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Logos"));
+    const int reads = index.rebuildCount();
+    QVERIFY(writeInPlace(QStringLiteral("Sans"), "Zeta 2\nboldface\n"));
+    QTRY_COMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Logos, Sans"));
+    QCOMPARE(GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("Boldface")}), GroupStore::Result::Ok);
+    QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Sans"));
+    QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Logos"));
+    QCOMPARE(index.rebuildCount(), reads);
+    // A group made: every file is read again.
+    QVERIFY(writeGroup(QStringLiteral("Display"), "Boldface\n"));
+    QTRY_COMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Display, Sans"));
+    QCOMPARE(index.rebuildCount(), reads + 1);
+}
+
+void tst_GroupsWatcher::groupLineIndexMatchesAFreshRead_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray five("Alpha Bold\nBeta Italic\nBoldface\nLightning\nZeta 2\n");
+    QTest::newRow("one removed in the middle") << five << QByteArray("Alpha Bold\nBeta Italic\nLightning\nZeta 2\n");
+    QTest::newRow("one added first") << five << "Delta Light\n" + five;
+    QTest::newRow("a line twice, then once") << "Boldface\n" + five << five;
+    QTest::newRow("once, then twice in another case") << five << five + "BOLDFACE\n";
+    QTest::newRow("reversed") << five << QByteArray("Zeta 2\nLightning\nBoldface\nBeta Italic\nAlpha Bold\n");
+    QTest::newRow("emptied, with empty lines") << five << QByteArray("\n\n");
+    QTest::newRow("all new") << five << QByteArray("User Script\nLibrary Serif\n");
+}
+
+// However a group's lines change, the index that read only its changed lines answers as one
+// that read every file again.
+void tst_GroupsWatcher::groupLineIndexMatchesAFreshRead()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QStringList families{QStringLiteral("Alpha Bold"), QStringLiteral("Beta Italic"), QStringLiteral("Boldface"),
+                               QStringLiteral("Lightning"), QStringLiteral("Zeta 2"), QStringLiteral("Delta Light"),
+                               QStringLiteral("User Script"), QStringLiteral("Library Serif")};
+    GroupMembership &index = GroupMembership::instance();
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    const int told = watcher.announcementCount();
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), before));
+    QTRY_COMPARE(watcher.announcementCount(), told + 1);
+    index.invalidate();
+    index.groupLine(QString());
+    const int reads = index.rebuildCount();
+    QVERIFY(writeInPlace(QStringLiteral("Logos"), after));
+    QTRY_COMPARE(watcher.announcementCount(), told + 2);
+    QStringList followed;
+    for (const QString &family : families)
+        followed << index.groupLine(family);
+    QCOMPARE(index.rebuildCount(), reads);
+    index.invalidate();
+    QStringList fresh;
+    for (const QString &family : families)
+        fresh << index.groupLine(family);
+    QCOMPARE(followed, fresh);
+}
+
+QUILLORY_TEST_MAIN(tst_GroupsWatcher)
+#include "tst_groupswatcher.moc"
