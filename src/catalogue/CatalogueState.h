@@ -82,6 +82,9 @@ public:
     // --- Announcements and requests.
     // The group store wrote, created, renamed or deleted a group file.
     void announceGroupsChanged() { emit groupsChanged(); }
+    // The store is about to write a group file (the write's groupsChanged follows when it was
+    // made).
+    void announceGroupWriteStarting() { emit groupWriteStarting(); }
     // The group files changed, by this program or another: what the Groups folder's watcher
     // found since its last look. Every view of a group follows this, not groupsChanged.
     void announceGroupFiles(const GroupChanges &changes) { emit groupFilesChanged(changes); }
@@ -117,6 +120,7 @@ signals:
     void sampleChanged();
     void currentGroupChanged(const QString &group);
     void groupsChanged();
+    void groupWriteStarting();
     void groupFilesChanged(const GroupChanges &changes);
     void displayRequested(const QString &family);
     void previewRequested(const QString &family);

@@ -23,6 +23,12 @@ void announce()
     CatalogueState::instance().announceGroupsChanged();
 }
 
+// Said before a write touches the folder, so that the watcher can tell what was there before it.
+void writeStarting()
+{
+    CatalogueState::instance().announceGroupWriteStarting();
+}
+
 // Why the last failed write failed (see lastFailure).
 QString failureText;
 
@@ -308,6 +314,7 @@ bool writeLines(GroupLines &group)
 // answers that it changed them.
 Result edit(const QString &name, bool createMissing, const std::function<bool(QList<QByteArray> &)> &change)
 {
+    writeStarting();
     GroupLines group;
     const Result read = readForEdit(name, createMissing, group);
     if (read != Result::Ok)
@@ -432,6 +439,7 @@ Result create(const QString &name)
     const Result free = checkNewName(name);
     if (free != Result::Ok)
         return free;
+    writeStarting();
     GroupLines group;
     group.target = file(name);
     group.isNew = true;
@@ -457,6 +465,7 @@ Result rename(const QString &from, const QString &to)
         return Result::Exists;
     if (clash.isEmpty() && file(to).exists())
         return Result::Exists;
+    writeStarting();
     platform::FolderItem item = file(existing);
     errno = 0;
     if (!item.setName(to)) {
@@ -479,6 +488,7 @@ Result duplicate(const QString &from, const QString &to)
     const Result free = checkNewName(to);
     if (free != Result::Ok)
         return free;
+    writeStarting();
     GroupLines copy;
     copy.target = file(to);
     copy.isNew = true;
@@ -497,6 +507,7 @@ Result remove(const QString &name)
     const QString existing = existingName(name);
     if (existing.isEmpty())
         return Result::Missing;
+    writeStarting();
     errno = 0;
     if (!file(existing).remove()) {
         failed(file(existing), "deleted", systemReason());

@@ -57,6 +57,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
         else
             lookNow(true);
     });
+    connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
     m_last = look();
 }
 
@@ -95,27 +96,54 @@ void GroupsWatcher::lookNow(bool ownWrite)
     m_settle.stop();
     Look now = look();
     changes.namesChanged = now.names != m_last.names;
-    for (const QString &name : std::as_const(now.names)) {
-        if (changed(name, now.stamps.value(name)))
-            changes.groups << name;
-    }
-    const QSet<QString> present(now.names.cbegin(), now.names.cend());
-    for (const QString &name : std::as_const(m_last.names)) {
-        if (!present.contains(name))
-            changes.groups << name;
-    }
-    // Bytes are kept only while a file's time cannot tell a change.
-    for (FileStamp &stamp : now.stamps) {
-        if (!stamp.recent)
-            stamp.hashed = false;
-    }
-    m_last = std::move(now);
+    changes.groups = changedSinceLast(now);
+    keep(std::move(now));
     if (changes.isEmpty())
         return;
     ++m_announcements;
     // The "Groups:" line's index first, so that every view that asks it hears the change.
     GroupMembership::instance().follow(changes);
     CatalogueState::instance().announceGroupFiles(changes);
+}
+
+QStringList GroupsWatcher::changedSinceLast(const Look &now) const
+{
+    QStringList groups;
+    for (const QString &name : std::as_const(now.names)) {
+        if (changed(name, now.stamps.value(name)))
+            groups << name;
+    }
+    const QSet<QString> present(now.names.cbegin(), now.names.cend());
+    for (const QString &name : std::as_const(m_last.names)) {
+        if (!present.contains(name))
+            groups << name;
+    }
+    return groups;
+}
+
+void GroupsWatcher::keep(Look now)
+{
+    for (FileStamp &stamp : now.stamps) {
+        if (!stamp.recent)
+            stamp.hashed = false;
+    }
+    m_last = std::move(now);
+}
+
+void GroupsWatcher::writeStarting()
+{
+    // Nothing waits, or a walk holds the changes back until its end.
+    if (!m_settle.isActive() || platform::busy())
+        return;
+    const QSet<QString> touched = m_touched;
+    Look now = look();
+    if (now.names != m_last.names || !changedSinceLast(now).isEmpty()) {
+        // Another program's change: told with the write, which is then not the write alone.
+        m_touched = touched;
+        return;
+    }
+    m_settle.stop();
+    keep(std::move(now));
 }
 
 bool GroupsWatcher::changed(const QString &name, const FileStamp &now) const

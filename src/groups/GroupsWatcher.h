@@ -78,6 +78,13 @@ private:
     void readFolder(Look &now);
     void stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode, Look &now) const;
     bool changed(const QString &name, const FileStamp &now) const;
+    // The groups whose files changed since the last look, those gone included.
+    QStringList changedSinceLast(const Look &now) const;
+    // The look becomes the last one; bytes are kept only while a file's time cannot tell a change.
+    void keep(Look now);
+    // Before the store's write: events seen since the last look that find the folder as it was
+    // then are the echo of this program's own last write, and are told no more.
+    void writeStarting();
     // Watches exactly these folders and files; answers the paths watched from now on.
     QStringList watchOnly(const QStringList &folders, const QStringList &files);
     void fileEvent(const QString &path);

@@ -10,9 +10,11 @@
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -46,6 +48,18 @@ GroupChanges changesOf(const QSignalSpy &spy, int at)
     return spy.at(at).at(0).value<GroupChanges>();
 }
 
+// Lets events run until file events wait to be told (a burst waits only kSettleMs).
+bool eventsWaiting()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!GroupsWatcher::instance().isPending() && waited.elapsed() < 2000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return GroupsWatcher::instance().isPending();
+}
+
 } // namespace
 
 class tst_GroupsWatcher : public QObject
@@ -56,6 +70,7 @@ private slots:
     void init();
 
     void ownWriteToldOnceAtOnce();
+    void writeSoonAfterAWriteIsItsOwnAlone();
     void otherProgram_data();
     void otherProgram();
     void burstToldOnce();
@@ -96,6 +111,35 @@ void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
 
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     QCOMPARE(told.count(), 2);
+}
+
+// The file events of the program's last write, still waiting when it writes again, are that
+// write's echo: the next write is told as its own alone (the window that wrote reads nothing
+// again). Another program's change waiting then is told with the write.
+void tst_GroupsWatcher::writeSoonAfterAWriteIsItsOwnAlone()
+{
+    const QString logos = QStringLiteral("Logos");
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+    QCOMPARE(GroupStore::removeMembers(logos, {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
+    QVERIFY(eventsWaiting());
+    QCOMPARE(GroupStore::addMembers(logos, {QStringLiteral("Zeta 2")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 2);
+    QVERIFY(changesOf(told, 1).ownWriteAlone);
+    QCOMPARE(changesOf(told, 1).groups, QStringList{logos});
+
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(told.count(), 2);
+    QVERIFY(writeInPlace(QStringLiteral("Sans"), "Zeta 2\nOther\n"));
+    QVERIFY(eventsWaiting());
+    QCOMPARE(GroupStore::removeMembers(logos, {QStringLiteral("Zeta 2")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 3);
+    QVERIFY(!changesOf(told, 2).ownWriteAlone);
+    QStringList groups = changesOf(told, 2).groups;
+    groups.sort();
+    QCOMPARE(groups, (QStringList{logos, QStringLiteral("Sans")}));
+
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(told.count(), 3);
 }
 
 void tst_GroupsWatcher::otherProgram_data()
