@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 #include "shell/AutoButton.h"
 
 #include <QLineEdit>
@@ -170,16 +171,29 @@ void favoritesWindow::Event_Open()
 {
     getFavs();
     EditField1()->setFocus();
-    if (m_file.isRefused())
+    // A folder that cannot hold the file is told when a phrase would be lost, once.
+    if (m_file.isRefused() && platform::folderCannotHold(favoritesFile()).isEmpty())
         platform::tellUnreadable(favoritesFile(), m_file.reason(), this);
 }
 
 void favoritesWindow::Event_Close()
 {
-    // A file that could not be read is replaced only when the list changed and the user says so.
+    // A file that could not be read is replaced only when the user says so. Nothing in the list
+    // came from it: every phrase shown is one added here, and one that is not saved is told.
     const bool replacing = m_file.isRefused();
-    if (replacing && (!m_changed || !platform::confirmReplacingUnreadable(favoritesFile(), m_file.reason(), this)))
-        return;
+    if (replacing) {
+        QStringList added;
+        for (int row = 0; row < ListBox1()->listCount(); ++row) {
+            if (!ListBox1()->cell(row, 0).isEmpty())
+                added << ListBox1()->cell(row, 0);
+        }
+        if (!m_changed || added.isEmpty()
+            || !platform::replaceUnreadableOrTell(
+                QStringLiteral("Favorite phrases"),
+                platform::namedItems(QStringLiteral("phrase"), QStringLiteral("phrases"), added), favoritesFile(),
+                m_file.reason(), this))
+            return;
+    }
     QString error;
     if (!saveFavs(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
         && !favoritesFile().isEmpty())

@@ -100,9 +100,27 @@ bool FavoriteFolders::saveFavFolders()
     if (m_file.path() != file.absolutePath())
         m_file.read(file.absolutePath());
     // A file that could not be read is replaced only when the user says so (never at quit).
+    // Nothing in the list came from it: every favourite shown is one added here, and what is not
+    // saved is told once (asked about, or told), not again at every later save of the same list.
     const bool replacing = m_file.isRefused();
-    if (replacing && !platform::confirmReplacingUnreadable(file.absolutePath(), m_file.reason(), m_window))
-        return false;
+    if (replacing) {
+        if (lines.isEmpty())
+            return false;
+        if (m_notSaved == lines) {
+            qWarning().noquote() << "not saved over" << file.absolutePath() << ", which could not be read -"
+                                 << m_file.reason() << "(told already)";
+            return false;
+        }
+        QStringList added;
+        for (int row = 0; row < list->listCount(); ++row)
+            added << list->cell(row, 0);
+        if (!platform::replaceUnreadableOrTell(QStringLiteral("Favorite folders"),
+                                               platform::namedItems(QStringLiteral("folder"), QStringLiteral("folders"), added),
+                                               file.absolutePath(), m_file.reason(), m_window)) {
+            m_notSaved = lines;
+            return false;
+        }
+    }
     // A data folder that cannot be made is the reason the save fails.
     QString folderReason;
     if (!lines.isEmpty() && !platform::makeFolders(file.parent().absolutePath(), &folderReason)) {

@@ -218,6 +218,47 @@ void tellNotSaved(const QString &what, const QString &path, const QString &reaso
     msgBox(QStringLiteral("%1 not saved: the file '%2' could not be written (%3).").arg(what, path, reason), parent);
 }
 
+bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QString &path, const QString &reason,
+                             QWidget *parent)
+{
+    const Application *app = Application::instance();
+    const QString cannot = whySaveCannotStart(path, LinkRule::ReplaceLink);
+    // A question is asked only when its answer can be carried out.
+    if (cannot.isEmpty() && !(app && app->isQuitting()))
+        return confirmReplacingUnreadable(path, reason, parent);
+    const QString lost = edits.isEmpty() ? QString() : QStringLiteral(": ") + edits;
+    const QString folder = folderCannotHold(path);
+    if (!folder.isEmpty()) {
+        qWarning().noquote() << "could not save" << path << "-" << folder;
+        msgBox(QStringLiteral("%1 not saved%2. The file '%3' could not be written (%4).").arg(what, lost, path, folder),
+               parent);
+    } else {
+        qWarning().noquote() << "not saved over" << path << ", which could not be read -" << reason;
+        msgBox(QStringLiteral("%1 not saved%2. The file '%3' could not be read (%4) and is left as it is.")
+                   .arg(what, lost, path, reason),
+               parent);
+    }
+    return false;
+}
+
+QString namedItems(const QString &singular, const QString &plural, const QStringList &names)
+{
+    constexpr int kNamed = 5;
+    constexpr int kLongest = 60;
+    QStringList quoted;
+    for (const QString &name : names.mid(0, names.size() > kNamed ? kNamed - 1 : kNamed))
+        quoted << QLatin1Char('\'') + (name.size() > kLongest ? name.left(kLongest - 1) + QChar(0x2026) : name)
+                      + QLatin1Char('\'');
+    if (names.size() > kNamed)
+        quoted << QStringLiteral("%1 more").arg(names.size() - quoted.size());
+    if (quoted.isEmpty())
+        return QString();
+    QString list = quoted.constLast();
+    if (quoted.size() > 1)
+        list = quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    return QStringLiteral("the %1 %2").arg(names.size() == 1 ? singular : plural, list);
+}
+
 void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent)
 {
     qWarning().noquote() << "could not make the folder" << path << "-" << reason;

@@ -43,6 +43,17 @@ void tellUnreadable(const QString &path, const QString &reason, QWidget *parent 
 bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Tells that `what` was not saved: the file and the system's reason.
 void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);
+// Before a window saves its edits over a file that could not be read when it opened (`reason`):
+// answers true when the file is to be replaced (the caller saves with LinkRule::ReplaceLink).
+// The user is asked only when a replacement can work and the program is not quitting. Otherwise
+// one message says that `what` was not saved, naming the edits (`edits`: "the site 'Fonts'") and
+// why: the folder that cannot hold the file, or the file that could not be read and is left as
+// it is.
+bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QString &path, const QString &reason,
+                             QWidget *parent = nullptr);
+// Names items for a message: "the site 'A'", "the sites 'A' and 'B'", "the sites 'A', 'B', 'C'
+// and 4 more"; a long name is cut.
+QString namedItems(const QString &singular, const QString &plural, const QStringList &names);
 // Tells that a folder the program keeps its files in could not be made, with the reason.
 void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "platform/FolderItem.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +234,22 @@ int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QSt
             fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
+            // Locked while it is written, so that a start of the program (this one's or another's)
+            // does not take it for a leftover. The removal at start locks a file before it removes
+            // it: when it came first, the file is, or is about to be, gone, and another name is
+            // taken. A file system without locks leaves it unlocked, and the removal, which cannot
+            // lock it either, leaves it alone.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+                ::close(fd);
+                continue;
+            }
+            struct stat opened;
+            struct stat named;
+            if (::fstat(fd, &opened) != 0 || ::lstat(name.constData(), &named) != 0 || opened.st_dev != named.st_dev
+                || opened.st_ino != named.st_ino) {
+                ::close(fd);
+                continue;
+            }
             path = name;
             return fd;
         }
@@ -242,6 +260,17 @@ int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QSt
     }
     error = systemErrorText(EEXIST);
     return -1;
+}
+
+} // namespace
+
+namespace {
+
+// A folder that is no folder is named as the reason; any other reason stays as the system gave it.
+QString folderReason(const QString &path, const QString &reason)
+{
+    const QString folder = folderCannotHold(path);
+    return folder.isEmpty() ? reason : folder;
 }
 
 } // namespace
@@ -259,22 +288,86 @@ bool isSaveTemporaryName(const QString &name)
     return true;
 }
 
-void removeSaveLeftovers(const QString &folder)
+int removeSaveLeftovers(const QString &folder)
 {
     const QByteArray native = encodeFileName(folder);
     DIR *dir = native.isEmpty() ? nullptr : ::opendir(native.constData());
     if (!dir)
-        return;
-    const int fd = ::dirfd(dir);
+        return 0;
+    int removed = 0;
+    const int folderFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         if (!isSaveTemporaryName(QString::fromLatin1(entry->d_name)))
             continue;
-        // The item itself, not what a link leads to: only a regular file is a save's.
-        struct stat info;
-        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
-            ::unlinkat(fd, entry->d_name, 0);
+        // The item itself, not what a link leads to: only a regular file is a save's. It is
+        // opened without following a link or waiting on a pipe, and locked: a save still
+        // writing it holds the lock.
+        struct stat named;
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        int fd = ::openat(folderFd, entry->d_name, O_RDONLY | flags);
+        if (fd < 0 && errno == EACCES)
+            fd = ::openat(folderFd, entry->d_name, O_WRONLY | flags);
+        if (fd < 0)
+            continue;
+        struct stat opened;
+        const bool leftover = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+                              && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+                              && ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+                              && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+        if (leftover && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
     }
     ::closedir(dir);
+    return removed;
+}
+
+QString folderCannotHold(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString folder = QFileInfo(path).absolutePath();
+    while (!folder.isEmpty()) {
+        const QByteArray native = encodeFileName(folder);
+        struct stat info;
+        if (::stat(native.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                return QString();
+            QString kind = QStringLiteral("something other than a folder");
+            if (S_ISREG(info.st_mode))
+                kind = QStringLiteral("a file");
+            else if (S_ISFIFO(info.st_mode))
+                kind = QStringLiteral("a named pipe");
+            else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+                kind = QStringLiteral("a device");
+            else if (S_ISSOCK(info.st_mode))
+                kind = QStringLiteral("a socket");
+            return QStringLiteral("'%1' is %2, not a folder").arg(folder, kind);
+        }
+        const int error = errno;
+        if (error == ENOENT && ::lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            return QStringLiteral("'%1' is a link to nothing, not a folder").arg(folder);
+        // A folder that is missing is made by the save; one above it may be what stands in the way.
+        if (error != ENOENT && error != ENOTDIR)
+            return QString();
+        const QString above = QFileInfo(folder).path();
+        if (above == folder)
+            break;
+        folder = above;
+    }
+    return QString();
+}
+
+QString whySaveCannotStart(const QString &path, LinkRule links)
+{
+    WholeFileWriter writer;
+    if (writer.open(path, links)) {
+        writer.cancel();
+        return QString();
+    }
+    return writer.errorString();
 }
 
 WholeFileWriter::~WholeFileWriter()
@@ -323,8 +416,8 @@ bool WholeFileWriter::open(const QString &path, LinkRule links)
             m_error = notRegular(info.st_mode);
             return false;
         }
-    } else if (errno != ENOENT) {
-        m_error = systemErrorText(errno);
+    } else if (const int error = errno; error != ENOENT) {
+        m_error = error == ENOTDIR ? folderReason(path, systemErrorText(error)) : systemErrorText(error);
         return false;
     }
     // A file the user may not write is not replaced behind its permissions.
@@ -340,15 +433,20 @@ bool WholeFileWriter::open(const QString &path, LinkRule links)
     const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
     // The user's config or data folder is made on the first save into it.
     if (!folder.isEmpty() && ::access(folder.constData(), F_OK) != 0 && isUserBaseFolder(decodeFileName(folder))
-        && !makeFolders(decodeFileName(folder), &m_error))
+        && !makeFolders(decodeFileName(folder), &m_error)) {
+        m_error = folderReason(path, m_error);
         return false;
+    }
     QByteArray temporary;
     const int fd = createTemporary(folder, keepMode ? 0600 : mode, temporary, m_error);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = folderReason(path, m_error);
         return false;
+    }
     if (keepMode)
         ::fchmod(fd, mode); // a file system without permissions keeps its own
     m_fd = fd;
+    m_lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     m_temporary = temporary;
     m_target = target;
     m_failed = false;
@@ -400,6 +498,7 @@ bool WholeFileWriter::commit()
     }
     if (!ok)
         ::unlink(m_temporary.constData());
+    releaseLock();
     m_temporary.clear();
     m_target.clear();
     m_failed = false;
@@ -413,10 +512,18 @@ void WholeFileWriter::cancel()
         m_fd = -1;
         ::unlink(m_temporary.constData());
     }
+    releaseLock();
     m_temporary.clear();
     m_target.clear();
     m_buffer.clear();
     m_failed = false;
+}
+
+void WholeFileWriter::releaseLock()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
 }
 
 } // namespace platform

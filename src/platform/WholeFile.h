@@ -59,8 +59,15 @@ inline constexpr int kSaveTempRandomLength = 6;
 // letters or digits, nothing before or after.
 bool isSaveTemporaryName(const QString &name);
 // Removes what cut-short saves left in the folder: the regular files (no link, folder, pipe or
-// device) whose names are save temporary names; nothing else, and nothing in sub-folders.
-void removeSaveLeftovers(const QString &folder);
+// device) whose names are save temporary names; nothing else, nothing in sub-folders, and never
+// a temporary file that a save still writes (its writer holds a lock on it, in this program or
+// in another one running at the same time). Answers how many went.
+int removeSaveLeftovers(const QString &folder);
+
+// Why the folder a file belongs in cannot hold it: "'/home/u/.config' is a file, not a folder"
+// when the folder, or a folder above it, is something other than a folder; empty otherwise
+// (also when folders are missing: a save makes them).
+QString folderCannotHold(const QString &path);
 
 // What a save does when its path is a symbolic link to something that is not a regular file
 // (a named pipe, a device, a folder, nothing): refuse, or put the new file in the link's place.
@@ -71,11 +78,18 @@ enum class LinkRule { Refuse, ReplaceLink };
 // something that is not a regular file, which a save does not write through; empty otherwise.
 QString linkToNonRegular(const QString &path);
 
+// Why a save to `path` could not even start (the target not a regular file, its folder not a
+// folder, no permission to write there); empty when it could. Nothing is changed: a temporary
+// file is made beside the target and removed again.
+QString whySaveCannotStart(const QString &path, LinkRule links = LinkRule::Refuse);
+
 // A whole-file save: the bytes go to a temporary file beside the target (named with
 // kSaveTempPrefix), which commit() renames over the target, so the target changes only when
 // everything was written. The target's permissions are kept; a new file gets 0666 less the
 // umask. A writer destroyed, cancelled or opened again without commit() removes its temporary
-// file and leaves the old file byte for byte.
+// file and leaves the old file byte for byte. The temporary file is locked (flock) from its
+// creation until it has its name or is gone, so that the removal of leftovers at start leaves it
+// alone.
 // Nothing is written through a link to something that is not a regular file, and a target that
 // is not a regular file itself (a pipe, a device, a folder) is refused with its reason. A target
 // in the user's config or data folder makes that folder (mode 0700) when it is missing.
@@ -102,7 +116,10 @@ public:
 private:
     bool flushBuffer();
 
+    void releaseLock();
+
     int m_fd = -1;
+    int m_lock = -1;        // holds the temporary file's lock until the rename
     QByteArray m_temporary; // the temporary file's path
     QByteArray m_target;    // the path renamed over: the link's final target when written through
     QByteArray m_buffer;

@@ -5,6 +5,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Text.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 #include "settings/DialogHelpers.h"
 #include "settings/NewURLwindow.h"
 
@@ -79,16 +80,27 @@ QPushButton *FontURLs::PushButton3() const { return control<QPushButton>(QString
 void FontURLs::Event_Open()
 {
     getSites();
-    if (m_file.isRefused())
+    // A folder that cannot hold the file is told when a site would be lost, once.
+    if (m_file.isRefused() && platform::folderCannotHold(sitesFile()).isEmpty())
         platform::tellUnreadable(sitesFile(), m_file.reason(), this);
 }
 
 void FontURLs::Event_Close()
 {
-    // A file that could not be read is replaced only when the list changed and the user says so.
+    // A file that could not be read is replaced only when the user says so. Nothing in the list
+    // came from it: every site shown is one added here, and one that is not saved is told.
     const bool replacing = m_file.isRefused();
-    if (replacing && (!m_changed || !platform::confirmReplacingUnreadable(sitesFile(), m_file.reason(), this)))
-        return;
+    if (replacing) {
+        platform::Listbox *list = ListBox1();
+        QStringList added;
+        for (int row = 0; row < list->listCount(); ++row)
+            added << list->cell(row, 0);
+        if (!m_changed || added.isEmpty()
+            || !platform::replaceUnreadableOrTell(QStringLiteral("Font sites"),
+                                                  platform::namedItems(QStringLiteral("site"), QStringLiteral("sites"), added),
+                                                  sitesFile(), m_file.reason(), this))
+            return;
+    }
     QString error;
     if (!saveSites(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
         && !sitesFile().isEmpty())

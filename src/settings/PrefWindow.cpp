@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Text.h"
+#include "platform/WholeFile.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -70,7 +71,8 @@ void PrefWindow::Event_Open()
     // Last, after the field was filled: only edits made from now on count.
     sampleChanged = false;
     m_opened = records();
-    if (!prefs::unreadableReason().isEmpty())
+    // A folder that cannot hold the file is told when a change would be lost, once.
+    if (!prefs::unreadableReason().isEmpty() && platform::folderCannotHold(prefs::path()).isEmpty())
         platform::tellUnreadable(prefs::path(), prefs::unreadableReason(), this);
 }
 
@@ -214,6 +216,31 @@ prefs::Records PrefWindow::records() const
     return records;
 }
 
+namespace {
+
+// The settings that differ, by their labels in the window.
+QStringList changedSettings(const prefs::Records &before, const prefs::Records &now)
+{
+    QStringList changed;
+    if (before.sampleSize != now.sampleSize)
+        changed << QStringLiteral("Main Window Default Text Size");
+    if (before.displaySize != now.displaySize)
+        changed << QStringLiteral("Display Window Default Text Size");
+    if (before.sampleText != now.sampleText)
+        changed << QStringLiteral("Default Sample Text");
+    if (before.nestedFolders != now.nestedFolders)
+        changed << QStringLiteral("Display fonts within nested folders");
+    if (before.filterStyles != now.filterStyles)
+        changed << QStringLiteral("Filter out bold and italic versions");
+    if (before.filterChars != now.filterChars)
+        changed << QStringLiteral("Filter out names with non-english characters");
+    if (before.checkForNewVersion != now.checkForNewVersion)
+        changed << QStringLiteral("Check for new version at launch");
+    return changed;
+}
+
+} // namespace
+
 bool PrefWindow::savePrefs()
 {
     const prefs::Records records = this->records();
@@ -224,7 +251,11 @@ bool PrefWindow::savePrefs()
     // A file that was there but could not be read at start is replaced only when the user says
     // so (at quit it is left as it is).
     const bool replacing = !prefs::unreadableReason().isEmpty();
-    if (replacing && !platform::confirmReplacingUnreadable(path, prefs::unreadableReason(), this))
+    if (replacing
+        && !platform::replaceUnreadableOrTell(
+            QStringLiteral("Prefs"),
+            platform::namedItems(QStringLiteral("setting"), QStringLiteral("settings"), changedSettings(m_opened, records)),
+            path, prefs::unreadableReason(), this))
         return false;
     // OK refuses a text the file cannot keep whole; closing otherwise keeps it cut, and says so.
     if (!prefs::fitsRecord(records.sampleText))

@@ -10,6 +10,7 @@
 #include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
 #include "platform/QuitSignals.h"
+#include "platform/WholeFile.h"
 #include "settings/AboutWindow.h"
 #include "settings/DialogHelpers.h"
 #include "settings/PreferenceFile.h"
@@ -331,7 +332,11 @@ void App::setupDataFolderFolder()
         else
             tell();
     }
-    // A save cut short (a crash, a full disk) leaves a temporary file beside its group.
+    // A save cut short (a crash, a kill, a full disk) leaves its temporary file beside the file
+    // it was to replace: in the config folder, the data folder and the Groups folder.
+    if (prefs.isValid())
+        platform::removeSaveLeftovers(prefs.absolutePath());
+    platform::removeSaveLeftovers(current.absolutePath());
     GroupStore::removeLeftovers();
     // An Install killed while it copied a font from another file system leaves its copy.
     platform::removeCopyLeftovers(platform::FontKit::instance().userFontsFolder());

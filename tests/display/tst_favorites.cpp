@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,6 +92,8 @@ private slots:
     void anUnreadableFileIsKept();
     void bytesThatAreNotUtf8RoundTrip();
     void replacingALinkToAPipe();
+    void aConfigFolderThatIsNoFolderIsToldOnce_data();
+    void aConfigFolderThatIsNoFolderIsToldOnce();
     void addingAndDeleting();
     void openingAgainReadsNothing();
     void okApplies_data();
@@ -189,16 +192,18 @@ void TestFavorites::anUnreadableFileIsKept()
     socket.close();
 
     // A change made after a failed read is saved only over a regular file: a socket in the
-    // file's place is not replaced, and the save says why.
+    // file's place is not replaced, and no question is asked whose answer cannot be carried out.
+    // One message names what was not saved and why.
     QFile::remove(fileName());
     QVERIFY(socket.listen(fileName()));
     favoritesWindow::instance();
+    told.clear();
     add(QStringLiteral("New"));
+    add(QStringLiteral("Newer"));
     favoritesWindow::instance()->close();
-    QCOMPARE(asked.size(), 1);
-    QVERIFY(asked.constFirst().startsWith("The file '" + fileName() + "' could not be read (not a regular file"));
-    QCOMPARE(told.constLast(), "Favorite phrases not saved: the file '" + fileName()
-                                   + "' could not be written (not a regular file (a socket)).");
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(told, QStringList{"Favorite phrases not saved: the phrases 'New' and 'Newer'. The file '" + fileName()
+                               + "' could not be read (not a regular file (a socket)) and is left as it is."});
     QVERIFY(!QFileInfo(fileName()).isFile());
     socket.close();
 
@@ -213,7 +218,8 @@ void TestFavorites::anUnreadableFileIsKept()
     QVERIFY(told.constLast().contains("larger than 4194304 bytes"));
     add(QStringLiteral("Lost"));
     favoritesWindow::instance()->close();
-    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.constFirst().startsWith("The file '" + fileName() + "' could not be read (larger than"));
     QVERIFY(readFile() == big);
     platform::hooks::messageBox = nullptr;
     platform::hooks::confirm = nullptr;
@@ -275,6 +281,51 @@ void TestFavorites::replacingALinkToAPipe()
     QVERIFY(S_ISFIFO(info.st_mode));
     platform::hooks::messageBox = nullptr;
     platform::hooks::confirm = nullptr;
+}
+
+void TestFavorites::aConfigFolderThatIsNoFolderIsToldOnce_data()
+{
+    QTest::addColumn<QString>("below"); // the config folder, below the file that stands in the way
+    QTest::newRow("the config folder is a file") << "";
+    QTest::newRow("a folder above it is a file") << "/quillory";
+}
+
+// With the config folder set to a file, a phrase saved is one message that names the folder and
+// why: nothing told when the window opens (there is nothing to read), no question to replace
+// the file.
+void TestFavorites::aConfigFolderThatIsNoFolderIsToldOnce()
+{
+    QFETCH(QString, below);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString notAFolder = home.filePath(QStringLiteral("config"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write("settings of another program\n"), 28);
+    file.close();
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(notAFolder + below));
+    QStringList told;
+    QStringList asked;
+    platform::hooks::messageBox = [&](const QString &text) { told << text; };
+    platform::hooks::confirm = [&](const QString &text) { return asked << text, true; };
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        platform::hooks::messageBox = nullptr;
+        platform::hooks::confirm = nullptr;
+    });
+    QCOMPARE(fileName(), notAFolder + below + QStringLiteral("/QuilloryFavorites"));
+
+    favoritesWindow::instance()->bringUp();
+    add(QStringLiteral("Nowhere to go"));
+    favoritesWindow *f = favoritesWindow::instance();
+    f->ListBox1()->setListIndex(0);
+    QTest::mouseClick(f->PushButton1(), Qt::LeftButton);
+    QTRY_VERIFY(!favoritesWindow::existing());
+    QCOMPARE(asked, QStringList());
+    QCOMPARE(told, QStringList{"Favorite phrases not saved: the phrase 'Nowhere to go'. The file '" + fileName()
+                               + "' could not be written ('" + notAFolder + "' is a file, not a folder)."});
+    QVERIFY(QFileInfo(notAFolder).isFile());
 }
 
 void TestFavorites::addingAndDeleting()

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -119,6 +120,9 @@ private slots:
     void saveTemporaryNameAndPermissions();
     void saveAndLinks_data();
     void saveAndLinks();
+    void aFolderThatIsNoFolderIsNamed_data();
+    void aFolderThatIsNoFolderIsNamed();
+    void leftoversGoButNotASaveInProgress();
 
     void itemsInNameOrderHiddenLast();
     void renameRefusesUnsafeNames_data();
@@ -736,6 +740,86 @@ void TestFiles::saveAndLinks()
         }
     }
     QCOMPARE(entries(m_dir->path()).filter(QLatin1String(kSaveTempPrefix)), QStringList());
+}
+
+void TestFiles::aFolderThatIsNoFolderIsNamed_data()
+{
+    QTest::addColumn<QString>("folder"); // what stands where the file's folder should be
+    QTest::addColumn<QString>("target"); // the file saved, below "config"
+    QTest::addColumn<QString>("error");  // "%1" is the path of "config"
+
+    QTest::newRow("the folder is a file") << "file" << "QuilloryFavorites" << "'%1' is a file, not a folder";
+    QTest::newRow("a folder above is a file") << "file" << "sub/QuilloryFavorites" << "'%1' is a file, not a folder";
+    QTest::newRow("the folder is a named pipe") << "pipe" << "QuilloryFavorites" << "'%1' is a named pipe, not a folder";
+    QTest::newRow("the folder is a link to nothing")
+        << "dangling" << "QuilloryFavorites" << "'%1' is a link to nothing, not a folder";
+    QTest::newRow("the folder is missing") << "none" << "QuilloryFavorites" << "No such file or directory";
+}
+
+// A save whose folder cannot hold its file names that folder and what it is: the one reason a
+// message gives, whichever part of the save met it.
+void TestFiles::aFolderThatIsNoFolderIsNamed()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, target);
+    QFETCH(QString, error);
+    const QString config = path("config");
+    if (folder == "file")
+        writeBytes(config, "a file\n");
+    else if (folder == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(config).constData(), 0600), 0);
+    else if (folder == "dangling")
+        QVERIFY(QFile::link(path("gone"), config));
+    const QString file = config + QLatin1Char('/') + target;
+    const QString expected = error.arg(config);
+
+    QCOMPARE(whySaveCannotStart(file), expected);
+    LineFile lines(file);
+    QCOMPARE(lines.save({"phrase"}), LineFile::SaveResult::Failed);
+    QCOMPARE(lines.errorString(), expected);
+    QCOMPARE(folderCannotHold(file), folder == "none" ? QString() : expected);
+    // A folder that holds the file, or will once made, is no reason.
+    QCOMPARE(folderCannotHold(path("Logos")), QString());
+    QCOMPARE(folderCannotHold(path("missing/below/Logos")), QString());
+    QCOMPARE(entries(m_dir->path()).filter(QLatin1String(kSaveTempPrefix)), QStringList());
+    if (folder == "file")
+        QCOMPARE(readBytes(config), QByteArray("a file\n"));
+}
+
+// What saves cut short left is removed, and only that: a save still writing its temporary file
+// (in this program or another one running at the same time) holds it locked, and it stays.
+void TestFiles::leftoversGoButNotASaveInProgress()
+{
+    const QString leftover = path(".quillory-save-Left01");
+    writeBytes(leftover, "half a fi");
+    const QString held = path(".quillory-save-Held01");
+    writeBytes(held, "another program writes this");
+    QFile holder(held);
+    QVERIFY(holder.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+    const QString lookalike = path(".quillory-saved-notes");
+    writeBytes(lookalike, "the user's\n");
+
+    const QString target = path("FontSiteURLs");
+    writeBytes(target, "Old###https://old.example\n");
+    WholeFileWriter writer;
+    QVERIFY(writer.open(target));
+    QVERIFY(writer.write("New###https://new.example\n"));
+    const QStringList during = entries(m_dir->path()).filter(QLatin1String(kSaveTempPrefix));
+    QCOMPARE(during.size(), 3);
+
+    QCOMPARE(removeSaveLeftovers(m_dir->path()), 1);
+    QVERIFY(!QFileInfo::exists(leftover));
+    QCOMPARE(readBytes(held), QByteArray("another program writes this"));
+    QCOMPARE(readBytes(lookalike), QByteArray("the user's\n"));
+    // The save in progress ends as it would have.
+    QVERIFY2(writer.commit(), qPrintable(writer.errorString()));
+    QCOMPARE(readBytes(target), QByteArray("New###https://new.example\n"));
+
+    // Once its writer is gone, what it left is a leftover like any other.
+    holder.close();
+    QCOMPARE(removeSaveLeftovers(m_dir->path()), 1);
+    QCOMPARE(entries(m_dir->path()), (QStringList{".quillory-saved-notes", "FontSiteURLs"}));
 }
 
 void TestFiles::itemsInNameOrderHiddenLast()

@@ -17,6 +17,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -71,6 +77,9 @@ private slots:
     void doubleClickOpensWebSitesOnly_data();
     void doubleClickOpensWebSitesOnly();
     void openedFromTheToolbarAndClosedFromTheMenu();
+    // Last: its second row quits.
+    void aSiteThatCannotBeSavedIsTold_data();
+    void aSiteThatCannotBeSavedIsTold();
 
 private:
     QStringList m_messages;
@@ -319,6 +328,70 @@ void tst_FontLinks::openedFromTheToolbarAndClosedFromTheMenu()
     App::instance()->dispatchMenuCommand(QStringLiteral("FileClose"));
     QTRY_VERIFY(!FontURLs::existing());
     QCOMPARE(sitesFileBytes(), QByteArray("Kept###http://kept.example\nAdded###http://added.example\n"));
+}
+
+void tst_FontLinks::aSiteThatCannotBeSavedIsTold_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("the window closed") << false;
+    QTest::newRow("the program quit") << true;
+}
+
+// With a named pipe where the sites file should be, a site added is not saved (the pipe is left
+// as it is, and no question is asked whose answer cannot be carried out), and one message says
+// which site and why: when the window closes, or at the quit in a message of its own.
+void tst_FontLinks::aSiteThatCannotBeSavedIsTold()
+{
+    QFETCH(bool, quit);
+    const QByteArray pipe = QFile::encodeName(FontURLs::sitesFile());
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    int asked = 0;
+    platform::hooks::confirm = [&asked](const QString &) { return ++asked, true; };
+    auto tidy = qScopeGuard([this] {
+        QFile::remove(FontURLs::sitesFile());
+        platform::hooks::confirm = nullptr;
+        platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+        App::instance()->resetQuitting();
+    });
+    FontURLs *w = FontURLs::instance();
+    QCOMPARE(m_messages, QStringList{"The file '" + FontURLs::sitesFile()
+                                     + "' could not be read: not a regular file (a named pipe). It is left as it is."});
+    m_messages.clear();
+    addThroughDialog(QStringLiteral("Type Foundry"), QStringLiteral("https://foundry.example"));
+    QTRY_VERIFY(!NewURLwindow::existing());
+    const QString expected = "Font sites not saved: the site 'Type Foundry'. The file '" + FontURLs::sitesFile()
+                             + "' could not be read (not a regular file (a named pipe)) and is left as it is.";
+    if (!quit) {
+        w->close();
+        QTRY_VERIFY(!FontURLs::existing());
+        QCOMPARE(m_messages, QStringList{expected});
+    } else {
+        // The real message box, answered as soon as it shows: it stands alone, on no window the
+        // quit is closing.
+        platform::hooks::messageBox = nullptr;
+        QList<QPair<QString, QWidget *>> shown;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, this, [&shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown << qMakePair(box->text(), box->parentWidget());
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        QPointer<FontURLs> going = w;
+        App::instance()->quitApplication();
+        QTRY_VERIFY(!going);
+        answer.stop();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.constFirst().first, expected);
+        QCOMPARE(shown.constFirst().second, nullptr);
+    }
+    QCOMPARE(asked, 0);
+    struct stat info = {};
+    QCOMPARE(::lstat(pipe.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 QUILLORY_TEST_MAIN_APP(tst_FontLinks, App)

@@ -71,6 +71,8 @@ private slots:
     void longSampleIsCutAtACharacter();
     void failedWriteIsReported();
     void anUnreadableFileIsKept();
+    void aSaveThatCannotWorkIsToldOnce_data();
+    void aSaveThatCannotWorkIsToldOnce();
     void aDamagedFileIsToldAndKept_data();
     void aDamagedFileIsToldAndKept();
     void tooLongSampleIsTold();
@@ -345,6 +347,56 @@ void tst_Preferences::anUnreadableFileIsKept()
     QCOMPARE(testsupport::pstringRecords(prefsFile()).size(), 7);
     QCOMPARE(prefs::unreadableReason(), QString());
     platform::hooks::confirm = nullptr;
+}
+
+void tst_Preferences::aSaveThatCannotWorkIsToldOnce_data()
+{
+    QTest::addColumn<QString>("inTheWay"); // "pipe": the file is a named pipe; "config": the config folder is a file
+    QTest::newRow("the file is a named pipe") << "pipe";
+    QTest::newRow("the config folder is a file") << "config";
+}
+
+// A change that cannot be saved, since the file could not be read and cannot be replaced, or
+// its folder is no folder, is told once, naming the setting and why; no question is asked whose
+// answer cannot be carried out, and what stands in the file's place stays.
+void tst_Preferences::aSaveThatCannotWorkIsToldOnce()
+{
+    QFETCH(QString, inTheWay);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    int asked = 0;
+    platform::hooks::confirm = [&asked](const QString &) { return ++asked, true; };
+    auto restore = qScopeGuard([&] {
+        qputenv("XDG_CONFIG_HOME", configHome);
+        platform::hooks::confirm = nullptr;
+        QFile::remove(prefs::path());
+        App::instance()->getPrefs();
+    });
+    QString expected;
+    if (inTheWay == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(prefs::path()).constData(), 0600), 0);
+        expected = "Prefs not saved: the setting 'Display fonts within nested folders'. The file '" + prefs::path()
+                   + "' could not be read (not a regular file (a named pipe)) and is left as it is.";
+    } else {
+        const QString notAFolder = home.filePath(QStringLiteral("config"));
+        QVERIFY(testsupport::writeBytes(notAFolder, "another program's settings\n"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(notAFolder));
+        expected = "Prefs not saved: the setting 'Display fonts within nested folders'. The file '" + prefs::path()
+                   + "' could not be written ('" + notAFolder + "' is a file, not a folder).";
+    }
+    App::instance()->getPrefs();
+    QVERIFY(!prefs::unreadableReason().isEmpty());
+    PrefWindow::instance()->CheckBox1()->click();
+    // The pipe is told when the window opens; a folder that is no folder has nothing to read.
+    QCOMPARE(m_messages.size(), inTheWay == QLatin1String("pipe") ? 1 : 0);
+    m_messages.clear();
+    PrefWindow::existing()->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_messages, QStringList{expected});
+    struct stat info = {};
+    QCOMPARE(::stat(QFile::encodeName(prefs::path()).constData(), &info), inTheWay == QLatin1String("pipe") ? 0 : -1);
 }
 
 void tst_Preferences::aDamagedFileIsToldAndKept_data()

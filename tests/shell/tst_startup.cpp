@@ -135,6 +135,8 @@ private slots:
     void programQuitsCleanlyOnSigterm();
     void installLeftoversAreRemoved_data();
     void installLeftoversAreRemoved();
+    void saveLeftoversAreRemoved_data();
+    void saveLeftoversAreRemoved();
 
     void splashHandsOverToMainWindow();
     void splashAloneOpensNoMainWindow();
@@ -427,7 +429,7 @@ void tst_Startup::windowPositionsNotSavedAreTold_data()
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<QString>("reason");
     QTest::newRow("full disk") << "full disk" << "File too large";
-    QTest::newRow("config folder gone, a file in its place") << "config is a file" << "Not a directory";
+    QTest::newRow("config folder gone, a file in its place") << "config is a file" << "is a file, not a folder";
     QTest::newRow("read-only file") << "read-only file" << "Permission denied";
 }
 
@@ -683,6 +685,37 @@ void tst_Startup::installLeftoversAreRemoved()
     QCOMPARE(readFile(font), fontBytes);
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo::exists(path + QStringLiteral("/inside")));
+}
+
+void tst_Startup::saveLeftoversAreRemoved_data()
+{
+    QTest::addColumn<QString>("folder"); // "config" or "data"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    for (const QString folder : {QStringLiteral("config"), QStringLiteral("data")}) {
+        const QByteArray in = folder.toLatin1();
+        QTest::addRow("%s: a save cut short", in.constData()) << folder << ".quillory-save-a1B2c3" << true;
+        QTest::addRow("%s: the user's notes", in.constData()) << folder << ".quillory-saved-notes" << false;
+        QTest::addRow("%s: the user's backup", in.constData()) << folder << ".quillory-save-Logos-backup" << false;
+    }
+}
+
+// The start removes from the config folder and the data folder the temporary files that saves
+// cut short (the program killed while it wrote) left there, named exactly as the writer names
+// them, and nothing else.
+void tst_Startup::saveLeftoversAreRemoved()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString data = supportPath() + QStringLiteral("/Quillory");
+    QVERIFY(QDir().mkpath(config) && QDir().mkpath(data));
+    const QString path = (folder == QLatin1String("config") ? config : data) + QLatin1Char('/') + name;
+    writeFile(path, "FontSite###https://half.exa");
+    auto tidy = qScopeGuard([&] { QFile::remove(path); });
+    App::instance()->setupDataFolderFolder();
+    QCOMPARE(!QFileInfo::exists(path), removed);
 }
 
 void tst_Startup::splashHandsOverToMainWindow()
