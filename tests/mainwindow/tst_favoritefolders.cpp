@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -90,6 +91,7 @@ private slots:
     void chooseListsTheFolder();
     void pathThatIsNotUtf8ListsItsFolder();
     void anUnreadableFileIsKept();
+    void aPipeInTheFilesPlaceIsToldOnce();
     void goneFolder();
     void unsafeNameRefused_data();
     void unsafeNameRefused();
@@ -300,6 +302,37 @@ void TestFavoriteFolders::anUnreadableFileIsKept()
     QCOMPARE(asked, 2);
     QCOMPARE(fileText(), QByteArray("Added#@#" + m_chosen.toUtf8() + "\nAdded#@#" + m_chosen.toUtf8() + "\n"));
     platform::hooks::confirm = nullptr;
+}
+
+// A named pipe where the file should be can be neither read nor replaced: a favourite added is
+// not saved, no question is asked whose answer cannot be carried out, and one message names the
+// favourite and why; quitting with the same list says nothing more.
+void TestFavoriteFolders::aPipeInTheFilesPlaceIsToldOnce()
+{
+    const QByteArray pipe = QFile::encodeName(FavoriteFolders::favFoldersFile());
+    QFile::remove(FavoriteFolders::favFoldersFile());
+    QVERIFY(QDir().mkpath(QFileInfo(FavoriteFolders::favFoldersFile()).path()));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    int asked = 0;
+    platform::hooks::confirm = [&asked](const QString &) { return ++asked, true; };
+    auto tidy = qScopeGuard([] {
+        QFile::remove(FavoriteFolders::favFoldersFile());
+        platform::hooks::confirm = nullptr;
+    });
+    loadAgain();
+    QTRY_COMPARE(m_messages.size(), 1); // the failed read
+    m_messages.clear();
+    m_chosen = makeFontFolder(QStringLiteral("Kept Here"), QStringLiteral("Pipe Family"));
+    window()->favoriteFolders()->addgroupbutton1_Action();
+    QCOMPARE(asked, 0);
+    QCOMPARE(m_messages, QStringList{"Favorite folders not saved: the folder 'Kept Here'. The file '"
+                                     + FavoriteFolders::favFoldersFile()
+                                     + "' could not be read (not a regular file (a named pipe)) and is left as it is."});
+    window()->favoriteFolders()->favsBox_Close();
+    QCOMPARE(m_messages.size(), 1);
+    struct stat info = {};
+    QCOMPARE(::lstat(pipe.constData(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
 }
 
 void TestFavoriteFolders::goneFolder()
