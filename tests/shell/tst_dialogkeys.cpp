@@ -2,10 +2,12 @@
 // Ctrl+W closing the window in front (as File > Close does), Escape closing a dialog as its
 // Cancel or close box does and applying nothing more, and no zoom where a window has none.
 
+#include "catalogue/CatalogueState.h"
 #include "display/FavoritesWindow.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
 #include "platform/Desktop.h"
+#include "platform/Listbox.h"
 #include "settings/AboutWindow.h"
 #include "settings/FontURLs.h"
 #include "settings/NewURLwindow.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -180,14 +183,14 @@ void tst_DialogKeys::keysCloseTheWindowInFront()
 }
 
 // Closed by a key, a dialog applies nothing that its Cancel or its close box would not: no
-// group made or renamed, no site added, the default sample text kept (the preference file is
-// written as at every close of the window).
+// group made or renamed, no site added, no favourite phrase applied, the default sample text
+// kept (the preference file is written as at every close of the window).
 void tst_DialogKeys::closingKeysApplyNothing_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    for (const QString &dialog : {QStringLiteral("Preferences"), QStringLiteral("Add a Site")}) {
+    for (const QString &dialog : {QStringLiteral("Preferences"), QStringLiteral("Add a Site"), QStringLiteral("Edit Favorites")}) {
         QTest::newRow(qPrintable(dialog + QStringLiteral(" Escape"))) << dialog << int(Qt::Key_Escape) << 0;
         QTest::newRow(qPrintable(dialog + QStringLiteral(" Ctrl+W"))) << dialog << int(Qt::Key_W) << int(Qt::ControlModifier);
     }
@@ -210,7 +213,12 @@ void tst_DialogKeys::closingKeysApplyNothing()
     field->setText(QStringLiteral("Typed Name"));
     if (auto *url = w->control<QLineEdit>(QStringLiteral("EditField2")))
         url->setText(QStringLiteral("https://example.org/"));
+    if (auto *favorites = qobject_cast<favoritesWindow *>(w.data())) {
+        favorites->ListBox1()->addRow(QStringLiteral("A chosen phrase"));
+        favorites->ListBox1()->setListIndex(favorites->ListBox1()->listCount() - 1);
+    }
     field->setFocus();
+    QSignalSpy phrases(&CatalogueState::instance(), &CatalogueState::samplePhraseRequested);
     QString answer = QStringLiteral("<none>");
     if (auto *duplicate = qobject_cast<newGroupWindow1 *>(w.data()))
         connect(duplicate, &newGroupWindow1::finished, this, [&answer](const QString &name) { answer = name; });
@@ -222,6 +230,7 @@ void tst_DialogKeys::closingKeysApplyNothing()
     QCOMPARE(Preferences::instance().defaultSampleText(), sample);
     QCOMPARE(QDir(testsupport::groups::groupsDir()).entryList(QDir::Files), groupsBefore);
     QVERIFY(!FontURLs::existing());
+    QCOMPARE(phrases.count(), 0);
     if (dialog == QLatin1String("Preferences"))
         QCOMPARE(testsupport::pstringRecords(testsupport::readBytes(prefs::path())).value(3), QByteArray("Typed Name"));
     if (dialog == QLatin1String("Duplicate Group"))
