@@ -78,9 +78,11 @@ void favoritesWindow::CreateControls()
     connect(delTextBtn(), &AutoButton::opened, this, &favoritesWindow::delTextBtn_open);
     connect(delTextBtn(), &AutoButton::action, this, &favoritesWindow::delTextBtn_Action);
     connect(AddTextBtn(), &AutoButton::action, this, &favoritesWindow::AddTextBtn_Action);
-    // Neither Return nor Escape presses OK.
+    // Neither Return nor Escape presses OK: Escape closes the window as its close box does,
+    // applying nothing.
     PushButton1()->setAutoDefault(false);
     PushButton1()->setDefault(false);
+    setClosesOnEscape(true);
     setTabOrder(PushButton1(), ListBox1());
     setTabOrder(ListBox1(), EditField1());
     // The controls' Open events.

@@ -26,6 +26,8 @@ groupManager::groupManager()
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setContentSize(767, 466);
     setFixedSize(size());
+    // Escape closes it as "Close" does: every change was written when it was made.
+    setClosesOnEscape(true);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.left() + qMax(0, (area.width() - width()) / 2), area.top() + qMax(0, (area.height() - height()) / 2));

@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QShortcut>
 
-groupNameDialog::groupNameDialog(const QString &className, const char *prompt, int width, int height,
-                                 int labelWidth, QWidget *parent)
+groupNameDialog::groupNameDialog(const QString &className, const QString &title, const char *prompt, int width,
+                                 int height, int labelWidth, QWidget *parent)
     : platform::Window(className, parent)
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(title);
     setFrame(Sheet);
     setContentSize(width, height);
     setMinimumContentSize(64, 64);
@@ -64,7 +64,8 @@ bool groupNameDialog::refused(const QString &message)
 // --- New group.
 
 newGroupWindow::newGroupWindow(QWidget *over)
-    : groupNameDialog(QStringLiteral("newGroupWindow"), "New group name:", 326, 100, 117, over)
+    : groupNameDialog(QStringLiteral("newGroupWindow"), QStringLiteral("New Group"), "New group name:", 326, 100, 117,
+                      over)
 {
 }
 
@@ -96,7 +97,8 @@ void newGroupWindow::PushButton1_Action()
 // --- Rename.
 
 renameGroupWindow::renameGroupWindow(QWidget *over)
-    : groupNameDialog(QStringLiteral("renameGroupWindow"), "New name:", 327, 102, 117, over)
+    : groupNameDialog(QStringLiteral("renameGroupWindow"), QStringLiteral("Rename Group"), "New name:", 327, 102, 117,
+                      over)
 {
 }
 
@@ -135,7 +137,8 @@ void renameGroupWindow::PushButton1_Action()
 // --- Duplicate name.
 
 newGroupWindow1::newGroupWindow1()
-    : groupNameDialog(QStringLiteral("newGroupWindow1"), "Duplicate group as:", 326, 100, 143, groupManager::existing())
+    : groupNameDialog(QStringLiteral("newGroupWindow1"), QStringLiteral("Duplicate Group"), "Duplicate group as:", 326,
+                      100, 143, groupManager::existing())
 {
     connect(this, &groupNameDialog::closed, this, [this] { emit finished(m_answer); });
 }

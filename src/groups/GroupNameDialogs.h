@@ -29,8 +29,8 @@ signals:
 
 protected:
     void eventClose() override { emit closed(); }
-    groupNameDialog(const QString &className, const char *prompt, int width, int height, int labelWidth,
-                    QWidget *parent);
+    groupNameDialog(const QString &className, const QString &title, const char *prompt, int width, int height,
+                    int labelWidth, QWidget *parent);
     // Says why a name was refused ("" says nothing); answers whether it was.
     bool refused(const QString &message);
 };

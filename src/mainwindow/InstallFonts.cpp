@@ -77,6 +77,30 @@ QString notInstalledText(const QStringList &families, const QStringList &movedFi
     return text;
 }
 
+// What Install says of the families that were not chosen but went into the Fonts folder with a
+// chosen one, since a collection file holds them together: those all of whose files went, and
+// those of which some files went and others stay in the folder.
+QString companionsText(const QStringList &whole, const QStringList &inPart)
+{
+    QString text;
+    if (whole.size() == 1)
+        text += QStringLiteral(" '") + whole.first()
+                + QStringLiteral("' was installed too: a collection file holds it with a selected font.");
+    else if (!whole.isEmpty())
+        text += QStringLiteral(" These families were installed too, since a collection file holds them with a "
+                               "selected font: ")
+                + quotedList(whole) + QLatin1Char('.');
+    if (inPart.size() == 1)
+        text += QStringLiteral(" Some files of '") + inPart.first()
+                + QStringLiteral("' were installed too, since a collection file holds them with a selected font; "
+                                 "its other files stay where they were.");
+    else if (!inPart.isEmpty())
+        text += QStringLiteral(" Some files of these families were installed too, since a collection file holds "
+                               "them with a selected font; their other files stay where they were: ")
+                + quotedList(inPart) + QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
 void FontViewerWindow::installSelectedFonts()
@@ -201,6 +225,18 @@ void FontViewerWindow::installSelectedFonts()
     }
 
     const QStringList leaving = folderfonts::familiesLeaving(*listing, movedPaths);
+    // The families that were not chosen and went with a chosen one in a collection file.
+    QStringList companions;
+    QStringList companionsInPart;
+    for (const folderfonts::Family &family : listing->families) {
+        if (chosen.contains(family.name))
+            continue;
+        const bool anyMoved = std::any_of(family.files.cbegin(), family.files.cend(), [&](const QString &path) {
+            return movedPaths.contains(listing->realPaths.value(path, path));
+        });
+        if (anyMoved)
+            (leaving.contains(family.name) ? companions : companionsInPart) << family.name;
+    }
     m_activatedFonts.filesMoved(movedPaths);
     for (const QString &family : leaving)
         DictGlobals::dropActiveFontRecord(family);
@@ -235,15 +271,18 @@ void FontViewerWindow::installSelectedFonts()
     // of families whose files all went.
     if (guard.stopped())
         return;
+    const QString withThem = companionsText(companions, companionsInPart);
     if (cancelled && !notInstalled.isEmpty()) {
         platform::msgBox(QStringLiteral("Install stopped: %1 of the %2 selected families installed.")
-                             .arg(installedFamilies.size())
-                             .arg(installedFamilies.size() + notInstalled.size()),
+                                 .arg(installedFamilies.size())
+                                 .arg(installedFamilies.size() + notInstalled.size())
+                             + withThem,
                          this);
     } else if (!notInstalled.isEmpty()) {
         movedOfNotInstalled.removeDuplicates();
-        platform::msgBox(notInstalledText(notInstalled, movedOfNotInstalled, !installedFamilies.isEmpty()), this);
+        platform::msgBox(notInstalledText(notInstalled, movedOfNotInstalled, !installedFamilies.isEmpty()) + withThem,
+                         this);
     } else if (!moved.isEmpty()) {
-        platform::msgBox(QStringLiteral("Selected font(s) installed."), this);
+        platform::msgBox(QStringLiteral("Selected font(s) installed.") + withThem, this);
     }
 }

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -47,6 +48,18 @@ Window::Window(const QString &className, QWidget *parent)
     setCentralWidget(m_content);
     m_anchorFilter = new AnchorFilter(this);
     m_content->installEventFilter(m_anchorFilter);
+    // Ctrl+W is File > Close in every window: one without a menu bar of its own (a dialog, a
+    // sheet) has no menu whose shortcut would reach it, and runs the command from here. It
+    // closes the window in front, this one, as the command does from a menu.
+    m_closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    m_closeKey->setAutoRepeat(false);
+    connect(m_closeKey, &QShortcut::activated, this, [this] {
+        if (m_closed)
+            return;
+        auto *app = Application::instance();
+        if (!app || !app->dispatchMenuCommand(QStringLiteral("FileClose")))
+            close();
+    });
     if (auto *app = Application::instance())
         app->registerWindow(this);
 }
@@ -239,6 +252,8 @@ void Window::setMenuBarModel(MenuBar *bar)
         m_qtMenuBar->deleteLater();
     m_qtMenuBar = bar ? bar->createMenuBar(this) : nullptr;
     setMenuBar(m_qtMenuBar);
+    // The bar's own "Close" takes Ctrl+W in a window that shows one.
+    m_closeKey->setEnabled(!m_qtMenuBar);
 }
 
 void Window::setFrame(Frame frame)
@@ -270,6 +285,19 @@ void Window::setFrame(Frame frame)
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
         break;
     }
+}
+
+void Window::setClosesOnEscape(bool closes)
+{
+    if (!m_escapeKey) {
+        m_escapeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        m_escapeKey->setAutoRepeat(false);
+        connect(m_escapeKey, &QShortcut::activated, this, [this] {
+            if (!m_closed)
+                close();
+        });
+    }
+    m_escapeKey->setEnabled(closes);
 }
 
 int Window::left() const { return x(); }

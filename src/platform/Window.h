@@ -11,6 +11,8 @@
 
 #include <QMenuBar>
 
+class QShortcut;
+
 namespace platform {
 
 class MenuBar;
@@ -57,6 +59,10 @@ public:
 
     void setFrame(Frame frame);
     Frame frame() const { return m_frame; }
+
+    // Escape closes the window as its close box does: for a dialog whose Cancel only closes
+    // it, or that has none. Off at first: a window whose Escape does nothing keeps it so.
+    void setClosesOnEscape(bool closes);
 
     // A window that code has not placed opens over the window it belongs to (see ownerOf).
     void setVisible(bool visible) override;
@@ -136,6 +142,9 @@ private:
     bool m_opened = false;
     bool m_closed = false;
     bool m_captionsFitted = false;
+    QShortcut *m_escapeKey = nullptr;
+    // Ctrl+W (File > Close) for a window without a menu bar of its own.
+    QShortcut *m_closeKey = nullptr;
 };
 
 // The shared instance of a window class: created (constructor, layout, Open event) on first

@@ -19,13 +19,15 @@ bool breaksTheSitesFile(const QString &text)
 NewURLwindow::NewURLwindow()
     : platform::Window(QStringLiteral("NewURLwindow"))
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Add a Site"));
     setFrame(Sheet);
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint);
     setContentSize(385, 144);
     applyLayout(newURLwindowLayout());
     setFixedSize(size());
     settings::pressOnReturn(this, PushButton1());
+    // Escape closes it as Cancel does: nothing is added.
+    setClosesOnEscape(true);
     connect(PushButton1(), &QPushButton::clicked, this, &NewURLwindow::PushButton1_Action);
     connect(PushButton2(), &QPushButton::clicked, this, &NewURLwindow::PushButton2_Action);
     setTabOrder(EditField1(), EditField2());

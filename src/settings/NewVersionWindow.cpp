@@ -8,7 +8,7 @@
 newVersionWindow::newVersionWindow()
     : platform::Window(QStringLiteral("newVersionWindow"))
 {
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral("New Version Available"));
     setFrame(MovableModal);
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setContentSize(457, 147);
@@ -17,6 +17,8 @@ newVersionWindow::newVersionWindow()
     // The message holds text from the network: it is shown as plain text, never as markup.
     StaticText1()->setTextFormat(Qt::PlainText);
     settings::pressOnReturn(this, PushButton1());
+    // Escape closes it as "Download Later" does.
+    setClosesOnEscape(true);
     connect(PushButton1(), &QPushButton::clicked, this, &newVersionWindow::PushButton1_Action);
     connect(PushButton2(), &QPushButton::clicked, this, &newVersionWindow::PushButton2_Action);
     settings::centreOnMainScreen(this);

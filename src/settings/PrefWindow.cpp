@@ -23,6 +23,9 @@ PrefWindow::PrefWindow()
     applyLayout(prefWindowLayout());
     setFixedSize(size());
     settings::pressOnReturn(this, PushButton1());
+    // There is no Cancel: Escape closes the window as its close box does (what the check boxes
+    // and pop-ups already stored stays, the sample text is applied only by OK).
+    setClosesOnEscape(true);
 
     // Attached once every control holds its layout values, so creating them raises nothing.
     connect(CheckBox3(), &QCheckBox::toggled, this, &PrefWindow::CheckBox3_Action);

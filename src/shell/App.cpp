@@ -103,7 +103,6 @@ void _ApplicationAddMenuHandlers(App *app)
     app->addMenuHandler(QStringLiteral("FileGroupManager"), [app] { return app->_FileGroupManager_Action(); });
     app->addMenuHandler(QStringLiteral("FileImportGroups"), [app] { return app->_FileImportGroups_Action(); });
     app->addMenuHandler(QStringLiteral("OptionsMakeWYSIWYGList"), [app] { return app->_OptionsMakeWYSIWYGList_Action(); });
-    app->addMenuHandler(QStringLiteral("EditFind"), [app] { return app->_EditFind_Action(); });
 }
 
 // Menu commands of the application.
@@ -196,16 +195,6 @@ bool App::_OptionsMakeWYSIWYGList_Action()
     if (!main || isOpening())
         return false;
     main->makeWysiwygList();
-    return true;
-}
-
-bool App::_EditFind_Action()
-{
-    FontViewerWindow *main = FontViewerWindow::existing();
-    if (!main || isOpening())
-        return false;
-    _OptionsFontFaceViewer_Action();
-    main->_EditFind_Action();
     return true;
 }
 

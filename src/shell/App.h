@@ -33,9 +33,6 @@ public:
     // Make WYSIWYG List from a window other than the main one (Ctrl+1 in the display window
     // and the printable list's window): the main window's listed families.
     bool _OptionsMakeWYSIWYGList_Action();
-    // Find from another window that lists it (Ctrl+F in Identify Fonts): the main window comes
-    // to the front with its search dialog.
-    bool _EditFind_Action();
 
     void getPrefs();
     void setupDataFolderFolder();

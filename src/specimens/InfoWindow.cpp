@@ -47,13 +47,15 @@ QString whereText(const QString &absolutePath)
 infoWindow::infoWindow()
     : platform::Window(QStringLiteral("infoWindow"))
 {
-    setWindowTitle(QStringLiteral("Untitled"));
+    setWindowTitle(QStringLiteral("Font File Information"));
     setFrame(Sheet);
     setContentSize(503, 277);
     setMinimumContentSize(64, 64);
     applyLayout(infoWindowLayout());
     versionText()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(PushButton1(), &QPushButton::clicked, this, &infoWindow::PushButton1_Action);
+    // Escape closes it as OK does.
+    setClosesOnEscape(true);
     // Created hidden: the opener shows it.
 }
 

@@ -60,6 +60,7 @@ private slots:
     void familyThatDoesNotFitStaysWhole();
     void onlyInTheFolderView();
     void everyFileOfTheFamily();
+    void collectionTakesAPartOfAFamily();
     void symbolicLinkMovesTheFile();
     void selectionTakenWhenPressed();
     void progressAndCancel();
@@ -324,7 +325,9 @@ void TestInstall::everyFileOfTheFamily()
     m_messages.clear();
     clickRow(sampleRowOf(QStringLiteral("Duo Two")));
     window()->installSelectedFonts();
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
+    // The family that came with the chosen one is named.
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed. 'Duo One' was installed too: a "
+                                                    "collection file holds it with a selected font.")});
     QVERIFY(!QFileInfo::exists(duo));
     QVERIFY(QFileInfo::exists(Sandbox::userFontsDir() + QStringLiteral("/duo.ttc")));
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Solo Family")});
@@ -338,6 +341,33 @@ void TestInstall::everyFileOfTheFamily()
     window()->listFontsFast(QStringLiteral("All"));
     window()->toolbarFolder_Action();
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Solo Family")});
+}
+
+// A collection that holds one style of a family whose other style is a file of its own: the
+// family's row stays with the file left in the folder, and the message says what went of it.
+void TestInstall::collectionTakesAPartOfAFamily()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("Trio"));
+    const QString trio = FontMaker::makeCollectionFile(
+        {FontMaker::makeFont(QStringLiteral("Trio One")), FontMaker::makeFont(QStringLiteral("Trio Two")),
+         FontMaker::makeFont(QStringLiteral("Trio Three"))},
+        folder + QStringLiteral("/trio.ttc"));
+    const QString bold = FontMaker::makeFontFile(QStringLiteral("Trio Three"), folder, FontMaker::Style::Bold);
+    QVERIFY(!trio.isEmpty() && !bold.isEmpty());
+    m_chosen = folder;
+    window()->toolbarFolder_Action();
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Trio One"), QStringLiteral("Trio Three"),
+                                            QStringLiteral("Trio Two")}));
+
+    clickRow(sampleRowOf(QStringLiteral("Trio One")));
+    window()->installSelectedFonts();
+    QCOMPARE(m_messages, QStringList{QStringLiteral(
+                             "Selected font(s) installed. 'Trio Two' was installed too: a collection file holds it "
+                             "with a selected font. Some files of 'Trio Three' were installed too, since a collection "
+                             "file holds them with a selected font; its other files stay where they were.")});
+    QVERIFY(QFileInfo::exists(Sandbox::userFontsDir() + QStringLiteral("/trio.ttc")));
+    QVERIFY(QFileInfo::exists(bold));
+    QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Trio Three")});
 }
 
 // A relative symbolic link in the folder: the file it names is installed, no link is left

@@ -174,14 +174,14 @@ void tst_MenuCommands::eachCommandRunsOnce_data()
         QTest::newRow(qPrintable(kind + QStringLiteral(" FileGroupManager"))) << kind << QStringLiteral("FileGroupManager") << byApp;
         QTest::newRow(qPrintable(kind + QStringLiteral(" FileImportGroups"))) << kind << QStringLiteral("FileImportGroups") << byApp;
     }
-    // Make WYSIWYG List and Find are the main window's own; from another window the
-    // application hands them to it.
+    // Make WYSIWYG List is the main window's own; from another window the application hands
+    // it to the main window. Find is the main window's alone: elsewhere no handler runs.
     QTest::newRow("main OptionsMakeWYSIWYGList") << "main" << "OptionsMakeWYSIWYGList" << byWindow;
     QTest::newRow("identify OptionsMakeWYSIWYGList") << "identify" << "OptionsMakeWYSIWYGList" << byApp;
     QTest::newRow("display OptionsMakeWYSIWYGList") << "display" << "OptionsMakeWYSIWYGList" << byApp;
     QTest::newRow("list OptionsMakeWYSIWYGList") << "list" << "OptionsMakeWYSIWYGList" << byApp;
     QTest::newRow("main EditFind") << "main" << "EditFind" << byWindow;
-    QTest::newRow("identify EditFind") << "identify" << "EditFind" << byApp;
+    QTest::newRow("identify EditFind") << "identify" << "EditFind" << QList<HandlerRun>{};
     // The windows' own commands.
     QTest::newRow("main EditCopySelection") << "main" << "EditCopySelection" << byWindow;
     QTest::newRow("display EditSelectAll") << "display" << "EditSelectAll" << byWindow;

@@ -155,7 +155,7 @@ private slots:
     void closingTheOnlyWindowQuits();
     void closingTheLastVisibleWindowQuits();
     void makeListKeyActsInTheDisplayWindow();
-    void findKeyActsInIdentifyFonts();
+    void findKeyDoesNothingInIdentifyFonts();
 };
 
 void tst_Startup::initTestCase()
@@ -1168,21 +1168,27 @@ void tst_Startup::makeListKeyActsInTheDisplayWindow()
     display->close();
 }
 
-// Ctrl+F, which Identify Fonts lists for Find, opens the search dialog over the main window.
-void tst_Startup::findKeyActsInIdentifyFonts()
+// Ctrl+F, which Identify Fonts lists for Find, does nothing there: Find is the main window's
+// own command, and no window comes up or to the front.
+void tst_Startup::findKeyDoesNothingInIdentifyFonts()
 {
     FontViewerWindow *main = startProgram();
     QVERIFY(main);
     FontIdentityWindow *identify = FontIdentityWindow::instance();
     identify->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(identify));
+    QSignalSpy handlers(App::instance(), &platform::Application::menuHandlerRan);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-    newSearchWindow *dialog = newSearchWindow::existing();
-    QVERIFY(dialog);
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->parentWidget(), main);
-    QTRY_VERIFY(dialog->isActiveWindow());
-    dialog->close();
+    QTest::qWait(50);
+    QCOMPARE(handlers.count(), 0);
+    QVERIFY(!newSearchWindow::existing());
+    QCOMPARE(QApplication::activeWindow(), identify);
+    // From the main window, Find shows its search dialog.
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(newSearchWindow::existing() && newSearchWindow::existing()->isVisible());
+    newSearchWindow::existing()->close();
     identify->close();
 }
 

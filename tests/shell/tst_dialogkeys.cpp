@@ -1,0 +1,269 @@
+// The dialogs and small windows as the keyboard reaches them: each titled by what it does,
+// Ctrl+W closing the window in front (as File > Close does), Escape closing a dialog as its
+// Cancel or close box does and applying nothing more, and no zoom where a window has none.
+
+#include "catalogue/CatalogueState.h"
+#include "display/FavoritesWindow.h"
+#include "groups/GroupManager.h"
+#include "groups/GroupNameDialogs.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+#include "settings/AboutWindow.h"
+#include "settings/FontURLs.h"
+#include "settings/NewURLwindow.h"
+#include "settings/NewVersionWindow.h"
+#include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
+#include "settings/PrefWindow.h"
+#include "shell/App.h"
+#include "specimens/InfoWindow.h"
+#include "support/FileBytes.h"
+#include "support/GroupFixtures.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// A dialog as its opener shows it, by the name the tests give it.
+platform::Window *open(const QString &name)
+{
+    App *app = App::instance();
+    platform::Window *w = nullptr;
+    if (name == QLatin1String("Preferences")) {
+        app->dispatchMenuCommand(QStringLiteral("EditPreferences"));
+        w = PrefWindow::existing();
+    } else if (name == QLatin1String("About")) {
+        app->dispatchMenuCommand(QStringLiteral("AppleAboutTextStyle"));
+        w = AboutWindow::existing();
+    } else if (name == QLatin1String("Group Manager")) {
+        app->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+        w = groupManager::existing();
+    } else if (name == QLatin1String("Edit Favorites")) {
+        favoritesWindow::instance()->bringUp();
+        w = favoritesWindow::existing();
+    } else if (name == QLatin1String("Font Links")) {
+        w = FontURLs::instance();
+    } else if (name == QLatin1String("Add a Site")) {
+        w = NewURLwindow::instance();
+    } else if (name == QLatin1String("update prompt")) {
+        newVersionWindow *prompt = newVersionWindow::instance();
+        prompt->StaticText1()->setText(QStringLiteral("There is a newer version of Quillory."));
+        w = prompt;
+    } else if (name == QLatin1String("file information")) {
+        w = infoWindow::instance();
+    } else if (name == QLatin1String("New Group")) {
+        w = newGroupWindow::instance();
+    } else if (name == QLatin1String("Rename Group")) {
+        renameGroupWindow *rename = renameGroupWindow::instance();
+        rename->groupName = QStringLiteral("Titles");
+        rename->EditField1()->setText(rename->groupName);
+        w = rename;
+    } else if (name == QLatin1String("Duplicate Group")) {
+        newGroupWindow1 *duplicate = newGroupWindow1::instance();
+        duplicate->showModal();
+        w = duplicate;
+    }
+    if (!w)
+        return nullptr;
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w) ? w : nullptr;
+}
+
+const QStringList kEveryDialog{
+    QStringLiteral("Preferences"),  QStringLiteral("About"),       QStringLiteral("Group Manager"),
+    QStringLiteral("Edit Favorites"), QStringLiteral("Font Links"),  QStringLiteral("Add a Site"),
+    QStringLiteral("update prompt"), QStringLiteral("file information"), QStringLiteral("New Group"),
+    QStringLiteral("Rename Group"), QStringLiteral("Duplicate Group")};
+
+// The dialogs whose Escape closes them; the group name dialogs' does nothing, and About closes
+// on any key of its own.
+const QStringList kEscapeCloses{QStringLiteral("Preferences"),  QStringLiteral("Group Manager"),
+                                QStringLiteral("Edit Favorites"), QStringLiteral("Add a Site"),
+                                QStringLiteral("update prompt"), QStringLiteral("file information")};
+
+} // namespace
+
+class tst_DialogKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void titledByWhatTheyDo_data();
+    void titledByWhatTheyDo();
+    void keysCloseTheWindowInFront_data();
+    void keysCloseTheWindowInFront();
+    void closingKeysApplyNothing_data();
+    void closingKeysApplyNothing();
+    void noZoomWhereThereIsNone_data();
+    void noZoomWhereThereIsNone();
+
+private:
+    QStringList m_messages;
+};
+
+void tst_DialogKeys::initTestCase()
+{
+    _ApplicationAddMenuHandlers(App::instance());
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    QVERIFY(testsupport::groups::writeGroup(QStringLiteral("Titles"), QByteArray("Library Serif\n")));
+}
+
+void tst_DialogKeys::cleanup()
+{
+    for (platform::Window *w : App::instance()->windows()) {
+        if (!w->isClosed())
+            w->close();
+    }
+    QTest::qWait(0);
+    m_messages.clear();
+}
+
+void tst_DialogKeys::titledByWhatTheyDo_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("title");
+    const QStringList titles{QStringLiteral("Preferences"),    QStringLiteral("About Quillory"),
+                             QStringLiteral("Group Manager"),  QStringLiteral("Edit Favorites"),
+                             QStringLiteral("Font Links"),     QStringLiteral("Add a Site"),
+                             QStringLiteral("New Version Available"), QStringLiteral("Font File Information"),
+                             QStringLiteral("New Group"),      QStringLiteral("Rename Group"),
+                             QStringLiteral("Duplicate Group")};
+    for (qsizetype i = 0; i < kEveryDialog.size(); ++i)
+        QTest::newRow(qPrintable(kEveryDialog.at(i))) << kEveryDialog.at(i) << titles.at(i);
+}
+
+void tst_DialogKeys::titledByWhatTheyDo()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, title);
+    platform::Window *w = open(dialog);
+    QVERIFY(w);
+    QVERIFY(!w->windowTitle().isEmpty());
+    QVERIFY(w->windowTitle().compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) != 0);
+    QCOMPARE(w->windowTitle(), title);
+}
+
+// Ctrl+W in every dialog, Escape in those it closes: a real key pressed where the focus is.
+// The window behind the dialog stays.
+void tst_DialogKeys::keysCloseTheWindowInFront_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const QString &dialog : kEveryDialog)
+        QTest::newRow(qPrintable(dialog + QStringLiteral(" Ctrl+W"))) << dialog << int(Qt::Key_W) << int(Qt::ControlModifier);
+    for (const QString &dialog : kEscapeCloses)
+        QTest::newRow(qPrintable(dialog + QStringLiteral(" Escape"))) << dialog << int(Qt::Key_Escape) << 0;
+}
+
+void tst_DialogKeys::keysCloseTheWindowInFront()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    platform::Window behind(QStringLiteral("behind"));
+    behind.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&behind));
+    QPointer<platform::Window> w = open(dialog);
+    QVERIFY(w);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == w ? focus : w.data(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!w || w->isClosed());
+    QVERIFY(!behind.isClosed());
+    QVERIFY(behind.isVisible());
+}
+
+// Closed by a key, a dialog applies nothing that its Cancel or its close box would not: no
+// group made or renamed, no site added, no favourite phrase applied, the default sample text
+// kept (the preference file is written as at every close of the window).
+void tst_DialogKeys::closingKeysApplyNothing_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const QString &dialog : {QStringLiteral("Preferences"), QStringLiteral("Add a Site"), QStringLiteral("Edit Favorites")}) {
+        QTest::newRow(qPrintable(dialog + QStringLiteral(" Escape"))) << dialog << int(Qt::Key_Escape) << 0;
+        QTest::newRow(qPrintable(dialog + QStringLiteral(" Ctrl+W"))) << dialog << int(Qt::Key_W) << int(Qt::ControlModifier);
+    }
+    for (const QString &dialog : {QStringLiteral("New Group"), QStringLiteral("Rename Group"), QStringLiteral("Duplicate Group")})
+        QTest::newRow(qPrintable(dialog + QStringLiteral(" Ctrl+W"))) << dialog << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void tst_DialogKeys::closingKeysApplyNothing()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString sample = Preferences::instance().defaultSampleText();
+    const QStringList groupsBefore = QDir(testsupport::groups::groupsDir()).entryList(QDir::Files);
+    QPointer<platform::Window> w = open(dialog);
+    QVERIFY(w);
+    // Something typed that OK would take.
+    QLineEdit *field = w->control<QLineEdit>(QStringLiteral("EditField1"));
+    QVERIFY(field);
+    field->setText(QStringLiteral("Typed Name"));
+    if (auto *url = w->control<QLineEdit>(QStringLiteral("EditField2")))
+        url->setText(QStringLiteral("https://example.org/"));
+    if (auto *favorites = qobject_cast<favoritesWindow *>(w.data())) {
+        favorites->ListBox1()->addRow(QStringLiteral("A chosen phrase"));
+        favorites->ListBox1()->setListIndex(favorites->ListBox1()->listCount() - 1);
+    }
+    field->setFocus();
+    QSignalSpy phrases(&CatalogueState::instance(), &CatalogueState::samplePhraseRequested);
+    QString answer = QStringLiteral("<none>");
+    if (auto *duplicate = qobject_cast<newGroupWindow1 *>(w.data()))
+        connect(duplicate, &newGroupWindow1::finished, this, [&answer](const QString &name) { answer = name; });
+
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!w || w->isClosed());
+
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('|'))));
+    QCOMPARE(Preferences::instance().defaultSampleText(), sample);
+    QCOMPARE(QDir(testsupport::groups::groupsDir()).entryList(QDir::Files), groupsBefore);
+    QVERIFY(!FontURLs::existing());
+    QCOMPARE(phrases.count(), 0);
+    if (dialog == QLatin1String("Preferences"))
+        QCOMPARE(testsupport::pstringRecords(testsupport::readBytes(prefs::path())).value(3), QByteArray("Typed Name"));
+    if (dialog == QLatin1String("Duplicate Group"))
+        QCOMPARE(answer, QString());
+}
+
+// A window whose record has no zoom offers none: no maximise button, and a size the user
+// cannot change (Edit Favorites: its height alone; the file information: not from the frame).
+void tst_DialogKeys::noZoomWhereThereIsNone_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("fixedSize");
+    QTest::newRow("Preferences") << "Preferences" << true;
+    QTest::newRow("About") << "About" << true;
+    QTest::newRow("Group Manager") << "Group Manager" << true;
+    QTest::newRow("Font Links") << "Font Links" << true;
+    QTest::newRow("Add a Site") << "Add a Site" << true;
+    QTest::newRow("update prompt") << "update prompt" << true;
+    QTest::newRow("Edit Favorites") << "Edit Favorites" << false;
+    QTest::newRow("file information") << "file information" << false;
+}
+
+void tst_DialogKeys::noZoomWhereThereIsNone()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, fixedSize);
+    platform::Window *w = open(dialog);
+    QVERIFY(w);
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowFullscreenButtonHint));
+    if (fixedSize)
+        QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+QUILLORY_TEST_MAIN_APP(tst_DialogKeys, App)
+#include "tst_dialogkeys.moc"
