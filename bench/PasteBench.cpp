@@ -183,13 +183,13 @@ void measureAbsentFontsPaste(int runs, const Report &report)
     }
     QTextEdit *area = shownArea(Into::IdentifyFonts);
     pasteAndTime(area, styledRuns(families, runs, Shape::OneParagraph), report);
-    // The runs drawn in the area's own font: they name no family.
+    // The characters drawn in the area's own font: their runs name no family.
     int inOwnFont = 0;
     for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (format.fontFamilies().toStringList().isEmpty() && !format.hasProperty(QTextFormat::FontFamily))
-                ++inOwnFont;
+                inOwnFont += it.fragment().length();
         }
     }
     report("paste_runs_in", inOwnFont);

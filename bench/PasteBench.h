@@ -31,8 +31,8 @@ void measurePaste(int runs, int families, Shape shape, Into into, const Report &
 // The same for a paste that names fonts that are not installed, as one copied from a web page
 // or a word processor does: `runs` runs in a paragraph, each in a family of its own that is
 // not installed, into Identify Fonts. Reports "paste_hold", "paste_whole", "paste_characters",
-// "paste_expected", "paste_runs_in" (the runs found in the area's own font) and "paste_names"
-// (the distinct families Identify names: the area's own alone).
+// "paste_expected", "paste_runs_in" (the characters drawn in the area's own font) and
+// "paste_names" (the distinct families Identify names: the area's own alone).
 void measureAbsentFontsPaste(int runs, const Report &report);
 
 } // namespace benchpaste

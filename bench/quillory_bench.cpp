@@ -717,7 +717,8 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
             : paste.oneParagraph                  ? QStringLiteral("one paragraph of %1 runs over %2 families")
                                                   : QStringLiteral("paste of %1 runs in %2 families");
         QString what = (paste.display ? QStringLiteral("display window: ") : QString())
-                       + shape.arg(english.toString(paste.runs), english.toString(paste.families))
+                       + (paste.families == 0 ? shape.arg(english.toString(paste.runs))
+                                              : shape.arg(english.toString(paste.runs), english.toString(paste.families)))
                        + QStringLiteral(" at %1: longest hold, ms").arg(english.toString(n));
         if (tries > 1)
             what += QStringLiteral(" (median of %1; best %2, worst %3)")
@@ -726,11 +727,12 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
                         .arg(worst(holds), 0, 'f', 0);
         rows.push_back({what, median(holds), QStringLiteral("-"), 0, paste.target});
         const bool besideIdentify = paste.display && identifyWhole > 0;
-        rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 runs in %4, %5 named)")
+        rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 %4, %5 named)")
                             .arg(p["paste_characters"])
                             .arg(p["paste_expected"])
                             .arg(p["paste_runs_in"])
-                            .arg(paste.families == 0 ? QStringLiteral("the area's own font") : QStringLiteral("their fonts"))
+                            .arg(paste.families == 0 ? QStringLiteral("characters in the area's own font")
+                                                     : QStringLiteral("runs in their fonts"))
                             .arg(p["paste_names"]),
                         median(wholes), besideIdentify ? QStringLiteral("the same into Identify Fonts") : QStringLiteral("-"),
                         besideIdentify ? identifyWhole : 0, besideIdentify ? QStringLiteral("<= 1.5x") : QString()});
