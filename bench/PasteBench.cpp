@@ -1,5 +1,6 @@
 #include "PasteBench.h"
 
+#include "display/DisplayWindow.h"
 #include "platform/FontKit.h"
 #include "specimens/FontIdentityWindow.h"
 
@@ -73,29 +74,15 @@ int runsIn(const QTextEdit *area, const QStringList &families, int runs, Shape s
     return found;
 }
 
-} // namespace
-
-void measurePaste(int runs, int familyCount, Shape shape, const Report &report)
+// Pastes the styled text into the area, timing the window's longest hold and the whole paste;
+// reports those and the characters the area then holds against the pasted text's.
+void pasteAndTime(QTextEdit *area, const QString &html, const Report &report)
 {
-    const QStringList installed = platform::FontKit::instance().families();
-    if (installed.size() < familyCount) {
-        std::fprintf(stderr, "the collection has %lld families, fewer than %d\n", qint64(installed.size()),
-                     familyCount);
-        return;
-    }
-    // Families spread over the whole collection.
-    QStringList families;
-    for (int k = 0; k < familyCount; ++k)
-        families << installed.at(qsizetype(k) * installed.size() / familyCount);
-
-    FontIdentityWindow *w = FontIdentityWindow::instance();
-    w->show();
-    QCoreApplication::processEvents();
     auto *data = new QMimeData;
-    data->setHtml(styledRuns(families, runs, shape));
+    data->setHtml(html);
     QApplication::clipboard()->setMimeData(data);
     QTextDocument expected;
-    expected.setHtml(data->html());
+    expected.setHtml(html);
     const int expectedCharacters = expected.characterCount() - 1;
 
     // The window's events are seen at every tick; the longest time between two is the hold.
@@ -111,10 +98,10 @@ void measurePaste(int runs, int familyCount, Shape shape, const Report &report)
     });
     ticks.start();
     clock.start();
-    w->SampleFld()->setFocus();
-    w->SampleFld()->paste();
+    area->setFocus();
+    area->paste();
     // The paste has ended once the field has laid its text out and painted it.
-    w->SampleFld()->viewport()->repaint();
+    area->viewport()->repaint();
     const qint64 whole = clock.nsecsElapsed();
     // What the field still lays out afterwards, a part at each of Qt's timer ticks, holds the
     // window too.
@@ -125,12 +112,88 @@ void measurePaste(int runs, int familyCount, Shape shape, const Report &report)
     ticks.stop();
     report("paste_hold", longest / 1e6);
     report("paste_whole", whole / 1e6);
-    report("paste_characters", w->SampleFld()->document()->characterCount() - 1);
+    report("paste_characters", area->document()->characterCount() - 1);
     report("paste_expected", expectedCharacters);
-    report("paste_runs_in", runsIn(w->SampleFld(), families, runs, shape));
-    w->SampleFld()->selectAll();
-    const QString names = FontIdentityModule::Fonts(w->SampleFld());
-    report("paste_names", names.split(QStringLiteral(", "), Qt::SkipEmptyParts).size());
+}
+
+// The distinct families Identify names in the whole of the area.
+int namedFamilies(QTextEdit *area)
+{
+    area->selectAll();
+    const QString names = FontIdentityModule::Fonts(area);
+    return int(names.split(QStringLiteral(", "), Qt::SkipEmptyParts).size());
+}
+
+QTextEdit *shownArea(Into into)
+{
+    if (into == Into::DisplayWindow) {
+        displayWindow *d = displayWindow::instance();
+        d->show();
+        QCoreApplication::processEvents();
+        // In place of the whole text, as a user pastes there.
+        d->EditField1()->selectAll();
+        return d->EditField1();
+    }
+    FontIdentityWindow *w = FontIdentityWindow::instance();
+    w->show();
+    QCoreApplication::processEvents();
+    return w->SampleFld();
+}
+
+} // namespace
+
+void measurePaste(int runs, int familyCount, Shape shape, Into into, const Report &report)
+{
+    const QStringList installed = platform::FontKit::instance().families();
+    if (installed.size() < familyCount) {
+        std::fprintf(stderr, "the collection has %lld families, fewer than %d\n", qint64(installed.size()),
+                     familyCount);
+        return;
+    }
+    // Families spread over the whole collection.
+    QStringList families;
+    for (int k = 0; k < familyCount; ++k)
+        families << installed.at(qsizetype(k) * installed.size() / familyCount);
+
+    QTextEdit *area = shownArea(into);
+    pasteAndTime(area, styledRuns(families, runs, shape), report);
+    report("paste_runs_in", runsIn(area, families, runs, shape));
+    report("paste_names", namedFamilies(area));
+}
+
+void measureAbsentFontsPaste(int runs, const Report &report)
+{
+    // What a web page or a word processor's document names, none of it installed here.
+    const QStringList absent = {QStringLiteral("Segoe UI"),    QStringLiteral("Calibri"),
+                                QStringLiteral("Cambria"),     QStringLiteral("Helvetica Neue"),
+                                QStringLiteral("Arial"),       QStringLiteral("Times New Roman"),
+                                QStringLiteral("Georgia"),     QStringLiteral("Verdana"),
+                                QStringLiteral("Tahoma"),      QStringLiteral("Roboto"),
+                                QStringLiteral("Open Sans"),   QStringLiteral("Lato"),
+                                QStringLiteral("Garamond"),    QStringLiteral("Futura"),
+                                QStringLiteral("Gill Sans"),   QStringLiteral("Franklin Gothic")};
+    QStringList families;
+    for (int k = 0; k < runs; ++k)
+        families << absent.at(k % absent.size()) + (k < absent.size() ? QString() : QStringLiteral(" %1").arg(k));
+    for (const QString &family : std::as_const(families)) {
+        if (!platform::installedFamily(family).isEmpty()) {
+            std::fprintf(stderr, "'%s' is installed\n", qPrintable(family));
+            return;
+        }
+    }
+    QTextEdit *area = shownArea(Into::IdentifyFonts);
+    pasteAndTime(area, styledRuns(families, runs, Shape::OneParagraph), report);
+    // The characters drawn in the area's own font: their runs name no family.
+    int inOwnFont = 0;
+    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.fontFamilies().toStringList().isEmpty() && !format.hasProperty(QTextFormat::FontFamily))
+                inOwnFont += it.fragment().length();
+        }
+    }
+    report("paste_runs_in", inOwnFont);
+    report("paste_names", namedFamilies(area));
 }
 
 } // namespace benchpaste

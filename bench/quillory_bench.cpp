@@ -301,15 +301,21 @@ int groups(int argc, char **argv, int runs, bool line)
     return 0;
 }
 
-// Child: a styled paste of `runs` runs over `families` families into Identify Fonts, a
-// paragraph each or all in one paragraph.
-int paste(int argc, char **argv, int runs, int families, bool oneParagraph)
+// Child: a styled paste of `runs` runs over `families` families into Identify Fonts or the
+// display window, a paragraph each or all in one paragraph; with no families, runs naming
+// fonts that are not installed, into Identify Fonts.
+int paste(int argc, char **argv, int runs, int families, bool oneParagraph, bool display)
 {
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
+    if (families == 0) {
+        benchpaste::measureAbsentFontsPaste(runs, report);
+        return 0;
+    }
     benchpaste::measurePaste(runs, families,
-                             oneParagraph ? benchpaste::Shape::OneParagraph : benchpaste::Shape::ParagraphPerRun, report);
+                             oneParagraph ? benchpaste::Shape::OneParagraph : benchpaste::Shape::ParagraphPerRun,
+                             display ? benchpaste::Into::DisplayWindow : benchpaste::Into::IdentifyFonts, report);
     return 0;
 }
 
@@ -679,29 +685,40 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
     const QLocale english(QLocale::English);
     struct Paste {
         int runs;
-        int families;
+        int families; // 0: runs naming fonts that are not installed
         bool oneParagraph;
         QString target;
+        bool display = false; // into the display window, else Identify Fonts
     };
     std::vector<Paste> pastes{{4000, 4000, false, QStringLiteral("<= 500 ms")}};
     if (oneParagraph) {
+        pastes.push_back({16, 0, true, QStringLiteral("<= 250 ms")});
         pastes.push_back({8000, 4000, true, QStringLiteral("<= 250 ms")});
+        pastes.push_back({8000, 4000, true, QStringLiteral("<= 250 ms"), true});
         pastes.push_back({20000, 4000, true, QStringLiteral("<= 250 ms")});
     }
+    // The whole time of the paragraph of 8,000 runs into Identify Fonts, which the display
+    // window's is held against.
+    double identifyWhole = 0;
     for (const Paste &paste : pastes) {
         std::vector<double> holds, wholes;
         std::map<QString, double> p;
         for (int t = 0; t < tries; ++t) {
             std::fprintf(stderr, "pasting %d runs at %d families (%d of %d)...\n", paste.runs, n, t + 1, tries);
-            p = parent.runChild({QStringLiteral("--paste"), QString::number(paste.runs), QString::number(paste.families),
-                                 paste.oneParagraph ? QStringLiteral("one-paragraph") : QStringLiteral("paragraphs")},
-                                world);
+            QStringList args{QStringLiteral("--paste"), QString::number(paste.runs), QString::number(paste.families),
+                             paste.oneParagraph ? QStringLiteral("one-paragraph") : QStringLiteral("paragraphs")};
+            if (paste.display)
+                args << QStringLiteral("display");
+            p = parent.runChild(args, world);
             holds.push_back(p["paste_hold"]);
             wholes.push_back(p["paste_whole"]);
         }
-        const QString shape = paste.oneParagraph ? QStringLiteral("one paragraph of %1 runs over %2 families")
-                                                 : QStringLiteral("paste of %1 runs in %2 families");
-        QString what = shape.arg(english.toString(paste.runs), english.toString(paste.families))
+        const QString shape = paste.families == 0 ? QStringLiteral("paste of %1 runs naming fonts not installed")
+            : paste.oneParagraph                  ? QStringLiteral("one paragraph of %1 runs over %2 families")
+                                                  : QStringLiteral("paste of %1 runs in %2 families");
+        QString what = (paste.display ? QStringLiteral("display window: ") : QString())
+                       + (paste.families == 0 ? shape.arg(english.toString(paste.runs))
+                                              : shape.arg(english.toString(paste.runs), english.toString(paste.families)))
                        + QStringLiteral(" at %1: longest hold, ms").arg(english.toString(n));
         if (tries > 1)
             what += QStringLiteral(" (median of %1; best %2, worst %3)")
@@ -709,12 +726,18 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
                         .arg(best(holds), 0, 'f', 0)
                         .arg(worst(holds), 0, 'f', 0);
         rows.push_back({what, median(holds), QStringLiteral("-"), 0, paste.target});
-        rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 runs in their fonts, %4 named)")
+        const bool besideIdentify = paste.display && identifyWhole > 0;
+        rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 %4, %5 named)")
                             .arg(p["paste_characters"])
                             .arg(p["paste_expected"])
                             .arg(p["paste_runs_in"])
+                            .arg(paste.families == 0 ? QStringLiteral("characters in the area's own font")
+                                                     : QStringLiteral("runs in their fonts"))
                             .arg(p["paste_names"]),
-                        median(wholes), QStringLiteral("-"), 0, QString()});
+                        median(wholes), besideIdentify ? QStringLiteral("the same into Identify Fonts") : QStringLiteral("-"),
+                        besideIdentify ? identifyWhole : 0, besideIdentify ? QStringLiteral("<= 1.5x") : QString()});
+        if (paste.oneParagraph && paste.runs == 8000 && !paste.display)
+            identifyWhole = median(wholes);
     }
 }
 
@@ -749,7 +772,8 @@ int main(int argc, char **argv)
         if (arg == "--paste") {
             const int runs = i + 1 < argc ? atoi(argv[i + 1]) : 4000;
             return paste(argc, argv, runs, i + 2 < argc ? atoi(argv[i + 2]) : runs,
-                         i + 3 < argc && qstrcmp(argv[i + 3], "one-paragraph") == 0);
+                         i + 3 < argc && qstrcmp(argv[i + 3], "one-paragraph") == 0,
+                         i + 4 < argc && qstrcmp(argv[i + 4], "display") == 0);
         }
     }
 

@@ -314,7 +314,13 @@ platform::Canvas *displayWindow::underlineOnIcon() const
 
 void displayWindow::setTextFont(const QString &family)
 {
-    const QString installed = platform::FontKit::instance().resolveFamily(family);
+    // "System" is the interface's font; a family that is not installed leaves the text in the
+    // area's own font (Qt is never asked to look for it).
+    QString installed = family.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0
+        ? platform::FontKit::instance().resolveFamily(family)
+        : platform::installedFamily(family);
+    if (installed.isEmpty())
+        installed = EditField1()->font().family();
     if (installed.isEmpty())
         return;
     changeWhole(EditField1(), [&installed](QTextCharFormat &format) {

@@ -3,6 +3,7 @@
 #include "mainwindow/FontViewerWindow.h"
 
 #include "mainwindow/NewSearchWindow.h"
+#include "platform/FontKit.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>
@@ -69,7 +70,11 @@ std::unique_ptr<QTextDocument> withExplicitFonts(const QTextDocument *source)
     }
     for (const Run &run : runs) {
         QTextCharFormat explicitFont;
-        explicitFont.setFontFamilies(QStringList{run.font.family()});
+        // Named as installed; a name that is not installed is left out, as the field draws it
+        // in its own font.
+        const QString family = platform::installedFamily(run.font.family());
+        if (!family.isEmpty())
+            explicitFont.setFontFamilies(QStringList{family});
         // The sample size is in points (the 72-dpi points the size field shows, drawn as
         // pixels on screen): word processors read CSS pixels as three quarters of a point.
         if (run.font.pixelSize() > 0)

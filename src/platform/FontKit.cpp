@@ -428,6 +428,11 @@ QString FontKit::familyName(const QString &family)
     return m_installed.value(foldCase(family));
 }
 
+QString installedFamily(const QString &name)
+{
+    return FontKit::instance().familyName(name);
+}
+
 QString FontKit::familyFile(const QString &family)
 {
     const Family *f = findFamily(family);

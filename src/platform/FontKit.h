@@ -69,7 +69,7 @@ public:
     // Family by name, ignoring case: any name of an installed font, a legacy name included.
     bool hasFamily(const QString &family);
     // The installed typographic family a name stands for (a legacy name gives the family it
-    // belongs to), or "" when it is not installed.
+    // belongs to), or "" when it is not installed. installedFamily() below asks this.
     QString familyName(const QString &family);
     // The file of the family's plain instance (style 0, size 0): its regular roman face of
     // normal width, else the nearest; "" when fontconfig knows no font of that family name.
@@ -208,5 +208,14 @@ private:
     QSet<QString> m_givenByBytes;     // such files given to Qt from their bytes
     QHash<QString, QString> m_resolved;
 };
+
+// The one look-up for every font made from a name that may not be installed (a pasted run's,
+// a group member's, a favourite's, one read from a file): the installed family's own name for
+// `name`, ignoring case (a legacy per-style name gives the family it belongs to), or "" when
+// no installed family has that name. It answers from the program's own index of installed
+// families alone, a hash look-up. A name it does not answer is never handed to Qt: Qt's search
+// for a family it does not know goes over every installed family and then its fallbacks,
+// seconds a name with 20,000 families installed; draw such text in the area's own font.
+QString installedFamily(const QString &name);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/InkMargins.h"
 
+#include "platform/TextArea.h"
+
 #include <QCoreApplication>
 #include <QGlyphRun>
 #include <QKeyEvent>
@@ -34,6 +36,51 @@ void measureBlock(QTextBlock block)
     block.setUserData(new MeasuredBlock(InkMargins::blockOverhang(block)));
 }
 
+// How far the ink of the glyphs of the block's characters from `start` reaches past their
+// advances (`length` characters, counted from the block's start; shaped on one line).
+QMarginsF overhangOf(const QTextBlock &block, int start, int length)
+{
+    QMarginsF reach;
+    const QString text = block.text().mid(start, length);
+    if (text.isEmpty() || !block.document())
+        return reach;
+    QList<QTextLayout::FormatRange> formats;
+    const int end = start + int(text.size());
+    for (const QTextLayout::FormatRange &range : block.textFormats()) {
+        const int from = std::max(range.start, start);
+        const int to = std::min(range.start + range.length, end);
+        if (from < to)
+            formats.append({from - start, to - from, range.format});
+    }
+    QTextLayout line(text, block.document()->defaultFont());
+    line.setFormats(formats);
+    QTextOption option = block.document()->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        QList<quint32> glyphs = run.glyphIndexes();
+        std::sort(glyphs.begin(), glyphs.end());
+        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size() && i < advances.size(); ++i) {
+            const qreal advance = advances.at(i).x();
+            // A mark drawn over the glyph before it takes no room of its own.
+            if (advance <= 0)
+                continue;
+            const QRectF ink = font.boundingRect(glyphs.at(i));
+            if (ink.isEmpty())
+                continue;
+            reach.setLeft(std::max(reach.left(), -ink.left()));
+            reach.setRight(std::max(reach.right(), ink.right() - advance));
+        }
+    }
+    return reach;
+}
+
 QMarginsF measuredOverhang(const QTextBlock &block)
 {
     if (const auto *measured = dynamic_cast<const MeasuredBlock *>(block.userData()))
@@ -54,6 +101,9 @@ InkMargins::InkMargins(QTextEdit *area)
     // once the whole change is done, as a part of it.
     connect(doc, &QTextDocument::contentsChange, this, &InkMargins::measure);
     connect(doc, &QTextDocument::contentsChanged, this, &InkMargins::apply);
+    // A paste by parts: once it is in, before its one layout.
+    if (auto *text = qobject_cast<TextArea *>(area))
+        connect(text, &TextArea::aboutToLayOutHeldText, this, &InkMargins::apply);
     area->installEventFilter(this);
     apply();
 }
@@ -101,37 +151,7 @@ bool InkMargins::typingGoesOn(Typing typing) const
 
 QMarginsF InkMargins::blockOverhang(const QTextBlock &block)
 {
-    QMarginsF reach;
-    const QString text = block.text();
-    if (text.isEmpty() || !block.document())
-        return reach;
-    QTextLayout line(text, block.document()->defaultFont());
-    line.setFormats(block.textFormats());
-    QTextOption option = block.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    line.setTextOption(option);
-    line.beginLayout();
-    line.createLine();
-    line.endLayout();
-    for (const QGlyphRun &run : line.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        QList<quint32> glyphs = run.glyphIndexes();
-        std::sort(glyphs.begin(), glyphs.end());
-        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < glyphs.size() && i < advances.size(); ++i) {
-            const qreal advance = advances.at(i).x();
-            // A mark drawn over the glyph before it takes no room of its own.
-            if (advance <= 0)
-                continue;
-            const QRectF ink = font.boundingRect(glyphs.at(i));
-            if (ink.isEmpty())
-                continue;
-            reach.setLeft(std::max(reach.left(), -ink.left()));
-            reach.setRight(std::max(reach.right(), ink.right() - advance));
-        }
-    }
-    return reach;
+    return overhangOf(block, 0, block.length());
 }
 
 QMarginsF InkMargins::overhang() const
@@ -146,13 +166,26 @@ QMarginsF InkMargins::overhang() const
     return reach;
 }
 
-void InkMargins::measure(int from, int, int added)
+void InkMargins::measure(int from, int removed, int added)
 {
     if (m_applying)
         return;
     const QTextDocument *doc = m_area->document();
-    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= from + added;
-         block = block.next())
+    QTextBlock block = doc->findBlock(from);
+    // Characters put into a paragraph, none taken away and no line break among them: the
+    // paragraph's glyphs are those it had and the new ones, and only the new are measured. A
+    // long paste goes in by parts, and its paragraph measured whole after each part would
+    // cost the square of its length.
+    if (removed == 0 && added > 0 && block.isValid() && from + added < block.position() + block.length()) {
+        if (const auto *measured = dynamic_cast<const MeasuredBlock *>(block.userData())) {
+            const QMarginsF own = measured->overhang;
+            const QMarginsF more = overhangOf(block, from - block.position(), added);
+            block.setUserData(new MeasuredBlock(QMarginsF(std::max(own.left(), more.left()), 0,
+                                                          std::max(own.right(), more.right()), 0)));
+            return;
+        }
+    }
+    for (; block.isValid() && block.position() <= from + added; block = block.next())
         measureBlock(block);
 }
 
@@ -161,6 +194,9 @@ void InkMargins::apply()
     // A text that undo brought back keeps the margins undo brought back with it: a change here
     // would be a new edit, and would end the redo.
     if (m_applying || m_area->document()->isRedoAvailable())
+        return;
+    // A paste going in by parts is laid out once it is in: so are the margins it calls for.
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld())
         return;
     const QMarginsF reach = overhang();
     const qreal left = m_base + std::ceil(reach.left());

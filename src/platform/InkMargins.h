@@ -16,7 +16,9 @@ namespace platform {
 // of the glyphs as they are shaped and drawn, and they follow every change of the text, its
 // fonts and its styles. A change of the margins joins the edit that called for it, so undo
 // takes both back at once; for that, what is typed in a row goes in as one edit, as Qt's own
-// typing does for undo.
+// typing does for undo. Text put into a paragraph is measured alone, the paragraph whole only
+// when something in it was taken away or changed; a paste going in by parts sets the margins
+// once it is in.
 class InkMargins : public QObject
 {
     Q_OBJECT

@@ -2,10 +2,12 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -129,18 +132,46 @@ bool isMarked(const QTextFormat &format)
     return format.property(QTextFormat::TextToolTip).toString().startsWith(QChar(kMark));
 }
 
-// A pasted format as it goes into the area: drawn in its own font alone, with no reading aid.
-// A single family is held as its name, not as a list of one name: Qt's format hash tells
-// names apart but not lists, and would compare the format with every one the area holds in
-// another family (the area's text reads either alike).
+// The family a pasted format is drawn in: the first of the families it names that is
+// installed, spelt as installed, or none (the area's own font). Qt is never handed a name to
+// look for: its search for a family it does not know goes over every installed family and
+// then its fallbacks, seconds a name with 20,000 families installed (a paste from a web page
+// or a word processor names "Segoe UI", "Calibri" and the like).
+QString installedFamilyOf(const QTextCharFormat &format)
+{
+    const QVariant families = format.property(QTextFormat::FontFamilies);
+    QStringList names;
+    if (families.userType() == QMetaType::QStringList)
+        names = families.toStringList();
+    else if (families.userType() == QMetaType::QString)
+        names << families.toString();
+    if (format.hasProperty(QTextFormat::FontFamily))
+        names << format.stringProperty(QTextFormat::FontFamily);
+    for (const QString &name : std::as_const(names)) {
+        const QString installed = installedFamily(name.trimmed());
+        if (!installed.isEmpty())
+            return installed;
+    }
+    return QString();
+}
+
+// A pasted format as it goes into the area: drawn in its own font alone, with no reading aid,
+// in an installed family or the area's own font. A single family is held as its name, not as
+// a list of one name: Qt's format hash tells names apart but not lists, and would compare the
+// format with every one the area holds in another family (the area's text reads either alike).
 QTextCharFormat asPasted(QTextCharFormat format)
 {
     format.setFontStyleStrategy(QFont::NoFontMerging);
     if (isMarked(format))
         format.clearProperty(QTextFormat::TextToolTip);
-    const QVariant families = format.property(QTextFormat::FontFamilies);
-    if (families.userType() == QMetaType::QStringList && families.toStringList().size() == 1)
-        format.setProperty(QTextFormat::FontFamilies, families.toStringList().constFirst());
+    if (format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontFamily)) {
+        const QString family = installedFamilyOf(format);
+        format.clearProperty(QTextFormat::FontFamily);
+        if (family.isEmpty())
+            format.clearProperty(QTextFormat::FontFamilies);
+        else
+            format.setProperty(QTextFormat::FontFamilies, family);
+    }
     return format;
 }
 
@@ -153,9 +184,9 @@ void load(const QFont &font, const QString &text)
     layout.endLayout();
 }
 
-// A run of pasted styled text: its place and format, where a part that ends with it ends (its
-// paragraph's end when it is the paragraph's last run), and its font when it is the first run
-// in it.
+// A run of pasted styled text: its place and format as it goes into the area, where a part
+// that ends with it ends (its paragraph's end when it is the paragraph's last run), and its
+// font when it is the first run in it.
 struct PastedRun {
     int start = 0;
     int length = 0;
@@ -170,19 +201,21 @@ struct PastedRun {
 std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
 {
     std::vector<PastedRun> runs;
-    QSet<int> formats; // format indexes seen
+    QHash<int, QTextCharFormat> formats; // format index -> the format as pasted
     QSet<QString> keys;
     for (QTextBlock block = styled.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment run = it.fragment();
             if (!run.isValid())
                 continue;
-            PastedRun pasted{run.position(), run.length(), run.charFormat(), run.position() + run.length(),
-                             std::nullopt, QString()};
-            if (!formats.contains(run.charFormatIndex())) {
-                formats.insert(run.charFormatIndex());
-                QFont font = run.charFormat().font();
-                font.setStyleStrategy(QFont::NoFontMerging);
+            auto known = formats.constFind(run.charFormatIndex());
+            const bool isNew = known == formats.constEnd();
+            if (isNew)
+                known = formats.insert(run.charFormatIndex(), asPasted(run.charFormat()));
+            PastedRun pasted{run.position(), run.length(), *known, run.position() + run.length(), std::nullopt,
+                             QString()};
+            if (isNew) {
+                QFont font = known->font();
                 font = font.resolve(base);
                 if (!keys.contains(font.key())) {
                     keys.insert(font.key());
@@ -214,7 +247,7 @@ void finishFormats(QTextDocument &styled, const std::vector<PastedRun> &runs, si
     for (size_t k = first; k < last; ++k) {
         cursor.setPosition(runs[k].start);
         cursor.setPosition(runs[k].start + runs[k].length, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(asPasted(runs[k].format));
+        cursor.setCharFormat(runs[k].format);
     }
     cursor.endEditBlock();
 }
@@ -243,16 +276,72 @@ int TextArea::fontsAtOnce()
 
 const QString TextArea::kLoadingText = QStringLiteral("Pasting: %p% (Esc or Ctrl+. stops)");
 
-qsizetype TextArea::longestUnbrokenRun(const QString &text)
+qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted) const
 {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    // The text on either side as far as a run over the limit could reach, and a little more
+    // for the rules that look at a character's neighbours.
+    const qsizetype reach = runLimit() + 16;
+    const QTextDocument *doc = document();
+    const QTextBlock first = doc->findBlock(start);
+    const QTextBlock last = doc->findBlock(end);
+    const QString before = first.isValid() ? first.text().left(start - first.position()).right(reach) : QString();
+    const QString after = last.isValid() ? last.text().mid(end - last.position()).left(reach) : QString();
+    const QString joined = before + inserted + after;
+    const qsizetype from = before.size();
+    const qsizetype to = from + inserted.size();
+    // The runs that hold a character of the inserted text; with nothing inserted, the run the
+    // text on either side then makes.
+    const auto touches = [&](qsizetype runStart, qsizetype runEnd) {
+        return inserted.isEmpty() ? runStart < from && runEnd > from : runStart < to && runEnd > from;
+    };
+    // A run's length leaves out the spaces it ends with: a line ends after them.
     qsizetype longest = 0;
-    qsizetype from = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at >= 0; at = breaks.toNextBoundary()) {
-        longest = std::max(longest, at - from);
-        from = at;
+    const auto count = [&](qsizetype runStart, qsizetype runEnd) {
+        if (runEnd <= runStart || !touches(runStart, runEnd))
+            return;
+        while (runEnd > runStart && joined.at(runEnd - 1).isSpace())
+            --runEnd;
+        longest = std::max(longest, runEnd - runStart);
+    };
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, joined);
+    qsizetype runStart = 0;
+    for (qsizetype runEnd = breaks.toNextBoundary(); runEnd >= 0 && runStart <= to; runEnd = breaks.toNextBoundary()) {
+        count(runStart, runEnd);
+        runStart = runEnd;
     }
-    return std::max(longest, text.size() - from);
+    if (runStart < joined.size())
+        count(runStart, joined.size());
+    return longest;
+}
+
+bool TextArea::keepsRunLimit(const QTextCursor &at, const QString &inserted, bool typed)
+{
+    const int start = at.selectionStart();
+    const int end = at.selectionEnd();
+    const qsizetype run = unbrokenRunAt(start, end, inserted);
+    if (run <= runLimit())
+        return true;
+    // A run already longer (text the program set) may still be shortened or broken up.
+    if (run <= unbrokenRunAt(start, end, at.selectedText()))
+        return true;
+    const QLocale locale;
+    const QString message = QStringLiteral("The text is too long here: it would hold %1 characters in a row with no "
+                                           "place to break a line, and this text lays out at most %2.")
+                                .arg(locale.toString(run), locale.toString(runLimit()));
+    if (!typed) {
+        msgBox(message, window());
+        return false;
+    }
+    // A key is refused at once and told after it (a key held down is told once): the key may
+    // have come inside an edit of the text.
+    if (!m_runMessagePending) {
+        m_runMessagePending = true;
+        QTimer::singleShot(0, this, [this, message] {
+            m_runMessagePending = false;
+            msgBox(message, window());
+        });
+    }
+    return false;
 }
 
 bool TextArea::readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const
@@ -313,15 +402,9 @@ void TextArea::insertFromMimeData(const QMimeData *source)
                window());
         return;
     }
-    const qsizetype run = longestUnbrokenRun(text);
-    if (run > runLimit()) {
-        const QLocale locale;
-        msgBox(QStringLiteral("The text is too long to paste here: it holds %1 characters in a row with no place to "
-                              "break a line, and this text lays out at most %2.")
-                   .arg(locale.toString(run), locale.toString(runLimit())),
-               window());
+    // The run the paste joins at the cursor counts with it.
+    if (!keepsRunLimit(cursor, text, false))
         return;
-    }
     if (isStyled) {
         insertStyled(styled);
         return;
@@ -469,6 +552,8 @@ void TextArea::releaseLayout()
         verticalScrollBar()->setRange(0, 1);
     m_layoutHeld = false;
     m_heldView = QPixmap();
+    // What follows the text (its margins, say) is set before the one layout.
+    emit aboutToLayOutHeldText();
     if (m_resizedWhileHeld && lineWrapMode() != FixedPixelWidth) {
         // Qt lays the text out at the area's width when that width changes.
         QResizeEvent resized(viewport()->size(), QSize(-1, -1));
@@ -521,10 +606,42 @@ bool TextArea::viewportEvent(QEvent *event)
 
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
-    if (m_layoutHeld)
+    if (m_layoutHeld) {
         event->ignore();
-    else
-        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // A key that would make a run with no place to break a line longer than a paste may bring
+    // is refused: a printing key that lengthens a run, an erasing key that joins two.
+    if (!isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        QTextCursor at = textCursor();
+        QString typed;
+        bool checked = true;
+        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+            if (!at.hasSelection())
+                at.movePosition(event->key() == Qt::Key_Backspace ? QTextCursor::PreviousCharacter
+                                                                  : QTextCursor::NextCharacter,
+                                QTextCursor::KeepAnchor);
+        } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+            typed = event->text();
+        } else {
+            checked = false;
+        }
+        if (checked && !keepsRunLimit(at, typed, true)) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TextArea::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!m_layoutHeld && !isReadOnly() && !event->commitString().isEmpty()
+        && !keepsRunLimit(textCursor(), event->commitString(), true)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
 }
 
 } // namespace platform

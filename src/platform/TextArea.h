@@ -28,14 +28,21 @@ public:
 
     // The most characters a text holds after a paste or drop.
     static qsizetype pasteLimit();
-    // The most characters a paste holds in a row with no place to break a line.
+    // The most characters the text holds in a row with no place to break a line, counted with
+    // the text a paste or a key joins at the cursor.
     static qsizetype runLimit();
-    // The longest run of characters in `text` with no place to break a line between them.
-    static qsizetype longestUnbrokenRun(const QString &text);
     // The most fonts new to a paste that are loaded without letting events run.
     static int fontsAtOnce();
     // What the progress shown over the area while a paste goes in says (%p: percent).
     static const QString kLoadingText;
+
+    // Whether a paste is going in by parts: the text is laid out at no part, only at the end.
+    bool isLayoutHeld() const { return m_layoutHeld; }
+
+signals:
+    // The text held while a paste went in by parts is about to be laid out, the paste (or,
+    // when it was stopped, the text as before it) in place; the layout is no longer held.
+    void aboutToLayOutHeldText();
 
 protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
@@ -46,8 +53,17 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
+    // The longest run with no place to break a line that holds a character of `inserted` once
+    // it stands in place of the characters from `start` to `end`, counted with the text it
+    // joins on either side in their paragraphs; with nothing inserted, the run that the text on
+    // either side then makes.
+    qsizetype unbrokenRunAt(int start, int end, const QString &inserted) const;
+    // Whether the change keeps the run limit; if not, tells so (a typed change after the key).
+    bool keepsRunLimit(const QTextCursor &at, const QString &inserted, bool typed);
+
     // Lays the text out no more until releaseLayout(), which lays it out at the area's width.
     void holdLayout();
     void releaseLayout();
@@ -59,6 +75,7 @@ private:
     // Inserts `styled` at the cursor by parts, each after Qt has loaded its fonts.
     void insertStyled(QTextDocument &styled);
 
+    bool m_runMessagePending = false;
     bool m_layoutHeld = false;
     bool m_resizedWhileHeld = false;
     QSizeF m_heldPageSize;

@@ -1,6 +1,7 @@
 #include "specimens/FontIdentityWindow.h"
 
 #include "platform/Application.h"
+#include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "shell/Menus.h"
 
@@ -15,14 +16,20 @@ namespace FontIdentityModule {
 
 namespace {
 
-// The family a run of the area reports: the first family its format names, else the font the
-// format resolves to over the area's own.
+// The family a run of the area is drawn in: the first installed family its format names, as
+// installed, else the area's own font. A name that is not installed is not named: the area
+// draws such text in its own font.
 QString familyOf(const QTextCharFormat &format, const QFont &base)
 {
-    const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.constFirst().isEmpty())
-        return families.constFirst();
-    return format.font().resolve(base).family();
+    QStringList families = format.fontFamilies().toStringList();
+    if (format.hasProperty(QTextFormat::FontFamily))
+        families << format.stringProperty(QTextFormat::FontFamily);
+    for (const QString &family : std::as_const(families)) {
+        const QString installed = platform::installedFamily(family);
+        if (!installed.isEmpty())
+            return installed;
+    }
+    return base.family();
 }
 
 } // namespace

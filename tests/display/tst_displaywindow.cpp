@@ -10,16 +10,21 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/InkMargins.h"
 #include "platform/Listbox.h"
+#include "platform/TextArea.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -194,6 +199,7 @@ private slots:
     void drawsEveryGlyphWhole();
     void undoTakesBackTheRoomForInk_data();
     void undoTakesBackTheRoomForInk();
+    void roomForInkAfterAPasteByPartsAndTyping();
     void letterCase_data();
     void letterCase();
     void sizeSlider();
@@ -492,6 +498,71 @@ void TestDisplayWindow::undoTakesBackTheRoomForInk()
     QCOMPARE(rightMargin(), wide);
     const auto [first, last] = inkedColumns();
     QVERIFY2(last < area->viewport()->width() - 1, qPrintable(QString::number(last)));
+}
+
+// The room for the ink is what the whole text needs after a paste that went in by parts (one
+// paragraph of runs in many fonts, the slanted family's wide glyphs near its end), after keys
+// that add to a paragraph and after keys that take away from it.
+void TestDisplayWindow::roomForInkAfterAPasteByPartsAndTyping()
+{
+    SlantedFamily slanted;
+    displayWindow *d = slanted.shownInDisplay();
+    QVERIFY(d);
+    d->setTextAlignment(displayWindow::AlignRight);
+    QTextEdit *area = d->EditField1();
+    QTextDocument *doc = area->document();
+    const auto margins = [doc] {
+        const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+        return QPair<qreal, qreal>(frame.leftMargin(), frame.rightMargin());
+    };
+    // What the text needs, each paragraph measured whole.
+    const auto needed = [doc] {
+        QMarginsF reach;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            const QMarginsF own = platform::InkMargins::blockOverhang(block);
+            reach.setLeft(std::max(reach.left(), own.left()));
+            reach.setRight(std::max(reach.right(), own.right()));
+        }
+        const qreal base = doc->documentMargin();
+        return QPair<qreal, qreal>(base + std::ceil(reach.left()), base + std::ceil(reach.right()));
+    };
+    const QPair<qreal, qreal> narrow(doc->documentMargin(), doc->documentMargin());
+
+    // Every run a font of its own (a family and size), more than a paste loads at once.
+    const QStringList families = Sandbox::fixtureFamilies();
+    const int runs = platform::TextArea::fontsAtOnce() * 3;
+    QString html = QStringLiteral("<p>");
+    for (int k = 0; k < runs; ++k) {
+        html += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px\">ii%3 </span>")
+                    .arg(families.at(k % families.size()))
+                    .arg(20 + k)
+                    .arg(k);
+        if (k == runs - 3)
+            html += QStringLiteral("<span style=\"font-family:'%1'\">iiMM</span> ").arg(QLatin1String(SlantedFamily::kName));
+    }
+    html += QStringLiteral("</p>");
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    QApplication::clipboard()->setMimeData(data);
+    area->setFocus();
+    area->selectAll();
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(d->displayText().endsWith(QStringLiteral("ii%1 ").arg(runs - 1)));
+    QVERIFY(margins().second > narrow.second);
+    QCOMPARE(margins(), needed());
+
+    // Keys that add glyphs with no ink past their advances leave the room; the wide glyphs
+    // erased, the room goes; one typed again, it comes back.
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area, QStringLiteral("ii"));
+    QCOMPARE(margins(), needed());
+    const int wide = int(d->displayText().indexOf(QStringLiteral("MM")));
+    select(wide, wide + 2);
+    QTest::keyClick(area, Qt::Key_Backspace);
+    QCOMPARE(margins(), narrow);
+    QTest::keyClicks(area, QStringLiteral("M"));
+    QVERIFY(margins().second > narrow.second);
+    QCOMPARE(margins(), needed());
 }
 
 void TestDisplayWindow::letterCase_data()

@@ -1,11 +1,14 @@
 // The platform text area's paste: nothing from no data, the text of plain and styled data, a
-// message for text over the limits (its length, a run with no place to break a line);
+// message for text over the limits (its length, a run with no place to break a line, counted
+// with the text the paste or a key joins), pasted runs drawn in installed families only;
 // offscreen here, and on a real X server (Xvfb) where an empty clipboard gives Qt's own text
 // control no data at all.
 
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FontKit.h"
 #include "platform/TextArea.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -72,6 +75,9 @@ void offerStyled(const QString &html)
 // How the runs of a styled paste lie: a paragraph each, or all in one paragraph, as running
 // text copied from a browser or a word processor is.
 enum class Shape { ParagraphPerRun, OneParagraph };
+
+// The most "Pasted Family k" families the tests paste; the test installs them.
+constexpr int kPastedFamilies = 64;
 
 // Styled text of `count` runs "run k", each in a family of its own ("Pasted Family k").
 QString runsInFamilies(int count, Shape shape = Shape::ParagraphPerRun)
@@ -198,9 +204,14 @@ class tst_TextArea : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void paste_data();
     void paste();
+    void runLimitCountsTheTextItJoins_data();
+    void runLimitCountsTheTextItJoins();
+    void pastedRunsAreDrawnInInstalledFamiliesOnly_data();
+    void pastedRunsAreDrawnInInstalledFamiliesOnly();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape_data();
     void pasteOfManyFontsShowsItsProgressAndStopsOnEscape();
     void pasteByPartsIsLaidOutAtTheAreasWidth_data();
@@ -210,6 +221,17 @@ private slots:
     void everyLayoutTextAreaIsOne();
     void pasteUnderX11();
 };
+
+void tst_TextArea::initTestCase()
+{
+    // The families the pastes name, installed.
+    const QString dir = testsupport::Sandbox::systemFontsDir() + QStringLiteral("/pasted");
+    for (int k = 0; k < kPastedFamilies; ++k)
+        QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Pasted Family %1").arg(k), dir).isEmpty());
+    QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Cell Family"), dir).isEmpty());
+    platform::FontKit::instance().invalidate();
+    QVERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Pasted Family 0")));
+}
 
 void tst_TextArea::init()
 {
@@ -279,6 +301,124 @@ void tst_TextArea::paste()
         first.setPosition(5);
         QVERIFY(first.charFormat().font().bold());
     }
+}
+
+void tst_TextArea::runLimitCountsTheTextItJoins_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from"); // the selection, or the caret when `to` is the same
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("change"); // "paste:<text>", "type:<text>", "backspace"
+    QTest::addColumn<bool>("taken");
+    const int limit = int(platform::TextArea::runLimit());
+    const QString full(limit, QLatin1Char('b'));
+    const QString half(limit / 2, QLatin1Char('b'));
+    QTest::newRow("a paste after a run at the limit") << full << limit << limit << "paste:b" << false;
+    QTest::newRow("a paste before it") << full << 0 << 0 << "paste:b" << false;
+    QTest::newRow("a paste between halves of it") << half + half << limit / 2 << limit / 2 << "paste:b" << false;
+    QTest::newRow("a paste over two lines, joining both ends")
+        << half + QStringLiteral(" ") + half << limit / 2 << limit / 2 + 1 << "paste:b\nb" << true;
+    QTest::newRow("a paste that begins with a space") << full << limit << limit << "paste: b" << true;
+    QTest::newRow("a paste in place of part of the run") << full << 10 << 20 << "paste:cccccccccc" << true;
+    QTest::newRow("a run of another paragraph") << full + QStringLiteral("\n") << limit + 1 << limit + 1 << "paste:b"
+                                                << true;
+    QTest::newRow("a key at the end of a run at the limit") << full << limit << limit << "type:b" << false;
+    QTest::newRow("a space there") << full << limit << limit << "type: " << true;
+    QTest::newRow("a key that erases the space between two halves")
+        << half + QStringLiteral(" b") + half << limit / 2 + 1 << limit / 2 + 1 << "backspace" << false;
+    // A longer run the program set may be broken up or shortened, never made longer.
+    const QString over(limit + 100, QLatin1Char('b'));
+    QTest::newRow("a space into a run over the limit") << over << 50 << 50 << "type: " << true;
+    QTest::newRow("a key that shortens it") << over << 50 << 50 << "backspace" << true;
+    QTest::newRow("a key that lengthens it") << over << 50 << 50 << "type:b" << false;
+}
+
+// The limit on a run with no place to break a line holds for the text as it will be: the run
+// a paste or a key joins at the caret counts whole, and a change that would pass it is refused
+// with the message.
+void tst_TextArea::runLimitCountsTheTextItJoins()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &message) { told << message; };
+    platform::TextArea area;
+    area.setPlainText(text);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QTextCursor caret(area.document());
+    caret.setPosition(from);
+    caret.setPosition(to, QTextCursor::KeepAnchor);
+    area.setTextCursor(caret);
+    area.setFocus();
+    const QString before = area.toPlainText();
+    if (change.startsWith(QLatin1String("paste:"))) {
+        QApplication::clipboard()->setText(change.mid(6));
+        QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
+    } else if (change.startsWith(QLatin1String("type:"))) {
+        QTest::keyClicks(&area, change.mid(5));
+    } else {
+        QTest::keyClick(&area, Qt::Key_Backspace);
+    }
+    // A refused key is told once it has been handled.
+    QCoreApplication::processEvents();
+    QCOMPARE(area.toPlainText() != before, taken);
+    QCOMPARE(told.size(), taken ? 0 : 1);
+    if (!taken)
+        QVERIFY2(told.first().contains(QLocale().toString(platform::TextArea::runLimit())), qPrintable(told.first()));
+}
+
+void tst_TextArea::pastedRunsAreDrawnInInstalledFamiliesOnly_data()
+{
+    QTest::addColumn<QString>("named"); // the CSS font-family of the run
+    QTest::addColumn<QString>("drawnIn"); // "": the area's own font
+    QTest::newRow("installed") << "'Pasted Family 3'" << "Pasted Family 3";
+    QTest::newRow("installed, another case") << "'PASTED family 3'" << "Pasted Family 3";
+    QTest::newRow("not installed") << "'Segoe UI'" << "";
+    QTest::newRow("not installed, then installed") << "'Segoe UI', Calibri, 'Library Serif'" << "Library Serif";
+    QTest::newRow("a generic name") << "sans-serif" << "";
+}
+
+// A pasted run names an installed family, spelt as installed, or no family at all and is drawn
+// in the area's own font: Qt is never handed a name to look for. So are the runs of a paste
+// by parts that names many fonts, most not installed.
+void tst_TextArea::pastedRunsAreDrawnInInstalledFamiliesOnly()
+{
+    QFETCH(QString, named);
+    QFETCH(QString, drawnIn);
+    platform::TextArea area;
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QString html = QStringLiteral("<p><span style=\"font-family:%1\">named</span></p>").arg(named);
+    for (int k = 0; k < platform::TextArea::fontsAtOnce() * 2; ++k)
+        html += QStringLiteral("<p><span style=\"font-family:'Absent %1'\">absent</span> "
+                               "<span style=\"font-family:'Pasted Family %1'\">present</span></p>")
+                    .arg(k);
+    offerStyled(html);
+    pasteInto(area);
+    const QTextCharFormat format = area.document()->find(QStringLiteral("named")).charFormat();
+    QCOMPARE(format.fontFamilies().toStringList(), drawnIn.isEmpty() ? QStringList() : QStringList{drawnIn});
+    QVERIFY(!format.hasProperty(QTextFormat::FontFamily));
+    QCOMPARE(format.font().resolve(area.document()->defaultFont()).family(),
+             drawnIn.isEmpty() ? area.font().family() : drawnIn);
+    QVERIFY(format.font().styleStrategy() & QFont::NoFontMerging);
+    // Every format the text holds names installed families only.
+    QStringList notInstalled;
+    for (const QTextFormat &any : area.document()->allFormats()) {
+        QStringList names = any.property(QTextFormat::FontFamilies).toStringList();
+        if (any.hasProperty(QTextFormat::FontFamily))
+            names << any.stringProperty(QTextFormat::FontFamily);
+        for (const QString &name : std::as_const(names)) {
+            if (!platform::FontKit::instance().families().contains(name))
+                notInstalled << name;
+        }
+    }
+    QCOMPARE(notInstalled, QStringList());
+    QCOMPARE(area.document()->find(QStringLiteral("present")).charFormat().fontFamilies().toStringList(),
+             QStringList{QStringLiteral("Pasted Family 0")});
 }
 
 void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape_data()

@@ -1,6 +1,10 @@
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "platform/TextArea.h"
 #include "specimens/FontIdentityWindow.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 
@@ -62,10 +66,23 @@ private slots:
     void namesTheFontsOfAPasteOfManyFamilies();
     void keepsTheUsersSelection();
     void newWindowIsEmpty();
+    void runWithNoBreakCannotPassItsLimitBySteps();
 };
+
+// Families the pastes name, installed for the test: a name inside a longer one, and the
+// families of a paste that goes in by parts.
+constexpr int kPastedFamilies = 40;
 
 void tst_FontIdentity::initTestCase()
 {
+    const QString dir = testsupport::Sandbox::systemFontsDir() + QStringLiteral("/pasted");
+    QStringList made{QStringLiteral("Arial"), QStringLiteral("Arial Black")};
+    for (int k = 0; k < kPastedFamilies; ++k)
+        made << QStringLiteral("Pasted Family %1").arg(k);
+    for (const QString &family : std::as_const(made))
+        QVERIFY(!testsupport::FontMaker::makeFontFile(family, dir).isEmpty());
+    platform::FontKit::instance().invalidate();
+    QVERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Arial Black")));
     FontViewerWindow::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(FontViewerWindow::instance()));
 }
@@ -106,6 +123,11 @@ void tst_FontIdentity::namesTheSelectionsFonts_data()
     QTest::newRow("ends before the next run") << QStringList{"Alpha Bold|abc", "Zeta 2|def"} << 0 << 3
                                               << "Alpha Bold";
     QTest::newRow("nothing selected") << QStringList{"Alpha Bold|abc"} << 1 << 0 << "";
+    // Text in a font that is not installed is drawn, and named, in the area's own font.
+    const QString own = testsupport::Sandbox::fixtureFamily();
+    QTest::newRow("not installed") << QStringList{"Segoe UI|ab", "Zeta 2|cd", "Calibri|ef"} << 0 << -1
+                                   << own + ", Zeta 2";
+    QTest::newRow("only not installed") << QStringList{"Segoe UI|ab", "Calibri|cd"} << 0 << -1 << own;
 }
 
 void tst_FontIdentity::namesTheSelectionsFonts()
@@ -126,18 +148,22 @@ void tst_FontIdentity::namesTheSelectionsFonts()
 
 void tst_FontIdentity::namesTheFontsOfAPasteOfManyFamilies()
 {
-    // More families than a paste loads without letting events run: the paste walks.
+    // More families than a paste loads without letting events run: the paste walks. Among
+    // them fonts that are not installed: drawn in the area's own font, named as that.
     clickIdentifyFont();
     FontIdentityWindow *w = FontIdentityWindow::existing();
     QStringList runs, families;
-    for (int k = 0; k < 300; ++k) {
+    for (int k = 0; k < kPastedFamilies; ++k) {
         families << QStringLiteral("Pasted Family %1").arg(k);
         runs << families.last() + QStringLiteral("|run %1 ").arg(k);
+        runs << QStringLiteral("Absent Family %1|gone %1 ").arg(k);
+        if (k == 0)
+            families << testsupport::Sandbox::fixtureFamily();
     }
     runs << QStringLiteral("Library Serif|end");
     families << QStringLiteral("Library Serif");
     pasteRuns(w->SampleFld(), runs);
-    QVERIFY(w->SampleFld()->toPlainText().endsWith(QLatin1String("run 299 end")));
+    QVERIFY(w->SampleFld()->toPlainText().endsWith(QStringLiteral("gone %1 end").arg(kPastedFamilies - 1)));
     w->SampleFld()->selectAll();
     QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
     QCOMPARE(w->FontNamesFld()->toPlainText(), families.join(QStringLiteral(", ")));
@@ -168,6 +194,35 @@ void tst_FontIdentity::newWindowIsEmpty()
     clickIdentifyFont();
     QVERIFY(FontIdentityWindow::existing()->SampleFld()->toPlainText().isEmpty());
     QVERIFY(FontIdentityWindow::existing()->FontNamesFld()->toPlainText().isEmpty());
+}
+
+// Pasting 10,000 characters with no place to break a line twice, as the user may: the second
+// paste is refused with a message, as is a key that would lengthen the run.
+void tst_FontIdentity::runWithNoBreakCannotPassItsLimitBySteps()
+{
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &message) { told << message; };
+    clickIdentifyFont();
+    QTextEdit *area = FontIdentityWindow::existing()->SampleFld();
+    const QString run(platform::TextArea::runLimit(), QLatin1Char('b'));
+    QApplication::clipboard()->setText(run);
+    area->setFocus();
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(area->toPlainText(), run);
+    QCOMPARE(told.size(), 0);
+    QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(area->toPlainText(), run);
+    QCOMPARE(told.size(), 1);
+    QTest::keyClick(area, Qt::Key_B);
+    QTRY_COMPARE(told.size(), 2);
+    // The same message, with the run the key would make.
+    QCOMPARE(told.at(1).section(QLatin1Char(':'), 0, 0), told.at(0).section(QLatin1Char(':'), 0, 0));
+    QVERIFY2(told.at(1).contains(QLocale().toString(platform::TextArea::runLimit() + 1)), qPrintable(told.at(1)));
+    QCOMPARE(area->toPlainText(), run);
+    // A space ends the run: the text goes on.
+    QTest::keyClicks(area, QStringLiteral(" b"));
+    QCOMPARE(area->toPlainText(), run + QStringLiteral(" b"));
+    platform::hooks::messageBox = nullptr;
 }
 
 QUILLORY_TEST_MAIN(tst_FontIdentity)
