@@ -13,6 +13,7 @@
 #include "shell/AutoButton.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
+#include "specimens/SpecimenFonts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -453,9 +454,17 @@ QColor displayWindow::backColor() const
 
 void displayWindow::showFamily(const QString &family)
 {
-    setWindowTitle(family);
-    setTextFont(family);
+    showFamilyText(family);
     scrollToTop();
+}
+
+void displayWindow::showFamilyText(const QString &family)
+{
+    const bool found = specimens::familyFileFound(family);
+    setWindowTitle(found ? family : specimens::markedNotFound(family));
+    EditField1()->setVisible(found);
+    if (found)
+        setTextFont(family);
 }
 
 void displayWindow::scrollToTop()
@@ -474,10 +483,10 @@ void displayWindow::showToolbarSample(const QString &family)
     if (family.isEmpty()) {
         // No family to show: the interface's own font.
         setWindowTitle(QStringLiteral("System"));
+        EditField1()->setVisible(true);
         setTextFont(QStringLiteral("System"));
     } else {
-        setWindowTitle(family);
-        setTextFont(family);
+        showFamilyText(family);
         setDisplayText(QString::fromUtf8(kToolbarSample));
         setTextAlignment(AlignCentre);
     }
