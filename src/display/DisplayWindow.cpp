@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
 #include "platform/InkMargins.h"
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
@@ -13,7 +14,6 @@
 #include "shell/AutoButton.h"
 #include "shell/Menus.h"
 #include "shell/Module1.h"
-#include "specimens/SpecimenFonts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -460,8 +460,8 @@ void displayWindow::showFamily(const QString &family)
 
 void displayWindow::showFamilyText(const QString &family)
 {
-    const bool found = specimens::familyFileFound(family);
-    setWindowTitle(found ? family : specimens::markedNotFound(family));
+    const bool found = platform::FontRenderer::instance().fileFound(family);
+    setWindowTitle(found ? family : family + QStringLiteral(" (file not found)"));
     EditField1()->setVisible(found);
     if (found)
         setTextFont(family);

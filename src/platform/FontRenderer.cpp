@@ -639,6 +639,11 @@ RenderedSample FontRenderer::text(const QString &family, const QString &text, in
     });
 }
 
+bool FontRenderer::fileFound(const QString &family)
+{
+    return fileThere(FontKit::instance().styleFace(family, false, false));
+}
+
 bool FontRenderer::covers(const QString &family, const QString &text)
 {
     const FontFace face = FontKit::instance().styleFace(family, false, false);

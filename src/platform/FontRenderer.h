@@ -64,6 +64,10 @@ public:
     // Whether the family's plain face has a glyph for every character of the text (spaces
     // and controls aside).
     bool covers(const QString &family, const QString &text);
+    // Whether the file of the family's plain face is there to draw from (a regular file):
+    // false for a family whose file was removed after it was listed, or that the font kit no
+    // longer knows. Such a family is named with "(file not found)", never drawn in another font.
+    bool fileFound(const QString &family);
 
     // The settings glyphs are drawn with (fontconfig's, read on first use); tests set others.
     const RenderSettings &settings();

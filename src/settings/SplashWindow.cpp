@@ -19,8 +19,10 @@ SplashWindow::SplashWindow()
     made.start();
     setWindowTitle(QString());
     setFrame(MovableModal);
-    // A splash: no title bar and no buttons, whatever the window manager.
-    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    // A splash: no title bar and no buttons. (Not Qt's splash screen kind: showing one before
+    // the event loop runs lets queued events run inside the show, and the start would go on
+    // before its preferences are read.)
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setContentSize(428, 168);
     applyLayout(splashWindowLayout());
     setFixedSize(size());

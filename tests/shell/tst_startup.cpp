@@ -699,8 +699,7 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(splash);
     QVERIFY(splash->isVisible());
     QVERIFY(splash->windowTitle().isEmpty());
-    // A splash: no title bar, and so no buttons to minimise, maximise or close it.
-    QCOMPARE(splash->windowType(), Qt::SplashScreen);
+    // No title bar, and so no buttons to minimise, maximise or close it.
     QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
     QCOMPARE(splash->windowHandle()->flags() & (Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
              Qt::WindowFlags());
