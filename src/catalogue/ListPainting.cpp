@@ -24,7 +24,7 @@ QFont interfaceFont(int size)
 QString markOf(const platform::RenderedSample &shown, const QString &family)
 {
     QString caption = shown.caption;
-    if (shown.kind == platform::RenderedSample::Nothing && !family.isEmpty())
+    if (shown.kind == platform::RenderedSample::Nothing && !shown.fileNotFound && !family.isEmpty())
         caption = QStringLiteral("No glyphs to show");
     return caption.isEmpty() ? QString() : QStringLiteral("(") + caption + QStringLiteral(")");
 }

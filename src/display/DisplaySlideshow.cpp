@@ -90,6 +90,5 @@ void displayWindow::showSelectedFamily()
     // No selected family: the window keeps the font and title it has.
     if (family.isEmpty())
         return;
-    setWindowTitle(family);
-    setTextFont(family);
+    showFamilyText(family);
 }

@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/FontRenderer.h"
 #include "platform/InkMargins.h"
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
@@ -459,9 +460,17 @@ QColor displayWindow::backColor() const
 
 void displayWindow::showFamily(const QString &family)
 {
-    setWindowTitle(family);
-    setTextFont(family);
+    showFamilyText(family);
     scrollToTop();
+}
+
+void displayWindow::showFamilyText(const QString &family)
+{
+    const bool found = platform::FontRenderer::instance().fileFound(family);
+    setWindowTitle(found ? family : family + QStringLiteral(" (file not found)"));
+    EditField1()->setVisible(found);
+    if (found)
+        setTextFont(family);
 }
 
 void displayWindow::scrollToTop()
@@ -480,10 +489,10 @@ void displayWindow::showToolbarSample(const QString &family)
     if (family.isEmpty()) {
         // No family to show: the interface's own font.
         setWindowTitle(QStringLiteral("System"));
+        EditField1()->setVisible(true);
         setTextFont(QStringLiteral("System"));
     } else {
-        setWindowTitle(family);
-        setTextFont(family);
+        showFamilyText(family);
         setDisplayText(QString::fromUtf8(kToolbarSample));
         setTextAlignment(AlignCentre);
     }

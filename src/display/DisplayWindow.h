@@ -82,6 +82,10 @@ public:
     // font); a name that is not installed resolves to an installed family.
     void setTextFont(const QString &family);
     QString textFont() const;
+    // The family shown: the window's title names it and the text is drawn in it. A family
+    // whose file was removed after the listing is named with "(file not found)" and its text
+    // is not shown (never drawn in another font) until a family with its file is shown.
+    void showFamilyText(const QString &family);
     // Replaces the text, keeping the font, size, styles and colour of its first character.
     void setDisplayText(const QString &text);
     QString displayText() const;

@@ -23,6 +23,8 @@
 #include <QStyleOptionFrame>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QValidator>
@@ -160,22 +162,80 @@ void SampleBar::setStyleEnabled(bool enabled)
     m_italic->setEnabled(enabled);
 }
 
+namespace {
+
+// The phrase's line as the field lays it out, in its font and the fonts that stand in for it.
+struct PhraseLine {
+    int height = 0;        // the line box's height, as the field reckons it
+    bool inked = false;    // whether any glyph draws
+    qreal inkTop = 0;      // the ink's reach above the baseline (negative) and below it
+    qreal inkBottom = 0;
+};
+
+PhraseLine phraseLine(const QLineEdit *field)
+{
+    QTextLayout layout(field->text(), field->font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    PhraseLine out;
+    out.height = qMax(int(std::ceil(layout.boundingRect().height())), field->fontMetrics().height());
+    if (out.height == field->fontMetrics().height())
+        return out;
+    // Where the glyphs' ink reaches, from their own fonts' outlines.
+    const qreal baseline = line.y() + line.ascent();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF ink = font.boundingRect(glyphs.at(i));
+            if (ink.isEmpty())
+                continue;
+            const qreal top = positions.at(i).y() - baseline + ink.top();
+            const qreal bottom = positions.at(i).y() - baseline + ink.bottom();
+            out.inkTop = out.inked ? qMin(out.inkTop, top) : top;
+            out.inkBottom = out.inked ? qMax(out.inkBottom, bottom) : bottom;
+            out.inked = true;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 int SampleBar::phraseHeightNeeded() const
 {
-    // The line as the field lays it out, in its font and the fonts that stand in for it.
-    QTextLayout layout(m_phrase->text(), m_phrase->font());
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    const int textHeight = qMax(int(std::ceil(layout.boundingRect().height())), m_phrase->fontMetrics().height());
+    const int textHeight = phraseLine(m_phrase).height;
     // What the field's frame and margins take from its height.
     QStyleOptionFrame option;
     option.initFrom(m_phrase);
     option.lineWidth = m_phrase->hasFrame() ? m_phrase->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_phrase) : 0;
     option.rect = QRect(0, 0, m_phrase->width(), m_phrase->height());
     const QRect contents = m_phrase->style()->subElementRect(QStyle::SE_LineEditContents, &option, m_phrase);
-    const QMargins margins = m_phrase->textMargins();
-    return textHeight + (m_phrase->height() - contents.height()) + margins.top() + margins.bottom();
+    return textHeight + (m_phrase->height() - contents.height());
+}
+
+void SampleBar::centrePhraseInk(int contentsHeight)
+{
+    // A line edit centres its text's line box (all its fonts' ascent and descent) but puts the
+    // baseline where its own font's ascent has it from the box's top: a line that fonts of
+    // other scripts make taller draws the text at the field's top edge. In a field grown for
+    // such a line, the text's ink is centred: the field's text margins place the rectangle the
+    // line edit centres the line in (and draws within) so that the baseline comes there.
+    const PhraseLine line = phraseLine(m_phrase);
+    QMargins margins;
+    if (line.inked) {
+        const int ownAscent = m_phrase->fontMetrics().ascent();
+        const int baseline = qRound((contentsHeight - (line.inkTop + line.inkBottom)) / 2.0);
+        // Tall enough to hold the whole field; the line edit's baseline is its top, plus half
+        // of what it has beyond the line box, plus its own font's ascent.
+        const int rectHeight = 2 * (contentsHeight + line.height);
+        const int rectTop = baseline - ownAscent - (rectHeight - line.height + 1) / 2;
+        margins = QMargins(0, rectTop, 0, contentsHeight - (rectTop + rectHeight));
+    }
+    if (m_phrase->textMargins() != margins)
+        m_phrase->setTextMargins(margins);
 }
 
 void SampleBar::fitPhraseHeight()
@@ -185,12 +245,13 @@ void SampleBar::fitPhraseHeight()
     int height = qMax(m_phraseBaseHeight, phraseHeightNeeded());
     // Grown by an even number of pixels, so that its middle stays exactly where it was.
     height += (height - m_phraseBaseHeight) % 2;
-    if (rect.isEmpty() || height == rect.height())
-        return;
-    const int twiceMiddle = 2 * rect.top() + rect.height();
-    rect.setTop((twiceMiddle - height) / 2);
-    rect.setHeight(height);
-    m_window->setDesignRect(m_phrase->objectName(), rect);
+    if (!rect.isEmpty() && height != rect.height()) {
+        const int twiceMiddle = 2 * rect.top() + rect.height();
+        rect.setTop((twiceMiddle - height) / 2);
+        rect.setHeight(height);
+        m_window->setDesignRect(m_phrase->objectName(), rect);
+    }
+    centrePhraseInk(height - (phraseHeightNeeded() - phraseLine(m_phrase).height));
 }
 
 void SampleBar::EditField2_TextChange()

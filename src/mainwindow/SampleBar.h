@@ -74,6 +74,9 @@ private:
     // Makes the phrase field as tall as its text needs (never less than the layout's height),
     // about the middle the layout gives it.
     void fitPhraseHeight();
+    // Centres the phrase's ink in the field's contents (of that height) when fonts of other
+    // scripts make its line taller than the field's own font's.
+    void centrePhraseInk(int contentsHeight);
 
     platform::Window *m_window;
     MainList *m_mainList;

@@ -114,10 +114,30 @@ void tellNotOpened(const Handed &handed, const QString &reason, const QPointer<Q
     msgBox(notOpenedText(handed, reason), owner.data());
 }
 
+// How long a quit lets an opener still running finish handing its page or file over, before
+// it ends the opener (ms).
+constexpr int kOpenerGraceAtQuit = 1000;
+constexpr int kOpenerEndWait = 500;
+
+// At the quit, an opener still running is told nothing more: it is given a moment to finish,
+// then ended (a browser it started and waits for goes on: only the opener is ended), and freed.
+void endOpenerAtQuit(QProcess *process)
+{
+    QObject::disconnect(process, nullptr, nullptr, nullptr);
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(kOpenerGraceAtQuit)) {
+        process->terminate();
+        if (!process->waitForFinished(kOpenerEndWait)) {
+            process->kill();
+            process->waitForFinished(kOpenerEndWait);
+        }
+    }
+    delete process;
+}
+
 // Hands the address to the desktop's opener and tells the user when it fails. xdg-open is run
 // and watched, since it ends with an error when no program opens the address (Qt's own
-// launch only says whether it started). The process has no parent and is not ended at quit:
-// a browser the opener waits for outlives the program.
+// launch only says whether it started). The process belongs to the application: freed when it
+// ends, or at the quit (endOpenerAtQuit).
 void handToDesktop(const Handed &handed, QWidget *parent)
 {
     const QPointer<QWidget> owner = parent ? parent->window() : QApplication::activeWindow();
@@ -128,7 +148,7 @@ void handToDesktop(const Handed &handed, QWidget *parent)
             tellNotOpened(handed, nothingOpensIt(handed), owner);
         return;
     }
-    auto *process = new QProcess;
+    auto *process = new QProcess(QCoreApplication::instance());
     process->setProgram(opener);
     process->setArguments({handed.page ? handed.url.toString(QUrl::FullyEncoded) : handed.shown});
     process->setStandardInputFile(QProcess::nullDevice());
@@ -147,6 +167,10 @@ void handToDesktop(const Handed &handed, QWidget *parent)
         process->deleteLater();
         tellNotOpened(handed, nothingOpensIt(handed), owner);
     });
+    if (Application *app = Application::instance())
+        QObject::connect(app, &Application::quitRequested, process, [process] { endOpenerAtQuit(process); });
+    else if (QCoreApplication *core = QCoreApplication::instance())
+        QObject::connect(core, &QCoreApplication::aboutToQuit, process, [process] { endOpenerAtQuit(process); });
     process->start();
 }
 

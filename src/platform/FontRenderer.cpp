@@ -19,6 +19,8 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -48,10 +50,11 @@ bool isBlank(char32_t c)
     }
 }
 
-// A character a run of the font's own characters may show.
+// A character a run of the font's own characters may show: not a mark, which needs a base
+// to stand on, nor the dotted circle fonts hold to stand in for that base.
 bool isShowable(char32_t c)
 {
-    if (isBlank(c) || c < 0x21)
+    if (isBlank(c) || c < 0x21 || c == 0x25CC)
         return false;
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
@@ -63,6 +66,25 @@ bool isShowable(char32_t c)
     default:
         return true;
     }
+}
+
+// Whether the face's file is there to draw from, as a regular file. A face open from before
+// (its bytes in memory) is not drawn once its file has gone: the row says that the file is
+// not found, as every other place that names the family does.
+bool fileThere(const FontFace &face)
+{
+    struct stat info;
+    return !face.file.isEmpty() && ::stat(encodePath(face.file).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+RenderedSample notFound(const FontFace &face)
+{
+    RenderedSample out;
+    out.kind = RenderedSample::Nothing;
+    out.caption = QStringLiteral("file not found");
+    out.fileNotFound = true;
+    out.face = face;
+    return out;
 }
 
 // One open face of a file, with its shaper.
@@ -166,8 +188,9 @@ struct FontRenderer::Private
     void setSize(OpenFace &face, int pixelSize, bool subpixel);
     void workOutFallback(OpenFace &face);
     RenderedSample choose(OpenFace &face, const QString &phrase, QStringList &runs);
+    // `asText`: the runs are text (a phrase, a line), not characters that stand for one.
     RenderedSample draw(OpenFace &face, const QStringList &runs, int pixelSize, bool embolden, bool slant,
-                        const QColor &color, const QColor &ground, qreal dpr, bool boxes);
+                        const QColor &color, const QColor &ground, qreal dpr, bool boxes, bool asText);
     PlacedGlyph renderGlyph(OpenFace &face, unsigned glyph, bool embolden, bool slant, bool subpixel,
                             const QColor &color);
 };
@@ -411,7 +434,7 @@ PlacedGlyph FontRenderer::Private::renderGlyph(OpenFace &face, unsigned glyph, b
 
 RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &runs, int pixelSize, bool embolden,
                                            bool slant, const QColor &color, const QColor &ground, qreal dpr,
-                                           bool boxes)
+                                           bool boxes, bool asText)
 {
     RenderedSample out;
     const int devicePixels = std::max(1, int(std::lround(pixelSize * dpr)));
@@ -434,6 +457,10 @@ RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &ru
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(run.utf16()), int(run.size()), 0,
                             int(run.size()));
         hb_buffer_guess_segment_properties(buffer);
+        // What stands for a phrase is a set of the font's characters, not text: a character that
+        // wants a base before it (a reph, a medial) is drawn as it is, never after a dotted
+        // circle the shaper would put there.
+        hb_buffer_set_flags(buffer, asText ? HB_BUFFER_FLAG_DEFAULT : HB_BUFFER_FLAG_DO_NOT_INSERT_DOTTED_CIRCLE);
         hb_shape(face.hb, buffer, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -561,6 +588,8 @@ RenderedSample FontRenderer::sample(const QString &family, const QString &phrase
                             .arg(ground.isValid() && d->settings.horizontalSubpixel() ? ground.rgba() : 0)
                             .arg(dpr);
     const FontFace face = FontKit::instance().styleFace(family, bold, italic);
+    if (!fileThere(face))
+        return notFound(face);
     return cachedRow(*d, key, face, [&](OpenFace &open) {
         QStringList runs;
         const RenderedSample choice = d->choose(open, phrase, runs);
@@ -568,7 +597,8 @@ RenderedSample FontRenderer::sample(const QString &family, const QString &phrase
         const bool slant = italic && !face.isItalic();
         RenderedSample out;
         if (!runs.isEmpty())
-            out = d->draw(open, runs, pixelSize, embolden, slant, color, ground, dpr, false);
+            out = d->draw(open, runs, pixelSize, embolden, slant, color, ground, dpr, false,
+                          choice.kind == RenderedSample::Phrase);
         out.kind = choice.kind;
         out.caption = choice.caption;
         out.emboldened = embolden;
@@ -580,6 +610,8 @@ RenderedSample FontRenderer::sample(const QString &family, const QString &phrase
 RenderedSample FontRenderer::shown(const QString &family, const QString &phrase, bool bold, bool italic)
 {
     const FontFace face = FontKit::instance().styleFace(family, bold, italic);
+    if (!fileThere(face))
+        return notFound(face);
     d->followFontKit();
     OpenFace *open = d->open(face);
     if (!open)
@@ -597,11 +629,19 @@ RenderedSample FontRenderer::text(const QString &family, const QString &text, in
     if (text.isEmpty())
         return {};
     const QString key = QStringLiteral("t|%1|%2|%3|%4|%5").arg(family, text).arg(pixelSize).arg(color.rgba()).arg(dpr);
-    return cachedRow(*d, key, FontKit::instance().styleFace(family, false, false), [&](OpenFace &open) {
-        RenderedSample out = d->draw(open, {text}, pixelSize, false, false, color, QColor(), dpr, true);
+    const FontFace face = FontKit::instance().styleFace(family, false, false);
+    if (!fileThere(face))
+        return notFound(face);
+    return cachedRow(*d, key, face, [&](OpenFace &open) {
+        RenderedSample out = d->draw(open, {text}, pixelSize, false, false, color, QColor(), dpr, true, true);
         out.kind = RenderedSample::Phrase;
         return out;
     });
+}
+
+bool FontRenderer::fileFound(const QString &family)
+{
+    return fileThere(FontKit::instance().styleFace(family, false, false));
 }
 
 bool FontRenderer::covers(const QString &family, const QString &text)

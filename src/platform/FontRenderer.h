@@ -29,13 +29,17 @@ struct RenderedSample
     enum Kind { Phrase, ScriptSample, OwnCharacters, Nothing };
     Kind kind = Nothing;
     QString text;        // what was drawn
-    QString caption;     // for a marked row: what it shows ("Arabic sample", "Its own characters")
+    QString caption;     // for a marked row: what it shows ("Arabic sample", "Its own characters",
+                         // "file not found")
     QImage image;        // the glyphs, device pixels (devicePixelRatio set)
     int baseline = 0;    // the baseline's y in the image, device-independent pixels
     FontFace face;       // the one face every glyph came from
     bool emboldened = false; // bold asked of a family with no bold face
     bool slanted = false;    // italic asked of a family with no italic face
     int missingGlyphs = 0;   // glyphs the face lacks among those drawn (boxes)
+    // The face's file is not there (removed since the fonts were listed, or no longer a
+    // regular file): nothing is drawn, and the caption says so.
+    bool fileNotFound = false;
     bool marked() const { return kind != Phrase; }
 };
 
@@ -60,6 +64,10 @@ public:
     // Whether the family's plain face has a glyph for every character of the text (spaces
     // and controls aside).
     bool covers(const QString &family, const QString &text);
+    // Whether the file of the family's plain face is there to draw from (a regular file):
+    // false for a family whose file was removed after it was listed, or that the font kit no
+    // longer knows. Such a family is named with "(file not found)", never drawn in another font.
+    bool fileFound(const QString &family);
 
     // The settings glyphs are drawn with (fontconfig's, read on first use); tests set others.
     const RenderSettings &settings();

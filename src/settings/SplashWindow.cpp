@@ -19,6 +19,10 @@ SplashWindow::SplashWindow()
     made.start();
     setWindowTitle(QString());
     setFrame(MovableModal);
+    // A splash: no title bar and no buttons. (Not Qt's splash screen kind: showing one before
+    // the event loop runs lets queued events run inside the show, and the start would go on
+    // before its preferences are read.)
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setContentSize(428, 168);
     applyLayout(splashWindowLayout());
     setFixedSize(size());
@@ -61,6 +65,8 @@ void SplashWindow::showTexts()
     // Drawn now, before whatever runs next keeps the program busy.
     if (isVisible())
         repaint();
+    // Its time may have come while the fonts were read.
+    closeWhenDue();
 }
 
 SplashWindow *SplashWindow::instance()
@@ -109,16 +115,22 @@ void SplashWindow::Event_Open()
 
 void SplashWindow::Timer1_Action()
 {
-    // The main window is made only once fonts can be read: the splash stays up until then.
-    if (m_textsHeld) {
-        platform::FontconfigStart::instance().whenReady(this, [this] { Timer1_Action(); });
+    if (m_stage == Stage::Showing)
+        m_stage = Stage::Due;
+    closeWhenDue();
+}
+
+void SplashWindow::closeWhenDue()
+{
+    // The one way out: its time is up and its texts are shown (the main window is made only
+    // once fonts can be read, and showTexts() comes here again when they can), once.
+    if (m_stage != Stage::Due || m_textsHeld)
         return;
-    }
+    m_stage = Stage::Closed;
     emit closing();
     // An update prompt that came up over the splash stays in front of the main window.
     if (newVersionWindow *prompt = newVersionWindow::existing())
         settings::showInFront(prompt);
-    m_closing = true;
     close();
 }
 
@@ -149,5 +161,5 @@ bool SplashWindow::eventFilter(QObject *watched, QEvent *event)
 bool SplashWindow::eventCancelClose(bool appQuitting)
 {
     // The splash has no close box: only its timer, or a quit, closes it.
-    return !(m_closing || appQuitting);
+    return !(m_stage == Stage::Closed || appQuitting);
 }

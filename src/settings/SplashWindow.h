@@ -58,11 +58,15 @@ protected:
 private:
     // Sets the labels' layout fonts and lets them draw, once fonts can be read.
     void showTexts();
+    // Closes the splash once its time is up and its texts are shown, whichever came last.
+    void closeWhenDue();
     QList<QWidget *> labels() const;
 
     static inline int s_showTime = 1000;
+    // Showing until its timer fires; Due until the fonts can be read; Closed after that.
+    enum class Stage { Showing, Due, Closed };
+    Stage m_stage = Stage::Showing;
     bool m_textsHeld = false;
-    bool m_closing = false;
     bool m_drawn = false;
     QPointer<VersionCheckSocket> m_socket;
 };

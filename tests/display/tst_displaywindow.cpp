@@ -2,6 +2,7 @@
 // alignment and style strips, the arrows, its toolbar, and the main toolbar's "Display".
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/ListPainting.h"
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -215,6 +217,7 @@ private slots:
     void selectAll();
     void mainToolbarDisplay();
     void doubleClickShowsTheFamily();
+    void familyWhoseFileWentIsMarked();
 };
 
 void TestDisplayWindow::initTestCase()
@@ -871,6 +874,37 @@ void TestDisplayWindow::doubleClickShowsTheFamily()
     QVERIFY(area->verticalScrollBar()->maximum() > 0);
     QCOMPARE(area->verticalScrollBar()->value(), 0);
     QVERIFY(area->cursorRect(QTextCursor(area->document())).top() >= 0);
+}
+
+// A family whose file was removed after the listing: selected, its row and the display window
+// say "(file not found)", and the text is not drawn in another font; the next family with its
+// file shows its text again.
+void TestDisplayWindow::familyWhoseFileWentIsMarked()
+{
+    const QString gone = QStringLiteral("Gone Display");
+    const QString file = testsupport::FontMaker::makeFontFile(gone, Sandbox::userFontsDir());
+    QTRY_VERIFY(platform::FontKit::instance().families().contains(gone));
+    window()->listFontsFast(QStringLiteral("All"));
+    QVERIFY(sampleRowOf(gone) >= 0);
+    const auto removeFile = qScopeGuard([&file] { QFile::remove(file); });
+    displayWindow *d = display();
+    d->show();
+    mainList()->setListIndex(sampleRowOf(QStringLiteral("Zeta 2")));
+    // Its row drawn once while its file was there.
+    mainList()->scrollTo(mainList()->model()->index(sampleRowOf(gone), 0));
+    mainList()->viewport()->grab();
+    QVERIFY(QFile::remove(file));
+
+    mainList()->setListIndex(sampleRowOf(gone));
+    mainList()->viewport()->grab();
+    QCOMPARE(listpainting::shownSample(gone, QStringLiteral("Sample")).mark, QStringLiteral("(file not found)"));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Gone Display (file not found)"));
+    QVERIFY(!d->EditField1()->isVisible());
+
+    mainList()->setListIndex(sampleRowOf(QStringLiteral("Zeta 2")));
+    QCOMPARE(d->windowTitle(), QStringLiteral("Zeta 2"));
+    QVERIFY(d->EditField1()->isVisible());
+    QCOMPARE(d->textFont(), QStringLiteral("Zeta 2"));
 }
 
 QUILLORY_TEST_MAIN(TestDisplayWindow)

@@ -404,6 +404,21 @@ void TestSamplePhrase::phraseFieldShowsTallTextWhole()
     // Every row of the text's ink is in the field, none cut off.
     const QImage shown = field->grab().toImage();
     QCOMPARE(inkRows(shown, 4, shown.width() - 4), inkRowsOfText(text, field->font()));
+    // The text is centred in the field's height, not drawn at its top edge.
+    int inkTop = -1, inkBottom = -1;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 4; x < shown.width() - 4; ++x) {
+            if (qGray(shown.pixel(x, y)) < 110) {
+                if (inkTop < 0)
+                    inkTop = y;
+                inkBottom = y;
+                break;
+            }
+        }
+    }
+    QVERIFY(inkTop >= 0);
+    QVERIFY2(qAbs((inkTop + inkBottom) - (shown.height() - 1)) <= 4,
+             qPrintable(QStringLiteral("ink from %1 to %2 in %3").arg(inkTop).arg(inkBottom).arg(shown.height())));
 
     field->setText(kSample);
     QCOMPARE(field->geometry(), plain);

@@ -4,7 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <csignal>
 
 using namespace platform;
 
@@ -19,10 +23,12 @@ private slots:
     void cleanup();
     void notOpenedIsTold_data();
     void notOpenedIsTold();
+    void openerStillRunningEndsAtTheQuit();
 
 private:
-    // Puts an xdg-open into the PATH that records its argument and ends with `exitCode`.
-    void installOpener(int exitCode);
+    // Puts an xdg-open into the PATH that records its argument and ends with `exitCode`, after
+    // running `then` (shell lines) when given.
+    void installOpener(int exitCode, const QString &then = QString());
 
     QString m_bin;
     QByteArray m_savedPath;
@@ -53,13 +59,14 @@ void tst_Desktop::cleanup()
     qputenv("PATH", m_savedPath);
 }
 
-void tst_Desktop::installOpener(int exitCode)
+void tst_Desktop::installOpener(int exitCode, const QString &then)
 {
     QFile script(m_bin + QStringLiteral("/xdg-open"));
     QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1/opened'\nexit %2\n")
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1/opened'\n%3\nexit %2\n")
                      .arg(m_bin)
                      .arg(exitCode)
+                     .arg(then)
                      .toUtf8());
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -111,6 +118,31 @@ void tst_Desktop::notOpenedIsTold()
         const QString handed = QString::fromUtf8(opened.readAll());
         QCOMPARE(handed, page ? QStringLiteral("https://fonts.example/guide%20page.pdf") : target);
     }
+    // An opener that has ended is freed.
+    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+}
+
+// The program quits while the opener still runs (as it does while it waits for the browser it
+// started): the opener is ended and freed with the program, and nothing is told.
+void tst_Desktop::openerStillRunningEndsAtTheQuit()
+{
+    installOpener(0, QStringLiteral("echo $$ > '%1/pid'\nexec /bin/sleep 30").arg(m_bin));
+    showUrl(QStringLiteral("https://fonts.example/support.html"));
+    QTRY_VERIFY(QFile::exists(m_bin + QStringLiteral("/pid")));
+    QFile pidFile(m_bin + QStringLiteral("/pid"));
+    QTRY_VERIFY(pidFile.size() > 0);
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    QVERIFY(pid > 0);
+    QCOMPARE(QCoreApplication::instance()->findChildren<QProcess *>().size(), 1);
+
+    Application::instance()->quitApplication();
+    const auto again = qScopeGuard([] { Application::instance()->resetQuitting(); });
+    QTRY_VERIFY(QCoreApplication::instance()->findChildren<QProcess *>().isEmpty());
+    // Ended and reaped: no such process is left.
+    QVERIFY(::kill(pid, 0) != 0);
+    QTest::qWait(50);
+    QCOMPARE(m_messages, QStringList());
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Desktop, platform::Application)

@@ -64,6 +64,7 @@ private slots:
     void subpixelGlyphsLieOnTheirGround();
     void drawsOnlyFromARegularFontFile_data();
     void drawsOnlyFromARegularFontFile();
+    void ownCharactersShowNoDottedCircle();
 
 private:
     QHash<QString, QString> m_files; // family -> file
@@ -257,13 +258,15 @@ void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
 void TestFontRenderer::drawsOnlyFromARegularFontFile_data()
 {
     QTest::addColumn<QString>("replacement");
+    QTest::newRow("removed") << "removed";
     QTest::newRow("a named pipe") << "pipe";
     QTest::newRow("a link to /dev/zero") << "device";
     QTest::newRow("a folder") << "folder";
 }
 
-// A listed font whose file was replaced since: the row is left empty at once, without waiting
-// on a pipe or reading a device.
+// A listed font whose file was removed or replaced since, its row drawn before: the row is left
+// empty at once (without waiting on a pipe or reading a device) and says that the file is not
+// found, on the list's ground and selected, never drawn from the face read before.
 void TestFontRenderer::drawsOnlyFromARegularFontFile()
 {
     QFETCH(QString, replacement);
@@ -271,6 +274,8 @@ void TestFontRenderer::drawsOnlyFromARegularFontFile()
     const QString file = FontMaker::makeFontFile(family, Sandbox::tempDir() + QStringLiteral("/replaced"));
     QCOMPARE(FontKit::instance().activate(file, true), 0);
     QVERIFY(FontKit::instance().families().contains(family));
+    auto &renderer = FontRenderer::instance();
+    QCOMPARE(renderer.sample(family, kPhrase, 24, false, false, Qt::black, Qt::white).kind, RenderedSample::Phrase);
     QVERIFY(QFile::remove(file));
     const QByteArray path = QFile::encodeName(file);
     if (replacement == QLatin1String("pipe"))
@@ -279,9 +284,57 @@ void TestFontRenderer::drawsOnlyFromARegularFontFile()
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
     else if (replacement == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(file));
-    const RenderedSample row = FontRenderer::instance().sample(family, kPhrase, 24, false, false, Qt::black);
-    QCOMPARE(row.kind, RenderedSample::Nothing);
-    QVERIFY(row.image.isNull());
+    for (const QColor &ground : {QColor(Qt::white), QColor()}) {
+        const RenderedSample row = renderer.sample(family, kPhrase, 24, false, false, Qt::black, ground);
+        QCOMPARE(row.kind, RenderedSample::Nothing);
+        QVERIFY(row.image.isNull());
+        QVERIFY(row.fileNotFound);
+        QCOMPARE(row.caption, QStringLiteral("file not found"));
+    }
+    QVERIFY(renderer.shown(family, kPhrase).fileNotFound);
+    QVERIFY(renderer.text(family, QStringLiteral("abc"), 20, Qt::black).image.isNull());
+}
+
+// A run of a font's own characters never starts with, nor holds, a dotted circle: neither
+// the font's own (a placeholder for marks) nor one the shaper would put before a character
+// that needs a base (a dot reph first, in a font whose layout names no script).
+void TestFontRenderer::ownCharactersShowNoDottedCircle()
+{
+    const QString dir = Sandbox::tempDir() + QStringLiteral("/circle");
+    QList<QPair<char32_t, char32_t>> characters{{0x0D4E, U'I'}};
+    for (char32_t c = 0xE000; c < 0xE00F; ++c)
+        characters.append({c, U'A' + (c - 0xE000)});
+    QStringList families;
+    for (const bool circle : {false, true}) {
+        FontMaker::FaceSpec spec;
+        spec.family = circle ? QStringLiteral("Quill Reph Circle") : QStringLiteral("Quill Reph");
+        spec.characters = characters;
+        if (circle)
+            spec.characters.append({0x25CC, U'W'});
+        QByteArray bytes = FontMaker::makeFont(spec);
+        // Its glyph substitutions named by no script: the shaper picks by the text's script.
+        const int tables = (uchar(bytes.at(4)) << 8) | uchar(bytes.at(5));
+        for (int i = 0; i < tables; ++i) {
+            if (bytes.mid(12 + 16 * i, 4) == "GSUB")
+                bytes.replace(12 + 16 * i, 4, "GSUA");
+        }
+        const QString file = dir + QLatin1Char('/') + FontMaker::defaultFileName(spec.family);
+        QDir().mkpath(dir);
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        out.close();
+        QCOMPARE(FontKit::instance().activate(file, true), 0);
+        families << spec.family;
+    }
+    auto &renderer = FontRenderer::instance();
+    const RenderedSample plain = renderer.sample(families.at(0), kPhrase, 24, false, false, Qt::black);
+    const RenderedSample withCircle = renderer.sample(families.at(1), kPhrase, 24, false, false, Qt::black);
+    QCOMPARE(withCircle.kind, RenderedSample::OwnCharacters);
+    QVERIFY(withCircle.text.startsWith(QChar(0x0D4E)));
+    QVERIFY(!withCircle.text.contains(QChar(0x25CC)));
+    // Drawn as the same font without a dotted circle draws it.
+    QCOMPARE(withCircle.text, plain.text);
+    QCOMPARE(withCircle.image, plain.image);
 }
 
 QUILLORY_TEST_MAIN(TestFontRenderer)

@@ -90,8 +90,20 @@ void TestInstallation::desktopEntryValidates()
                                 QStringLiteral("Exec=quillory"), QStringLiteral("Icon=") + kId}) {
         QVERIFY2(text.contains(line + QLatin1Char('\n')), qPrintable(line));
     }
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\nCategories=.*Graphics;"))));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("\nCategories=.*Utility;"))));
+    // One main category, so that menus list the program once.
+    const QRegularExpressionMatch categories = QRegularExpression(QStringLiteral("\nCategories=([^\n]*)")).match(text);
+    QVERIFY(categories.hasMatch());
+    const QStringList mainCategories{
+        QStringLiteral("AudioVideo"), QStringLiteral("Audio"),    QStringLiteral("Video"),   QStringLiteral("Development"),
+        QStringLiteral("Education"),  QStringLiteral("Game"),     QStringLiteral("Graphics"), QStringLiteral("Network"),
+        QStringLiteral("Office"),     QStringLiteral("Science"),  QStringLiteral("Settings"), QStringLiteral("System"),
+        QStringLiteral("Utility")};
+    QStringList named;
+    for (const QString &category : categories.captured(1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (mainCategories.contains(category))
+            named << category;
+    }
+    QCOMPARE(named, QStringList{QStringLiteral("Graphics")});
 }
 
 // The installed program starts (offscreen, in the sandbox) and takes its pictures from the

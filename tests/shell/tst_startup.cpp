@@ -143,6 +143,8 @@ private slots:
     void splashIsDrawnBeforeTheListing();
     void splashNotYetOnScreenHoldsTheListing();
     void splashDrawnWhileFontsAreRead();
+    void splashClosesOnceWhateverTheOrder_data();
+    void splashClosesOnceWhateverTheOrder();
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
@@ -730,6 +732,10 @@ void tst_Startup::splashHandsOverToMainWindow()
     QVERIFY(splash);
     QVERIFY(splash->isVisible());
     QVERIFY(splash->windowTitle().isEmpty());
+    // No title bar, and so no buttons to minimise, maximise or close it.
+    QVERIFY(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(splash->windowHandle()->flags() & (Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+             Qt::WindowFlags());
     QCOMPARE(splash->content()->size(), QSize(428, 168));
     QCOMPARE(splash->AppNameLabel()->text(), QStringLiteral("Quillory"));
     QCOMPARE(splash->StaticText11()->text(), QStringLiteral("Checking for newer version..."));
@@ -887,15 +893,92 @@ void tst_Startup::splashDrawnWhileFontsAreRead()
     QVERIFY(SplashWindow::existing());
     QVERIFY(!FontViewerWindow::existing());
 
+    // Its time is up already: it closes as soon as its texts are drawn. They are looked at as
+    // it closes, before its deferred delete.
     QPointer<SplashWindow> gone = splash;
+    bool textsAtClosing = false;
+    bool inkAtClosing = false;
+    int sizeAtClosing = 0;
+    connect(splash, &SplashWindow::closing, this, [&] {
+        textsAtClosing = gone->textsShown();
+        inkAtClosing = showsInk(gone->AppNameLabel());
+        sizeAtClosing = gone->AppNameLabel()->font().pixelSize();
+    });
     held.release();
-    QTRY_VERIFY(splash->textsShown() || !gone);
-    if (gone) {
-        QVERIFY(showsInk(splash->AppNameLabel()));
-        QCOMPARE(splash->AppNameLabel()->font().pixelSize(), 32);
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
+    QVERIFY(textsAtClosing);
+    QVERIFY(inkAtClosing);
+    QCOMPARE(sizeAtClosing, 32);
+    QTRY_VERIFY(!gone);
+}
+
+void tst_Startup::splashClosesOnceWhateverTheOrder_data()
+{
+    QTest::addColumn<QString>("timer"); // when the splash's time comes
+    QTest::newRow("before the fonts are ready") << "before";
+    QTest::newRow("between ready and the texts shown") << "between";
+    QTest::newRow("after the texts are shown") << "after";
+}
+
+// The splash's timer, fontconfig's ready and the splash's texts shown (queued on ready) can
+// come in any order: the splash closes once, after both its time and the fonts, and the main
+// window is made once.
+void tst_Startup::splashClosesOnceWhateverTheOrder()
+{
+    QFETCH(QString, timer);
+    // The test fires the timer itself.
+    SplashWindow::setShowTime(60000);
+    auto &fonts = platform::FontconfigStart::instance();
+    QSemaphore held;
+    fonts.begin([&held] { held.acquire(); });
+    const auto release = qScopeGuard([&held, &fonts] {
+        held.release();
+        QTRY_VERIFY(!fonts.isReading());
+    });
+    App::instance()->Event_Open();
+    QPointer<SplashWindow> splash = SplashWindow::existing();
+    QVERIFY(splash);
+    QVERIFY(!splash->textsShown());
+    QSignalSpy closing(splash.data(), &SplashWindow::closing);
+    bool textsAtTimer = true;
+    const auto fire = [&splash, &textsAtTimer] {
+        if (!splash)
+            return;
+        textsAtTimer = splash->textsShown();
+        splash->Timer1_Action();
+    };
+
+    if (timer == QLatin1String("before")) {
+        fire();
+        QTest::qWait(50);
+        // Its time is up, but the main window waits for the fonts.
+        QVERIFY(splash && splash->isVisible());
+        QCOMPARE(closing.count(), 0);
+        QVERIFY(!FontViewerWindow::existing());
+        held.release();
+    } else if (timer == QLatin1String("between")) {
+        // Right as the reading ends, before the queued texts run.
+        connect(&fonts, &platform::FontconfigStart::ready, this, fire,
+                static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+        held.release();
+    } else {
+        held.release();
+        QTRY_VERIFY(splash && splash->textsShown());
+        QTest::qWait(50);
+        // The fonts are ready, but its time is not up.
+        QVERIFY(splash && splash->isVisible());
+        QCOMPARE(closing.count(), 0);
+        fire();
     }
     QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
-    QTRY_VERIFY(!gone);
+    QTRY_VERIFY(!splash);
+    QCOMPARE(textsAtTimer, timer == QLatin1String("after"));
+    QCOMPARE(closing.count(), 1);
+    int mainWindows = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        mainWindows += qobject_cast<FontViewerWindow *>(window) != nullptr;
+    QCOMPARE(mainWindows, 1);
+    QVERIFY(!App::instance()->isOpening());
 }
 
 void tst_Startup::geometryIsRestoredAndSaved()
