@@ -125,13 +125,16 @@ private slots:
     void cleanupTestCase();
     void quitAtEachBreath_data();
     void quitAtEachBreath();
+    void taskAfterTheQuit_data();
+    void taskAfterTheQuit();
 
 private:
     // A main window on screen with the installed families listed.
     FontViewerWindow *freshMainWindow();
     // What the task needs before it starts (a listed folder, a selection, a pasted text).
     void prepare(Task task);
-    void run(Task task);
+    // Runs the task on the windows given (by default the ones there are).
+    void run(Task task, FontViewerWindow *main = nullptr, FontIdentityWindow *identify = nullptr);
 
     std::unique_ptr<platform::QuitSignals> m_handover;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -209,9 +212,12 @@ void tst_QuitAtBreath::prepare(Task task)
     }
 }
 
-void tst_QuitAtBreath::run(Task task)
+void tst_QuitAtBreath::run(Task task, FontViewerWindow *main, FontIdentityWindow *identify)
 {
-    FontViewerWindow *main = FontViewerWindow::existing();
+    if (!main)
+        main = FontViewerWindow::existing();
+    if (!identify)
+        identify = FontIdentityWindow::existing();
     switch (task) {
     case Task::Folder: main->toolbarFolder_Action(); break;
     case Task::Installed: main->listFontsFast(QStringLiteral("All")); break;
@@ -220,17 +226,15 @@ void tst_QuitAtBreath::run(Task task)
     case Task::Trash: main->trashFonts(); break;
     case Task::GroupEditor: main->toggleGroupEditor(); break;
     case Task::PrintableList: main->makeWysiwygList(); break;
-    case Task::Identify: FontIdentityWindow::existing()->PushButton3_Action(); break;
+    case Task::Identify: identify->PushButton3_Action(); break;
     // More runs than a paste takes without letting events run: the paste walks.
-    case Task::Paste: pasteRuns(FontIdentityWindow::existing()->SampleFld(), 2100); break;
+    case Task::Paste: pasteRuns(identify->SampleFld(), 2100); break;
     }
 }
 
-void tst_QuitAtBreath::quitAtEachBreath_data()
-{
-    QTest::addColumn<Task>("task");
-    QTest::addColumn<Delivery>("delivery");
-    const std::pair<const char *, Task> tasks[] = {
+namespace {
+
+const std::pair<const char *, Task> kTasks[] = {
         {"Folder", Task::Folder},
         {"installed listing", Task::Installed},
         {"ungrouped listing", Task::Ungrouped},
@@ -240,8 +244,15 @@ void tst_QuitAtBreath::quitAtEachBreath_data()
         {"printable list", Task::PrintableList},
         {"Identify Fonts", Task::Identify},
         {"styled paste", Task::Paste},
-    };
-    for (const auto &[name, task] : tasks) {
+};
+
+} // namespace
+
+void tst_QuitAtBreath::quitAtEachBreath_data()
+{
+    QTest::addColumn<Task>("task");
+    QTest::addColumn<Delivery>("delivery");
+    for (const auto &[name, task] : kTasks) {
         QTest::newRow(qPrintable(QStringLiteral("%1, SIGINT").arg(QLatin1String(name)))) << task << Delivery::Signal;
         QTest::newRow(qPrintable(QStringLiteral("%1, Ctrl+Q").arg(QLatin1String(name)))) << task << Delivery::QuitKey;
     }
@@ -287,6 +298,42 @@ void tst_QuitAtBreath::quitAtEachBreath()
     }
     // The task breathes: the quit met it at least once.
     QVERIFY(quits > 0);
+}
+
+void tst_QuitAtBreath::taskAfterTheQuit_data()
+{
+    QTest::addColumn<Task>("task");
+    for (const auto &[name, task] : kTasks)
+        QTest::newRow(name) << task;
+}
+
+// Ctrl+Q has quit (the Quit item ran it from inside the key's delivery) and the windows it
+// closed wait for their deletes, when the task asked for before gets to run on them: the task
+// does not walk, since its first breath would delete them under it.
+void tst_QuitAtBreath::taskAfterTheQuit()
+{
+    QFETCH(Task, task);
+    auto *app = App::instance();
+    QPointer<FontViewerWindow> main = freshMainWindow();
+    QVERIFY(main);
+    prepare(task);
+    QPointer<FontIdentityWindow> identify = FontIdentityWindow::existing();
+    QWidget *front = QApplication::activeWindow();
+    QVERIFY(front == main || (identify && front == identify));
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    QTest::keyClick(front->focusWidget() ? front->focusWidget() : front, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(main->isClosed());
+
+    run(task, main, identify);
+    QVERIFY(main);
+    QVERIFY(!identify || identify->isClosed());
+    QVERIFY(!platform::busy());
+    QVERIFY(!loadingWindow::existing() && !progressWindow::existing() && !wysiwygListWindow::existing());
+    QCOMPARE(quitting.count(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!main && !identify);
+    app->resetQuitting();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_QuitAtBreath, App)
