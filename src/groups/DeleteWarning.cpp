@@ -1,5 +1,6 @@
 #include "groups/DeleteWarning.h"
 
+#include "platform/Application.h"
 #include "platform/Controls.h"
 
 #include <QKeySequence>
@@ -15,6 +16,8 @@ deleteWarning::deleteWarning()
     setFrame(Sheet);
     setContentSize(313, 95);
     CreateControls();
+    // A question: Ctrl+Q over it waits for its answer.
+    platform::Application::markQuestion(this);
 }
 
 deleteWarning *deleteWarning::instance()

@@ -12,7 +12,7 @@ class Canvas;
 // writes ("Delete the group '...'?") and "Cancel" and "OK". It deletes nothing itself: when it
 // closes it gives its answer through finished(). Every question is a window of its own whose
 // answer starts False, so only "OK" (or Return or Enter) answers True; "Cancel" and the
-// window's close box answer False.
+// window's close box answer False. Ctrl+Q over it does nothing: the question waits.
 class deleteWarning : public platform::Window
 {
     Q_OBJECT

@@ -106,7 +106,8 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
             kit.deactivate(file, /*onlyLocal*/ true);
     }
     guard.release(sheet);
-    if (guard.quitWaits())
+    // The program quits: nothing more is listed.
+    if (guard.quitWaits() || platform::Application::instance()->quitAsked())
         return;
     QTimer::singleShot(0, window, [window] {
         window->relistInstalled();
@@ -188,6 +189,12 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
             return;
         }
         DictGlobals::makeFontsDictionary2();
+        // A snapshot cut short would tell the folder's families wrong, and the cache would
+        // keep them so.
+        if (guard.stopped()) {
+            cancelListing(this, guard, sheet, activatedBefore);
+            return;
+        }
 
         // A changed folder keeps the families of its earlier listing that it still holds:
         // they are active already, so the snapshots no longer tell them apart.

@@ -118,8 +118,17 @@ void Application::quitApplication()
     if (m_quitting)
         return;
     // A walk in progress stops at its next breath and quits at its end.
-    if (Walk::deferQuit())
+    if (Walk::deferQuit()) {
+        m_quitAsked = true;
         return;
+    }
+    // A dialog runs its own event loop over the main one: the code that opened it goes on
+    // first, with its windows, and the quit runs from the event loop after the last dialog.
+    if (m_modalLoops > 0) {
+        m_quitAsked = true;
+        m_quitAfterModalLoops = true;
+        return;
+    }
     m_quitting = true;
     m_quitClosesWindows = true;
     // Front to back, as the windows stand.
@@ -130,6 +139,7 @@ void Application::quitApplication()
             if (!w->close() && w) {
                 // A window refused: the quit is cancelled.
                 m_quitting = false;
+                m_quitAsked = false;
                 deleteWindowsClosedByQuit();
                 return;
             }
@@ -146,7 +156,7 @@ void Application::disposeClosedWindow(Window *w)
     if (m_quitClosesWindows)
         m_closedByQuit.append(w);
     else
-        w->deleteLater();
+        deleteClosedWindow(w);
 }
 
 void Application::deleteWindowsClosedByQuit()
@@ -155,8 +165,44 @@ void Application::deleteWindowsClosedByQuit()
     const QList<QPointer<Window>> closed = std::exchange(m_closedByQuit, {});
     for (const QPointer<Window> &w : closed) {
         if (w)
+            deleteClosedWindow(w);
+    }
+}
+
+void Application::deleteClosedWindow(Window *w)
+{
+    // The code under a walk or a dialog's loop may still use the window.
+    if (m_modalLoops > 0 || Walk::current()) {
+        if (!m_heldDeletes.contains(w))
+            m_heldDeletes.append(w);
+        return;
+    }
+    w->deleteLater();
+}
+
+void Application::deleteHeldWindows()
+{
+    if (m_modalLoops > 0 || Walk::current())
+        return;
+    const QList<QPointer<Window>> held = std::exchange(m_heldDeletes, {});
+    for (const QPointer<Window> &w : held) {
+        if (w)
             w->deleteLater();
     }
+}
+
+void Application::modalLoopEnded()
+{
+    if (m_modalLoops > 0)
+        return;
+    deleteHeldWindows();
+    if (!std::exchange(m_quitAfterModalLoops, false))
+        return;
+    // The quit asked for while the dialog was up, from the event loop as File > Quit runs.
+    QTimer::singleShot(0, this, [this] {
+        if (m_quitAsked && !m_quitting)
+            quitApplication();
+    });
 }
 
 void Application::quitCommand()
@@ -180,6 +226,8 @@ void Application::windowWentAway()
         quitApplication();
     });
 }
+
+static bool isQuestion(QWidget *window);
 
 // Whether the window of a key event's receiver shows a menu bar of its own that takes Ctrl+Q.
 static bool windowHasQuitItem(QWidget *window)
@@ -225,6 +273,9 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         const bool quitKey = key->key() == Qt::Key_Q
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        // A question waits for its answer.
+        if (quitKey && widget && isQuestion(widget->window()))
+            return true;
         if (quitKey && widget && qobject_cast<Window *>(widget->window())
             && !windowHasQuitItem(widget->window())) {
             QTimer::singleShot(0, this, [this] { quitCommand(); });
@@ -237,10 +288,26 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
 }
 
 static const char kInformingMessage[] = "quilloryInformingMessage";
+static const char kQuestion[] = "quilloryQuestion";
 
 void Application::markInformingMessage(QWidget *box)
 {
     box->setProperty(kInformingMessage, true);
+}
+
+void Application::markQuestion(QWidget *window)
+{
+    window->setProperty(kQuestion, true);
+}
+
+// A window of the program marked as a question, or a message box that does not only inform.
+static bool isQuestion(QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    if (window->property(kQuestion).toBool())
+        return true;
+    return qobject_cast<QMessageBox *>(window) && !window->property(kInformingMessage).toBool();
 }
 
 // Ctrl+Q over a message that only informs: the message closes as its button would close it,
@@ -276,8 +343,16 @@ Walk::Walk(std::initializer_list<Window *> windows)
 {
     if (busy())
         return;
+    auto *app = Application::instance();
+    // Once a quit was asked nothing new starts, and a window that has closed is not walked.
+    if (app && app->quitAsked())
+        return;
+    for (Window *window : windows) {
+        if (window && window->isClosed())
+            return;
+    }
     m_started = true;
-    if (auto *app = Application::instance())
+    if (app)
         ++app->m_busy;
     g_walk = this;
     for (Window *window : windows)
@@ -297,19 +372,25 @@ Walk::~Walk()
     if (m_quitWaits) {
         if (app)
             app->quitApplication();
-        return;
+    } else {
+        const QList<QPointer<Window>> closes = m_closeAtEnd;
+        for (const QPointer<Window> &window : closes) {
+            if (window && !window->isClosed())
+                window->close();
+        }
     }
-    const QList<QPointer<Window>> closes = m_closeAtEnd;
-    for (const QPointer<Window> &window : closes) {
-        if (window && !window->isClosed())
-            window->close();
-    }
+    // The windows closed while the walk ran go once control is back in the event loop.
+    if (app)
+        app->deleteHeldWindows();
 }
 
 void Walk::use(Window *window, Closing closing)
 {
     if (!m_started || !window)
         return;
+    // A window that has closed cannot be walked on: the walk stops.
+    if (window->isClosed())
+        m_stop = true;
     if (!m_uses.contains(window))
         m_uses.append(window);
     if (closing == Closing::Cancels && !m_cancelledByClose.contains(window))
@@ -328,13 +409,29 @@ bool Walk::breathe(qsizetype done)
 {
     if (done > 0 && done % rowsPerBreath() == 0)
         return breatheNow();
-    return !m_stop;
+    return !stopped();
 }
 
 bool Walk::breatheNow()
 {
     Application::letEventsRun();
+    // What the events did: a quit asked for, a window of the walk gone.
+    if (stopped())
+        m_stop = true;
     return !m_stop;
+}
+
+bool Walk::stopped() const
+{
+    if (m_stop)
+        return true;
+    if (const Application *app = Application::instance(); app && app->quitAsked())
+        return true;
+    for (const QPointer<Window> &window : m_uses) {
+        if (!window || window->isClosed())
+            return true;
+    }
+    return false;
 }
 
 Walk *Walk::current()
@@ -390,6 +487,20 @@ bool breatheNow()
     // Events run only inside a walk, which keeps its windows while they run.
     qWarning("platform::breatheNow: a breath with no walk running lets no events run");
     return true;
+}
+
+ModalLoop::ModalLoop()
+{
+    if (auto *app = Application::instance())
+        ++app->m_modalLoops;
+}
+
+ModalLoop::~ModalLoop()
+{
+    if (auto *app = Application::instance()) {
+        --app->m_modalLoops;
+        app->modalLoopEnded();
+    }
 }
 
 BusyGuard::BusyGuard()

@@ -44,14 +44,19 @@ public:
     int windowCount() const;
 
     // Quits the standard way: every window is closed (told that the application quits),
-    // then the Close event runs and the event loop ends.
+    // then the Close event runs and the event loop ends. A walk in progress is asked to stop
+    // and the quit runs at its end; while a dialog runs its own event loop (ModalLoop) the quit
+    // runs once the last such loop has ended.
     void quitApplication();
     bool isQuitting() const { return m_quitting; }
     // Whether a quit is under way or was asked for and waits for the event loop (Ctrl+Q over
     // a message): code that goes on after a message opens no new dialog then.
     bool quitAsked() const { return m_quitting || m_quitAsked; }
+    // A quit was asked for and comes once the event loop gets to it (a quit signal that waits
+    // for a dialog to close): a walk stops at its next breath and none starts.
+    void noteQuitAsked() { m_quitAsked = true; }
     // Lets a test run the program again after a quit.
-    void resetQuitting() { m_quitting = false; m_quitAsked = false; }
+    void resetQuitting() { m_quitting = false; m_quitAsked = false; m_quitAfterModalLoops = false; }
     // The quit command (File > Quit, Ctrl+Q) from any window: the frontmost window's or the
     // application's handler, then the standard quit unless a handler took the command.
     void quitCommand();
@@ -78,12 +83,17 @@ public:
     // Deletes a window that has closed, once control is back in the event loop. A window the
     // quit closes goes only when the quit has closed every window and told the program: a
     // message shown meanwhile runs events, and would otherwise delete a window whose menu is
-    // still handling the Quit command.
+    // still handling the Quit command. Nor does a window go while a walk or a dialog's own
+    // event loop runs: the code under them may still use it; it goes when they have ended.
     void disposeClosedWindow(Window *w);
 
     // Marks a message box that only informs (one button): Ctrl+Q over it closes it and quits.
     // A question is not marked, and waits for its answer.
     static void markInformingMessage(QWidget *box);
+    // Marks a window of the program that asks a question (the group delete warning): Ctrl+Q
+    // over it does nothing, and the question waits for its answer, as a question's message
+    // box does. Other windows without a menu bar of their own quit on Ctrl+Q.
+    static void markQuestion(QWidget *window);
 
 protected:
     // The application's events; the subclass overrides what it handles.
@@ -100,6 +110,7 @@ public:
 
     friend class BusyGuard;
     friend class Walk;
+    friend class ModalLoop;
 
 signals:
     // The standard quit has closed the windows and is ending the event loop.
@@ -117,6 +128,15 @@ private:
     QList<QPointer<Window>> m_closedByQuit;
     bool m_quitClosesWindows = false;
     void deleteWindowsClosedByQuit();
+    // Deletes a closed window now, or once no walk and no dialog's loop runs.
+    void deleteClosedWindow(Window *w);
+    // The windows whose delete waits for the end of a walk or a dialog's loop.
+    QList<QPointer<Window>> m_heldDeletes;
+    void deleteHeldWindows();
+    // How many dialogs run their own event loop (ModalLoop) now.
+    int m_modalLoops = 0;
+    bool m_quitAfterModalLoops = false;
+    void modalLoopEnded();
     bool quitKeyOverMessage(QWidget *window);
     bool m_quitting = false;
     bool m_quitAsked = false;
@@ -124,6 +144,19 @@ private:
     bool m_opened = false;
     bool m_quitsWithLastWindow = false;
     int m_busy = 0;
+};
+
+// A dialog's own event loop over the main one (a message, a question, the folder chooser, the
+// print dialog, a popup menu): every such loop of the platform layer runs inside one. While one
+// runs, no closed window is deleted (the code that opened the dialog may belong to it) and the
+// quit waits: it runs from the event loop once the last such dialog has ended.
+class ModalLoop
+{
+public:
+    ModalLoop();
+    ~ModalLoop();
+    ModalLoop(const ModalLoop &) = delete;
+    ModalLoop &operator=(const ModalLoop &) = delete;
 };
 
 // Marks the program busy for the life of the guard.

@@ -36,8 +36,10 @@ QWidget *ownerFor(QWidget *parent)
     return owner;
 }
 
-// Runs a one-button message on `owner` (none: a window of its own). The box lives on the heap,
-// so that an owner deleted while it is up takes it along without a second delete.
+// Runs a one-button message on `owner` (none: a window of its own). While it runs its loop no
+// closed window is deleted and the quit waits (ModalLoop), so its owner stays; the box lives on
+// the heap all the same and is reached only through a guard after its loop: something that
+// deletes the owner anyway takes the box along, and nothing of either is touched again.
 void runMessage(const QString &text, QWidget *owner)
 {
     if (hooks::messageBox) {
@@ -49,7 +51,10 @@ void runMessage(const QString &text, QWidget *owner)
     box->setStandardButtons(QMessageBox::Ok);
     // It only informs: Ctrl+Q closes it and quits.
     Application::markInformingMessage(box);
-    box->exec();
+    {
+        ModalLoop loop;
+        box->exec();
+    }
     delete box.data();
 }
 
@@ -68,6 +73,7 @@ QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidge
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, buttonCaption);
+    ModalLoop loop;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
@@ -205,6 +211,7 @@ QString contextMenu(const QStringList &items, QWidget *parent)
         else
             menu.addAction(item);
     }
+    ModalLoop loop;
     QAction *action = menu.exec(QCursor::pos());
     return action ? action->text() : QString();
 }
@@ -305,7 +312,10 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     QPushButton *cancel = box->addButton(cancelCaption, QMessageBox::RejectRole);
     box->setDefaultButton(accept);
     box->setEscapeButton(cancel);
-    box->exec();
+    {
+        ModalLoop loop;
+        box->exec();
+    }
     // An owner deleted meanwhile took the box along: nothing was accepted.
     const bool accepted = box && box->clickedButton() == accept;
     delete box.data();
@@ -316,6 +326,7 @@ bool selectColor(QColor &color, const QString &prompt, QWidget *parent)
 {
     if (hooks::colorPicker)
         return hooks::colorPicker(color, prompt);
+    ModalLoop loop;
     const QColor chosen = QColorDialog::getColor(color, parent ? parent : QApplication::activeWindow(), prompt);
     if (!chosen.isValid())
         return false;

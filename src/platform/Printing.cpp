@@ -1,5 +1,6 @@
 #include "platform/Printing.h"
 
+#include "platform/Application.h"
 #include "platform/Desktop.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,6 +22,7 @@ bool printDialog(QPrinter &printer, QWidget *parent)
     if (hooks::printDialog)
         return hooks::printDialog(printer);
     QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    ModalLoop loop;
     return dialog.exec() == QDialog::Accepted;
 }
 

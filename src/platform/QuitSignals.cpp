@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -107,6 +108,9 @@ void QuitSignals::readSignals()
 
 void QuitSignals::quit()
 {
+    // From now on a walk stops at its next breath and none starts, and code that goes on after
+    // a dialog opens no new one, while the quit waits for the dialogs to close.
+    m_app->noteQuitAsked();
     // The quit is under way, or waits for a dialog to end: a message or question it shows is
     // closed unanswered (a question then keeps what it asked about), and nothing starts again.
     if (m_quitPending || m_app->isQuitting()) {
@@ -138,9 +142,18 @@ bool QuitSignals::closeNestedDialogs()
         popup->close();
         closed = true;
     }
-    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-        dialog->reject();
-        closed = true;
+    // Every dialog up, also one under a window of the program shown modally over it (a
+    // question): the quit waits for each dialog's loop to end.
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible() && dialog->isModal())
+            dialogs.append(dialog);
+    }
+    for (const QPointer<QDialog> &dialog : dialogs) {
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();
+            closed = true;
+        }
     }
     return closed;
 }

@@ -24,13 +24,17 @@ constexpr int kRowsPerBreath = 512;
 // A walk: a loop that lets pending events run ("breathes") while it works. Every such loop in
 // the program follows one rule, kept here:
 //  - one walk at a time: a Walk made while the program is busy() is refused (started() is
-//    false) and its caller returns at once, doing nothing;
+//    false) and its caller returns at once, doing nothing; so is a walk asked for once a quit
+//    was asked, or on a window that has closed;
 //  - a window the walk uses (use()) is not closed under it: a close of it (the user's, Ctrl+W,
 //    the quit) asks the walk to stop at its next breath, and happens once the walk has ended;
-//    the quit likewise waits for the walk's end. So a sheet the walk shows can be closed by
-//    the user only as a cancel of the walk, and no walk touches a window that has gone;
+//    the quit likewise waits for the walk's end, however it was asked (File > Quit, Ctrl+Q, a
+//    quit signal, the last window's close). A window closed while a walk runs is deleted only
+//    after the walk. So a sheet the walk shows can be closed by the user only as a cancel of
+//    the walk, and no walk touches a window that has gone;
 //  - after every breath the walk asks breathe()'s answer (or stopped()) and ends early when
-//    asked to stop.
+//    asked to stop: a breath answers "stop" once a quit was asked, a close that cancels asked
+//    for it, or a window the walk uses has gone.
 // Code that runs inside a walk but does not own it (a helper that collects rows) breathes
 // through platform::breathe(), which serves the walk in progress.
 class Walk
@@ -58,8 +62,9 @@ public:
     bool breathe(qsizetype done);
     // Lets events run now; answers whether the walk goes on.
     bool breatheNow();
-    // A close that cancels the walk, or the quit, asked the walk to stop.
-    bool stopped() const { return m_stop; }
+    // A close that cancels the walk or the quit asked the walk to stop, or a window it uses
+    // has gone.
+    bool stopped() const;
     void stop() { m_stop = true; }
     // The quit waits for the walk's end (so a stopped walk starts nothing more).
     bool quitWaits() const { return m_quitWaits; }

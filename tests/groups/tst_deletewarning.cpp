@@ -2,6 +2,7 @@
 // it leaves, whatever the answer before it was.
 
 #include "groups/DeleteWarning.h"
+#include "platform/Application.h"
 #include "support/Sandbox.h"
 
 #include <QLabel>
@@ -51,6 +52,7 @@ private slots:
     void layout();
     void answers_data();
     void answers();
+    void quitKeyWaitsForTheAnswer();
 };
 
 void tst_DeleteWarning::layout()
@@ -105,6 +107,29 @@ void tst_DeleteWarning::answers()
     QCOMPARE(finished.at(0).at(0).toBool(), answer);
     QCOMPARE(question, QStringLiteral("Delete the group 'Bob's Fonts'?"));
     QVERIFY(!deleteWarning::existing());
+}
+
+// Ctrl+Q over the question does nothing: the program does not quit, and the question waits
+// for its answer, which then counts as ever.
+void tst_DeleteWarning::quitKeyWaitsForTheAnswer()
+{
+    auto *app = platform::Application::instance();
+    QSignalSpy quits(app, &platform::Application::quitRequested);
+    deleteWarning *shown = deleteWarning::confirmDeletion(QStringLiteral("Favs"));
+    QSignalSpy finished(shown, &deleteWarning::finished);
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_Q, Qt::ControlModifier);
+    QTest::qWait(50);
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(!app->quitAsked());
+    QVERIFY(shown->isVisible() && !shown->isClosed());
+    QCOMPARE(finished.count(), 0);
+
+    QCOMPARE(answer(Way::Ok), QStringLiteral("Delete the group 'Favs'?"));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(quits.count(), 0);
 }
 
 QUILLORY_TEST_MAIN(tst_DeleteWarning)

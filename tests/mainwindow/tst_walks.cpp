@@ -45,12 +45,15 @@ private slots:
     void secondRequestDoesNothing();
     void slideshowWaitsForAWalk();
     void closingTheSheetCancels();
+    void closingTheSheetAtEachBreath();
     void quitAndCloseWaitForTheWalk_data();
     void quitAndCloseWaitForTheWalk();
+    void noListingOnAWindowTheQuitClosed_data();
+    void noListingOnAWindowTheQuitClosed();
 
 private:
-    // Starts a listing as its entry point does.
-    void run(Listing listing);
+    // Starts a listing as its entry point does (on the given main window, else the one there is).
+    void run(Listing listing, FontViewerWindow *main = nullptr);
     // Runs `inside` from the first breath of `listing`; answers whether it ran.
     bool runInsideBreath(Listing listing, const std::function<void()> &inside);
 
@@ -85,17 +88,19 @@ void TestWalks::cleanup()
     platform::Application::instance()->resetQuitting();
 }
 
-void TestWalks::run(Listing listing)
+void TestWalks::run(Listing listing, FontViewerWindow *main)
 {
+    if (!main)
+        main = window();
     switch (listing) {
     case Listing::Installed:
-        window()->listFontsFast(QStringLiteral("All"));
+        main->listFontsFast(QStringLiteral("All"));
         break;
     case Listing::Ungrouped:
-        window()->listUngroupedFonts();
+        main->listUngroupedFonts();
         break;
     case Listing::Folder:
-        window()->listUninstalledFonts2(platform::FolderItem(m_folder));
+        main->listUninstalledFonts2(platform::FolderItem(m_folder));
         break;
     }
 }
@@ -201,6 +206,46 @@ void TestWalks::closingTheSheetCancels()
     QCOMPARE(listedFamilies(), (QStringList{"Walk One", "Walk Three", "Walk Two"}));
 }
 
+// The sheet closed at each breath of the folder listing, the snapshots of the installed families
+// included: each time nothing of the folder is kept, and the next listing finds all its families.
+void TestWalks::closingTheSheetAtEachBreath()
+{
+    const QStringList activated = platform::FontKit::instance().activatedFiles();
+    int cancels = 0;
+    for (int n = 1;; ++n) {
+        int breaths = 0;
+        bool closed = false;
+        QTimer counter;
+        counter.setInterval(0);
+        connect(&counter, &QTimer::timeout, this, [&] {
+            if (++breaths != n)
+                return;
+            counter.stop();
+            if (loadingWindow *sheet = loadingWindow::existing()) {
+                closed = true;
+                sheet->close();
+            }
+        });
+        counter.start();
+        run(Listing::Folder);
+        counter.stop();
+        QVERIFY(!platform::busy());
+        if (!closed)
+            break;
+        ++cancels;
+        QVERIFY2(window()->uninstalledFolders().isEmpty(), qPrintable(QStringLiteral("breath %1").arg(n)));
+        QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+        QCOMPARE(loadingWindow::existing(), nullptr);
+        // Listed afresh, in full.
+        run(Listing::Folder);
+        QCOMPARE(listedFamilies(), (QStringList{"Walk One", "Walk Three", "Walk Two"}));
+        window()->forgetUninstalledFolders();
+        Sandbox::restoreFixtureFonts();
+        QTest::qWait(0);
+    }
+    QVERIFY(cancels > 2);
+}
+
 void TestWalks::quitAndCloseWaitForTheWalk_data()
 {
     QTest::addColumn<Listing>("listing");
@@ -239,6 +284,38 @@ void TestWalks::quitAndCloseWaitForTheWalk()
         QVERIFY(main && !main->isVisible());
         QTRY_VERIFY(!main || main->isClosed());
     }
+    QVERIFY(!loadingWindow::existing());
+    QVERIFY(!platform::busy());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!main);
+}
+
+void TestWalks::noListingOnAWindowTheQuitClosed_data()
+{
+    QTest::addColumn<Listing>("listing");
+    QTest::newRow("installed") << Listing::Installed;
+    QTest::newRow("ungrouped") << Listing::Ungrouped;
+    QTest::newRow("folder") << Listing::Folder;
+}
+
+// Ctrl+Q has quit (its menu item ran the quit from inside the key's delivery) and the closed main
+// window waits for its delete, when a listing asked for before it gets to run. The listing walks
+// nothing: its breath would delete the window under it.
+void TestWalks::noListingOnAWindowTheQuitClosed()
+{
+    QFETCH(Listing, listing);
+    auto *app = platform::Application::instance();
+    QPointer<FontViewerWindow> main = window();
+    main->show();
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    QTest::keyClick(main, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(main && main->isClosed());
+
+    run(listing, main);
+    QVERIFY(main);
     QVERIFY(!loadingWindow::existing());
     QVERIFY(!platform::busy());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -287,25 +287,29 @@ void tst_MenuCommands::quitKeyOverAMessage_data()
     QTest::newRow("message") << false;
 }
 
+// The quit waits for the message's own loop to end: the window the message stands on, and the
+// code that showed it, go on until then (the quit comes here inside the message's loop).
 void tst_MenuCommands::quitKeyOverAMessage()
 {
     QFETCH(bool, question);
     auto *app = App::instance();
     platform::hooks::messageBox = nullptr;
-    FontViewerWindow *main = FontViewerWindow::existing();
+    QPointer<FontViewerWindow> main = FontViewerWindow::existing();
     QSignalSpy quits(app, &platform::Application::quitRequested);
     bool boxWasUp = false;
     bool boxStayed = false;
+    bool windowStoodInTheLoop = false;
     QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         boxWasUp = box != nullptr;
         if (!box)
             return;
-        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), Qt::Key_Q, Qt::ControlModifier);
         QTest::qWait(20);
-        boxStayed = box->isVisible() && quits.isEmpty();
+        windowStoodInTheLoop = main && !main->isClosed();
+        boxStayed = box && box->isVisible() && quits.isEmpty();
         // The question still waits: answered here.
-        if (box->isVisible())
+        if (box && box->isVisible())
             box->reject();
     });
     if (question)
@@ -315,6 +319,8 @@ void tst_MenuCommands::quitKeyOverAMessage()
         platform::msgBox(QStringLiteral("Selected font(s) installed."), main);
     QVERIFY(boxWasUp);
     QCOMPARE(boxStayed, question);
+    QVERIFY(windowStoodInTheLoop);
+    QVERIFY(main && !main->isClosed());
     // What comes after the message in its command sees that the quit is next (no new dialog).
     QCOMPARE(app->quitAsked(), !question);
     if (question) {
@@ -323,6 +329,7 @@ void tst_MenuCommands::quitKeyOverAMessage()
         QVERIFY(!app->isQuitting());
         return;
     }
+    QCOMPARE(quits.count(), 0);
     QTRY_COMPARE(quits.count(), 1);
     QVERIFY(app->isQuitting());
 }

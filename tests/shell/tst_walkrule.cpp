@@ -1,13 +1,21 @@
 // Every loop that lets events run is a walk (platform::Walk): the source lets events run only
 // in the walk's own implementation, and a breath taken while no walk runs lets nothing run and
-// says so, which fails every test that asks for it.
+// says so, which fails every test that asks for it. A walk meets the quit and the end of its
+// windows by its breath's answer, and no window goes under a walk or a dialog's own loop.
 
+#include "platform/Application.h"
+#include "platform/Desktop.h"
 #include "platform/Walk.h"
+#include "platform/Window.h"
 #include "support/FileBytes.h"
+#include "support/Sandbox.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +81,13 @@ private slots:
     void aBreathWithNoWalkLetsNothingRun_data();
     void aBreathWithNoWalkLetsNothingRun();
     void aWalkBreathes();
+    void noWalkStarts_data();
+    void noWalkStarts();
+    void aBreathAnswersStop_data();
+    void aBreathAnswersStop();
+    void aWindowClosedUnderAWalkGoesAfterIt();
+    void theQuitWaitsForADialogsLoop();
+    void cleanup();
 };
 
 void TestWalkRule::noEventsRunOutsideAWalk()
@@ -137,5 +152,134 @@ void TestWalkRule::aWalkBreathes()
     QVERIFY(ran);
 }
 
-QTEST_MAIN(TestWalkRule)
+namespace {
+
+enum class Before { QuitAsked, QuitDone, WindowClosed };
+enum class During { QuitAsked, Quit, WindowDeleted, CancellingWindowClosed };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Before)
+Q_DECLARE_METATYPE(During)
+
+void TestWalkRule::cleanup()
+{
+    auto *app = platform::Application::instance();
+    app->resetQuitting();
+    for (platform::Window *window : app->windows())
+        delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestWalkRule::noWalkStarts_data()
+{
+    QTest::addColumn<Before>("before");
+    QTest::newRow("a quit asked for (a quit signal waits for a dialog)") << Before::QuitAsked;
+    QTest::newRow("the quit has run") << Before::QuitDone;
+    QTest::newRow("its window has closed") << Before::WindowClosed;
+}
+
+// Once a quit was asked, and on a window that has closed (its delete may come with the first
+// breath), a walk does not start.
+void TestWalkRule::noWalkStarts()
+{
+    QFETCH(Before, before);
+    auto *app = platform::Application::instance();
+    QPointer<platform::Window> window = new platform::Window(QStringLiteral("walked"));
+    window->show();
+    switch (before) {
+    case Before::QuitAsked: app->noteQuitAsked(); break;
+    case Before::QuitDone: app->quitApplication(); break;
+    case Before::WindowClosed: window->close(); break;
+    }
+    platform::Walk walk{before == Before::WindowClosed ? window.data() : nullptr};
+    QVERIFY(!walk.started());
+    QVERIFY(!platform::busy());
+}
+
+void TestWalkRule::aBreathAnswersStop_data()
+{
+    QTest::addColumn<During>("during");
+    QTest::newRow("a quit asked for") << During::QuitAsked;
+    QTest::newRow("the quit") << During::Quit;
+    QTest::newRow("a window of the walk deleted") << During::WindowDeleted;
+    QTest::newRow("a window closed that cancels the walk") << During::CancellingWindowClosed;
+}
+
+// What happens in a breath is in its answer, and stays there; the quit runs at the walk's end.
+void TestWalkRule::aBreathAnswersStop()
+{
+    QFETCH(During, during);
+    auto *app = platform::Application::instance();
+    QSignalSpy quits(app, &platform::Application::quitRequested);
+    QPointer<platform::Window> window = new platform::Window(QStringLiteral("walked"));
+    window->show();
+    {
+        platform::Walk walk{window};
+        QVERIFY(walk.started());
+        walk.use(window, platform::Walk::Closing::Cancels);
+        QVERIFY(walk.breatheNow());
+        QTimer::singleShot(0, this, [&] {
+            switch (during) {
+            case During::QuitAsked: app->noteQuitAsked(); break;
+            case During::Quit: app->quitApplication(); break;
+            case During::WindowDeleted: delete window.data(); break;
+            case During::CancellingWindowClosed: window->close(); break;
+            }
+        });
+        QVERIFY(!walk.breatheNow());
+        QVERIFY(walk.stopped());
+        QVERIFY(!walk.breathe(1));
+        QCOMPARE(quits.count(), 0);
+        QCOMPARE(walk.quitWaits(), during == During::Quit);
+    }
+    QCOMPARE(quits.count(), during == During::Quit ? 1 : 0);
+    QVERIFY(!platform::busy());
+}
+
+// A window closed in a walk's breath (not one the walk uses) stays until the walk has ended:
+// the code under the walk may still hold it.
+void TestWalkRule::aWindowClosedUnderAWalkGoesAfterIt()
+{
+    QPointer<platform::Window> other = new platform::Window(QStringLiteral("other"));
+    other->show();
+    {
+        platform::Walk walk;
+        QTimer::singleShot(0, this, [&] { other->close(); });
+        QVERIFY(walk.breatheNow());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(walk.breatheNow());
+        QVERIFY(other && other->isClosed());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!other);
+}
+
+// The quit asked for while a message runs its own loop (the last window's close, a signal's
+// quit) waits for the loop's end: the message's window stands until the code that showed it
+// has gone on, then the quit runs from the event loop.
+void TestWalkRule::theQuitWaitsForADialogsLoop()
+{
+    auto *app = platform::Application::instance();
+    QSignalSpy quits(app, &platform::Application::quitRequested);
+    QPointer<platform::Window> window = new platform::Window(QStringLiteral("owner"));
+    window->show();
+    bool stoodInTheLoop = false;
+    QTimer::singleShot(0, this, [&] {
+        QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        app->quitApplication();
+        QTest::qWait(20);
+        stoodInTheLoop = window && !window->isClosed() && box && quits.isEmpty();
+        if (box)
+            box->accept();
+    });
+    platform::msgBox(QStringLiteral("A message."), window);
+    QVERIFY(stoodInTheLoop);
+    QVERIFY(window && !window->isClosed());
+    QVERIFY(app->quitAsked());
+    QTRY_COMPARE(quits.count(), 1);
+    QTRY_VERIFY(!window);
+}
+
+QUILLORY_TEST_MAIN_APP(TestWalkRule, platform::Application)
 #include "tst_walkrule.moc"
