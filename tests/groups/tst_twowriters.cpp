@@ -27,10 +27,13 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::Sandbox;
@@ -178,6 +181,8 @@ private slots:
     void commandEditsTheFileAsItIsNow_data();
     void commandEditsTheFileAsItIsNow();
     void twoProcessesAddToOneGroup();
+    void anEditWaitsForItsTurn();
+    void writeIntoTheReplacedFileIsKept();
     void editsWhileAnotherProgramAppends_data();
     void editsWhileAnotherProgramAppends();
 
@@ -369,6 +374,53 @@ void tst_TwoWriters::twoProcessesAddToOneGroup()
         QCOMPARE(added, expected);
     }
     QCOMPARE(GroupStore::names(), QStringList{QStringLiteral("Alpha")});
+}
+
+// While another process of the program holds the turn on the groups, an edit waits for it.
+void tst_TwoWriters::anEditWaitsForItsTurn()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    const QByteArray turnFile = QFile::encodeName(groupsDir() + QLatin1Char('/') + QLatin1String(groupfiles::kTurnFileName));
+    const int turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(turn >= 0);
+    QCOMPARE(::flock(turn, LOCK_EX), 0);
+    QProcess *waiting = startAsAnotherProcess({QStringLiteral("--add"), QStringLiteral("Alpha"), QStringLiteral("Waiting "), QStringLiteral("1")}, this);
+    QVERIFY(waiting->waitForStarted());
+    QTest::qWait(500);
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\n"));
+    ::close(turn);
+    QVERIFY(endedWell(waiting));
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nWaiting 1\n"));
+}
+
+// Another program opened the group's file before an edit put its new file in place, and
+// writes into it just after (a shell's ">>" slow between its open and its write): the line it
+// wrote into the replaced file is kept, and the edit is applied after it.
+void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    const QByteArray path = QFile::encodeName(groupPath(QStringLiteral("Alpha")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct stat opened {};
+    QCOMPARE(::fstat(fd, &opened), 0);
+    std::atomic<bool> wrote = false;
+    std::thread late([&] {
+        // Waits until the group's name leads to another file (the edit's new one), then writes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        struct stat now {};
+        while (::stat(path.constData(), &now) == 0 && now.st_ino == opened.st_ino
+               && std::chrono::steady_clock::now() < deadline) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        wrote = ::write(fd, "Late Line\n", 10) == 10;
+    });
+    const GroupStore::Result added = GroupStore::addMembers(QStringLiteral("Alpha"), {QStringLiteral("Added")});
+    late.join();
+    ::close(fd);
+    QCOMPARE(added, GroupStore::Result::Ok);
+    QVERIFY(wrote);
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
 }
 
 void tst_TwoWriters::editsWhileAnotherProgramAppends_data()
