@@ -6,6 +6,7 @@
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace GroupStore {
@@ -333,8 +337,11 @@ Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
     return Result::Ok;
 }
 
-// A program that opened a group's file before an edit put its new file in place, and writes
-// into it after, is looked for this long after the swap: what it wrote by then is kept.
+// A program that opened a group's file for writing before an edit put its new file in place
+// may still write into the file the edit replaced: the edit waits until no program holds that
+// file open for writing (at most kWriterWaitMs) and reads it once more. Where the system cannot
+// tell whether one does, the edit looks again after kSettleMs.
+constexpr int kWriterWaitMs = 1000;
 constexpr int kSettleMs = 10;
 // An edit that keeps meeting other writers' changes gives up after this many rounds.
 constexpr int kMostRounds = 100;
@@ -385,6 +392,46 @@ QFile *replacedFile(const QByteArray &path, Look &look, QFile &other)
     return &other;
 }
 
+// Whether some program holds the open file open for writing: a read lease can be taken on a
+// file only while nobody does. nullopt when the system cannot tell (a file of another user, a
+// file system without leases). The lease is let go at once; a program that opens the file for
+// writing meanwhile breaks it, which counts as holding it open.
+std::optional<bool> heldForWriting(QFile &file)
+{
+    // A broken lease sends a signal: SIGURG, which does nothing unless someone handles it.
+    struct sigaction urgent {};
+    if (::sigaction(SIGURG, nullptr, &urgent) != 0 || (urgent.sa_flags & SA_SIGINFO)
+        || (urgent.sa_handler != SIG_DFL && urgent.sa_handler != SIG_IGN))
+        return std::nullopt;
+    const int fd = file.handle();
+    if (fd < 0 || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return std::nullopt;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? std::optional<bool>(true) : std::nullopt;
+    const bool broken = ::fcntl(fd, F_GETLEASE) != F_RDLCK;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return broken;
+}
+
+// Waits until no program holds the replaced file open for writing, or a while where that cannot
+// be told, so that what a writer that opened it before the swap writes into it is read.
+void letWritersFinish(QFile &replaced)
+{
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<bool> held = heldForWriting(replaced);
+    if (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return;
+    }
+    while (*held && waited.elapsed() < kWriterWaitMs) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        held = heldForWriting(replaced);
+        if (!held)
+            return;
+    }
+}
+
 enum class Placing {
     Done,
     // What the file holds changed in a way that asks for the edit to begin again.
@@ -395,7 +442,8 @@ enum class Placing {
 // Puts the edited lines in place as an ordinary group file, each with the file's own line end,
 // so that no other writer's change is lost. Just before the new file goes in place the file
 // is looked at once more; the new file is then exchanged with it, and what it replaced is
-// looked at at once and again after kSettleMs. A change another program made meanwhile is
+// looked at at once and again once no program holds it open for writing. A change another
+// program made meanwhile is
 // taken in: lines appended to a file this edit put in place join the edit's lines; any other
 // change has the edit applied again to what the file then holds; and the new file goes in
 // place again. Where the file system cannot exchange two names, the look just before a plain
@@ -493,7 +541,7 @@ Placing place(GroupLines &group, const Change &change)
             continue;
         }
         // A program that opened the file before the swap may still be writing into it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        letWritersFinish(*replaced);
         QByteArray later;
         if (readAgain(*replaced, later) && later != was) {
             takeIn(later, was);

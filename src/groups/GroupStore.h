@@ -30,10 +30,10 @@
 // one group keep every member of both. A program that takes no lock is met as the file shows
 // it: a change it made before the new file went in place (saved by rename, appended or
 // rewritten in place) is found when the file is looked at just before the swap, or in the
-// file the swap replaced, and the edit is applied again to what the file then holds; lines
-// it appended into the replaced file within a short settle after the swap are taken in too.
-// What it writes later into a file it opened before the swap goes to a file that is no
-// longer the group, and is lost.
+// file the swap replaced, and the edit is applied again to what the file then holds. What it
+// writes into the replaced file is read once no program holds that file open for writing (up
+// to a second; 10 ms where the system cannot tell); what it writes there later goes to a
+// file that is no longer the group, and is lost.
 namespace GroupStore {
 
 enum class Result {

@@ -478,6 +478,9 @@ bool WholeFileWriter::giveBack()
         return false;
     if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
         m_error = systemErrorText(errno);
+        // What lies at the temporary name is another program's, and is left alone.
+        m_prepared = false;
+        m_temporary.clear();
         return false;
     }
     return true;

@@ -122,7 +122,8 @@ public:
     Placed putInPlace(bool replacing);
     // Where the replaced file lies after Exchanged (the temporary file's name).
     QByteArray replacedPath() const { return m_temporary; }
-    // After Exchanged: puts the replaced file back in its place; the new one is removed.
+    // After Exchanged: puts the replaced file back in its place; the new one is removed. When
+    // that fails, what lies at replacedPath() is left there.
     bool giveBack();
 
 private:

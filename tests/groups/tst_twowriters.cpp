@@ -394,8 +394,9 @@ void tst_TwoWriters::anEditWaitsForItsTurn()
 }
 
 // Another program opened the group's file before an edit put its new file in place, and
-// writes into it just after (a shell's ">>" slow between its open and its write): the line it
-// wrote into the replaced file is kept, and the edit is applied after it.
+// writes into it a while after (a shell's ">>" slow between its open and its write): the edit
+// waits for it to close the file, the line it wrote into the replaced file is kept, and the
+// edit is applied after it.
 void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
 {
     QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
@@ -412,12 +413,12 @@ void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
         while (::stat(path.constData(), &now) == 0 && now.st_ino == opened.st_ino
                && std::chrono::steady_clock::now() < deadline) {
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
         wrote = ::write(fd, "Late Line\n", 10) == 10;
+        ::close(fd);
     });
     const GroupStore::Result added = GroupStore::addMembers(QStringLiteral("Alpha"), {QStringLiteral("Added")});
     late.join();
-    ::close(fd);
     QCOMPARE(added, GroupStore::Result::Ok);
     QVERIFY(wrote);
     QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
