@@ -128,6 +128,17 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
     }
     report("group_copy", median(copy));
 
+    // ">" with one member selected, into the small group: an edit's own cost (the turn on the
+    // groups, the looks at the file before and after the swap, and the settle after it).
+    std::vector<double> addOne;
+    for (int r = 0; r < runs; ++r) {
+        m->Listbox1()->setListIndex(r % qMax(1, m->Listbox1()->listCount()));
+        addOne.push_back(timeClick(m->rightbtn()));
+        GroupStore::removeMembers(kCopyTarget, wholeCollection());
+        QCoreApplication::processEvents();
+    }
+    report("group_add_one", median(addOne));
+
     std::vector<double> manager;
     for (int r = 0; r < runs; ++r) {
         m->Listbox1()->setListIndex(m->Listbox1()->listCount() / 2);

@@ -19,7 +19,8 @@ void makeManyGroups(const QString &home, int n, int count);
 
 using Report = std::function<void(const char *key, double value)>;
 // In a measuring child whose main window lists the collection: the edits (median ms of the
-// runs): "group_copy" (the whole group, before any remove), "group_remove_manager",
+// runs): "group_copy" (the whole group, before any remove), "group_add_one" (one member into
+// the empty group with ">"), "group_remove_manager",
 // "group_remove_editor" (one member), "group_remove_all_manager", "group_remove_all_editor"
 // (every member selected; the group written whole again before each), and the counts checked,
 // "group_members", "group_copied", "group_removed_manager", "group_removed_editor".

@@ -666,6 +666,8 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
                         .arg(members)
                         .arg(e["group_copied"]),
                     e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+    rows.push_back({QStringLiteral("Group Manager: add one member to an empty group, ms"), e["group_add_one"],
+                    QStringLiteral("-"), 0, QString()});
     rows.push_back({QStringLiteral("Group Manager: remove %1 selected members, ms")
                         .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_manager"]))),
                     e["group_remove_all_manager"], QStringLiteral("-"), 0,

@@ -2,7 +2,19 @@
 
 #include "platform/BinaryStream.h"
 #include "platform/TextStreams.h"
+#include "platform/FileNames.h"
 #include "platform/WholeFile.h"
+
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace groupfiles {
 
@@ -38,8 +50,67 @@ QList<platform::FolderItem> groupFiles()
 void removeLeftovers()
 {
     const platform::FolderItem groups = groupsFolder();
-    if (groups.isValid() && groups.isFolder())
-        platform::removeSaveLeftovers(groups.absolutePath());
+    if (!groups.isValid() || !groups.isFolder())
+        return;
+    // In its turn: an edit of another running copy that has just swapped its new file in keeps
+    // the file it replaced under its temporary name (unlocked) until it has looked at it.
+    const int turn = takeTurn();
+    platform::removeSaveLeftovers(groups.absolutePath());
+    endTurn(turn);
+}
+
+int takeTurn()
+{
+    const platform::FolderItem groups = groupsFolder();
+    if (!groups.isValid() || !groups.isFolder())
+        return -1;
+    const QByteArray path = platform::encodeFileName(groups.absolutePath() + QLatin1Char('/') + QLatin1String(kTurnFileName));
+    // Never through a link, and never a pipe or a device in its place.
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | flags);
+    struct stat info;
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return -1;
+    // A turn lasts a few milliseconds: the wait is polled, so that a process that never lets
+    // go cannot hold this one for good.
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() > kTurnWaitMs) {
+            ::close(fd);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return fd;
+}
+
+void endTurn(int turn)
+{
+    if (turn >= 0)
+        ::close(turn); // closing the only descriptor ends the lock
+}
+
+QStringList earlierEntries(const QByteArray &bytes)
+{
+    // One string before the first end test: an empty file gives one empty entry.
+    QStringList entries;
+    qsizetype pos = 0;
+    do {
+        const qsizetype length = pos < bytes.size() ? static_cast<unsigned char>(bytes.at(pos++)) : 0;
+        entries << platform::decodePString(bytes.mid(pos, length));
+        pos += length;
+    } while (pos < bytes.size());
+    return entries;
 }
 
 platform::FolderItem groupFile(const QString &groupName)
@@ -65,15 +136,13 @@ std::optional<QStringList> readEntries(const platform::FolderItem &file, QString
         return std::nullopt;
     QStringList entries;
     if (isEarlierForm(file)) {
-        platform::BinaryInputStream in;
-        if (!in.open(file.absolutePath(), kMaxGroupFileSize)) {
+        const platform::FileRead read = platform::readWholeFile(file.absolutePath(), kMaxGroupFileSize);
+        if (!read.isRead()) {
             if (reason)
-                *reason = in.reason();
+                *reason = read.reason;
             return std::nullopt;
         }
-        do
-            entries << in.readPString();
-        while (!in.eof());
+        entries = earlierEntries(read.bytes);
     } else {
         platform::TextInputStream in;
         if (!in.open(file.absolutePath(), kMaxGroupFileSize)) {

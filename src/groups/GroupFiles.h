@@ -33,6 +33,20 @@ QList<platform::FolderItem> groupFiles();
 // else: no link, folder or other hidden file, whatever its name begins with.
 void removeLeftovers();
 
+// The file in the Groups folder that the program's processes take turns on before they change
+// a group. Hidden, and a name no group can have, so it is never listed as a group; it is made
+// once and never removed (a process waiting for it would then wait on a file that is gone).
+inline constexpr char kTurnFileName[] = ".quillory-lock";
+// How long a process waits for its turn. A process that holds it longer is stopped or hung: the
+// edit then goes on without it, still applied to what the file holds when it is written.
+inline constexpr int kTurnWaitMs = 5000;
+// Waits for this process's turn to change groups (an exclusive lock on the turn file) and
+// answers the lock's descriptor; -1 when there is no Groups folder, the turn file cannot be
+// opened or made (a read-only folder), or the wait was too long.
+int takeTurn();
+// Ends the turn the descriptor holds (-1: nothing to end).
+void endTurn(int turn);
+
 // The file of that name in the Groups folder; not valid when the name is not one name inside
 // it or no data folder can be named.
 platform::FolderItem groupFile(const QString &groupName);
@@ -47,6 +61,9 @@ bool isEarlierForm(const platform::FolderItem &file);
 // or Mac Roman when not valid UTF-8. Read through the guarded reader: nothing when the file is
 // gone, is no regular file, cannot be read or is larger than kMaxGroupFileSize; `reason` then
 // says why ("" for a file that is gone).
+// The Pascal strings of an earlier-form file's bytes, as readEntries() reads them.
+QStringList earlierEntries(const QByteArray &bytes);
+
 std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason = nullptr);
 
 } // namespace groupfiles

@@ -3,16 +3,25 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
 #include "platform/FileNames.h"
-#include "platform/LineFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace GroupStore {
 
@@ -232,12 +241,60 @@ namespace {
 // A group's file as it is at the moment of an edit: the lines the edit works on.
 struct GroupLines {
     platform::FolderItem target;
-    // The line form as read; an earlier-form or new file has none and is written whole.
-    platform::LineFile file;
     bool earlier = false;
     bool isNew = false;
+    // The file's bytes as read (none for a new file).
+    QByteArray bytes;
     // Each non-empty line's bytes; the earlier form's strings as UTF-8.
     QList<QByteArray> lines;
+    // The line end written after each line: the file's own (CRLF when it ends its first line
+    // so), else LF.
+    QByteArray lineEnd = "\n";
+};
+
+using Change = std::function<bool(QList<QByteArray> &)>;
+
+// CRLF when the bytes end their first line so; LF otherwise (also for CR alone).
+QByteArray lineEndOf(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return end > 0 && bytes.at(end - 1) == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+// The lines an edit works on from a file's bytes: its non-empty lines, or the earlier form's
+// non-empty strings as UTF-8.
+QList<QByteArray> linesOf(const QByteArray &bytes, bool earlier)
+{
+    if (!earlier)
+        return platform::nonEmptyLines(bytes);
+    QList<QByteArray> lines;
+    for (const QString &entry : groupfiles::earlierEntries(bytes)) {
+        if (!entry.isEmpty())
+            lines << entry.toUtf8();
+    }
+    return lines;
+}
+
+// This process's turn on the groups (see groupfiles::takeTurn), held until its end.
+class Turn
+{
+public:
+    Turn() = default;
+    Turn(const Turn &) = delete;
+    Turn &operator=(const Turn &) = delete;
+    ~Turn() { groupfiles::endTurn(m_fd); }
+    // Takes the turn once the Groups folder exists (it is waited for once).
+    void take()
+    {
+        if (m_tried || !groupfiles::groupsFolder().isFolder())
+            return;
+        m_tried = true;
+        m_fd = groupfiles::takeTurn();
+    }
+
+private:
+    int m_fd = -1;
+    bool m_tried = false;
 };
 
 // Reads the group's file for an edit: Ok with its lines, or why not (a file that exists but
@@ -246,36 +303,24 @@ struct GroupLines {
 Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
 {
     failureText.clear();
+    group = GroupLines{};
     if (!isValidName(name))
         return Result::BadName;
     const QString existing = existingName(name);
     if (!existing.isEmpty()) {
         group.target = file(existing);
         group.earlier = groupfiles::isEarlierForm(group.target);
-        if (group.earlier) {
-            QString reason;
-            const auto read = groupfiles::readEntries(group.target, &reason);
-            if (read) {
-                for (const QString &entry : *read) {
-                    if (!entry.isEmpty())
-                        group.lines << entry.toUtf8();
-                }
-                return Result::Ok;
-            }
-            if (!reason.isEmpty()) {
-                failed(group.target, "read", reason);
-                return Result::Failed;
-            }
-        } else {
-            group.file.read(group.target.absolutePath(), groupfiles::kMaxGroupFileSize);
-            if (group.file.isRead()) {
-                group.lines = group.file.lines();
-                return Result::Ok;
-            }
-            if (group.file.isRefused()) {
-                failed(group.target, "read", group.file.reason());
-                return Result::Failed;
-            }
+        const platform::FileRead read = platform::readWholeFile(group.target.absolutePath(), groupfiles::kMaxGroupFileSize);
+        if (read.isRead()) {
+            group.bytes = read.bytes;
+            group.lines = linesOf(read.bytes, group.earlier);
+            if (!group.earlier)
+                group.lineEnd = lineEndOf(read.bytes);
+            return Result::Ok;
+        }
+        if (read.isRefused()) {
+            failed(group.target, "read", read.reason);
+            return Result::Failed;
         }
         // Gone since it was listed: as if it had never been.
     }
@@ -292,39 +337,279 @@ Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
     return Result::Ok;
 }
 
-// Puts the edited lines in place as an ordinary group file, each with the file's own line end.
-// A file that was one of the earlier product's is written anew and loses its type: the new file
-// carries no extended attribute, and a sidecar that still marks it goes.
-bool writeLines(GroupLines &group)
+// A program that opened a group's file for writing before an edit put its new file in place
+// may still write into the file the edit replaced: the edit waits until no program holds that
+// file open for writing (at most kWriterWaitMs) and reads it once more. Where the system cannot
+// tell whether one does, the edit looks again after kSettleMs.
+constexpr int kWriterWaitMs = 1000;
+constexpr int kSettleMs = 10;
+// An edit that keeps meeting other writers' changes gives up after this many rounds.
+constexpr int kMostRounds = 100;
+
+// A group's file looked at just before the new file is put in place, kept open so that it can
+// be read again after it was replaced.
+struct Look {
+    platform::FileRead::Status status = platform::FileRead::Status::Missing;
+    QString reason;
+    QFile file;
+    QByteArray bytes;
+};
+
+// Reads what the open file holds now, from its start; false when it cannot be read whole.
+bool readAgain(QFile &file, QByteArray &bytes)
 {
-    if (!group.earlier && !group.isNew) {
-        if (group.file.save(group.lines) == platform::LineFile::SaveResult::Failed)
-            return failed(group.target, "written", group.file.errorString());
-        return true;
+    if (!file.isOpen() || !file.seek(0))
+        return false;
+    bytes = file.read(groupfiles::kMaxGroupFileSize + 1);
+    return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
+}
+
+void lookAt(const QString &path, Look &look)
+{
+    look.status = platform::openRegularFile(path, look.file, &look.reason);
+    if (look.status == platform::FileRead::Status::Read && !readAgain(look.file, look.bytes)) {
+        look.status = platform::FileRead::Status::Refused;
+        look.reason = look.file.error() == QFileDevice::NoError
+            ? QStringLiteral("larger than %1 bytes").arg(groupfiles::kMaxGroupFileSize)
+            : look.file.errorString();
     }
-    QString error;
-    if (!platform::writeLineBytes(group.target.absolutePath(), group.lines, &error))
-        return failed(group.target, "written", error);
-    if (group.earlier)
-        sidecarOf(group.target).remove();
-    return true;
+}
+
+// The file an exchange put at `path`, when it is a regular file (not a link): `look`'s own
+// file when it is that one, else the file opened anew into `other`. Null when it is something
+// else or cannot be opened.
+QFile *replacedFile(const QByteArray &path, Look &look, QFile &other)
+{
+    struct stat replaced;
+    if (::lstat(path.constData(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
+        return nullptr;
+    struct stat looked;
+    if (look.file.isOpen() && ::fstat(look.file.handle(), &looked) == 0 && looked.st_dev == replaced.st_dev
+        && looked.st_ino == replaced.st_ino)
+        return &look.file;
+    if (platform::openRegularFile(platform::decodeFileName(path), other) != platform::FileRead::Status::Read)
+        return nullptr;
+    return &other;
+}
+
+// Whether some program holds the open file open for writing: a read lease can be taken on a
+// file only while nobody does. nullopt when the system cannot tell (a file of another user, a
+// file system without leases). The lease is let go at once; a program that opens the file for
+// writing meanwhile breaks it, which counts as holding it open.
+std::optional<bool> heldForWriting(QFile &file)
+{
+    // A broken lease sends a signal: SIGURG, which does nothing unless someone handles it.
+    struct sigaction urgent {};
+    if (::sigaction(SIGURG, nullptr, &urgent) != 0 || (urgent.sa_flags & SA_SIGINFO)
+        || (urgent.sa_handler != SIG_DFL && urgent.sa_handler != SIG_IGN))
+        return std::nullopt;
+    const int fd = file.handle();
+    if (fd < 0 || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return std::nullopt;
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
+        return errno == EAGAIN ? std::optional<bool>(true) : std::nullopt;
+    const bool broken = ::fcntl(fd, F_GETLEASE) != F_RDLCK;
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return broken;
+}
+
+// Waits until no program holds the replaced file open for writing, or a while where that cannot
+// be told, so that what a writer that opened it before the swap writes into it is read.
+void letWritersFinish(QFile &replaced)
+{
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<bool> held = heldForWriting(replaced);
+    if (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return;
+    }
+    while (*held && waited.elapsed() < kWriterWaitMs) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        held = heldForWriting(replaced);
+        if (!held)
+            return;
+    }
+}
+
+enum class Placing {
+    Done,
+    // What the file holds changed in a way that asks for the edit to begin again.
+    Again,
+    Failed,
+};
+
+// Puts the edited lines in place as an ordinary group file, each with the file's own line end,
+// so that no other writer's change is lost. Just before the new file goes in place the file
+// is looked at once more; the new file is then exchanged with it, and what it replaced is
+// looked at at once and again once no program holds it open for writing. A change another
+// program made meanwhile is
+// taken in: lines appended to a file this edit put in place join the edit's lines; any other
+// change has the edit applied again to what the file then holds; and the new file goes in
+// place again. Where the file system cannot exchange two names, the look just before a plain
+// rename is the last one. A file that was one of the earlier product's is written anew and
+// loses its type: the new file carries no extended attribute, and a sidecar that still marks
+// it goes.
+Placing place(GroupLines &group, const Change &change)
+{
+    const QString path = group.target.absolutePath();
+    // What the file holds as far as the edit knows (nothing: no file yet), and whether it is a
+    // file this edit put in place (with what was appended to it since).
+    std::optional<QByteArray> expected;
+    if (!group.isNew)
+        expected = group.bytes;
+    bool ours = false;
+    QList<QByteArray> lines = group.lines;
+    QByteArray lineEnd = group.lineEnd;
+
+    // Takes in another writer's change: `found` where the edit expected `before`.
+    const auto takeIn = [&](const QByteArray &found, const QByteArray &before) {
+        if (ours && found.startsWith(before)) {
+            lines << platform::nonEmptyLines(found.mid(before.size()));
+            return;
+        }
+        const bool earlier = group.earlier && !ours;
+        QList<QByteArray> now = linesOf(found, earlier);
+        if (!earlier)
+            lineEnd = lineEndOf(found);
+        change(now);
+        lines = std::move(now);
+    };
+
+    for (int round = 0; round < kMostRounds; ++round) {
+        platform::WholeFileWriter writer;
+        QByteArray bytes;
+        for (const QByteArray &line : std::as_const(lines))
+            bytes += line + lineEnd;
+        if (!writer.open(path) || !writer.write(bytes) || !writer.prepare()) {
+            failed(group.target, "written", writer.errorString());
+            return Placing::Failed;
+        }
+        Look now;
+        lookAt(path, now);
+        if (now.status == platform::FileRead::Status::Refused) {
+            failed(group.target, "read", now.reason);
+            return Placing::Failed;
+        }
+        const bool missing = now.status == platform::FileRead::Status::Missing;
+        if (missing != !expected || (expected && now.bytes != *expected)) {
+            // Nothing of this edit is in place yet: it begins again on the file as it is.
+            if (!ours)
+                return Placing::Again;
+            // The group was deleted after this edit was in place.
+            if (missing)
+                return Placing::Done;
+            if (!now.bytes.startsWith(*expected))
+                return Placing::Again;
+            takeIn(now.bytes, *expected);
+            expected = now.bytes;
+            continue;
+        }
+        const auto placed = writer.putInPlace(expected.has_value());
+        switch (placed) {
+        case platform::WholeFileWriter::Placed::Failed:
+            failed(group.target, "written", writer.errorString());
+            return Placing::Failed;
+        case platform::WholeFileWriter::Placed::Gone:
+        case platform::WholeFileWriter::Placed::Exists:
+            if (!ours)
+                return Placing::Again;
+            return Placing::Done;
+        case platform::WholeFileWriter::Placed::Renamed:
+        case platform::WholeFileWriter::Placed::Exchanged:
+            break;
+        }
+        // A new file replaced nothing.
+        if (!expected)
+            return Placing::Done;
+        QFile other;
+        QFile *replaced = placed == platform::WholeFileWriter::Placed::Exchanged
+            ? replacedFile(writer.replacedPath(), now, other)
+            : &now.file;
+        QByteArray was;
+        if (!replaced || !readAgain(*replaced, was)) {
+            // Something that is not a regular group file took the group's place meanwhile (a
+            // link, a pipe): it goes back, and the edit begins again on what is there.
+            if (placed == platform::WholeFileWriter::Placed::Exchanged && writer.giveBack())
+                return Placing::Again;
+            return Placing::Done;
+        }
+        if (was != *expected) {
+            takeIn(was, *expected);
+            expected = bytes;
+            ours = true;
+            continue;
+        }
+        // A program that opened the file before the swap may still be writing into it.
+        letWritersFinish(*replaced);
+        QByteArray later;
+        if (readAgain(*replaced, later) && later != was) {
+            takeIn(later, was);
+            expected = bytes;
+            ours = true;
+            continue;
+        }
+        return Placing::Done;
+    }
+    failed(group.target, "written", QStringLiteral("other programs kept changing it"));
+    return Placing::Failed;
+}
+
+// Writes a new group file holding the lines; Exists when something took its name meanwhile.
+Result placeNew(const platform::FolderItem &target, const QList<QByteArray> &lines)
+{
+    platform::WholeFileWriter writer;
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + '\n';
+    if (!writer.open(target.absolutePath()) || !writer.write(bytes) || !writer.prepare()) {
+        failed(target, "written", writer.errorString());
+        return Result::Failed;
+    }
+    switch (writer.putInPlace(false)) {
+    case platform::WholeFileWriter::Placed::Exists:
+        return Result::Exists;
+    case platform::WholeFileWriter::Placed::Renamed:
+        return Result::Ok;
+    default:
+        failed(target, "written", writer.errorString());
+        return Result::Failed;
+    }
 }
 
 // Applies `change` to the group's lines as the file holds them now and writes them when it
-// answers that it changed them.
-Result edit(const QString &name, bool createMissing, const std::function<bool(QList<QByteArray> &)> &change)
+// answers that it changed them. This process takes its turn on the groups for the whole edit,
+// so that the program's other processes wait; other programs are met as place() says.
+Result edit(const QString &name, bool createMissing, const Change &change)
 {
     writeStarting();
-    GroupLines group;
-    const Result read = readForEdit(name, createMissing, group);
-    if (read != Result::Ok)
-        return read;
-    if (!change(group.lines) && !group.isNew)
-        return Result::Unchanged;
-    if (!writeLines(group))
-        return Result::Failed;
-    announce();
-    return Result::Ok;
+    if (!isValidName(name)) {
+        failureText.clear();
+        return Result::BadName;
+    }
+    Turn turn;
+    turn.take();
+    for (int round = 0; round < kMostRounds; ++round) {
+        GroupLines group;
+        const Result read = readForEdit(name, createMissing, group);
+        if (read != Result::Ok)
+            return read;
+        // The Groups folder may have been made just now.
+        turn.take();
+        if (!change(group.lines) && !group.isNew)
+            return Result::Unchanged;
+        const Placing placed = place(group, change);
+        if (placed == Placing::Again)
+            continue;
+        if (placed == Placing::Failed)
+            return Result::Failed;
+        if (group.earlier)
+            sidecarOf(group.target).remove();
+        announce();
+        return Result::Ok;
+    }
+    failed(file(name), "written", QStringLiteral("other programs kept changing it"));
+    return Result::Failed;
 }
 
 // The member each line names.
@@ -440,13 +725,14 @@ Result create(const QString &name)
     if (free != Result::Ok)
         return free;
     writeStarting();
-    GroupLines group;
-    group.target = file(name);
-    group.isNew = true;
-    if (!ensureFolder() || !writeLines(group))
+    if (!ensureFolder())
         return Result::Failed;
-    announce();
-    return Result::Ok;
+    Turn turn;
+    turn.take();
+    const Result made = placeNew(file(name), {});
+    if (made == Result::Ok)
+        announce();
+    return made;
 }
 
 Result rename(const QString &from, const QString &to)
@@ -466,6 +752,8 @@ Result rename(const QString &from, const QString &to)
     if (clash.isEmpty() && file(to).exists())
         return Result::Exists;
     writeStarting();
+    Turn turn;
+    turn.take();
     platform::FolderItem item = file(existing);
     errno = 0;
     if (!item.setName(to)) {
@@ -489,14 +777,14 @@ Result duplicate(const QString &from, const QString &to)
     if (free != Result::Ok)
         return free;
     writeStarting();
-    GroupLines copy;
-    copy.target = file(to);
-    copy.isNew = true;
-    copy.lines = source.lines;
-    if (!ensureFolder() || !writeLines(copy))
+    if (!ensureFolder())
         return Result::Failed;
-    announce();
-    return Result::Ok;
+    Turn turn;
+    turn.take();
+    const Result made = placeNew(file(to), source.lines);
+    if (made == Result::Ok)
+        announce();
+    return made;
 }
 
 Result remove(const QString &name)
@@ -508,6 +796,8 @@ Result remove(const QString &name)
     if (existing.isEmpty())
         return Result::Missing;
     writeStarting();
+    Turn turn;
+    turn.take();
     errno = 0;
     if (!file(existing).remove()) {
         failed(file(existing), "deleted", systemReason());

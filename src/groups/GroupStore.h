@@ -22,8 +22,18 @@
 // file holds at that moment, read again through the guarded reader. Every line it does not
 // touch stays, with its bytes (a line that is not UTF-8 too) and its place; a list as some
 // window shows it is never written back. A file that cannot be read is never written over.
-// The file is put in place at once (a temporary file renamed over it), no events run
+// The file is put in place at once (a temporary file exchanged with it), no events run
 // meanwhile, and the change is announced through the catalogue state's groupsChanged signal.
+//
+// Writers at once: the program's processes take turns on the groups (a lock on a hidden file
+// in the Groups folder, held for each write's read, change and swap), so two of them editing
+// one group keep every member of both. A program that takes no lock is met as the file shows
+// it: a change it made before the new file went in place (saved by rename, appended or
+// rewritten in place) is found when the file is looked at just before the swap, or in the
+// file the swap replaced, and the edit is applied again to what the file then holds. What it
+// writes into the replaced file is read once no program holds that file open for writing (up
+// to a second; 10 ms where the system cannot tell); what it writes there later goes to a
+// file that is no longer the group, and is lost.
 namespace GroupStore {
 
 enum class Result {

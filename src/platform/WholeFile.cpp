@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -474,13 +475,8 @@ bool WholeFileWriter::write(const QByteArray &bytes)
     return m_buffer.size() < kWriteBuffer || flushBuffer();
 }
 
-bool WholeFileWriter::commit()
+bool WholeFileWriter::writeOut()
 {
-    if (m_fd < 0) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("the file was not open");
-        return false;
-    }
     bool ok = flushBuffer();
     if (ok && ::fsync(m_fd) != 0 && errno != EINVAL) {
         m_error = systemErrorText(errno);
@@ -492,6 +488,17 @@ bool WholeFileWriter::commit()
         m_error = systemErrorText(errno);
         ok = false;
     }
+    return ok;
+}
+
+bool WholeFileWriter::commit()
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
+        return false;
+    }
+    bool ok = writeOut();
     if (ok && ::rename(m_temporary.constData(), m_target.constData()) != 0) {
         m_error = systemErrorText(errno);
         ok = false;
@@ -505,14 +512,93 @@ bool WholeFileWriter::commit()
     return ok;
 }
 
+bool WholeFileWriter::prepare()
+{
+    if (m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not open");
+        return false;
+    }
+    if (!writeOut()) {
+        ::unlink(m_temporary.constData());
+        cancel();
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+WholeFileWriter::Placed WholeFileWriter::putInPlace(bool replacing)
+{
+    if (!m_prepared) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not written out");
+        return Placed::Failed;
+    }
+    const char *from = m_temporary.constData();
+    const char *to = m_target.constData();
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+        if (replacing)
+            return Placed::Exchanged;
+        m_prepared = false;
+        m_temporary.clear();
+        releaseLock();
+        return Placed::Renamed;
+    }
+    const int error = errno;
+    const bool unsupported = error == EINVAL || error == ENOSYS || error == ENOTSUP;
+    if (!unsupported) {
+        if (error == ENOENT && replacing && ::access(from, F_OK) == 0)
+            return Placed::Gone;
+        if (error == EEXIST && !replacing)
+            return Placed::Exists;
+        m_error = systemErrorText(error);
+        cancel();
+        return Placed::Failed;
+    }
+    // The file system cannot exchange two names or refuse to replace: the caller looked at the
+    // target just now, and the new file is renamed over it.
+    struct stat info;
+    const bool exists = ::lstat(to, &info) == 0;
+    if (exists != replacing)
+        return exists ? Placed::Exists : Placed::Gone;
+    if (::rename(from, to) != 0) {
+        m_error = systemErrorText(errno);
+        cancel();
+        return Placed::Failed;
+    }
+    m_prepared = false;
+    m_temporary.clear();
+    releaseLock();
+    return Placed::Renamed;
+}
+
+bool WholeFileWriter::giveBack()
+{
+    if (!m_prepared)
+        return false;
+    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
+        m_error = systemErrorText(errno);
+        // What lies at the temporary name is another program's, and is left alone.
+        m_prepared = false;
+        m_temporary.clear();
+        return false;
+    }
+    return true;
+}
+
 void WholeFileWriter::cancel()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
         ::unlink(m_temporary.constData());
+    } else if (m_prepared) {
+        // The temporary file written out, or after an exchange the file it replaced.
+        ::unlink(m_temporary.constData());
     }
     releaseLock();
+    m_prepared = false;
     m_temporary.clear();
     m_target.clear();
     m_buffer.clear();

@@ -113,8 +113,37 @@ public:
     // The system's reason for the last failure ("Permission denied", "a link to a named pipe").
     QString errorString() const { return m_error; }
 
+    // commit() in steps, for a file that another program may change while it is saved (a
+    // group): prepare() writes the temporary file out and syncs it, so that the caller can look
+    // at the target once more just before putInPlace() puts the new file there.
+    bool prepare();
+    enum class Placed {
+        // In place; the file it replaced now lies at replacedPath() for the caller to look at,
+        // until giveBack() or the writer's end (which removes it).
+        Exchanged,
+        // In place by a plain rename: a new file, or a file system that cannot exchange two
+        // names (what it replaced is gone).
+        Renamed,
+        // An existing target was to be replaced, but nothing has its name any more.
+        Gone,
+        // A new file was to be made, but something has its name now.
+        Exists,
+        Failed,
+    };
+    // After prepare(): `replacing` says whether the target existed when it was last looked at.
+    // An existing target is exchanged with the new file where the file system can, else
+    // renamed over; a new file never replaces anything that took its name meanwhile.
+    Placed putInPlace(bool replacing);
+    // Where the replaced file lies after Exchanged (the temporary file's name).
+    QByteArray replacedPath() const { return m_temporary; }
+    // After Exchanged: puts the replaced file back in its place; the new one is removed. When
+    // that fails, what lies at replacedPath() is left there.
+    bool giveBack();
+
 private:
     bool flushBuffer();
+    // Flushes, syncs and closes the temporary file; false (and the reason) when any failed.
+    bool writeOut();
 
     void releaseLock();
 
@@ -124,6 +153,8 @@ private:
     QByteArray m_target;    // the path renamed over: the link's final target when written through
     QByteArray m_buffer;
     bool m_failed = false;
+    // prepare() wrote the temporary file out; it lies at m_temporary, closed.
+    bool m_prepared = false;
     QString m_error;
 };
 

@@ -476,8 +476,10 @@ void tst_GroupsSidebar::addToGroup()
     // Selecting the family names both groups, in the folder's order.
     QStringList holders;
     const platform::FolderItem folder(groupsDir());
-    for (int i = 1; i <= folder.count(); ++i)
-        holders << folder.item(i).name();
+    for (int i = 1; i <= folder.count(); ++i) {
+        if (folder.item(i).isVisible())
+            holders << folder.item(i).name();
+    }
     mainList()->setListIndex(-1);
     mainList()->setListIndex(sampleRowOf(QStringLiteral("Beta Italic")));
     // Display was written by another program: the line follows once the change is seen.

@@ -4,6 +4,7 @@
 // and said.
 
 #include "catalogue/CatalogueState.h"
+#include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "platform/FileNames.h"
 #include "platform/FolderItem.h"
@@ -76,12 +77,13 @@ QByteArray readRawNamed(const QByteArray &name)
 // Every name in the Groups folder, as bytes.
 QList<QByteArray> rawNames()
 {
-    // Qt's own listing leaves out names that are not UTF-8: the system's lists them all.
+    // Qt's own listing leaves out names that are not UTF-8: the system's lists them all (the
+    // processes' turn file aside).
     QList<QByteArray> names;
     if (DIR *dir = ::opendir(QFile::encodeName(groupsDir()).constData())) {
         while (const dirent *entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
+            if (name != "." && name != ".." && name != groupfiles::kTurnFileName)
                 names << name;
         }
         ::closedir(dir);
@@ -362,8 +364,9 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
 
     QVERIFY(!eventRan);
     QCOMPARE(changed.count(), 9);
-    // No temporary file is left beside the groups.
-    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    // No temporary file is left beside the groups; the processes' turn file stays.
+    QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("A"), QStringLiteral("D")}));
     QTRY_VERIFY(eventRan);
 }
 
@@ -394,6 +397,7 @@ void tst_GroupStore::leftoversOfCutShortSaves_data()
     QTest::newRow("a link named as the writer's") << ".quillory-save-AbCdEf" << Item::Link << false << true;
     QTest::newRow("a folder named as the writer's") << ".quillory-save-AbCdEf" << Item::Folder << false << true;
     QTest::newRow("another program's hidden file") << ".directory" << Item::File << false << true;
+    QTest::newRow("the processes' turn file") << groupfiles::kTurnFileName << Item::File << false << true;
 }
 
 void tst_GroupStore::leftoversOfCutShortSaves()
@@ -518,7 +522,7 @@ void tst_GroupStore::editsChangeOnlyWhatTheySay()
     QCOMPARE(readFile(groupPath(QStringLiteral("G"))), after);
     // Nothing else is left in the folder.
     QCOMPARE(QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("G")});
+             (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("G")}));
 }
 
 // A member the file holds goes back as the bytes of its line, with the file's own line end; an

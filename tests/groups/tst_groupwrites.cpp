@@ -4,6 +4,7 @@
 // groups as their files hold them.
 
 #include "groups/GroupEditorPanel.h"
+#include "groups/GroupFiles.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
@@ -305,7 +306,9 @@ void TestGroupWrites::failedWriteIsToldAndListsShowTheFile()
     QCOMPARE(readGroup(QStringLiteral("Logos")), kLogos);
     QCOMPARE(readGroup(QStringLiteral("Other")), kOther);
     QCOMPARE(GroupStore::names(), names);
-    QCOMPARE(QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    QStringList left = QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.removeAll(QLatin1String(groupfiles::kTurnFileName));
+    QVERIFY2(left.size() == 2, qPrintable(left.join(QLatin1Char(','))));
     const QStringList logosSorted{"Alpha Bold", "Boldface", "Lightning"};
     if (m) {
         QCOMPARE(rows(m->PopupMenu2()), QStringList{QStringLiteral("Select Group:")} + names);

@@ -1,8 +1,11 @@
 // Two writers on one group: a window lists the group, another program then changes its file, and
 // the user's command edits the file as it is now. Every member the command does not touch stays,
 // with its bytes (a Latin-1 line stays Latin-1) and its place; a list as shown is never written.
+// Writers at once: two of the program's processes editing one group keep every member of both,
+// and lines another program appends while the program edits the group are all kept.
 
 #include "groups/GroupEditorPanel.h"
+#include "groups/GroupFiles.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
@@ -19,9 +22,19 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 using namespace testsupport::groups;
@@ -81,6 +94,75 @@ const QByteArray kAppended("Zeta 2\nNouveaut\xE9\n");
 
 QStringList messages;
 
+// The test program run again as another process on the same home.
+QProcess *startAsAnotherProcess(const QStringList &arguments, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    process->setProcessEnvironment(Sandbox::processEnvironment());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(), arguments);
+    return process;
+}
+
+bool endedWell(QProcess *process)
+{
+    return (process->state() == QProcess::NotRunning || process->waitForFinished(120000))
+        && process->exitStatus() == QProcess::NormalExit
+        && process->exitCode() == 0;
+}
+
+// "--add GROUP PREFIX COUNT": another process of the program adds the families PREFIX1 ..
+// PREFIXCOUNT to the group one at a time, at full speed, as the Group Manager's ">" writes them.
+int addAsAnotherProcess(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 5)
+        return 2;
+    const QString group = QString::fromUtf8(argv[2]);
+    const QString prefix = QString::fromUtf8(argv[3]);
+    const int count = QByteArray(argv[4]).toInt();
+    for (int i = 1; i <= count; ++i) {
+        if (GroupStore::addMembers(group, {prefix + QString::number(i)}) != GroupStore::Result::Ok) {
+            qWarning("adding %d failed: %s", i, qPrintable(GroupStore::lastFailure()));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// "--append PATH COUNT MICROSECONDS": another program that takes no lock appends the lines
+// "Appended 0" .. to the file as a shell's ">>" does (open, write, close), one every so often.
+int appendAsAnotherProgram(int argc, char **argv)
+{
+    if (argc != 5)
+        return 2;
+    const int count = QByteArray(argv[3]).toInt();
+    const auto every = std::chrono::microseconds(QByteArray(argv[4]).toInt());
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::open(argv[2], O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd < 0)
+            return 1;
+        const QByteArray line = "Appended " + QByteArray::number(i) + '\n';
+        const bool written = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+        ::close(fd);
+        if (!written)
+            return 1;
+        std::this_thread::sleep_for(every);
+    }
+    return 0;
+}
+
+// How many times each line stands in the group's file.
+QHash<QByteArray, int> lineCounts(const QString &group)
+{
+    QHash<QByteArray, int> counts;
+    for (const QByteArray &line : readGroup(group).split('\n')) {
+        if (!line.isEmpty())
+            ++counts[line];
+    }
+    return counts;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -98,6 +180,11 @@ private slots:
     void removalKeepsWhatAnotherProgramAppended();
     void commandEditsTheFileAsItIsNow_data();
     void commandEditsTheFileAsItIsNow();
+    void twoProcessesAddToOneGroup();
+    void anEditWaitsForItsTurn();
+    void writeIntoTheReplacedFileIsKept();
+    void editsWhileAnotherProgramAppends_data();
+    void editsWhileAnotherProgramAppends();
 
 private:
     QStringList m_fontFiles;
@@ -257,8 +344,170 @@ void tst_TwoWriters::commandEditsTheFileAsItIsNow()
     files.removeAll(QStringLiteral("Other"));
     files.removeAll(QStringLiteral("Logos"));
     files.removeAll(file);
+    files.removeAll(QLatin1String(groupfiles::kTurnFileName));
     QCOMPARE(files, QStringList());
 }
 
-QUILLORY_TEST_MAIN(tst_TwoWriters)
+// Two processes of the program on one home, each adding 80 families to Alpha at full speed:
+// they take turns, so the group holds its first line, then all 160, each process's in the
+// order it added them.
+void tst_TwoWriters::twoProcessesAddToOneGroup()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    QProcess *left = startAsAnotherProcess({QStringLiteral("--add"), QStringLiteral("Alpha"), QStringLiteral("Left "), QStringLiteral("80")}, this);
+    QProcess *right = startAsAnotherProcess({QStringLiteral("--add"), QStringLiteral("Alpha"), QStringLiteral("Right "), QStringLiteral("80")}, this);
+    QVERIFY(endedWell(left));
+    QVERIFY(endedWell(right));
+
+    const QList<QByteArray> lines = readGroup(QStringLiteral("Alpha")).split('\n');
+    QCOMPARE(lines.size(), 162); // and the empty text after the last line end
+    QCOMPARE(lines.first(), QByteArray("First Member"));
+    for (const QByteArray &prefix : {QByteArray("Left "), QByteArray("Right ")}) {
+        QList<QByteArray> added;
+        for (const QByteArray &line : lines) {
+            if (line.startsWith(prefix))
+                added << line;
+        }
+        QList<QByteArray> expected;
+        for (int i = 1; i <= 80; ++i)
+            expected << prefix + QByteArray::number(i);
+        QCOMPARE(added, expected);
+    }
+    QCOMPARE(GroupStore::names(), QStringList{QStringLiteral("Alpha")});
+}
+
+// While another process of the program holds the turn on the groups, an edit waits for it.
+void tst_TwoWriters::anEditWaitsForItsTurn()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    const QByteArray turnFile = QFile::encodeName(groupsDir() + QLatin1Char('/') + QLatin1String(groupfiles::kTurnFileName));
+    const int turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(turn >= 0);
+    QCOMPARE(::flock(turn, LOCK_EX), 0);
+    QProcess *waiting = startAsAnotherProcess({QStringLiteral("--add"), QStringLiteral("Alpha"), QStringLiteral("Waiting "), QStringLiteral("1")}, this);
+    QVERIFY(waiting->waitForStarted());
+    QTest::qWait(500);
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\n"));
+    ::close(turn);
+    QVERIFY(endedWell(waiting));
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nWaiting 1\n"));
+}
+
+// Another program opened the group's file before an edit put its new file in place, and
+// writes into it a while after (a shell's ">>" slow between its open and its write): the edit
+// waits for it to close the file, the line it wrote into the replaced file is kept, and the
+// edit is applied after it.
+void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    const QByteArray path = QFile::encodeName(groupPath(QStringLiteral("Alpha")));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    struct stat opened {};
+    QCOMPARE(::fstat(fd, &opened), 0);
+    std::atomic<bool> wrote = false;
+    std::thread late([&] {
+        // Waits until the group's name leads to another file (the edit's new one), then writes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        struct stat now {};
+        while (::stat(path.constData(), &now) == 0 && now.st_ino == opened.st_ino
+               && std::chrono::steady_clock::now() < deadline) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wrote = ::write(fd, "Late Line\n", 10) == 10;
+        ::close(fd);
+    });
+    const GroupStore::Result added = GroupStore::addMembers(QStringLiteral("Alpha"), {QStringLiteral("Added")});
+    late.join();
+    QCOMPARE(added, GroupStore::Result::Ok);
+    QVERIFY(wrote);
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
+}
+
+void tst_TwoWriters::editsWhileAnotherProgramAppends_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("everyUs");
+    QTest::addColumn<int>("editGapMs"); // between the program's edits
+    QTest::newRow("a line every 100 ms, an edit at a person's pace") << 20 << 100000 << 30;
+    QTest::newRow("a line every 3 ms, edits at full speed") << 600 << 3000 << 0;
+}
+
+// The program edits Alpha (adds at the end and sorted, removals, moves) at least 60 times while
+// another program appends lines to it: every appended line is in the file once, and so is
+// every member the edits leave.
+void tst_TwoWriters::editsWhileAnotherProgramAppends()
+{
+    QFETCH(int, lines);
+    QFETCH(int, everyUs);
+    QFETCH(int, editGapMs);
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    QProcess *appender = startAsAnotherProcess(
+        {QStringLiteral("--append"), groupPath(group), QString::number(lines), QString::number(everyUs)}, this);
+    QVERIFY(appender->waitForStarted());
+
+    QSet<QByteArray> left{"First Member"};
+    QSet<QByteArray> removed;
+    int edits = 0;
+    for (; edits < 60 || appender->state() != QProcess::NotRunning; ++edits) {
+        const QString name = QStringLiteral("Edit %1").arg(edits);
+        const QString earlier = QStringLiteral("Edit %1").arg(edits - 2);
+        GroupStore::Result result = GroupStore::Result::Failed;
+        switch (edits % 4) {
+        case 0:
+            result = GroupStore::addMembers(group, {name});
+            left << name.toUtf8();
+            break;
+        case 1:
+            result = GroupStore::addMembers(group, {name}, GroupStore::Placement::Sorted);
+            left << name.toUtf8();
+            break;
+        case 2:
+            result = GroupStore::removeMembers(group, {earlier});
+            left.remove(earlier.toUtf8());
+            removed << earlier.toUtf8();
+            break;
+        case 3:
+            // To the end: the sorted add left "First Member" after it.
+            result = GroupStore::moveMembers(group, {earlier}, QString());
+            break;
+        }
+        QVERIFY2(result == GroupStore::Result::Ok, qPrintable(QString::number(edits) + QLatin1Char(' ') + GroupStore::lastFailure()));
+        if (editGapMs > 0)
+            QTest::qWait(editGapMs);
+        else
+            QCoreApplication::processEvents();
+        appender->waitForFinished(0);
+    }
+    QVERIFY(endedWell(appender));
+    QVERIFY(edits >= 60);
+
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray line = "Appended " + QByteArray::number(i);
+        QVERIFY2(counts.value(line) == 1, line + " stands " + QByteArray::number(counts.value(line)) + " times");
+    }
+    for (const QByteArray &member : std::as_const(left))
+        QVERIFY2(counts.value(member) == 1, member + " stands " + QByteArray::number(counts.value(member)) + " times");
+    for (const QByteArray &member : std::as_const(removed))
+        QVERIFY2(!counts.contains(member), member);
+    QCOMPARE(counts.size(), lines + left.size());
+    QStringList files = QDir(groupsDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(files, (QStringList{QLatin1String(groupfiles::kTurnFileName), group}));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--add") == 0)
+        return addAsAnotherProcess(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--append") == 0)
+        return appendAsAnotherProgram(argc, argv);
+    return testsupport::runTests(argc, argv, [](int c, char **v) {
+        tst_TwoWriters tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, c, v);
+    });
+}
+
 #include "tst_twowriters.moc"
