@@ -44,6 +44,15 @@ asan-test: deps
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
 	    ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
+# A seeded random drive of the whole program (tests/drive): SEED replays a run (a random one
+# when not given; the drive prints it), ACTIONS and FAMILIES (up to 20000) set its size, and
+# DRIVE_ARGS passes more options (--seconds, --timeout, --keep, --verbose).
+ACTIONS ?= 1000
+FAMILIES ?= 500
+drive: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillory_drive
+	./$(BUILD)/quillory_drive $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS) --families $(FAMILIES) $(DRIVE_ARGS)
+
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -42,11 +42,44 @@
 
 #include <csignal>
 #include <cstdio>
+#include <execinfo.h>
+#include <unistd.h>
 #include <random>
 
 namespace {
 
 // ---------------------------------------------------------------------------------- the child
+
+#ifndef __SANITIZE_ADDRESS__
+// A crash tells where it happened (a sanitized build has its own report): the stack's frames
+// on standard error, from a stack of its own so that an overflow is told too.
+void tellCrash(int signal)
+{
+    void *frames[64];
+    const int n = ::backtrace(frames, 64);
+    const char header[] = "\ndrive: the program crashed; its stack:\n";
+    (void)!::write(2, header, sizeof header - 1);
+    ::backtrace_symbols_fd(frames, n, 2);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void tellCrashes()
+{
+    static char stack[1 << 16];
+    stack_t alternate{};
+    alternate.ss_sp = stack;
+    alternate.ss_size = sizeof stack;
+    ::sigaltstack(&alternate, nullptr);
+    struct sigaction action{};
+    action.sa_handler = tellCrash;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+        ::sigaction(signal, &action, nullptr);
+}
+#else
+void tellCrashes() {}
+#endif
 
 int childMain(int argc, char **argv)
 {
@@ -69,6 +102,7 @@ int childMain(int argc, char **argv)
         options.families << bench::familyName(int(names() % quint64(families)));
     options.families << QStringLiteral("Quillory Fixture Sans") << QStringLiteral("Loose Real One");
 
+    tellCrashes();
     // The program's own start, as main does it; the drive's arguments are not the program's.
     int appArgc = 1;
     _EarlyStartup();
@@ -503,6 +537,12 @@ int Driver::drive()
     m_world.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
     // The maker's web server is never reached: a start's version check goes where nothing listens.
     m_world.environment.insert(QStringLiteral("QUILLORY_SERVER"), QStringLiteral("http://127.0.0.1:9"));
+    // fontconfig's cache of the set is made once, before the first start (at 20,000 families
+    // it takes minutes the first time); the drive is about the program, not a cold cache.
+    QProcess cache;
+    cache.setProcessEnvironment(m_world.environment);
+    cache.start(QStringLiteral("fc-cache"), {});
+    cache.waitForFinished(-1);
     m_groups = m_world.home + QStringLiteral("/.local/share/Quillory/Groups");
     seedGroups(m_groups, m_run.families);
     std::printf("drive: the world is %s (fonts ready after %.1f s)\n", qPrintable(root.path()), clock.elapsed() / 1000.0);
