@@ -23,6 +23,7 @@
 #include "bench/BenchFonts.h"
 #include "support/FontMaker.h"
 
+#include "platform/QuitSignals.h"
 #include "settings/PreferenceFile.h"
 #include "settings/SplashWindow.h"
 #include "shell/App.h"
@@ -117,6 +118,12 @@ int childMain(int argc, char **argv)
     // program's start is ended).
     std::printf("STARTED\n");
     std::fflush(stdout);
+    if (auto *quitSignals = app.findChild<platform::QuitSignals *>()) {
+        QObject::connect(quitSignals, &platform::QuitSignals::received, &app, [](int signal) {
+            std::printf("SIGNAL %d\n", signal);
+            std::fflush(stdout);
+        });
+    }
     monkey.begin();
     const int code = app.exec();
     monkey.finish();
@@ -137,6 +144,7 @@ struct Run {
     QString data;
     bool keep = false;
     bool verbose = false;
+    bool keepGoing = false;
     QString self;
 };
 
@@ -351,7 +359,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
         return false;
     }
     const qint64 pid = child.processId();
-    QElapsedTimer sinceStart, sinceWord, sinceQuit;
+    QElapsedTimer sinceStart, sinceWord, sinceQuit, sinceEnding;
     sinceStart.start();
     sinceWord.start();
     bool shown = false;
@@ -365,6 +373,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     QString lastWhat;
     auto sendEnding = [&] {
         endingSent = true;
+        sinceEnding.start();
         ::kill(pid_t(pid), plan.signal);
         if (plan.ending == Ending::TwoSignals) {
             QThread::msleep(m_rng() % 50);
@@ -401,12 +410,20 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             } else if (line == "QUITTING") {
                 quitting = true;
                 sinceQuit.start();
+                // The program went on to the end of its actions after a quit signal it took.
+                if (endingSent && plan.ending != Ending::Kill && handlersIn && sinceEnding.elapsed() > 5000) {
+                    stuck = QStringLiteral("the quit signal sent at action %1 did not quit the program: it went on for %2 s, "
+                                           "to its last action %3")
+                                .arg(plan.atAction).arg(sinceEnding.elapsed() / 1000.0, 0, 'f', 1).arg(lastAction);
+                }
             } else if (line.startsWith("PREFS_LOADED ")) {
                 loadedPrefs = line.mid(13);
             } else if (line.startsWith("PREFS_SAVED ")) {
                 savedPrefs = line.mid(12);
             }
         }
+        if (!stuck.isEmpty())
+            break;
         if (!endingSent && plan.ending != Ending::MonkeyQuits && plan.atAction < 0 && sinceStart.elapsed() >= plan.delayMs)
             sendEnding();
         if (!shown && !endingSent && sinceStart.elapsed() > m_run.startTimeout * 1000) {
@@ -550,17 +567,27 @@ int Driver::drive()
     int actionsLeft = m_run.actions;
     int index = 0;
     int done = 0;
-    while (actionsLeft > 0 && !m_failed) {
+    int failures = 0;
+    while (actionsLeft > 0 && (!m_failed || m_run.keepGoing)) {
         if (m_run.seconds > 0 && clock.elapsed() > m_run.seconds * 1000LL)
             break;
         const Plan plan = makePlan(index++, actionsLeft);
         int actionsDone = 0;
-        if (!runStart(plan, &actionsDone))
-            break;
+        if (!runStart(plan, &actionsDone)) {
+            ++failures;
+            if (!m_run.keepGoing)
+                break;
+            // The next start is checked afresh: what this one left is not held against it.
+            m_lastSavedPrefs.clear();
+            for (const QString &left : leftovers({m_world.home, m_world.root + QStringLiteral("/loose")}))
+                QFile::remove(left);
+        }
         // A start that ended before its first action still counts one, so the drive ends.
         actionsLeft -= qMax(1, actionsDone);
         done += actionsDone;
     }
+    if (failures > 0)
+        std::printf("drive: %d of the starts failed\n", failures);
     std::printf("drive: %s: seed %llu, %d starts (%d quit by Ctrl+Q, %d by signals, %d killed), %d actions, "
                 "%d families, %.1f s\n",
                 m_failed ? "FAILED" : "passed", (unsigned long long)m_run.seed, m_starts, m_monkeyQuits, m_signals,
@@ -591,7 +618,8 @@ int main(int argc, char **argv)
                                QStringLiteral("s"), QStringLiteral("120"));
     QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the world's folder after a failure."));
     QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every action as it is done."));
-    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose});
+    QCommandLineOption keepGoing(QStringLiteral("keep-going"), QStringLiteral("Go on after a failed start (to find more faults in one run)."));
+    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing});
     parser.process(app);
 
     Run run;
@@ -603,6 +631,7 @@ int main(int argc, char **argv)
     run.data = parser.value(data);
     run.keep = parser.isSet(keep);
     run.verbose = parser.isSet(verbose);
+    run.keepGoing = parser.isSet(keepGoing);
     run.self = QCoreApplication::applicationFilePath();
     return Driver(run).drive();
 }
