@@ -352,6 +352,12 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     const QStringList arguments = {QStringLiteral("--child"), QString::number(plan.childSeed), QString::number(plan.actions),
                                    QString::number(m_run.families), QString::number(plan.splashMs), m_world.root};
     m_childCommand = m_run.self + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    // The program keeps a quit signal ignored when it was started so (as under nohup, or as a
+    // background job of a script): each start gets the signals' own dispositions.
+    child.setChildProcessModifier([] {
+        for (int signal : {SIGINT, SIGHUP, SIGTERM})
+            ::signal(signal, SIG_DFL);
+    });
     child.start(m_run.self, arguments);
     if (!child.waitForStarted(30000)) {
         writer.stop();
