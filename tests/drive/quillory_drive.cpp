@@ -362,6 +362,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     if (!child.waitForStarted(30000)) {
         writer.stop();
         fail(plan, 0, QStringLiteral("the program did not start: %1").arg(child.errorString()));
+        // Nothing more can be driven.
+        m_run.keepGoing = false;
         return false;
     }
     const qint64 pid = child.processId();
@@ -370,6 +372,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     sinceWord.start();
     bool shown = false;
     bool handlersIn = false;
+    bool exitedLoop = false;
     bool endingSent = false;
     bool quitting = false;
     int lastAction = 0;
@@ -401,7 +404,9 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                 m_recent.removeFirst();
             if (m_run.verbose)
                 std::printf("    | %s\n", line.constData());
-            if (line == "STARTED") {
+            if (line == "EXIT 0") {
+                exitedLoop = true;
+            } else if (line == "STARTED") {
                 handlersIn = true;
             } else if (line == "SHOWN") {
                 shown = true;
@@ -461,6 +466,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     errors += child.readAllStandardError();
     pending += child.readAllStandardOutput();
     for (const QByteArray &line : pending.split('\n')) {
+        if (line == "EXIT 0")
+            exitedLoop = true;
         if (line.startsWith("PREFS_SAVED "))
             savedPrefs = line.mid(12);
         else if (line.startsWith("ACT "))
@@ -488,7 +495,13 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     // A signal that came before the program could take it ended the process as it ends any.
     const bool endedEarly = endingSent && !handlersIn && child.exitStatus() == QProcess::CrashExit
                             && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
-    if (!killed && !endedEarly) {
+    // The second of two signals may come once the quit is done and the program is ending: its
+    // handlers are gone then, and the signal ends the process (everything was saved).
+    const bool endedLate = plan.ending == Ending::TwoSignals && exitedLoop && child.exitStatus() == QProcess::CrashExit
+                           && child.exitCode() == plan.secondSignal;
+    if (endedLate)
+        std::printf("  note: start %d ended by its second signal after its event loop had ended with 0\n", plan.index);
+    if (!killed && !endedEarly && !endedLate) {
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             fail(plan, lastAction,
                  child.exitStatus() != QProcess::NormalExit
