@@ -128,6 +128,7 @@ void Monkey::waitForWindow()
     if (main && main->isVisible() && main->hasOpened()) {
         tell("SHOWN");
         tell("PREFS_LOADED " + preferencesLine());
+        tell("PREFS_PATH " + prefs::path().toUtf8());
         const QString path = prefs::path();
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
@@ -265,16 +266,19 @@ void Monkey::act()
         {6, &Monkey::chooseInCombo}, {12, &Monkey::pressKey},   {3, &Monkey::closeWindow},
         {8, &Monkey::groupManagerEdit}, {2, &Monkey::changeFonts}, {3, &Monkey::sliderMove},
     };
+    auto weight = [this](const Choice &c) {
+        return c.action == &Monkey::groupManagerEdit && m_options.groupsBusy ? 4 * c.weight : c.weight;
+    };
     int total = 0;
     for (const Choice &c : choices)
-        total += c.weight;
+        total += weight(c);
     int draw = pick(total);
     for (const Choice &c : choices) {
-        if (draw < c.weight) {
+        if (draw < weight(c)) {
             (this->*c.action)();
             return;
         }
-        draw -= c.weight;
+        draw -= weight(c);
     }
 }
 

@@ -23,6 +23,8 @@ public:
     struct Options {
         quint64 seed = 1;
         int actions = 50;
+        // Another program writes the Groups folder meanwhile: group edits come more often.
+        bool groupsBusy = false;
         // Folders the folder chooser answers with (real and broken fonts), and where fonts may
         // be dropped into or taken from the user's Fonts folder.
         QStringList fontFolders;

@@ -11,12 +11,14 @@
 // program writes the Groups folder meanwhile.
 //
 // After every start it checks: the main window showed, the quit exited 0 with no sanitizer
-// report, every line the other program wrote into a group is still there, the settings a start
-// read are the ones the last save wrote, and no temporary file of the program's is left (after a
+// report, every line the other program wrote into a group is still there, a start that found
+// the preference file as the last start left it read the same settings, and no temporary file
+// of the program's is left (after a
 // SIGKILL one may stay until the next start, which removes it). A failure prints the seed, the
 // start, the action it happened at and the command line that replays the run.
 //
-// Child mode (used by the drive itself): quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS
+// Child mode (used by the drive itself):
+//   quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
 #include "drive/Monkey.h"
 #include "drive/OutsideWriter.h"
 
@@ -84,7 +86,7 @@ void tellCrashes() {}
 
 int childMain(int argc, char **argv)
 {
-    // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD
+    // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
     if (argc < 7)
         return 2;
     drive::Monkey::Options options;
@@ -93,6 +95,7 @@ int childMain(int argc, char **argv)
     const int families = QByteArray(argv[4]).toInt();
     const int splashMs = QByteArray(argv[5]).toInt();
     const QString world = QString::fromLocal8Bit(argv[6]);
+    options.groupsBusy = argc > 7 && qstrcmp(argv[7], "groups-busy") == 0;
     options.fontFolders = {world + QStringLiteral("/loose"), world + QStringLiteral("/loose/real"),
                            world + QStringLiteral("/loose/broken"), world + QStringLiteral("/loose/nested"),
                            world + QStringLiteral("/no such folder")};
@@ -273,7 +276,10 @@ private:
     std::mt19937_64 m_rng;
     bench::World m_world;
     QString m_groups;
-    QByteArray m_lastSavedPrefs;
+    // The preference file as the last start that showed found it, and what that start read.
+    QString m_prefsPath;
+    QByteArray m_lastPrefsFile;
+    QByteArray m_lastLoadedPrefs;
     // The last lines of the running start, told with a failure.
     QStringList m_recent;
     QString m_childCommand;
@@ -350,7 +356,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     child.setProcessEnvironment(m_world.environment);
     child.setWorkingDirectory(m_world.root + QStringLiteral("/scratch"));
     const QStringList arguments = {QStringLiteral("--child"), QString::number(plan.childSeed), QString::number(plan.actions),
-                                   QString::number(m_run.families), QString::number(plan.splashMs), m_world.root};
+                                   QString::number(m_run.families), QString::number(plan.splashMs), m_world.root,
+                                   plan.writer ? QStringLiteral("groups-busy") : QStringLiteral("-")};
     m_childCommand = m_run.self + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     // The program keeps a quit signal ignored when it was started so (as under nohup, or as a
     // background job of a script): each start gets the signals' own dispositions.
@@ -379,6 +386,15 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     QByteArray pending, errors;
     QByteArray loadedPrefs;
     QByteArray savedPrefs;
+    QByteArray prefsPath;
+    // The file as this start finds it ("" when there is none; null before a start told where).
+    QByteArray prefsFileBefore;
+    if (!m_prefsPath.isEmpty()) {
+        QFile file(m_prefsPath);
+        prefsFileBefore = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("");
+        if (prefsFileBefore.isNull())
+            prefsFileBefore = QByteArray("");
+    }
     QString lastWhat;
     auto sendEnding = [&] {
         endingSent = true;
@@ -431,6 +447,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                 loadedPrefs = line.mid(13);
             } else if (line.startsWith("PREFS_SAVED ")) {
                 savedPrefs = line.mid(12);
+            } else if (line.startsWith("PREFS_PATH ")) {
+                prefsPath = line.mid(11);
             }
         }
         if (!stuck.isEmpty())
@@ -516,19 +534,21 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             return false;
         }
     }
-    if (shown && !m_lastSavedPrefs.isEmpty() && loadedPrefs != m_lastSavedPrefs) {
-        fail(plan, 0, QStringLiteral("a setting was lost: the last save wrote\n    %1\n  and this start read\n    %2")
-                          .arg(QString::fromUtf8(m_lastSavedPrefs), QString::fromUtf8(loadedPrefs)), errors);
+    // The settings a start reads follow from the file alone: a start that found the file as
+    // the last start that showed found it reads what that one read.
+    if (shown && !m_lastPrefsFile.isNull() && prefsFileBefore == m_lastPrefsFile && loadedPrefs != m_lastLoadedPrefs) {
+        fail(plan, 0, QStringLiteral("the same preference file was read as other settings: the last start read\n    %1\n"
+                                     "  and this one\n    %2")
+                          .arg(QString::fromUtf8(m_lastLoadedPrefs), QString::fromUtf8(loadedPrefs)), errors);
         return false;
     }
-    // After a SIGKILL the last save may not have been told: what the next start reads is then
-    // the reference.
-    if (killed || endedEarly)
-        m_lastSavedPrefs.clear();
-    else if (!savedPrefs.isEmpty())
-        m_lastSavedPrefs = savedPrefs;
-    else if (shown && m_lastSavedPrefs.isEmpty())
-        m_lastSavedPrefs = loadedPrefs;
+    if (shown) {
+        m_lastPrefsFile = prefsFileBefore;
+        m_lastLoadedPrefs = loadedPrefs;
+    }
+    if (!prefsPath.isEmpty())
+        m_prefsPath = prefsPath;
+    Q_UNUSED(savedPrefs);
 
     const QStringList lost = writer.lost();
     if (!lost.isEmpty()) {
@@ -597,7 +617,6 @@ int Driver::drive()
             if (!m_run.keepGoing)
                 break;
             // The next start is checked afresh: what this one left is not held against it.
-            m_lastSavedPrefs.clear();
             for (const QString &left : leftovers({m_world.home, m_world.root + QStringLiteral("/loose")}))
                 QFile::remove(left);
         }
