@@ -513,12 +513,15 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     // A signal that came before the program could take it ended the process as it ends any.
     const bool endedEarly = endingSent && !handlersIn && child.exitStatus() == QProcess::CrashExit
                             && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
-    // The second of two signals may come once the quit is done and the program is ending: its
-    // handlers are gone then, and the signal ends the process (everything was saved).
-    const bool endedLate = plan.ending == Ending::TwoSignals && exitedLoop && child.exitStatus() == QProcess::CrashExit
-                           && child.exitCode() == plan.secondSignal;
+    // A signal may come once the quit is done and the program is ending (the second of two, or
+    // one that crossed a Ctrl+Q): its handlers are gone then, and the signal ends the process
+    // after everything was saved. Told, not failed.
+    const bool endedLate = (plan.ending == Ending::Signal || plan.ending == Ending::TwoSignals) && exitedLoop
+                           && child.exitStatus() == QProcess::CrashExit
+                           && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
     if (endedLate)
-        std::printf("  note: start %d ended by its second signal after its event loop had ended with 0\n", plan.index);
+        std::printf("  note: start %d was ended by signal %d after its event loop had ended with 0\n", plan.index,
+                    child.exitCode());
     if (!killed && !endedEarly && !endedLate) {
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             fail(plan, lastAction,
