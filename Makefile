@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test bench install clean asan-test drive
 
 all: build
 
@@ -27,6 +27,31 @@ run: configure
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its
+# own; any report fails its test. Leaks of system libraries only are suppressed, by name, in
+# tests/lsan.supp.
+ASAN_BUILD ?= build-asan
+SANITIZER_ENV := \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+asan-test: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_SANITIZE=ON \
+	    $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen \
+	    ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+# A seeded random drive of the whole program (tests/drive): SEED replays a run (a random one
+# when not given; the drive prints it), ACTIONS and FAMILIES (up to 20000) set its size, and
+# DRIVE_ARGS passes more options (--seconds, --timeout, --keep, --verbose).
+ACTIONS ?= 1000
+FAMILIES ?= 500
+drive: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillory_drive
+	./$(BUILD)/quillory_drive $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS) --families $(FAMILIES) $(DRIVE_ARGS)
 
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory

@@ -1,0 +1,677 @@
+#include "drive/Monkey.h"
+
+#include "groups/GroupManager.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/Listbox.h"
+#include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
+#include "support/FontMaker.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QColor>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaProperty>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTextEdit>
+#include <QtTest/QTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace drive {
+
+namespace {
+
+// The dialog hooks draw from a generator of their own, so that how often the program asks
+// does not change the monkey's own draws more than it must.
+std::shared_ptr<std::mt19937_64> g_hookRng;
+
+int hookPick(int n)
+{
+    return n <= 0 ? 0 : int((*g_hookRng)() % quint64(n));
+}
+
+void tell(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+bool usable(const QWidget *w)
+{
+    return w && w->isVisible() && w->isEnabled() && w->width() > 0 && w->height() > 0;
+}
+
+} // namespace
+
+QByteArray preferencesLine()
+{
+    // The sample text is kept as the file keeps it: at most 255 bytes, cut at a character.
+    QByteArray line;
+    const QObject &prefs = Preferences::instance();
+    const QMetaObject *meta = prefs.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        QByteArray value = property.read(&prefs).toString().toUtf8();
+        if (qstrcmp(property.name(), "defaultSampleText") == 0 && value.size() > 255) {
+            int cut = 255;
+            while (cut > 0 && (uchar(value.at(cut)) & 0xC0) == 0x80)
+                --cut;
+            value.truncate(cut);
+        }
+        line += property.name() + QByteArray("=") + value.toPercentEncoding() + ' ';
+    }
+    return line.trimmed();
+}
+
+void installDialogHooks(const Monkey::Options &options)
+{
+    g_hookRng = std::make_shared<std::mt19937_64>(options.seed ^ 0x9e3779b97f4a7c15ULL);
+    const QStringList folders = options.fontFolders;
+    const QString scratch = options.scratchFolder;
+    platform::hooks::folderChooser = [folders](const QString &, const QString &) {
+        // A cancel now and then.
+        const int choice = hookPick(int(folders.size()) + 1);
+        return choice < folders.size() ? folders.at(choice) : QString();
+    };
+    platform::hooks::browser = [](const QString &url) { tell("BROWSER " + url.toUtf8()); };
+    platform::hooks::fileOpener = [](const QString &path) { tell("OPEN " + path.toUtf8()); };
+    platform::hooks::contextMenu = [](const QStringList &items) {
+        const int choice = hookPick(int(items.size()) + 1);
+        return choice < items.size() && items.at(choice) != QLatin1String("-") ? items.at(choice) : QString();
+    };
+    platform::hooks::colorPicker = [](QColor &color, const QString &) {
+        color = QColor::fromRgb(hookPick(256), hookPick(256), hookPick(256));
+        return hookPick(3) != 0;
+    };
+    platform::hooks::printDialog = [scratch](QPrinter &printer) {
+        if (hookPick(4) == 0)
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(scratch + QStringLiteral("/printed.pdf"));
+        return true;
+    };
+}
+
+Monkey::Monkey(const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_rng(options.seed)
+{
+}
+
+void Monkey::begin()
+{
+    waitForWindow();
+}
+
+void Monkey::waitForWindow()
+{
+    FontViewerWindow *main = FontViewerWindow::existing();
+    if (main && main->isVisible() && main->hasOpened()) {
+        tell("SHOWN");
+        tell("PREFS_LOADED " + preferencesLine());
+        tell("PREFS_PATH " + prefs::path().toUtf8());
+        const QString path = prefs::path();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            m_prefsBytes = file.readAll();
+        QTimer::singleShot(0, this, &Monkey::tick);
+        return;
+    }
+    QTimer::singleShot(20, this, &Monkey::waitForWindow);
+}
+
+int Monkey::pick(int n)
+{
+    return n <= 0 ? 0 : int(m_rng() % quint64(n));
+}
+
+bool Monkey::chance(double p)
+{
+    return double(m_rng() % 1000000) < p * 1000000.0;
+}
+
+QString Monkey::randomWord()
+{
+    static const char *const words[] = {"Serif", "Bench", "sans", "Grotesk", "a", "Q", "Zz", "Mono", "xyz",
+                                        "\xc3\x89psilon", "\xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a", "\xe0\xb9\x84\xe0\xb8\x97\xe0\xb8\xa2",
+                                        "\xf0\x9f\x98\x80", "   ", "/", "..", ".hidden", "Outside 1"};
+    const int n = int(sizeof(words) / sizeof(words[0]));
+    if (!m_options.families.isEmpty() && chance(0.3))
+        return m_options.families.at(pick(int(m_options.families.size())));
+    return QString::fromUtf8(words[pick(n)]);
+}
+
+QString Monkey::randomText()
+{
+    QString text;
+    const int words = chance(0.05) ? 300 + pick(3000) : 1 + pick(6);
+    for (int i = 0; i < words; ++i)
+        text += randomWord() + (chance(0.1) ? QStringLiteral("\n") : QStringLiteral(" "));
+    return text;
+}
+
+QWidget *Monkey::target() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow())
+            windows << w;
+    }
+    if (FontViewerWindow *main = FontViewerWindow::existing(); main && main->isVisible())
+        return main;
+    return windows.isEmpty() ? nullptr : windows.first();
+}
+
+QList<QWidget *> Monkey::visibleChildren(QWidget *window, const char *className) const
+{
+    QList<QWidget *> found;
+    if (!window)
+        return found;
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->inherits(className) && usable(w) && w->window() == window)
+            found << w;
+    }
+    return found;
+}
+
+void Monkey::bringToFront(QWidget *window)
+{
+    // A window's shortcuts work once it is the active one, as after a person's click on it.
+    if (window && QApplication::activeWindow() != window->window()) {
+        window->window()->raise();
+        window->window()->activateWindow();
+        QApplication::setActiveWindow(window->window());
+    }
+}
+
+void Monkey::note(const QString &what)
+{
+    tell(QByteArray("ACT ") + QByteArray::number(m_index) + ' ' + what.left(160).toUtf8().replace('\n', ' '));
+}
+
+void Monkey::checkPreferences()
+{
+    QFile file(prefs::path());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (bytes != m_prefsBytes) {
+        m_prefsBytes = bytes;
+        tell("PREFS_SAVED " + preferencesLine());
+    }
+}
+
+void Monkey::tick()
+{
+    if (m_quitting)
+        return;
+    if (m_index >= m_options.actions) {
+        beginQuitting();
+        return;
+    }
+    // The next action is due whether or not this one runs a loop of its own (a message box,
+    // a walk that breathes): it then runs inside that loop, as a person's next click would.
+    QTimer::singleShot(pick(3) == 0 ? 0 : 1 + pick(25), this, &Monkey::tick);
+    ++m_index;
+    ++m_depth;
+    act();
+    --m_depth;
+    checkPreferences();
+}
+
+void Monkey::act()
+{
+    // Deep in loops inside loops: answer what is open so that they unwind.
+    if (m_depth > 4 || (QApplication::activeModalWidget() && chance(0.3))) {
+        answerModal();
+        return;
+    }
+    if (chance(0.004)) {
+        note(QStringLiteral("quit key Ctrl+Q"));
+        bringToFront(target());
+        QTest::keyClick(target(), Qt::Key_Q, Qt::ControlModifier);
+        return;
+    }
+    struct Choice {
+        int weight;
+        void (Monkey::*action)();
+    };
+    static const Choice choices[] = {
+        {14, &Monkey::menuCommand}, {6, &Monkey::shortcutKey},  {16, &Monkey::clickButton},
+        {14, &Monkey::selectRows},  {8, &Monkey::typeText},     {4, &Monkey::styledPaste},
+        {6, &Monkey::chooseInCombo}, {12, &Monkey::pressKey},   {3, &Monkey::closeWindow},
+        {8, &Monkey::groupManagerEdit}, {2, &Monkey::changeFonts}, {3, &Monkey::sliderMove},
+    };
+    auto weight = [this](const Choice &c) {
+        return c.action == &Monkey::groupManagerEdit && m_options.groupsBusy ? 4 * c.weight : c.weight;
+    };
+    int total = 0;
+    for (const Choice &c : choices)
+        total += weight(c);
+    int draw = pick(total);
+    for (const Choice &c : choices) {
+        if (draw < weight(c)) {
+            (this->*c.action)();
+            return;
+        }
+        draw -= weight(c);
+    }
+}
+
+void Monkey::menuCommand()
+{
+    QWidget *window = target();
+    auto *main = qobject_cast<QMainWindow *>(window);
+    QMenuBar *bar = main ? main->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!bar) {
+        note(QStringLiteral("menu: no menu bar, key instead"));
+        pressKey();
+        return;
+    }
+    QList<QAction *> commands;
+    std::function<void(QMenu *)> collect = [&](QMenu *menu) {
+        // As a person opening the menu: its items are enabled for the window in front.
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                collect(a->menu());
+            else if (!a->isSeparator() && a->isEnabled() && a->objectName() != QLatin1String("FileQuit"))
+                commands << a;
+        }
+    };
+    for (QAction *top : bar->actions()) {
+        if (top->menu())
+            collect(top->menu());
+    }
+    if (commands.isEmpty()) {
+        note(QStringLiteral("menu: nothing enabled"));
+        return;
+    }
+    QAction *command = commands.at(pick(int(commands.size())));
+    // Closing the main window ends the start: now and then, not at every tenth action.
+    if (command->objectName() == QLatin1String("FileClose") && window == FontViewerWindow::existing() && !chance(0.1))
+        command = commands.at(pick(int(commands.size())));
+    note(QStringLiteral("menu %1 (%2) in %3").arg(command->objectName(), command->text(), window->windowTitle()));
+    command->trigger();
+}
+
+void Monkey::shortcutKey()
+{
+    static const QKeySequence keys[] = {
+        QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_1),
+        QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_V),
+        QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_I),
+        QKeySequence(Qt::CTRL | Qt::Key_G), QKeySequence(Qt::CTRL | Qt::Key_Comma), QKeySequence(Qt::CTRL | Qt::Key_D),
+        QKeySequence(Qt::CTRL | Qt::Key_T), QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_P),
+    };
+    QKeySequence key = keys[pick(int(sizeof(keys) / sizeof(keys[0])))];
+    QWidget *window = target();
+    if (!window)
+        return;
+    if (key == QKeySequence(Qt::CTRL | Qt::Key_W) && window == FontViewerWindow::existing() && !chance(0.1))
+        key = QKeySequence(Qt::CTRL | Qt::Key_F);
+    QWidget *to = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+        ? QApplication::focusWidget() : window;
+    note(QStringLiteral("shortcut %1 in %2").arg(key.toString(), window->windowTitle()));
+    bringToFront(window);
+    QTest::keySequence(to, key);
+}
+
+void Monkey::clickButton()
+{
+    QWidget *window = target();
+    const QList<QWidget *> buttons = visibleChildren(window, "QAbstractButton");
+    if (buttons.isEmpty()) {
+        note(QStringLiteral("click: no button"));
+        return;
+    }
+    auto *button = static_cast<QAbstractButton *>(buttons.at(pick(int(buttons.size()))));
+    note(QStringLiteral("click %1 '%2' in %3").arg(button->objectName(), button->text(), window->windowTitle()));
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void Monkey::selectRows()
+{
+    QWidget *window = target();
+    const QList<QWidget *> views = visibleChildren(window, "QAbstractItemView");
+    if (views.isEmpty()) {
+        note(QStringLiteral("select: no list"));
+        return;
+    }
+    auto *view = static_cast<QAbstractItemView *>(views.at(pick(int(views.size()))));
+    QAbstractItemModel *model = view->model();
+    const int rows = model ? model->rowCount() : 0;
+    if (rows == 0) {
+        note(QStringLiteral("select: empty list %1").arg(view->objectName()));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->viewport()->rect().center());
+        return;
+    }
+    const int row = pick(rows);
+    const QModelIndex index = model->index(row, 0);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    const Qt::KeyboardModifier modifiers[] = {Qt::NoModifier, Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
+    const Qt::KeyboardModifier modifier = modifiers[pick(4)];
+    const bool twice = chance(0.12);
+    note(QStringLiteral("%1 row %2 of %3 (%4) in %5")
+             .arg(twice ? QStringLiteral("double-click") : QStringLiteral("click"))
+             .arg(row).arg(rows).arg(view->objectName(), window->windowTitle()));
+    if (!rect.isValid())
+        return;
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, modifier, rect.center());
+    else
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifier, rect.center());
+}
+
+void Monkey::typeText()
+{
+    QWidget *window = target();
+    QList<QWidget *> fields = visibleChildren(window, "QLineEdit");
+    fields << visibleChildren(window, "QTextEdit") << visibleChildren(window, "QPlainTextEdit");
+    if (fields.isEmpty()) {
+        note(QStringLiteral("type: no field"));
+        return;
+    }
+    QWidget *field = fields.at(pick(int(fields.size())));
+    const QString text = chance(0.5) ? randomWord() : randomText();
+    note(QStringLiteral("type %1 chars into %2 in %3").arg(text.size()).arg(field->objectName(), window->windowTitle()));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    if (chance(0.3))
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.size() > 40) {
+        // Long text arrives as one input (as an input method's commit does), not key by key.
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->insert(text);
+        else if (auto *edit = qobject_cast<QTextEdit *>(field))
+            edit->insertPlainText(text);
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+            plain->insertPlainText(text);
+    } else {
+        // Key by key; a character no key of the test keyboard makes comes as the text of a key.
+        QPointer<QWidget> alive(field);
+        for (const QChar c : text) {
+            if (!alive || !alive->isVisible())
+                break;
+            if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+                QTest::keyClick(field, char(c.unicode()));
+            } else if (c == QLatin1Char('\n')) {
+                QTest::keyClick(field, Qt::Key_Return);
+            } else {
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+    if (chance(0.4) && field)
+        QTest::keyClick(field, Qt::Key_Return);
+}
+
+void Monkey::styledPaste()
+{
+    QWidget *window = target();
+    QList<QWidget *> fields = visibleChildren(window, "QTextEdit");
+    if (fields.isEmpty()) {
+        note(QStringLiteral("paste: no styled field"));
+        return;
+    }
+    QWidget *field = fields.at(pick(int(fields.size())));
+    QString html = QStringLiteral("<html><body>");
+    const int runs = 1 + pick(chance(0.1) ? 400 : 8);
+    for (int i = 0; i < runs; ++i) {
+        QString family = chance(0.2) ? QStringLiteral("No Such Family %1").arg(pick(1000)) : randomWord();
+        html += QStringLiteral("<span style=\"font-family:'%1'; font-size:%2pt;%3%4\">%5</span>")
+                    .arg(family.toHtmlEscaped())
+                    .arg(chance(0.05) ? 1 + pick(2000) : 6 + pick(60))
+                    .arg(chance(0.3) ? QStringLiteral(" font-weight:bold;") : QString())
+                    .arg(chance(0.3) ? QStringLiteral(" font-style:italic;") : QString())
+                    .arg(randomText().toHtmlEscaped());
+        if (chance(0.2))
+            html += QStringLiteral("<br/>");
+    }
+    html += QStringLiteral("</body></html>");
+    auto *mime = new QMimeData;
+    mime->setHtml(html);
+    mime->setText(QStringLiteral("plain"));
+    QApplication::clipboard()->setMimeData(mime);
+    note(QStringLiteral("styled paste of %1 runs into %2 in %3").arg(runs).arg(field->objectName(), window->windowTitle()));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+void Monkey::chooseInCombo()
+{
+    QWidget *window = target();
+    const QList<QWidget *> combos = visibleChildren(window, "QComboBox");
+    if (combos.isEmpty()) {
+        note(QStringLiteral("combo: none"));
+        return;
+    }
+    auto *combo = static_cast<QComboBox *>(combos.at(pick(int(combos.size()))));
+    const int steps = 1 + pick(qMax(1, combo->count()));
+    const bool down = chance(0.7);
+    note(QStringLiteral("combo %1 %2 x%3 in %4").arg(combo->objectName(), down ? QStringLiteral("down") : QStringLiteral("up"))
+             .arg(steps).arg(window->windowTitle()));
+    combo->setFocus(Qt::OtherFocusReason);
+    QPointer<QComboBox> alive(combo);
+    for (int i = 0; i < steps && alive && alive->isVisible(); ++i)
+        QTest::keyClick(combo, down ? Qt::Key_Down : Qt::Key_Up);
+}
+
+void Monkey::pressKey()
+{
+    static const Qt::Key keys[] = {Qt::Key_Up,     Qt::Key_Down,   Qt::Key_Left,     Qt::Key_Right,
+                                   Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End,
+                                   Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab,      Qt::Key_Backtab,
+                                   Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Space, Qt::Key_B,
+                                   Qt::Key_S,      Qt::Key_Q};
+    QWidget *window = target();
+    if (!window)
+        return;
+    QWidget *to = QApplication::focusWidget() && QApplication::focusWidget()->window() == window
+        ? QApplication::focusWidget() : window;
+    const Qt::Key key = keys[pick(int(sizeof(keys) / sizeof(keys[0])))];
+    const int repeat = chance(0.1) ? 2 + pick(30) : 1;
+    note(QStringLiteral("key %1 x%2 to %3 in %4").arg(QKeySequence(key).toString()).arg(repeat)
+             .arg(to->objectName(), window->windowTitle()));
+    QPointer<QWidget> alive(to);
+    for (int i = 0; i < repeat && alive && alive->isVisible(); ++i)
+        QTest::keyClick(to, key);
+}
+
+void Monkey::answerModal()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        modal = QApplication::activePopupWidget();
+    if (!modal) {
+        note(QStringLiteral("answer: nothing open"));
+        return;
+    }
+    const QList<QWidget *> buttons = visibleChildren(modal, "QAbstractButton");
+    if (!buttons.isEmpty() && chance(0.5)) {
+        auto *button = static_cast<QAbstractButton *>(buttons.at(pick(int(buttons.size()))));
+        note(QStringLiteral("answer: click '%1' in %2").arg(button->text(), modal->windowTitle()));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        return;
+    }
+    const bool accept = chance(0.5);
+    note(QStringLiteral("answer: %1 to %2").arg(accept ? QStringLiteral("Return") : QStringLiteral("Escape"), modal->windowTitle()));
+    QWidget *to = QApplication::focusWidget() && QApplication::focusWidget()->window() == modal
+        ? QApplication::focusWidget() : modal;
+    QTest::keyClick(to, accept ? Qt::Key_Return : Qt::Key_Escape);
+}
+
+void Monkey::closeWindow()
+{
+    QList<QWidget *> windows;
+    FontViewerWindow *main = FontViewerWindow::existing();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow() && (w != main || chance(0.05)))
+            windows << w;
+    }
+    if (windows.isEmpty()) {
+        note(QStringLiteral("close: no window"));
+        return;
+    }
+    QWidget *window = windows.at(pick(int(windows.size())));
+    const bool byKey = chance(0.5);
+    note(QStringLiteral("close %1 by %2").arg(window->windowTitle(), byKey ? QStringLiteral("Ctrl+W") : QStringLiteral("its close box")));
+    if (byKey) {
+        window->activateWindow();
+        QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_W));
+    } else {
+        window->close();
+    }
+}
+
+void Monkey::groupManagerEdit()
+{
+    if (QApplication::activeModalWidget()) {
+        answerModal();
+        return;
+    }
+    groupManager *manager = groupManager::instance();
+    if (!manager->isVisible()) {
+        note(QStringLiteral("group manager: show"));
+        manager->show();
+        manager->raise();
+        manager->activateWindow();
+        return;
+    }
+    QComboBox *popups[] = {manager->PopupMenu1(), manager->PopupMenu2()};
+    platform::Listbox *lists[] = {manager->Listbox1(), manager->Listbox2()};
+    const int side = pick(2);
+    const int step = pick(4);
+    QPointer<groupManager> alive(manager);
+    if (step == 0) {
+        QComboBox *popup = popups[side];
+        const int to = popup->count() > 1 ? 1 + pick(popup->count() - 1) : 0;
+        note(QStringLiteral("group manager: %1 side shows item %2 of %3").arg(side ? QStringLiteral("right") : QStringLiteral("left"))
+                 .arg(to).arg(popup->count()));
+        popup->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(popup, Qt::Key_Home);
+        for (int i = 0; i < to && alive && popup->isVisible(); ++i)
+            QTest::keyClick(popup, Qt::Key_Down);
+    } else if (step == 1) {
+        platform::Listbox *list = lists[side];
+        const int rows = list->model() ? list->model()->rowCount() : 0;
+        const int clicks = rows == 0 ? 0 : 1 + pick(qMin(rows, 12));
+        note(QStringLiteral("group manager: select %1 rows of %2 on the %3").arg(clicks).arg(rows)
+                 .arg(side ? QStringLiteral("right") : QStringLiteral("left")));
+        for (int i = 0; i < clicks && alive && list->isVisible(); ++i) {
+            const QModelIndex index = list->model()->index(pick(rows), 0);
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                              list->visualRect(index).center());
+        }
+    } else {
+        QPushButton *buttons[] = {manager->rightbtn(), manager->leftbtn(), manager->del1(), manager->del2()};
+        QPushButton *button = buttons[step == 2 ? pick(2) : pick(4)];
+        note(QStringLiteral("group manager: press '%1' (%2)").arg(button->text(), button->objectName()));
+        if (usable(button))
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+}
+
+void Monkey::changeFonts()
+{
+    // Another program adds or removes a font in the user's Fonts folder.
+    const QString folder = m_options.userFontsFolder;
+    QDir().mkpath(folder);
+    const QStringList added = QDir(folder).entryList({QStringLiteral("drive-*")}, QDir::Files);
+    if (!added.isEmpty() && chance(0.4)) {
+        const QString name = added.at(pick(int(added.size())));
+        note(QStringLiteral("fonts: another program removes %1").arg(name));
+        QFile::remove(folder + QLatin1Char('/') + name);
+        return;
+    }
+    const int kind = pick(3);
+    const QString name = QStringLiteral("drive-%1").arg(m_index);
+    note(QStringLiteral("fonts: another program adds a %1 font %2")
+             .arg(kind == 0 ? QStringLiteral("real") : kind == 1 ? QStringLiteral("truncated") : QStringLiteral("random"), name));
+    using namespace testsupport::FontMaker;
+    if (kind == 0)
+        makeFontFile(QStringLiteral("Drive Added %1").arg(m_index), folder, Style::Regular, name + QStringLiteral(".ttf"));
+    else if (kind == 1)
+        makeTruncatedFont(QStringLiteral("Drive Cut %1").arg(m_index), folder + QLatin1Char('/') + name + QStringLiteral(".ttf"));
+    else
+        makeRandomFile(folder + QLatin1Char('/') + name + QStringLiteral(".otf"));
+}
+
+void Monkey::sliderMove()
+{
+    QWidget *window = target();
+    const QList<QWidget *> sliders = visibleChildren(window, "QAbstractSlider");
+    if (sliders.isEmpty()) {
+        note(QStringLiteral("slider: none"));
+        return;
+    }
+    QWidget *slider = sliders.at(pick(int(sliders.size())));
+    static const Qt::Key keys[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Up, Qt::Key_Down};
+    const Qt::Key key = keys[pick(6)];
+    note(QStringLiteral("slider %1 key %2 in %3").arg(slider->objectName(), QKeySequence(key).toString(), window->windowTitle()));
+    slider->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(slider, key);
+}
+
+void Monkey::beginQuitting()
+{
+    m_quitting = true;
+    tell("QUITTING");
+    quitStep();
+}
+
+void Monkey::quitStep()
+{
+    // A message that is up is answered first; then Ctrl+Q, as a person quits.
+    // A window that stays in front (the Group Manager) is quit over, as a person would,
+    // and closed by its close box when that does not do.
+    ++m_quitSteps;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QWidget *modal = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
+        const int way = m_quitSteps % 3;
+        tell("QUIT " + QByteArray(way == 0 ? "Escape to " : way == 1 ? "Ctrl+Q in " : "close box of ")
+             + modal->windowTitle().toUtf8());
+        if (way == 0)
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else if (way == 1)
+            QTest::keyClick(modal, Qt::Key_Q, Qt::ControlModifier);
+        else
+            modal->close();
+    } else if (QWidget *window = target()) {
+        tell("QUIT Ctrl+Q in " + window->windowTitle().toUtf8());
+        bringToFront(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    } else {
+        tell("QUIT no window left");
+        QApplication::quit();
+    }
+    QTimer::singleShot(300, this, &Monkey::quitStep);
+}
+
+} // namespace drive

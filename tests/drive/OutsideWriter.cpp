@@ -1,0 +1,170 @@
+#include "drive/OutsideWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drive {
+
+namespace {
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The file's bytes, or nullopt-like false when it cannot be opened (gone).
+bool readAll(const QString &path, QByteArray *bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes->clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes->append(buffer, n);
+    }
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+OutsideWriter::OutsideWriter(const QString &groupsFolder, quint64 seed)
+    : m_folder(groupsFolder)
+    , m_rng(seed)
+{
+}
+
+OutsideWriter::~OutsideWriter()
+{
+    stop();
+}
+
+QStringList OutsideWriter::groupNames()
+{
+    return {QStringLiteral("Outside 1"), QStringLiteral("Outside 2"), QStringLiteral("Outside 3")};
+}
+
+void OutsideWriter::start()
+{
+    stop();
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void OutsideWriter::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void OutsideWriter::run()
+{
+    QDir().mkpath(m_folder);
+    while (!m_stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + int(m_rng() % 40)));
+        const QString group = groupNames().at(int(m_rng() % 3));
+        const QString path = m_folder + QLatin1Char('/') + group;
+        const QByteArray line = QByteArray("Outside Line ") + QByteArray::number(++m_counter).rightJustified(6, '0');
+        const bool byRename = m_rng() % 4 == 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bool gone = false;
+        const bool written = byRename ? saveByRename(path, line, &gone) : appendLine(path, line, &gone);
+        // A group found gone was deleted or renamed in the program: what it held went with it.
+        if (gone)
+            m_expected.remove(group);
+        if (written) {
+            m_expected[group] << line;
+            ++m_written;
+        }
+    }
+}
+
+bool OutsideWriter::appendLine(const QString &path, const QByteArray &line, bool *gone)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        *gone = true;
+        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd < 0)
+        return false;
+    // A file that does not end its last line gets the line on a line of its own.
+    QByteArray bytes = line + '\n';
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        char last = '\n';
+        if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+            bytes.prepend('\n');
+    }
+    const bool ok = writeAll(fd, bytes);
+    ::close(fd);
+    return ok;
+}
+
+bool OutsideWriter::saveByRename(const QString &path, const QByteArray &line, bool *gone)
+{
+    QByteArray bytes;
+    *gone = !readAll(path, &bytes);
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += '\n';
+    bytes += line + '\n';
+    QByteArray temp = QFile::encodeName(m_folder + QStringLiteral("/.outside-save-XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    const bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+QStringList OutsideWriter::lost() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList missing;
+    for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+        QByteArray bytes;
+        if (!readAll(m_folder + QLatin1Char('/') + it.key(), &bytes))
+            continue;
+        const QList<QByteArray> lines = bytes.split('\n');
+        QSet<QByteArray> held;
+        for (const QByteArray &l : lines)
+            held.insert(l.trimmed());
+        for (const QByteArray &line : it.value()) {
+            if (!held.contains(line))
+                missing << it.key() + QStringLiteral(": ") + QString::fromUtf8(line);
+        }
+    }
+    return missing;
+}
+
+} // namespace drive

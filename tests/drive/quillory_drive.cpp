@@ -1,0 +1,678 @@
+// A seeded random drive of the real program.
+//
+//   quillory_drive [--seed N] [--actions N] [--families N] [--seconds S] [--data DIR] [--keep]
+//
+// The drive makes a world of its own (a temporary home, XDG folders, a fontconfig configuration
+// whose fonts are N generated families, folders of real and broken fonts to list and install)
+// and starts the program in it again and again, each time as a child process of this very
+// binary (the program's own start, as main does it, with a monkey at the keyboard). A start
+// does a random number of actions and then quits with Ctrl+Q, or is sent SIGTERM, SIGHUP,
+// SIGINT, two of them, or SIGKILL at a random action or while it starts. In some starts another
+// program writes the Groups folder meanwhile.
+//
+// After every start it checks: the main window showed, the quit exited 0 with no sanitizer
+// report, every line the other program wrote into a group is still there, a start that found
+// the preference file as the last start left it read the same settings, and no temporary file
+// of the program's is left (after a
+// SIGKILL one may stay until the next start, which removes it). A failure prints the seed, the
+// start, the action it happened at and the command line that replays the run.
+//
+// Child mode (used by the drive itself):
+//   quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
+#include "drive/Monkey.h"
+#include "drive/OutsideWriter.h"
+
+#include "bench/BenchFonts.h"
+#include "support/FontMaker.h"
+
+#include "platform/QuitSignals.h"
+#include "settings/PreferenceFile.h"
+#include "settings/SplashWindow.h"
+#include "shell/App.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <execinfo.h>
+#include <unistd.h>
+#include <random>
+
+namespace {
+
+// ---------------------------------------------------------------------------------- the child
+
+#ifndef __SANITIZE_ADDRESS__
+// A crash tells where it happened (a sanitized build has its own report): the stack's frames
+// on standard error, from a stack of its own so that an overflow is told too.
+void tellCrash(int signal)
+{
+    void *frames[64];
+    const int n = ::backtrace(frames, 64);
+    const char header[] = "\ndrive: the program crashed; its stack:\n";
+    (void)!::write(2, header, sizeof header - 1);
+    ::backtrace_symbols_fd(frames, n, 2);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void tellCrashes()
+{
+    static char stack[1 << 16];
+    stack_t alternate{};
+    alternate.ss_sp = stack;
+    alternate.ss_size = sizeof stack;
+    ::sigaltstack(&alternate, nullptr);
+    struct sigaction action{};
+    action.sa_handler = tellCrash;
+    action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL})
+        ::sigaction(signal, &action, nullptr);
+}
+#else
+void tellCrashes() {}
+#endif
+
+int childMain(int argc, char **argv)
+{
+    // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
+    if (argc < 7)
+        return 2;
+    drive::Monkey::Options options;
+    options.seed = QByteArray(argv[2]).toULongLong();
+    options.actions = QByteArray(argv[3]).toInt();
+    const int families = QByteArray(argv[4]).toInt();
+    const int splashMs = QByteArray(argv[5]).toInt();
+    const QString world = QString::fromLocal8Bit(argv[6]);
+    options.groupsBusy = argc > 7 && qstrcmp(argv[7], "groups-busy") == 0;
+    options.fontFolders = {world + QStringLiteral("/loose"), world + QStringLiteral("/loose/real"),
+                           world + QStringLiteral("/loose/broken"), world + QStringLiteral("/loose/nested"),
+                           world + QStringLiteral("/no such folder")};
+    options.userFontsFolder = world + QStringLiteral("/home/.local/share/fonts");
+    options.scratchFolder = world + QStringLiteral("/scratch");
+    std::mt19937_64 names(options.seed);
+    for (int i = 0; i < 40 && families > 0; ++i)
+        options.families << bench::familyName(int(names() % quint64(families)));
+    options.families << QStringLiteral("Quillory Fixture Sans") << QStringLiteral("Loose Real One");
+
+    tellCrashes();
+    // The program's own start, as main does it; the drive's arguments are not the program's.
+    int appArgc = 1;
+    _EarlyStartup();
+    App app(appArgc, argv);
+    App::setApplicationName(QStringLiteral("Quillory"));
+    App::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
+    SplashWindow::setShowTime(splashMs);
+    drive::installDialogHooks(options);
+    drive::Monkey monkey(options);
+    app.start();
+    // From here a quit signal quits as File > Quit does (before, it ends the process as any
+    // program's start is ended).
+    std::printf("STARTED\n");
+    std::fflush(stdout);
+    if (auto *quitSignals = app.findChild<platform::QuitSignals *>()) {
+        QObject::connect(quitSignals, &platform::QuitSignals::received, &app, [](int signal) {
+            std::printf("SIGNAL %d\n", signal);
+            std::fflush(stdout);
+        });
+    }
+    monkey.begin();
+    const int code = app.exec();
+    monkey.finish();
+    std::printf("EXIT %d\n", code);
+    std::fflush(stdout);
+    return code;
+}
+
+// --------------------------------------------------------------------------------- the parent
+
+struct Run {
+    quint64 seed = 0;
+    int actions = 300;
+    int families = 200;
+    int seconds = 0;        // 0: no time limit
+    int startTimeout = 120; // seconds for the main window to show
+    int stallTimeout = 120; // seconds without a word from a start
+    QString data;
+    bool keep = false;
+    bool verbose = false;
+    bool keepGoing = false;
+    QString self;
+};
+
+enum class Ending { MonkeyQuits, Signal, TwoSignals, Kill };
+
+struct Plan {
+    int index = 0;
+    quint64 childSeed = 0;
+    int actions = 0;
+    Ending ending = Ending::MonkeyQuits;
+    int signal = 0;
+    int secondSignal = 0;
+    // The ending comes at this action (-1: while the program starts, after `delayMs`).
+    int atAction = -1;
+    int delayMs = 0;
+    bool writer = false;
+    int splashMs = 50;
+
+    QString describe() const
+    {
+        QString end;
+        switch (ending) {
+        case Ending::MonkeyQuits: end = QStringLiteral("Ctrl+Q after its actions"); break;
+        case Ending::Signal: end = QStringLiteral("signal %1").arg(signal); break;
+        case Ending::TwoSignals: end = QStringLiteral("signals %1 and %2").arg(signal).arg(secondSignal); break;
+        case Ending::Kill: end = QStringLiteral("SIGKILL"); break;
+        }
+        if (ending != Ending::MonkeyQuits)
+            end += atAction < 0 ? QStringLiteral(" %1 ms into the start").arg(delayMs)
+                                : QStringLiteral(" at action %1").arg(atAction);
+        return QStringLiteral("start %1: %2 actions, ends by %3%4, splash %5 ms")
+            .arg(index).arg(actions).arg(end, writer ? QStringLiteral(", another program writes the Groups folder") : QString())
+            .arg(splashMs);
+    }
+};
+
+const QRegularExpression &leftoverForm()
+{
+    static const QRegularExpression form(QStringLiteral("^\\.quillory-(save|copy)-[A-Za-z0-9]{6}$"));
+    return form;
+}
+
+QStringList leftovers(const QStringList &roots)
+{
+    QStringList found;
+    for (const QString &root : roots) {
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (leftoverForm().match(it.fileName()).hasMatch())
+                found << it.filePath();
+        }
+    }
+    return found;
+}
+
+// The folders of fonts the folder chooser offers: real fonts, broken ones, nested ones. Install
+// moves fonts away, so each start finds them whole again.
+void refillLooseFonts(const QString &world)
+{
+    using namespace testsupport::FontMaker;
+    const QString loose = world + QStringLiteral("/loose");
+    auto ensure = [](const QString &path, const std::function<void()> &make) {
+        if (!QFileInfo::exists(path))
+            make();
+    };
+    const QString real = loose + QStringLiteral("/real");
+    const QString broken = loose + QStringLiteral("/broken");
+    const QString nested = loose + QStringLiteral("/nested/deeper/deepest");
+    for (const QString &d : {real, broken, nested})
+        QDir().mkpath(d);
+    for (const char *family : {"Loose Real One", "Loose Real Two", "Loose \xc3\x89t\xc3\xa9"}) {
+        const QString name = QString::fromUtf8(family);
+        ensure(real + QLatin1Char('/') + defaultFileName(name), [&] { makeFontFile(name, real); });
+    }
+    ensure(real + QStringLiteral("/styled-regular.ttf"),
+           [&] { makeLegacyNamedFamily(QStringLiteral("Loose Styled"), real); });
+    ensure(broken + QStringLiteral("/cut.ttf"), [&] { makeTruncatedFont(QStringLiteral("Loose Cut"), broken + QStringLiteral("/cut.ttf")); });
+    ensure(broken + QStringLiteral("/noise.otf"), [&] { makeRandomFile(broken + QStringLiteral("/noise.otf")); });
+    ensure(broken + QStringLiteral("/empty.ttf"), [&] { makeEmptyFile(broken + QStringLiteral("/empty.ttf")); });
+    ensure(broken + QStringLiteral("/README.txt"), [&] {
+        QFile f(broken + QStringLiteral("/README.txt"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("not a font\n");
+    });
+    ensure(nested + QLatin1Char('/') + defaultFileName(QStringLiteral("Loose Deep")),
+           [&] { makeFontFile(QStringLiteral("Loose Deep"), nested); });
+    ensure(loose + QStringLiteral("/nested/") + defaultFileName(QStringLiteral("Loose Nested")),
+           [&] { makeFontFile(QStringLiteral("Loose Nested"), loose + QStringLiteral("/nested")); });
+}
+
+void seedGroups(const QString &groups, int families)
+{
+    QDir().mkpath(groups);
+    auto write = [&](const QString &name, const QStringList &members) {
+        QFile f(groups + QLatin1Char('/') + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(members.join(QLatin1Char('\n')).toUtf8() + '\n');
+    };
+    QStringList alpha, mixed;
+    for (int i = 0; i < qMin(families, 30); ++i)
+        alpha << bench::familyName(i * 7 % qMax(1, families));
+    mixed << QStringLiteral("Quillory Fixture Sans") << QStringLiteral("Gone Family") << bench::familyName(0);
+    write(QStringLiteral("Alpha"), alpha);
+    write(QStringLiteral("Mixed"), mixed);
+}
+
+class Driver
+{
+public:
+    explicit Driver(const Run &run)
+        : m_run(run)
+        , m_rng(run.seed)
+    {
+    }
+
+    int drive();
+
+private:
+    Plan makePlan(int index, int actionsLeft);
+    bool runStart(const Plan &plan, int *actionsDone);
+    void fail(const Plan &plan, int action, const QString &why, const QByteArray &stderrText = {});
+
+    Run m_run;
+    std::mt19937_64 m_rng;
+    bench::World m_world;
+    QString m_groups;
+    // The preference file as the last start that showed found it, and what that start read.
+    QString m_prefsPath;
+    QByteArray m_lastPrefsFile;
+    QByteArray m_lastLoadedPrefs;
+    // The last lines of the running start, told with a failure.
+    QStringList m_recent;
+    QString m_childCommand;
+    bool m_failed = false;
+    int m_starts = 0;
+    int m_signals = 0;
+    int m_kills = 0;
+    int m_monkeyQuits = 0;
+};
+
+Plan Driver::makePlan(int index, int actionsLeft)
+{
+    Plan plan;
+    plan.index = index;
+    plan.childSeed = m_rng();
+    plan.actions = qMin(actionsLeft, 10 + int(m_rng() % 110));
+    const int draw = int(m_rng() % 100);
+    static const int quitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+    if (draw < 45) {
+        plan.ending = Ending::MonkeyQuits;
+    } else if (draw < 72) {
+        plan.ending = Ending::Signal;
+        plan.signal = quitSignals[m_rng() % 3];
+    } else if (draw < 80) {
+        plan.ending = Ending::TwoSignals;
+        plan.signal = quitSignals[m_rng() % 3];
+        plan.secondSignal = quitSignals[m_rng() % 3];
+    } else {
+        plan.ending = Ending::Kill;
+        plan.signal = SIGKILL;
+    }
+    if (plan.ending != Ending::MonkeyQuits) {
+        // One ending in six comes while the program starts (the splash, fontconfig's reading).
+        if (m_rng() % 6 == 0) {
+            plan.atAction = -1;
+            plan.delayMs = int(m_rng() % 1500);
+        } else {
+            plan.atAction = 1 + int(m_rng() % quint64(plan.actions));
+            plan.delayMs = int(m_rng() % 40);
+        }
+    }
+    plan.writer = m_rng() % 100 < 35;
+    plan.splashMs = m_rng() % 4 == 0 ? 1000 : 50;
+    return plan;
+}
+
+void Driver::fail(const Plan &plan, int action, const QString &why, const QByteArray &stderrText)
+{
+    m_failed = true;
+    std::fprintf(stderr, "\nDRIVE FAILED: seed %llu, %s, at action %d:\n  %s\n", (unsigned long long)m_run.seed,
+                 qPrintable(plan.describe()), action, qPrintable(why));
+    if (!m_recent.isEmpty())
+        std::fprintf(stderr, "--- the start's last lines ---\n%s\n", qPrintable(m_recent.join(QLatin1Char('\n'))));
+    if (!stderrText.isEmpty()) {
+        const QByteArray tail = stderrText.size() > 12000 ? stderrText.right(12000) : stderrText;
+        std::fprintf(stderr, "--- the start's standard error (end) ---\n%s\n---\n", tail.constData());
+    }
+    std::fprintf(stderr, "This start alone (in the world as the run left it): %s\n", qPrintable(m_childCommand));
+    std::fprintf(stderr, "Replay: %s --seed %llu --actions %d --families %d\n", qPrintable(m_run.self),
+                 (unsigned long long)m_run.seed, m_run.actions, m_run.families);
+}
+
+bool Driver::runStart(const Plan &plan, int *actionsDone)
+{
+    refillLooseFonts(m_world.root);
+    QDir().mkpath(m_world.root + QStringLiteral("/scratch"));
+    drive::OutsideWriter writer(m_groups, plan.childSeed ^ 0x5bd1e995ULL);
+    // The outside writer's record spans starts only within one: each start checks its own lines.
+    if (plan.writer)
+        writer.start();
+
+    m_recent.clear();
+    QProcess child;
+    child.setProcessEnvironment(m_world.environment);
+    child.setWorkingDirectory(m_world.root + QStringLiteral("/scratch"));
+    const QStringList arguments = {QStringLiteral("--child"), QString::number(plan.childSeed), QString::number(plan.actions),
+                                   QString::number(m_run.families), QString::number(plan.splashMs), m_world.root,
+                                   plan.writer ? QStringLiteral("groups-busy") : QStringLiteral("-")};
+    m_childCommand = m_run.self + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+    // The program keeps a quit signal ignored when it was started so (as under nohup, or as a
+    // background job of a script): each start gets the signals' own dispositions.
+    child.setChildProcessModifier([] {
+        for (int signal : {SIGINT, SIGHUP, SIGTERM})
+            ::signal(signal, SIG_DFL);
+    });
+    child.start(m_run.self, arguments);
+    if (!child.waitForStarted(30000)) {
+        writer.stop();
+        fail(plan, 0, QStringLiteral("the program did not start: %1").arg(child.errorString()));
+        // Nothing more can be driven.
+        m_run.keepGoing = false;
+        return false;
+    }
+    const qint64 pid = child.processId();
+    QElapsedTimer sinceStart, sinceWord, sinceQuit, sinceEnding;
+    sinceStart.start();
+    sinceWord.start();
+    bool shown = false;
+    bool handlersIn = false;
+    bool exitedLoop = false;
+    bool endingSent = false;
+    bool quitting = false;
+    int lastAction = 0;
+    QByteArray pending, errors;
+    QByteArray loadedPrefs;
+    QByteArray savedPrefs;
+    QByteArray prefsPath;
+    // The file as this start finds it ("" when there is none; null before a start told where).
+    QByteArray prefsFileBefore;
+    if (!m_prefsPath.isEmpty()) {
+        QFile file(m_prefsPath);
+        prefsFileBefore = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("");
+        if (prefsFileBefore.isNull())
+            prefsFileBefore = QByteArray("");
+    }
+    QString lastWhat;
+    auto sendEnding = [&] {
+        endingSent = true;
+        sinceEnding.start();
+        ::kill(pid_t(pid), plan.signal);
+        if (plan.ending == Ending::TwoSignals) {
+            QThread::msleep(m_rng() % 50);
+            ::kill(pid_t(pid), plan.secondSignal);
+        }
+    };
+    QString stuck;
+    while (child.state() != QProcess::NotRunning) {
+        child.waitForReadyRead(20);
+        errors += child.readAllStandardError();
+        pending += child.readAllStandardOutput();
+        int newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(newline);
+            pending.remove(0, newline + 1);
+            sinceWord.restart();
+            m_recent << QString::fromUtf8(line);
+            if (m_recent.size() > 30)
+                m_recent.removeFirst();
+            if (m_run.verbose)
+                std::printf("    | %s\n", line.constData());
+            if (line == "EXIT 0") {
+                exitedLoop = true;
+            } else if (line == "STARTED") {
+                handlersIn = true;
+            } else if (line == "SHOWN") {
+                shown = true;
+            } else if (line.startsWith("ACT ") || line.startsWith("QUIT ")) {
+                if (line.startsWith("ACT "))
+                    lastAction = line.mid(4).split(' ').first().toInt();
+                lastWhat = QString::fromUtf8(line);
+                if (!endingSent && plan.ending != Ending::MonkeyQuits && plan.atAction == lastAction) {
+                    QThread::msleep(plan.delayMs);
+                    sendEnding();
+                }
+            } else if (line == "QUITTING") {
+                quitting = true;
+                sinceQuit.start();
+                // The program went on to the end of its actions after a quit signal it took.
+                if (endingSent && plan.ending != Ending::Kill && handlersIn && sinceEnding.elapsed() > 5000) {
+                    stuck = QStringLiteral("the quit signal sent at action %1 did not quit the program: it went on for %2 s, "
+                                           "to its last action %3")
+                                .arg(plan.atAction).arg(sinceEnding.elapsed() / 1000.0, 0, 'f', 1).arg(lastAction);
+                }
+            } else if (line.startsWith("PREFS_LOADED ")) {
+                loadedPrefs = line.mid(13);
+            } else if (line.startsWith("PREFS_SAVED ")) {
+                savedPrefs = line.mid(12);
+            } else if (line.startsWith("PREFS_PATH ")) {
+                prefsPath = line.mid(11);
+            }
+        }
+        if (!stuck.isEmpty())
+            break;
+        if (!endingSent && plan.ending != Ending::MonkeyQuits && plan.atAction < 0 && sinceStart.elapsed() >= plan.delayMs)
+            sendEnding();
+        if (!shown && !endingSent && sinceStart.elapsed() > m_run.startTimeout * 1000) {
+            stuck = QStringLiteral("the main window did not show within %1 s").arg(m_run.startTimeout);
+            break;
+        }
+        if (quitting && sinceQuit.elapsed() > m_run.stallTimeout * 1000) {
+            stuck = QStringLiteral("Ctrl+Q did not end the program within %1 s (last: %2)").arg(m_run.stallTimeout).arg(lastWhat);
+            break;
+        }
+        if (sinceWord.elapsed() > m_run.stallTimeout * 1000) {
+            stuck = endingSent || quitting
+                ? QStringLiteral("the program did not end within %1 s of its quit (last: %2)").arg(m_run.stallTimeout).arg(lastWhat)
+                : QStringLiteral("no action ended within %1 s (last: %2)").arg(m_run.stallTimeout).arg(lastWhat);
+            break;
+        }
+    }
+    if (!stuck.isEmpty()) {
+        // A stack of where it hangs, when gdb is there to take one.
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt 30")});
+        if (gdb.waitForFinished(60000))
+            errors += "\n--- gdb ---\n" + gdb.readAllStandardOutput().right(8000);
+        ::kill(pid_t(pid), SIGKILL);
+        child.waitForFinished(10000);
+    }
+    writer.stop();
+    errors += child.readAllStandardError();
+    pending += child.readAllStandardOutput();
+    for (const QByteArray &line : pending.split('\n')) {
+        if (line == "EXIT 0")
+            exitedLoop = true;
+        if (line.startsWith("PREFS_SAVED "))
+            savedPrefs = line.mid(12);
+        else if (line.startsWith("ACT "))
+            lastAction = line.mid(4).split(' ').first().toInt();
+    }
+    *actionsDone = lastAction;
+    ++m_starts;
+    if (plan.ending == Ending::Kill && endingSent)
+        ++m_kills;
+    else if (endingSent)
+        ++m_signals;
+    else
+        ++m_monkeyQuits;
+
+    if (!stuck.isEmpty()) {
+        fail(plan, lastAction, stuck, errors);
+        return false;
+    }
+    const bool killed = plan.ending == Ending::Kill && endingSent;
+    if (errors.contains("ERROR: AddressSanitizer") || errors.contains("ERROR: LeakSanitizer")
+        || errors.contains("runtime error:")) {
+        fail(plan, lastAction, QStringLiteral("a sanitizer report"), errors);
+        return false;
+    }
+    // A signal that came before the program could take it ended the process as it ends any.
+    const bool endedEarly = endingSent && !handlersIn && child.exitStatus() == QProcess::CrashExit
+                            && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
+    // A signal may come once the quit is done and the program is ending (the second of two, or
+    // one that crossed a Ctrl+Q): its handlers are gone then, and the signal ends the process
+    // after everything was saved. Told, not failed.
+    const bool endedLate = (plan.ending == Ending::Signal || plan.ending == Ending::TwoSignals) && exitedLoop
+                           && child.exitStatus() == QProcess::CrashExit
+                           && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
+    if (endedLate)
+        std::printf("  note: start %d was ended by signal %d after its event loop had ended with 0\n", plan.index,
+                    child.exitCode());
+    if (!killed && !endedEarly && !endedLate) {
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            fail(plan, lastAction,
+                 child.exitStatus() != QProcess::NormalExit
+                     ? QStringLiteral("the program crashed (signal %1)").arg(child.exitCode())
+                     : QStringLiteral("the quit exited %1, not 0").arg(child.exitCode()),
+                 errors);
+            return false;
+        }
+        // The ending may have come before the window could show; otherwise it must have shown.
+        if (!shown && !(endingSent && plan.atAction < 0)) {
+            fail(plan, lastAction, QStringLiteral("no main window showed"), errors);
+            return false;
+        }
+    }
+    // The settings a start reads follow from the file alone: a start that found the file as
+    // the last start that showed found it reads what that one read.
+    if (shown && !m_lastPrefsFile.isNull() && prefsFileBefore == m_lastPrefsFile && loadedPrefs != m_lastLoadedPrefs) {
+        fail(plan, 0, QStringLiteral("the same preference file was read as other settings: the last start read\n    %1\n"
+                                     "  and this one\n    %2")
+                          .arg(QString::fromUtf8(m_lastLoadedPrefs), QString::fromUtf8(loadedPrefs)), errors);
+        return false;
+    }
+    if (shown) {
+        m_lastPrefsFile = prefsFileBefore;
+        m_lastLoadedPrefs = loadedPrefs;
+    }
+    if (!prefsPath.isEmpty())
+        m_prefsPath = prefsPath;
+    Q_UNUSED(savedPrefs);
+
+    const QStringList lost = writer.lost();
+    if (!lost.isEmpty()) {
+        fail(plan, lastAction, QStringLiteral("%1 of the %2 lines another program wrote into groups were lost: %3")
+                                   .arg(lost.size()).arg(writer.written()).arg(lost.mid(0, 10).join(QStringLiteral(", "))),
+             errors);
+        return false;
+    }
+    if (!killed && !endedEarly) {
+        const QStringList left = leftovers({m_world.home, m_world.root + QStringLiteral("/loose")});
+        if (!left.isEmpty()) {
+            fail(plan, lastAction, QStringLiteral("temporary files were left: %1").arg(left.join(QStringLiteral(", "))), errors);
+            return false;
+        }
+    }
+    std::printf("  %s: %d actions done, %s%s\n", qPrintable(plan.describe()), lastAction,
+                killed ? "killed" : endedEarly ? "ended by the signal before its handlers were in place" : shown ? "quit with 0" : "quit with 0 before the window showed",
+                plan.writer ? qPrintable(QStringLiteral(", %1 outside lines kept").arg(writer.written())) : "");
+    std::fflush(stdout);
+    return true;
+}
+
+int Driver::drive()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QDir().mkpath(m_run.data);
+    std::printf("drive: seed %llu, %d actions, %d families%s\n", (unsigned long long)m_run.seed, m_run.actions,
+                m_run.families, m_run.seconds > 0 ? qPrintable(QStringLiteral(", at most %1 s").arg(m_run.seconds)) : "");
+    std::fflush(stdout);
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillory-drive-XXXXXX"));
+    root.setAutoRemove(!m_run.keep);
+    m_world = bench::makeWorld(m_run.data, m_run.families, root.path());
+    m_world.environment.remove(QStringLiteral("QUILLORY_RESOURCES"));
+    // A desktop-sized screen, as the tests have (Qt's offscreen one is 800 x 800).
+    const QString screen = root.path() + QStringLiteral("/screen.json");
+    QFile screenFile(screen);
+    if (screenFile.open(QIODevice::WriteOnly))
+        screenFile.write("{\"screens\":[{\"name\":\"main\",\"x\":0,\"y\":0,\"width\":1920,\"height\":1080,"
+                         "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}\n");
+    screenFile.close();
+    m_world.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
+    // The maker's web server is never reached: a start's version check goes where nothing listens.
+    m_world.environment.insert(QStringLiteral("QUILLORY_SERVER"), QStringLiteral("http://127.0.0.1:9"));
+    // fontconfig's cache of the set is made once, before the first start (at 20,000 families
+    // it takes minutes the first time); the drive is about the program, not a cold cache.
+    QProcess cache;
+    cache.setProcessEnvironment(m_world.environment);
+    cache.start(QStringLiteral("fc-cache"), {});
+    cache.waitForFinished(-1);
+    m_groups = m_world.home + QStringLiteral("/.local/share/Quillory/Groups");
+    seedGroups(m_groups, m_run.families);
+    std::printf("drive: the world is %s (fonts ready after %.1f s)\n", qPrintable(root.path()), clock.elapsed() / 1000.0);
+
+    int actionsLeft = m_run.actions;
+    int index = 0;
+    int done = 0;
+    int failures = 0;
+    while (actionsLeft > 0 && (!m_failed || m_run.keepGoing)) {
+        if (m_run.seconds > 0 && clock.elapsed() > m_run.seconds * 1000LL)
+            break;
+        const Plan plan = makePlan(index++, actionsLeft);
+        int actionsDone = 0;
+        if (!runStart(plan, &actionsDone)) {
+            ++failures;
+            if (!m_run.keepGoing)
+                break;
+            // The next start is checked afresh: what this one left is not held against it.
+            for (const QString &left : leftovers({m_world.home, m_world.root + QStringLiteral("/loose")}))
+                QFile::remove(left);
+        }
+        // A start that ended before its first action still counts one, so the drive ends.
+        actionsLeft -= qMax(1, actionsDone);
+        done += actionsDone;
+    }
+    if (failures > 0)
+        std::printf("drive: %d of the starts failed\n", failures);
+    std::printf("drive: %s: seed %llu, %d starts (%d quit by Ctrl+Q, %d by signals, %d killed), %d actions, "
+                "%d families, %.1f s\n",
+                m_failed ? "FAILED" : "passed", (unsigned long long)m_run.seed, m_starts, m_monkeyQuits, m_signals,
+                m_kills, done, m_run.families, clock.elapsed() / 1000.0);
+    if (m_failed && m_run.keep)
+        std::printf("drive: the world is kept in %s\n", qPrintable(root.path()));
+    return m_failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--child") == 0)
+        return childMain(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A seeded random drive of Quillory."));
+    parser.addHelpOption();
+    QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("The seed (random when not given)."), QStringLiteral("n"));
+    QCommandLineOption actions(QStringLiteral("actions"), QStringLiteral("Actions over all starts."), QStringLiteral("n"), QStringLiteral("300"));
+    QCommandLineOption families(QStringLiteral("families"), QStringLiteral("Installed families (up to 20000)."), QStringLiteral("n"), QStringLiteral("200"));
+    QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("Start no program after this long (0: no limit)."), QStringLiteral("s"), QStringLiteral("0"));
+    QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Where the generated font sets are kept."), QStringLiteral("dir"),
+                            QStringLiteral(QUILLORY_BUILD_DIR "/drive-data"));
+    QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds a start may take to show its window or an action to end."),
+                               QStringLiteral("s"), QStringLiteral("120"));
+    QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the world's folder after a failure."));
+    QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every action as it is done."));
+    QCommandLineOption keepGoing(QStringLiteral("keep-going"), QStringLiteral("Go on after a failed start (to find more faults in one run)."));
+    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing});
+    parser.process(app);
+
+    Run run;
+    run.seed = parser.isSet(seed) ? parser.value(seed).toULongLong() : QRandomGenerator::system()->generate64() % 1000000000ULL;
+    run.actions = qMax(1, parser.value(actions).toInt());
+    run.families = qBound(0, parser.value(families).toInt(), 20000);
+    run.seconds = parser.value(seconds).toInt();
+    run.startTimeout = run.stallTimeout = qMax(10, parser.value(timeout).toInt());
+    run.data = parser.value(data);
+    run.keep = parser.isSet(keep);
+    run.verbose = parser.isSet(verbose);
+    run.keepGoing = parser.isSet(keepGoing);
+    run.self = QCoreApplication::applicationFilePath();
+    return Driver(run).drive();
+}
