@@ -157,11 +157,12 @@ void measureEsc(FontViewerWindow *w, double atMs, const Report &report)
 {
     bool stopped = false;
     const double first = stoppedBuild(w, atMs, &stopped);
-    // The list made again at once, and stopped as late: it goes past the first one's stop, so
-    // that what that stop left to Qt shows here.
+    // The list made again at once: the families before the first stop go fast (their fonts
+    // are loaded), and it goes past that stop before its own Esc, so that what the first stop
+    // left to Qt shows here.
     Ticks ticks;
     bool stoppedAgain = false;
-    const double again = stoppedBuild(w, atMs, &stoppedAgain);
+    const double again = stoppedBuild(w, atMs / 4 + 1000, &stoppedAgain);
     report("printable_large_esc_hold_after", ticks.settle());
     report("printable_large_esc", std::max(first, again));
     report("printable_large_esc_stopped", (stopped ? 1 : 0) + (stoppedAgain ? 1 : 0));

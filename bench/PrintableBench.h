@@ -27,7 +27,8 @@ void measureHold(FontViewerWindow *window, const Report &report);
 
 // The same build, stopped by an Esc that another thread posts to the progress sheet `atMs`
 // after the build's start, as a key the user presses reaches the program; then made again at
-// once and stopped as late (it goes past the first stop: the fonts before it are loaded). Reports "printable_large_esc" (the longer of the two times from
+// once and stopped again a quarter of that time and a second after its start (past the first
+// stop: the fonts before it are loaded). Reports "printable_large_esc" (the longer of the two times from
 // a press to the build's end with its windows closed and deleted, ms),
 // "printable_large_esc_hold_after" (the longest hold from the first stop to the end of the
 // second build), "printable_large_esc_stopped" (the builds the presses stopped, of 2) and
