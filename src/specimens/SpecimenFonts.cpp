@@ -30,15 +30,14 @@ bool familyFileFound(const QString &family)
 
 void keepLoaded(const QFont &font)
 {
-    // Never deleted: the fonts must not outlive the application object.
+    // Never deleted: letting the fonts go at the quit would hand them back to Qt's cache all at
+    // once, and a font must not be deleted after the application object.
     static auto *kept = new QHash<QString, QFont>;
     static const bool watching = [] {
-        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            // Qt's cache lets go of every font when the installed fonts change: so does this
-            // one, and Qt deletes the fonts at once, each on its own.
+        // Qt's cache lets go of every font when the installed fonts change: so does this one,
+        // and Qt deletes the fonts at once, each on its own.
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
             QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { kept->clear(); });
-            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { kept->clear(); });
-        }
         return true;
     }();
     Q_UNUSED(watching);
