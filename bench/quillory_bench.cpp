@@ -796,7 +796,14 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
     rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
                     QString()});
     // Esc pressed early, halfway and late in a first build, each in a process of its own, and
-    // each time the list made again at once and stopped again.
+    // each time the list made again at once and stopped again. The moments come from the whole
+    // build: without it (the child did not end) there is nothing to time them by.
+    if (h["printable_large_whole"] <= 0) {
+        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                            .arg(installed),
+                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        return;
+    }
     std::vector<double> stops, after;
     int stopped = 0;
     double left = 0;
