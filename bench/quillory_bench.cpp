@@ -1,12 +1,13 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
-//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--only paste|groups]
+//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--only paste|groups|printable]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
 #include "GroupBench.h"
 #include "PasteBench.h"
+#include "PrintableBench.h"
 #include "Timing.h"
 
 #include "catalogue/DictGlobals.h"
@@ -362,13 +363,15 @@ int truth(int argc, char **argv)
 // builds it: first in this fresh process (what the user waits for: every family's font is
 // loaded then), then again with the fonts loaded (`runs` builds in all, at least two). When
 // each entry is done is read from the progress sheet's count at every breath of the build.
-// Then the list printed to a PDF file.
-int printable(int argc, char **argv, int runs)
+// Then the list printed to a PDF file. With a group named, the list is the group's.
+int printable(int argc, char **argv, int runs, const QString &group)
 {
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
     FontViewerWindow *w = shownMainWindow();
+    if (!group.isEmpty())
+        w->listGroupFonts(group);
     const int families = w->MainListbox()->listCount() / 2;
     report("printable_families", families);
     report("printable_rss_before", statusMegabytes("VmRSS:"));
@@ -431,6 +434,24 @@ int printable(int argc, char **argv, int runs)
     }
     report("printable_rss_printed", statusMegabytes("VmRSS:"));
     report("printable_rss_peak", statusMegabytes("VmHWM:"));
+    return 0;
+}
+
+// Child: the printable list of every family of a large collection, its longest hold; or the
+// same build stopped by Esc `atMs` after its start. With a group named, the list is the group's.
+int printableLarge(int argc, char **argv, bool hold, double atMs, const QString &group)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    if (!group.isEmpty())
+        w->listGroupFonts(group);
+    w->MainListbox()->viewport()->repaint();
+    if (hold)
+        benchprintable::measureHold(w, report);
+    else
+        benchprintable::measureEsc(w, atMs, report);
     return 0;
 }
 
@@ -743,6 +764,93 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
     }
 }
 
+// The printable list: of 3,000 families at 3,000 installed (with its parts, the later build, the
+// print and the memory), then at the largest collection n: a group of 3,000 as first built
+// there, and the list of all n families, its longest hold and how soon Esc stops it.
+void printableRows(Parent &parent, int n, std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    std::fprintf(stderr, "preparing the printable list...\n");
+    double atThree = 0;
+    {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, 3000, root.path());
+        auto r = parent.runChild({QStringLiteral("--printable"), QString::number(std::min(parent.runs, 3))}, world);
+        atThree = r["printable"];
+        rows.push_back({QStringLiteral("printable list of 3,000 families, ms (%1 listed, first build)")
+                            .arg(r["printable_families"]),
+                        r["printable"], QStringLiteral("-"), 0, QStringLiteral("<= 3000 ms")});
+        rows.push_back({QStringLiteral("  of it the last %1 over the first %1, ms").arg(r["printable_part"]),
+                        r["printable_last"], QStringLiteral("first"), r["printable_first"], QStringLiteral("<= 1.5x")});
+        rows.push_back({QStringLiteral("  a later build (fonts loaded), median ms"), r["printable_loaded"],
+                        QStringLiteral("-"), 0, QString()});
+        rows.push_back({QStringLiteral("    of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
+                        r["printable_loaded_last_best"], QStringLiteral("first, best"),
+                        r["printable_loaded_first_best"], QString()});
+        rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
+        rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],
+                        QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
+        rows.push_back({QStringLiteral("  resident memory at the peak, printed, MB"), r["printable_rss_peak"],
+                        QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
+    }
+    if (n <= 3000)
+        return;
+    const QString installed = english.toString(n);
+    QTemporaryDir root;
+    const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+    benchprintable::makePartGroup(world.home, n, 3000);
+    std::fprintf(stderr, "the printable list of 3,000 families at %d...\n", n);
+    auto g = parent.runChild({QStringLiteral("--printable"), QStringLiteral("2"), QLatin1String(benchprintable::kPartGroup)},
+                             world);
+    rows.push_back({QStringLiteral("printable list of 3,000 families at %1 installed, first build, ms (%2 listed)")
+                        .arg(installed)
+                        .arg(g["printable_families"]),
+                    g["printable"], QStringLiteral("at 3,000 installed"), atThree, QString()});
+    rows.push_back({QStringLiteral("  a later build (fonts loaded), ms"), g["printable_loaded"], QStringLiteral("-"), 0,
+                    QString()});
+    std::fprintf(stderr, "the printable list of %d families...\n", n);
+    auto h = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("hold")}, world);
+    rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms").arg(installed),
+                    h["printable_large_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries)")
+                        .arg(h["printable_large_entries"])
+                        .arg(h["printable_large_families"]),
+                    h["printable_large_whole"], QStringLiteral("-"), 0, QString()});
+    rows.push_back({QStringLiteral("  closed and made again: longest hold, ms"), h["printable_large_again_hold"],
+                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
+                    QString()});
+    // Esc pressed early, halfway and late in a first build, each in a process of its own, and
+    // each time the list made again at once and stopped again. The moments come from the whole
+    // build: without it (the child did not end) there is nothing to time them by.
+    if (h["printable_large_whole"] <= 0) {
+        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                            .arg(installed),
+                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        return;
+    }
+    std::vector<double> stops, after;
+    int stopped = 0;
+    double left = 0;
+    for (const double part : {1.0 / 6, 1.0 / 2, 5.0 / 6}) {
+        auto e = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("esc"),
+                                  QString::number(part * h["printable_large_whole"])},
+                                 world);
+        stops.push_back(e["printable_large_esc"]);
+        after.push_back(e["printable_large_esc_hold_after"]);
+        stopped += int(e["printable_large_esc_stopped"]);
+        left += e["printable_large_esc_left"];
+    }
+    rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (worst of 3; best %2)")
+                        .arg(installed)
+                        .arg(best(stops), 0, 'f', 0),
+                    worst(stops), QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("  made again after the stop: longest hold, ms (worst of 3)"), worst(after),
+                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("  builds stopped, of 6 (entries left: %1)").arg(left), double(stopped),
+                    QStringLiteral("-"), 0, QStringLiteral("6")});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -768,7 +876,12 @@ int main(int argc, char **argv)
         if (arg == "--group-edits" || arg == "--groups-line")
             return groups(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, arg == "--groups-line");
         if (arg == "--printable")
-            return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3);
+            return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3,
+                             i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
+        if (arg == "--printable-large")
+            return printableLarge(argc, argv, i + 1 < argc && qstrcmp(argv[i + 1], "hold") == 0,
+                                  i + 2 < argc ? atof(argv[i + 2]) : 0,
+                                  i + 3 < argc ? QString::fromLocal8Bit(argv[i + 3]) : QString());
         if (arg == "--identify")
             return identify(argc, argv);
         if (arg == "--paste") {
@@ -791,8 +904,9 @@ int main(int argc, char **argv)
                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                       + QStringLiteral("/quillory-bench"));
     QCommandLineOption onlyOption(QStringLiteral("only"),
-                                  QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times) "
-                                                 "or \"groups\" (the group edits, at each size)."),
+                                  QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times), "
+                                                 "\"groups\" (the group edits, at each size) or \"printable\" "
+                                                 "(the printable list, at 3,000 and the largest size)."),
                                   QStringLiteral("rows"));
     parser.addOptions({sizesOption, runsOption, dataOption, onlyOption});
     parser.process(core);
@@ -813,6 +927,11 @@ int main(int argc, char **argv)
             QTemporaryDir root;
             groupEditRows(rows, parent, bench::makeWorld(parent.dataDir, n, root.path()), n);
         }
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("printable")) {
+        printableRows(parent, sizes.empty() ? 3000 : sizes.back(), rows);
         printTable(rows);
         return 0;
     }
@@ -960,29 +1079,7 @@ int main(int argc, char **argv)
         rows.push_back({QStringLiteral("  of it the process's own (RssAnon), MB") + at, r["rss_anon"],
                         QStringLiteral("empty font set"), emptyAnon, QString()});
     }
-    // The printable list of 3,000 families, in a world of its own.
-    {
-        std::fprintf(stderr, "preparing the printable list...\n");
-        QTemporaryDir root;
-        const int n = 3000;
-        const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
-        auto r = parent.runChild({QStringLiteral("--printable"), QString::number(std::min(parent.runs, 3))}, world);
-        rows.push_back({QStringLiteral("printable list of 3,000 families, ms (%1 listed, first build)")
-                            .arg(r["printable_families"]),
-                        r["printable"], QStringLiteral("-"), 0, QStringLiteral("<= 3000 ms")});
-        rows.push_back({QStringLiteral("  of it the last %1 over the first %1, ms").arg(r["printable_part"]),
-                        r["printable_last"], QStringLiteral("first"), r["printable_first"], QStringLiteral("<= 1.5x")});
-        rows.push_back({QStringLiteral("  a later build (fonts loaded), median ms"), r["printable_loaded"],
-                        QStringLiteral("-"), 0, QString()});
-        rows.push_back({QStringLiteral("    of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
-                        r["printable_loaded_last_best"], QStringLiteral("first, best"),
-                        r["printable_loaded_first_best"], QString()});
-        rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
-        rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],
-                        QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
-        rows.push_back({QStringLiteral("  resident memory at the peak, printed, MB"), r["printable_rss_peak"],
-                        QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
-    }
+    printableRows(parent, sizes.empty() ? 3000 : sizes.back(), rows);
     printTable(rows);
     return 0;
 }

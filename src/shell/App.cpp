@@ -190,9 +190,12 @@ bool App::_FileImportGroups_Action()
 
 bool App::_OptionsMakeWYSIWYGList_Action()
 {
-    // The main window answers the command itself while it is in front.
+    // The main window answers the command itself while it is in front. With the printable
+    // list's own window in front the command does nothing: the list keeps its entries.
     FontViewerWindow *main = FontViewerWindow::existing();
     if (!main || isOpening())
+        return false;
+    if (platform::Window *front = frontmostWindow(); front && front->inherits("wysiwygListWindow"))
         return false;
     main->makeWysiwygList();
     return true;

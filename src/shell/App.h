@@ -30,8 +30,8 @@ public:
     bool _SlideshowStartSlideshow_Action();
     bool _FileGroupManager_Action();
     bool _FileImportGroups_Action();
-    // Make WYSIWYG List from a window other than the main one (Ctrl+1 in the display window
-    // and the printable list's window): the main window's listed families.
+    // Make WYSIWYG List from a window other than the main one (Ctrl+1 in the display window):
+    // the main window's listed families. Nothing with the printable list's own window in front.
     bool _OptionsMakeWYSIWYGList_Action();
 
     void getPrefs();

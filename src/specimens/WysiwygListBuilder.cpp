@@ -117,9 +117,10 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
         cursor.mergeBlockFormat(name);
         cursor.insertBlock(block, plain);
-        if (drawnByQt(phrase.font(), shown.text))
+        if (drawnByQt(phrase.font(), shown.text)) {
+            specimens::keepLoaded(phrase.font());
             cursor.insertText(shown.text, phrase);
-        else
+        } else
             // A picture and its mark share one line of the printed block, whatever the
             // system font makes of the mark's width.
             insertDrawnSample(cursor, family, words, phraseSize,

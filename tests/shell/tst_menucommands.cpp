@@ -179,7 +179,9 @@ void tst_MenuCommands::eachCommandRunsOnce_data()
     QTest::newRow("main OptionsMakeWYSIWYGList") << "main" << "OptionsMakeWYSIWYGList" << byWindow;
     QTest::newRow("identify OptionsMakeWYSIWYGList") << "identify" << "OptionsMakeWYSIWYGList" << byApp;
     QTest::newRow("display OptionsMakeWYSIWYGList") << "display" << "OptionsMakeWYSIWYGList" << byApp;
-    QTest::newRow("list OptionsMakeWYSIWYGList") << "list" << "OptionsMakeWYSIWYGList" << byApp;
+    // With the printable list's own window in front it does nothing: the list keeps its entries.
+    QTest::newRow("list OptionsMakeWYSIWYGList") << "list" << "OptionsMakeWYSIWYGList"
+                                                 << QList<HandlerRun>{{QStringLiteral("application"), false}};
     QTest::newRow("main EditFind") << "main" << "EditFind" << byWindow;
     QTest::newRow("identify EditFind") << "identify" << "EditFind" << QList<HandlerRun>{};
     // The windows' own commands.

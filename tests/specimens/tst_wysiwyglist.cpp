@@ -1,3 +1,4 @@
+#include "display/DisplayWindow.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
@@ -5,6 +6,7 @@
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
 #include "platform/MenuBar.h"
+#include "shell/App.h"
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
@@ -147,7 +149,9 @@ private slots:
     void worksFromTheNamesTakenAtItsStart();
     void stopsWhenItsWindowGoes_data();
     void stopsWhenItsWindowGoes();
-    void listWindowBindsOnlyPrintAndSave();
+    void listWindowEnablesPrintAndSave();
+    void makeListCommandFromEachWindow_data();
+    void makeListCommandFromEachWindow();
     void printsEveryPageToPdf();
     void keepsEachNameWithItsSample_data();
     void keepsEachNameWithItsSample();
@@ -159,6 +163,9 @@ private slots:
 
 void tst_WysiwygList::initTestCase()
 {
+    // The application's menu handlers, as main registers them: Make WYSIWYG List from another
+    // window than the main one is the application's.
+    _ApplicationAddMenuHandlers(App::instance());
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
 }
@@ -542,23 +549,64 @@ void tst_WysiwygList::stopsWhenItsWindowGoes()
     QTRY_VERIFY(!wysiwygListWindow::existing());
 }
 
-// The list window answers only its printing commands; Make WYSIWYG List from it is the
-// application's, which hands it to the main window (no application object here).
-void tst_WysiwygList::listWindowBindsOnlyPrintAndSave()
+// In front, the list window enables its two commands whatever the main list shows.
+void tst_WysiwygList::listWindowEnablesPrintAndSave()
 {
     auto *app = platform::Application::instance();
     QCOMPARE(window()->makeWysiwygList(), false);
     wysiwygListWindow *list = wysiwygListWindow::existing();
     list->activateWindow();
     QTRY_COMPARE(app->frontmostWindow(), static_cast<platform::Window *>(list));
-    const QString before = list->TextArea1()->toPlainText();
-    QCOMPARE(app->dispatchMenuCommand(QStringLiteral("OptionsMakeWYSIWYGList")), false);
-    QCOMPARE(list->TextArea1()->toPlainText(), before);
-
-    // In front, the list window enables its two commands whatever the main list shows.
     app->updateMenuItems(list->menuBarModel());
     QVERIFY(list->menuBarModel()->isEnabled(QStringLiteral("FilePrint")));
     QVERIFY(list->menuBarModel()->isEnabled(QStringLiteral("FileSaveText")));
+}
+
+void tst_WysiwygList::makeListCommandFromEachWindow_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<int>("added"); // entries the command adds to an open list
+    QTest::newRow("the main window, from its File menu") << "main" << 3;
+    QTest::newRow("the display window, Ctrl+1") << "display" << 3;
+    // The command would list every family again in the list it shows.
+    QTest::newRow("the list window, Ctrl+1") << "list" << 0;
+}
+
+// Make WYSIWYG List runs once from the windows that list it, and does nothing with the list's
+// own window in front.
+void tst_WysiwygList::makeListCommandFromEachWindow()
+{
+    QFETCH(QString, front);
+    QFETCH(int, added);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    wysiwygListWindow *list = wysiwygListWindow::existing();
+    const int before = listLines().size();
+    const QString text = list->TextArea1()->toPlainText();
+
+    platform::Window *inFront = list;
+    if (front == QLatin1String("main"))
+        inFront = window();
+    else if (front == QLatin1String("display"))
+        inFront = displayWindow::instance();
+    inFront->show();
+    inFront->raise();
+    inFront->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(inFront));
+    QTRY_COMPARE(platform::Application::instance()->frontmostWindow(), inFront);
+    if (front == QLatin1String("main")) {
+        QAction *item = platform::MenuBar::action(inFront->qtMenuBar(), QStringLiteral("OptionsMakeWYSIWYGList"));
+        QVERIFY(item && item->isEnabled());
+        item->trigger();
+    } else {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : inFront, Qt::Key_1,
+                        Qt::ControlModifier);
+    }
+    QVERIFY(wysiwygListWindow::existing() == list);
+    QCOMPARE(listLines().size(), before + 2 * added);
+    if (added == 0)
+        QCOMPARE(list->TextArea1()->toPlainText(), text);
+    if (front == QLatin1String("display"))
+        inFront->close();
 }
 
 void tst_WysiwygList::printsEveryPageToPdf()
@@ -764,5 +812,5 @@ void tst_WysiwygList::quitFromTheProgressSheet()
     app->resetQuitting();
 }
 
-QUILLORY_TEST_MAIN(tst_WysiwygList)
+QUILLORY_TEST_MAIN_APP(tst_WysiwygList, App)
 #include "tst_wysiwyglist.moc"

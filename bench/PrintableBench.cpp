@@ -1,0 +1,172 @@
+#include "PrintableBench.h"
+
+#include "BenchFonts.h"
+#include "Timing.h"
+
+#include "mainwindow/FontViewerWindow.h"
+#include "specimens/ProgressWindow.h"
+#include "specimens/WysiwygListWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace benchprintable {
+
+const char *const kPartGroup = "Bench Printable";
+
+void makePartGroup(const QString &home, int n, int members)
+{
+    const QString dir = home + QStringLiteral("/.local/share/Quillory/Groups");
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + QLatin1String(kPartGroup));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (int i = 0; i < members; ++i)
+        file.write(bench::familyName(int(qint64(i) * n / qMax(1, members))).toUtf8() + '\n');
+}
+
+namespace {
+
+// The longest time between two turns of the event loop while it runs.
+class Ticks
+{
+public:
+    Ticks()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+
+    // Lets the loop run a while longer (what is left to draw holds the window too), then
+    // answers the longest time, in ms.
+    double settle()
+    {
+        QEventLoop after;
+        QTimer::singleShot(500, &after, &QEventLoop::quit);
+        after.exec();
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return m_longest / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+int entries(const wysiwygListWindow *list)
+{
+    return list ? (list->TextArea1()->document()->blockCount() - 1) / 2 : 0;
+}
+
+} // namespace
+
+void measureHold(FontViewerWindow *w, const Report &report)
+{
+    report("printable_large_families", w->MainListbox()->listCount() / 2);
+    Ticks ticks;
+    QElapsedTimer clock;
+    clock.start();
+    w->_OptionsMakeWYSIWYGList_Action();
+    if (wysiwygListWindow *list = wysiwygListWindow::existing())
+        list->repaint();
+    report("printable_large_whole", clock.nsecsElapsed() / 1e6);
+    report("printable_large_hold", ticks.settle());
+    report("printable_large_entries", entries(wysiwygListWindow::existing()));
+
+    // The list closed and made again, as a user makes it again after a look at it.
+    Ticks again;
+    if (QPointer<wysiwygListWindow> open = wysiwygListWindow::existing()) {
+        open->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    clock.start();
+    w->_OptionsMakeWYSIWYGList_Action();
+    if (wysiwygListWindow *list = wysiwygListWindow::existing())
+        list->repaint();
+    report("printable_large_again_whole", clock.nsecsElapsed() / 1e6);
+    report("printable_large_again_hold", again.settle());
+}
+
+namespace {
+
+// One build stopped by an Esc posted `atMs` after its start: the time from the press to the
+// build's end with its windows closed and deleted (ms; -1 when the build ended first).
+double stoppedBuild(FontViewerWindow *w, double atMs, bool *stopped)
+{
+    // The sheet the press goes to, while the build runs.
+    std::mutex lock;
+    QPointer<progressWindow> sheet;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!sheet)
+            sheet = progressWindow::existing();
+    });
+    watch.start();
+    bool building = true;
+    qint64 pressedAt = 0;
+    std::thread presser([&] {
+        std::this_thread::sleep_until(std::chrono::steady_clock::now()
+                                      + std::chrono::microseconds(qint64(atMs * 1000)));
+        std::lock_guard<std::mutex> guard(lock);
+        if (!building || !sheet)
+            return;
+        pressedAt = benchtiming::monotonicNs();
+        QCoreApplication::postEvent(sheet.data(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        QCoreApplication::postEvent(sheet.data(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier));
+    });
+    // True: the build was cancelled.
+    const bool cancelled = w->makeWysiwygList();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        building = false;
+        sheet = nullptr;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 stoppedAt = benchtiming::monotonicNs();
+    presser.join();
+    *stopped = pressedAt > 0 && cancelled;
+    return pressedAt > 0 ? (stoppedAt - pressedAt) / 1e6 : -1;
+}
+
+} // namespace
+
+void measureEsc(FontViewerWindow *w, double atMs, const Report &report)
+{
+    bool stopped = false;
+    const double first = stoppedBuild(w, atMs, &stopped);
+    // The list made again at once: the families before the first stop go fast (their fonts
+    // are loaded), and it goes past that stop before its own Esc, so that what the first stop
+    // left to Qt shows here.
+    Ticks ticks;
+    bool stoppedAgain = false;
+    const double again = stoppedBuild(w, atMs / 4 + 1000, &stoppedAgain);
+    report("printable_large_esc_hold_after", ticks.settle());
+    report("printable_large_esc", std::max(first, again));
+    report("printable_large_esc_stopped", (stopped ? 1 : 0) + (stoppedAgain ? 1 : 0));
+    report("printable_large_esc_left", entries(wysiwygListWindow::existing()));
+}
+
+} // namespace benchprintable

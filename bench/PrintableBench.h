@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class FontViewerWindow;
+
+// The printable list of a large collection: how long its build holds the window, and how soon
+// Esc stops it.
+namespace benchprintable {
+
+using Report = std::function<void(const char *key, double value)>;
+
+// The group the printable list of a part of a large collection is built from: `members`
+// families spread over the collection of n, in the world's Groups folder.
+extern const char *const kPartGroup;
+void makePartGroup(const QString &home, int n, int members);
+
+// In a measuring child whose main window lists the collection: the printable list of every
+// listed family, built once in this fresh process as File > "Make WYSIWYG List" builds it.
+// Reports "printable_large_families", "printable_large_hold" (the longest time the window did
+// not see its events, ms, until the list window is up and drawn), "printable_large_whole" (the
+// build, ms) and "printable_large_entries" (the entries the list holds); then the list closed
+// and made again: "printable_large_again_hold" and "printable_large_again_whole".
+void measureHold(FontViewerWindow *window, const Report &report);
+
+// The same build, stopped by an Esc that another thread posts to the progress sheet `atMs`
+// after the build's start, as a key the user presses reaches the program; then made again at
+// once and stopped again a quarter of that time and a second after its start (past the first
+// stop: the fonts before it are loaded). Reports "printable_large_esc" (the longer of the two times from
+// a press to the build's end with its windows closed and deleted, ms),
+// "printable_large_esc_hold_after" (the longest hold from the first stop to the end of the
+// second build), "printable_large_esc_stopped" (the builds the presses stopped, of 2) and
+// "printable_large_esc_left" (the entries left in the list window: none, since each build
+// opened it).
+void measureEsc(FontViewerWindow *window, double atMs, const Report &report);
+
+} // namespace benchprintable
