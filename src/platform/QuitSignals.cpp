@@ -38,6 +38,17 @@ extern "C" void handOver(int signal)
     errno = saved;
 }
 
+// Once the program is going: the signal is taken and nothing more is done, so it ends neither
+// the teardown nor the exit code.
+extern "C" void absorb(int)
+{
+}
+
+bool isAbsorbing(const struct sigaction &action)
+{
+    return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == absorb;
+}
+
 void closeSockets()
 {
     for (int &fd : g_sockets) {
@@ -66,6 +77,7 @@ QuitSignals::QuitSignals(Application *app)
     m_notifier = new QSocketNotifier(g_sockets[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readSignals);
     connect(this, &QuitSignals::received, this, &QuitSignals::quit);
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_loopEnded = true; });
 
     struct sigaction action = {};
     action.sa_handler = handOver;
@@ -73,8 +85,13 @@ QuitSignals::QuitSignals(Application *app)
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         g_handled[i] = false;
-        if (::sigaction(kSignals[i], nullptr, &g_previous[i]) != 0)
+        struct sigaction current = {};
+        if (::sigaction(kSignals[i], nullptr, &current) != 0)
             continue;
+        // After an earlier handover went at the end of its event loop (a test runs the program
+        // again), the disposition kept from before it is the one to come back.
+        if (!isAbsorbing(current))
+            g_previous[i] = current;
         // A signal ignored when the program started (nohup, a background job) stays ignored.
         if (g_previous[i].sa_handler == SIG_IGN)
             continue;
@@ -86,9 +103,15 @@ QuitSignals::~QuitSignals()
 {
     if (!m_notifier)
         return;
+    // The program is going once its event loop has ended: a quit signal from now on is absorbed
+    // (a signal caught so far waits unread in the socket pair, and the quit is done).
+    struct sigaction absorbing = {};
+    absorbing.sa_handler = absorb;
+    sigemptyset(&absorbing.sa_mask);
+    absorbing.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         if (g_handled[i])
-            ::sigaction(kSignals[i], &g_previous[i], nullptr);
+            ::sigaction(kSignals[i], m_loopEnded ? &absorbing : &g_previous[i], nullptr);
         g_handled[i] = false;
     }
     delete m_notifier;

@@ -19,8 +19,13 @@ class Application;
 // way closes a message the quit shows, unanswered, so that the quit goes on (what it said is in
 // the log too); it never starts a second quit.
 //
-// One at a time: the handlers are the program's while it lives, and the previous ones come back
-// when it goes.
+// One at a time: the handlers are the program's while it lives. When it goes before the event
+// loop has ended (a test), the previous ones come back. When it goes after (the program is
+// ending: the application object, static objects and Qt are torn down), a further quit signal
+// is absorbed until the process exits, so a signal that crosses the quit (the second of two,
+// or one sent as Ctrl+Q quits) never ends the process by the signal instead of exit code 0.
+// The absorbing handler is a function, not SIG_IGN, so a program started meanwhile gets the
+// signals' default actions. A signal ignored when the program started stays ignored throughout.
 class QuitSignals : public QObject
 {
     Q_OBJECT
@@ -47,6 +52,8 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     // A quit waits for a dialog's event loop to end.
     bool m_quitPending = false;
+    // The event loop has ended: the program is going.
+    bool m_loopEnded = false;
 };
 
 } // namespace platform

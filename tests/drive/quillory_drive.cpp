@@ -513,20 +513,14 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     // A signal that came before the program could take it ended the process as it ends any.
     const bool endedEarly = endingSent && !handlersIn && child.exitStatus() == QProcess::CrashExit
                             && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
-    // A signal may come once the quit is done and the program is ending (the second of two, or
-    // one that crossed a Ctrl+Q): its handlers are gone then, and the signal ends the process
-    // after everything was saved. Told, not failed.
-    const bool endedLate = (plan.ending == Ending::Signal || plan.ending == Ending::TwoSignals) && exitedLoop
-                           && child.exitStatus() == QProcess::CrashExit
-                           && (child.exitCode() == plan.signal || child.exitCode() == plan.secondSignal);
-    if (endedLate)
-        std::printf("  note: start %d was ended by signal %d after its event loop had ended with 0\n", plan.index,
-                    child.exitCode());
-    if (!killed && !endedEarly && !endedLate) {
+    if (!killed && !endedEarly) {
         if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            // A signal that comes once the quit is done and the program is going (the second of
+            // two, or one that crossed a Ctrl+Q) is absorbed: it never ends the process.
             fail(plan, lastAction,
                  child.exitStatus() != QProcess::NormalExit
-                     ? QStringLiteral("the program crashed (signal %1)").arg(child.exitCode())
+                     ? (exitedLoop ? QStringLiteral("the program was ended by signal %1 after its event loop had ended with 0")
+                                   : QStringLiteral("the program crashed (signal %1)")).arg(child.exitCode())
                      : QStringLiteral("the quit exited %1, not 0").arg(child.exitCode()),
                  errors);
             return false;

@@ -597,7 +597,8 @@ void tst_Startup::signalClosesADialogFirst()
 }
 
 // The program itself, as a logout ends it: SIGTERM a few seconds after the start, once its main
-// window is up, ends it with exit code 0, having made the missing config folder and written the window positions there.
+// window is up, and more until it has ended, end it with exit code 0, having made the missing
+// config folder and written the window positions there.
 void tst_Startup::programQuitsCleanlyOnSigterm()
 {
     QTemporaryDir home(testsupport::Sandbox::tempDir() + QStringLiteral("/sigterm-XXXXXX"));
@@ -623,8 +624,16 @@ void tst_Startup::programQuitsCleanlyOnSigterm()
     QVERIFY2(said.contains(QLatin1String("NewInstall32")), qPrintable(said));
     // The splash's second is up well before this, and the main window shows.
     QTest::qWait(3000);
-    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
-    QVERIFY(program.waitForFinished(30000));
+    // Signals in a row, as an impatient service manager sends them, until the program has
+    // ended: those that come while it quits or tears down change nothing.
+    const pid_t pid = pid_t(program.processId());
+    QCOMPARE(::kill(pid, SIGTERM), 0);
+    const QDeadlineTimer ending(30000);
+    while (!program.waitForFinished(0) && !ending.hasExpired()) {
+        ::kill(pid, SIGTERM);
+        ::usleep(200);
+    }
+    QCOMPARE(program.state(), QProcess::NotRunning);
     said += QString::fromUtf8(program.readAll());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, qPrintable(said));
