@@ -293,11 +293,14 @@ void MainList::keepSelectionInView()
 void MainList::DeselectNameRows()
 {
     platform::Listbox *list = this->list();
-    const QList<int> selected = list->selectedRows();
-    for (int row : selected) {
+    // All in one change: one change per row would run the selection handler inside itself
+    // once for every selected name row (thousands after a Shift-click far down the list).
+    QList<int> names;
+    for (int row : list->selectedRows()) {
         if (familypair::isNameRow(row))
-            list->setSelected(row, false);
+            names << row;
     }
+    list->deselectRows(names);
 }
 
 bool MainList::MainListbox_KeyDown(const QString &key)

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
 
 namespace platform {
@@ -598,6 +599,35 @@ void Listbox::setSelected(int row, bool selected)
                                                      | QItemSelectionModel::Rows);
     else
         selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    --m_quiet;
+    checkSelection();
+}
+
+void Listbox::deselectRows(const QList<int> &rows)
+{
+    m_model->announcePending();
+    const QList<int> before = selectedRows();
+    QList<int> going = rows;
+    std::sort(going.begin(), going.end());
+    QList<int> kept;
+    std::set_difference(before.begin(), before.end(), going.begin(), going.end(), std::back_inserter(kept));
+    if (kept.size() == before.size())
+        return;
+    // The rows that stay are selected anew on an empty selection: deselecting thousands of
+    // rows from a selection one range at a time costs Qt a time that grows with their square.
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (qsizetype i = 0; i < kept.size();) {
+        qsizetype j = i;
+        while (j + 1 < kept.size() && kept.at(j + 1) == kept.at(j) + 1)
+            ++j;
+        selection.append(QItemSelectionRange(m_model->index(kept.at(i), 0), m_model->index(kept.at(j), lastColumn)));
+        i = j + 1;
+    }
+    ++m_quiet;
+    selectionModel()->clearSelection();
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
     --m_quiet;
     checkSelection();
 }

@@ -162,6 +162,9 @@ public:
     void setListIndex(int row);
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
+    // Deselects all those rows at once: one change() for the lot, none when no row of them
+    // was selected (rows that are not in the list are left out).
+    void deselectRows(const QList<int> &rows);
     QList<int> selectedRows() const; // top to bottom
     int selCount() const;
 

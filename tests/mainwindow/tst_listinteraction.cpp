@@ -110,6 +110,7 @@ private slots:
     void arrowKeysOnEmptyList();
     void ctrlClickAndDrag();
     void plainClickForgetsRememberedRows();
+    void shiftClickAcrossALongList();
     void tabSkipsControlsNobodySees();
     void removedRowsLeaveRememberedRows();
     void refillForgetsRememberedRows();
@@ -404,6 +405,32 @@ void TestListInteraction::plainClickForgetsRememberedRows()
     QCOMPARE(window()->arraybox()->listCount(), 1);
     click(9, Qt::ControlModifier);
     QCOMPARE(list()->selectedRows(), (QList<int>{7, 9}));
+}
+
+// A Shift-click far down a long list selects every row from the first sample row to it, name
+// rows by the thousand; they all leave the selection in one change, not one nested change each
+// (that ran the selection handler inside itself once per name row, until the stack ran out).
+void TestListInteraction::shiftClickAcrossALongList()
+{
+    constexpr int kFamilies = 20000;
+    FamilyRows rows;
+    rows.reserve(kFamilies);
+    for (int i = 0; i < kFamilies; ++i)
+        rows.push_back({m_families.at(i % m_families.size()), QString(), nullptr});
+    window()->mainList()->writeFamilyRows(rows, kSample);
+    list()->setListIndex(1); // as every fill ends
+    QCOMPARE(list()->listCount(), 2 * kFamilies);
+
+    const int target = 36281;
+    click(target, Qt::ShiftModifier);
+    releaseModifiers();
+
+    QList<int> expected;
+    for (int row = 1; row <= target; row += 2)
+        expected << row;
+    QCOMPARE(list()->selectedRows(), expected);
+    QCOMPARE(list()->listIndex(), target);
+    QCOMPARE(window()->mainList()->listRow, target);
 }
 
 // Tab walks only through controls the user can see; the group editor panel's controls join
