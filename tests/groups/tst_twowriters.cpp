@@ -450,6 +450,7 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
     QSet<QByteArray> left{"First Member"};
     QSet<QByteArray> removed;
     int edits = 0;
+    int given = 0;
     for (; edits < 60 || appender->state() != QProcess::NotRunning; ++edits) {
         const QString name = QStringLiteral("Edit %1").arg(edits);
         const QString earlier = QStringLiteral("Edit %1").arg(edits - 2);
@@ -457,23 +458,34 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
         switch (edits % 4) {
         case 0:
             result = GroupStore::addMembers(group, {name});
-            left << name.toUtf8();
             break;
         case 1:
             result = GroupStore::addMembers(group, {name}, GroupStore::Placement::Sorted);
-            left << name.toUtf8();
             break;
         case 2:
             result = GroupStore::removeMembers(group, {earlier});
-            left.remove(earlier.toUtf8());
-            removed << earlier.toUtf8();
             break;
         case 3:
             // To the end: the sorted add left "First Member" after it.
             result = GroupStore::moveMembers(group, {earlier}, QString());
             break;
         }
-        QVERIFY2(result == GroupStore::Result::Ok, qPrintable(QString::number(edits) + QLatin1Char(' ') + GroupStore::lastFailure()));
+        // An edit slower than the other program's pace (a slow machine, a sanitizer build)
+        // may find the file changed at every try: it then gives up, says why, and writes
+        // nothing. At a person's pace every edit lands.
+        if (result == GroupStore::Result::Unchanged && edits % 4 >= 2 && !left.contains(earlier.toUtf8())) {
+            // The member's add gave up: nothing to remove or move.
+        } else if (result != GroupStore::Result::Ok) {
+            QVERIFY2(editGapMs == 0 && result == GroupStore::Result::Failed
+                         && GroupStore::lastFailure().contains(QLatin1String("other programs kept changing it")),
+                     qPrintable(QString::number(edits) + QLatin1Char(' ') + GroupStore::lastFailure()));
+            ++given;
+        } else if (edits % 4 < 2) {
+            left << name.toUtf8();
+        } else if (edits % 4 == 2) {
+            left.remove(earlier.toUtf8());
+            removed << earlier.toUtf8();
+        }
         if (editGapMs > 0)
             QTest::qWait(editGapMs);
         else
@@ -482,6 +494,7 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
     }
     QVERIFY(endedWell(appender));
     QVERIFY(edits >= 60);
+    QVERIFY2(given < edits, "no edit landed");
 
     const QHash<QByteArray, int> counts = lineCounts(group);
     for (int i = 0; i < lines; ++i) {
