@@ -6,14 +6,21 @@
 #include "mainwindow/NewSearchWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/Walk.h"
+#include "settings/PrefWindow.h"
 #include "settings/Preferences.h"
 #include "support/Sandbox.h"
 
+#include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 using testsupport::Sandbox;
 
@@ -47,6 +54,29 @@ newSearchWindow *openAndType(const QString &text)
     return dialog;
 }
 
+// Runs `click` from the event loop, as a person's click comes, and `steps` one at a time from
+// the breaths of the walk the click starts; answers how many steps ran.
+int clickWithStepsInBreaths(const std::function<void()> &click, const QList<std::function<void()>> &steps)
+{
+    platform::Walk::setRowsPerBreath(1);
+    int done = 0;
+    std::function<void()> next = [&] {
+        if (done == steps.size())
+            return;
+        steps.at(done++)();
+        QTimer::singleShot(0, next);
+    };
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        QTimer::singleShot(0, next);
+        click();
+        loop.quit();
+    });
+    loop.exec();
+    platform::Walk::setRowsPerBreath(0);
+    return done;
+}
+
 } // namespace
 
 class tst_SearchDialog : public QObject
@@ -67,6 +97,10 @@ private slots:
     void okIsInertWhileBusy();
     void cancelChangesNothing_data();
     void cancelChangesNothing();
+    void closedDuringOkListingGoesAfterTheClick_data();
+    void closedDuringOkListingGoesAfterTheClick();
+    void usedDuringAFilterRelisting_data();
+    void usedDuringAFilterRelisting();
 
 private:
     QStringList m_messages;
@@ -277,6 +311,101 @@ void tst_SearchDialog::cancelChangesNothing()
     // The next Find shows an empty field.
     QVERIFY(openAndType(QString()));
     QVERIFY(newSearchWindow::existing()->TextField1()->text().isEmpty());
+}
+
+void tst_SearchDialog::closedDuringOkListingGoesAfterTheClick_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+// The dialog closed from a breath of the listing its OK started: no search follows, and the
+// dialog is deleted only once the click is over (its handler and Qt's button code still run
+// on it), then from the event loop.
+void tst_SearchDialog::closedDuringOkListingGoesAfterTheClick()
+{
+    QFETCH(int, how);
+    QPointer<newSearchWindow> dialog = openAndType(QStringLiteral("sans"));
+    QVERIFY(dialog);
+    bool aliveAfterClick = false;
+    const int steps = clickWithStepsInBreaths(
+        [&] {
+            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+            aliveAfterClick = dialog;
+        },
+        {[&] {
+            switch (how) {
+            case 0: dialog->PushButton2()->click(); break;
+            case 1: QTest::keyClick(dialog->TextField1(), Qt::Key_Escape); break;
+            default: dialog->close(); break;
+            }
+        }});
+    QCOMPARE(steps, 1);
+    QVERIFY(aliveAfterClick);
+    QTRY_VERIFY(!dialog);
+    // The listing OK started ran to its end; the search did not follow.
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void tst_SearchDialog::usedDuringAFilterRelisting_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("OK") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("close box") << 2;
+}
+
+// A filter check box in Preferences lists the main list again at once. From the breaths of
+// that listing Preferences closes, Find opens this dialog, Return and Del go to its field:
+// Preferences is deleted only after the click on its check box is over (Qt's check box code
+// runs on after the toggle), the dialog's OK does nothing while the listing walks, and the
+// filter is applied.
+void tst_SearchDialog::usedDuringAFilterRelisting()
+{
+    QFETCH(int, how);
+    QObject requests;
+    FontViewerWindow::answerRequests(&requests);
+    QPointer<PrefWindow> prefs = PrefWindow::instance();
+    prefs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+    QCheckBox *box = prefs->CheckBox3();
+    QVERIFY(!box->isChecked());
+
+    bool aliveAfterClick = false;
+    const int steps = clickWithStepsInBreaths(
+        [&] {
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+            aliveAfterClick = prefs;
+        },
+        {[&] {
+             switch (how) {
+             case 0: prefs->PushButton1()->click(); break;
+             case 1: QTest::keyClick(prefs->EditField1(), Qt::Key_Escape); break;
+             default: prefs->close(); break;
+             }
+         },
+         [&] { QVERIFY(window()->_EditFind_Action()); },
+         [&] {
+             newSearchWindow *dialog = newSearchWindow::existing();
+             QVERIFY(dialog);
+             dialog->TextField1()->setText(QStringLiteral("sans"));
+             QTest::keyClick(dialog->TextField1(), Qt::Key_Return);
+         },
+         [&] {
+             newSearchWindow *dialog = newSearchWindow::existing();
+             QVERIFY(dialog);
+             QTest::keyClick(dialog->TextField1(), Qt::Key_Delete);
+         }});
+    QCOMPARE(steps, 4);
+    QVERIFY(aliveAfterClick);
+    QTRY_VERIFY(!prefs);
+    QVERIFY(Preferences::instance().filterStyles());
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Library"));
+    QVERIFY(newSearchWindow::existing());
+    QVERIFY(m_messages.isEmpty());
 }
 
 QUILLORY_TEST_MAIN(tst_SearchDialog)
