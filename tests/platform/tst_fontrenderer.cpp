@@ -306,25 +306,25 @@ void TestFontRenderer::ownCharactersShowNoDottedCircle()
         characters.append({c, U'A' + (c - 0xE000)});
     QStringList families;
     for (const bool circle : {false, true}) {
-        FontMaker::FaceSpec spec;
-        spec.family = circle ? QStringLiteral("Quill Reph Circle") : QStringLiteral("Quill Reph");
-        spec.characters = characters;
+        FontMaker::FaceSpec face;
+        face.family = circle ? QStringLiteral("Quill Reph Circle") : QStringLiteral("Quill Reph");
+        face.characters = characters;
         if (circle)
-            spec.characters.append({0x25CC, U'W'});
-        QByteArray bytes = FontMaker::makeFont(spec);
+            face.characters.append({0x25CC, U'W'});
+        QByteArray bytes = FontMaker::makeFont(face);
         // Its glyph substitutions named by no script: the shaper picks by the text's script.
         const int tables = (uchar(bytes.at(4)) << 8) | uchar(bytes.at(5));
         for (int i = 0; i < tables; ++i) {
             if (bytes.mid(12 + 16 * i, 4) == "GSUB")
                 bytes.replace(12 + 16 * i, 4, "GSUA");
         }
-        const QString file = dir + QLatin1Char('/') + FontMaker::defaultFileName(spec.family);
+        const QString file = dir + QLatin1Char('/') + FontMaker::defaultFileName(face.family);
         QDir().mkpath(dir);
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
         out.close();
         QCOMPARE(FontKit::instance().activate(file, true), 0);
-        families << spec.family;
+        families << face.family;
     }
     auto &renderer = FontRenderer::instance();
     const RenderedSample plain = renderer.sample(families.at(0), kPhrase, 24, false, false, Qt::black);
