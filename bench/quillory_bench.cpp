@@ -268,11 +268,14 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
 }
 
 // The main window shown with its listing, for the children that measure it.
-FontViewerWindow *shownMainWindow()
+// The main window shown, listing the group's families when a group is named.
+FontViewerWindow *shownMainWindow(const QString &group = QString())
 {
     FontViewerWindow *w = FontViewerWindow::instance();
     w->show();
     QCoreApplication::processEvents();
+    if (!group.isEmpty())
+        w->listGroupFonts(group);
     return w;
 }
 
@@ -369,9 +372,7 @@ int printable(int argc, char **argv, int runs, const QString &group)
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    FontViewerWindow *w = shownMainWindow();
-    if (!group.isEmpty())
-        w->listGroupFonts(group);
+    FontViewerWindow *w = shownMainWindow(group);
     const int families = w->MainListbox()->listCount() / 2;
     report("printable_families", families);
     report("printable_rss_before", statusMegabytes("VmRSS:"));
@@ -444,9 +445,7 @@ int printableLarge(int argc, char **argv, bool hold, double atMs, const QString 
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    FontViewerWindow *w = shownMainWindow();
-    if (!group.isEmpty())
-        w->listGroupFonts(group);
+    FontViewerWindow *w = shownMainWindow(group);
     w->MainListbox()->viewport()->repaint();
     if (hold)
         benchprintable::measureHold(w, report);
