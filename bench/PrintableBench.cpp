@@ -4,6 +4,7 @@
 #include "Timing.h"
 
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPrinter>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -39,41 +41,6 @@ void makePartGroup(const QString &home, int n, int members)
 
 namespace {
 
-// The longest time between two turns of the event loop while it runs.
-class Ticks
-{
-public:
-    Ticks()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_clock.start();
-        m_timer.start();
-    }
-
-    // Lets the loop run a while longer (what is left to draw holds the window too), then
-    // answers the longest time, in ms.
-    double settle()
-    {
-        QEventLoop after;
-        QTimer::singleShot(500, &after, &QEventLoop::quit);
-        after.exec();
-        m_timer.stop();
-        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
-        return m_longest / 1e6;
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
-
 int entries(const wysiwygListWindow *list)
 {
     return list ? (list->TextArea1()->document()->blockCount() - 1) / 2 : 0;
@@ -84,7 +51,7 @@ int entries(const wysiwygListWindow *list)
 void measureHold(FontViewerWindow *w, const Report &report)
 {
     report("printable_large_families", w->MainListbox()->listCount() / 2);
-    Ticks ticks;
+    benchtiming::Ticks ticks;
     QElapsedTimer clock;
     clock.start();
     w->_OptionsMakeWYSIWYGList_Action();
@@ -95,7 +62,7 @@ void measureHold(FontViewerWindow *w, const Report &report)
     report("printable_large_entries", entries(wysiwygListWindow::existing()));
 
     // The list closed and made again, as a user makes it again after a look at it.
-    Ticks again;
+    benchtiming::Ticks again;
     if (QPointer<wysiwygListWindow> open = wysiwygListWindow::existing()) {
         open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -106,6 +73,26 @@ void measureHold(FontViewerWindow *w, const Report &report)
         list->repaint();
     report("printable_large_again_whole", clock.nsecsElapsed() / 1e6);
     report("printable_large_again_hold", again.settle());
+
+    // Printed to a PDF file as "Print List..." prints it. The PDF writer embeds every font it
+    // drew with when it ends the file, in one piece of Qt's: timed apart.
+    if (wysiwygListWindow *list = wysiwygListWindow::existing()) {
+        const QString pdf = QDir::tempPath() + QStringLiteral("/bench-large-list.pdf");
+        platform::hooks::printDialog = [&](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        benchtiming::Ticks printing;
+        clock.start();
+        list->_FilePrint_Action();
+        // The last page's breath came before the file was ended.
+        report("printable_large_print_end", printing.sinceLastTurn());
+        report("printable_large_print_hold", printing.longestSoFar());
+        report("printable_large_print", clock.nsecsElapsed() / 1e6);
+        printing.settle();
+        QFile::remove(pdf);
+    }
 }
 
 namespace {
@@ -160,7 +147,7 @@ void measureEsc(FontViewerWindow *w, double atMs, const Report &report)
     // The list made again at once: the families before the first stop go fast (their fonts
     // are loaded), and it goes past that stop before its own Esc, so that what the first stop
     // left to Qt shows here.
-    Ticks ticks;
+    benchtiming::Ticks ticks;
     bool stoppedAgain = false;
     const double again = stoppedBuild(w, atMs / 4 + 1000, &stoppedAgain);
     report("printable_large_esc_hold_after", ticks.settle());

@@ -22,7 +22,10 @@ void makePartGroup(const QString &home, int n, int members);
 // Reports "printable_large_families", "printable_large_hold" (the longest time the window did
 // not see its events, ms, until the list window is up and drawn), "printable_large_whole" (the
 // build, ms) and "printable_large_entries" (the entries the list holds); then the list closed
-// and made again: "printable_large_again_hold" and "printable_large_again_whole".
+// and made again: "printable_large_again_hold" and "printable_large_again_whole"; then that
+// list printed to a PDF file: "printable_large_print" (ms), "printable_large_print_hold" (the
+// longest hold while the pages were made ready and drawn) and "printable_large_print_end" (the
+// PDF writer's end of the file, where it embeds every font).
 void measureHold(FontViewerWindow *window, const Report &report);
 
 // The same build, stopped by an Esc that another thread posts to the progress sheet `atMs`

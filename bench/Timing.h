@@ -3,6 +3,9 @@
 // The bench's measures, shared by its measuring children.
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -35,5 +38,45 @@ inline qint64 monotonicNs()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+// The longest time between two turns of the event loop while it runs.
+class Ticks
+{
+public:
+    Ticks()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+
+    // Lets the loop run a while longer (what is left to draw holds the window too), then
+    // answers the longest time, in ms.
+    double settle()
+    {
+        QEventLoop after;
+        QTimer::singleShot(500, &after, &QEventLoop::quit);
+        after.exec();
+        m_timer.stop();
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+        return m_longest / 1e6;
+    }
+
+    // The longest time so far, and the time since the last turn (ms): what the loop has not
+    // yet seen.
+    double longestSoFar() const { return m_longest / 1e6; }
+    double sinceLastTurn() const { return (m_clock.nsecsElapsed() - m_last) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 } // namespace benchtiming

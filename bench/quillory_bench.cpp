@@ -430,7 +430,13 @@ int printable(int argc, char **argv, int runs, const QString &group)
             printer.setOutputFileName(pdf);
             return true;
         };
+        benchtiming::Ticks ticks;
         report("printable_print", timeMs([&] { listWindow->_FilePrint_Action(); }));
+        // The longest hold while the pages were made ready and drawn; then the PDF writer's end
+        // of the file, where it embeds every font it drew with.
+        report("printable_print_end", ticks.sinceLastTurn());
+        report("printable_print_hold", ticks.longestSoFar());
+        ticks.settle();
         QFile::remove(pdf);
     }
     report("printable_rss_printed", statusMegabytes("VmRSS:"));
@@ -787,6 +793,9 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
                         r["printable_loaded_last_best"], QStringLiteral("first, best"),
                         r["printable_loaded_first_best"], QString()});
         rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
+        rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+                            .arg(r["printable_print_end"], 0, 'f', 0),
+                        r["printable_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
         rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
         rows.push_back({QStringLiteral("  resident memory at the peak, printed, MB"), r["printable_rss_peak"],
@@ -819,6 +828,10 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
                     QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
     rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
                     QString()});
+    rows.push_back({QStringLiteral("  printed to PDF, ms"), h["printable_large_print"], QStringLiteral("-"), 0, QString()});
+    rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+                        .arg(h["printable_large_print_end"], 0, 'f', 0),
+                    h["printable_large_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
     // Esc pressed early, halfway and late in a first build, each in a process of its own, and
     // each time the list made again at once and stopped again. The moments come from the whole
     // build: without it (the child did not end) there is nothing to time them by.

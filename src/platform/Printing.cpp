@@ -11,8 +11,13 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QElapsedTimer>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -37,7 +42,12 @@ bool beginPointPainter(QPainter &painter, QPrinter &printer)
 }
 
 struct StyledTextPrinter::Impl {
+    // The text as it was given; read part by part while the copy is made.
+    const QTextDocument *source = nullptr;
+    // The copy laid out at the block's width, and the next paragraph of the text to copy.
     std::unique_ptr<QTextDocument> doc;
+    std::optional<QTextCursor> end;
+    QTextBlock nextSource;
     QRectF block;
     struct Line {
         QTextBlock block;
@@ -45,19 +55,29 @@ struct StyledTextPrinter::Impl {
         qreal top;
         qreal bottom;
     };
-    // The lines of each block, and where the block starts in the laid-out text.
+    // The lines of the paragraphs copied so far, in order.
+    std::vector<Line> lines;
     struct Page {
         qreal top;
         std::vector<Line> lines;
     };
     std::vector<Page> pages;
+    bool started = false;
+    bool paginated = false;
+    int perPart = 16;
     size_t next = 0;
 
-    std::vector<Line> layLines() const;
-    void paginate(const std::vector<Line> &lines);
+    bool layOutPart();
+    void copyParagraph(const QTextBlock &paragraph, bool first);
+    void addLines(QTextBlock from);
+    void paginate();
 };
 
 namespace {
+
+// A part of the copy takes about this long, and at most this many paragraphs.
+constexpr qint64 kPartMs = 40;
+constexpr int kLongestPart = 4096;
 
 bool keepsWithNext(const QTextBlock &block)
 {
@@ -78,13 +98,39 @@ bool joined(const Line &line, const Line &after)
 
 } // namespace
 
-// The lines in order, each with its top and bottom; empty paragraphs at the end draw nothing
-// and are left out.
-std::vector<StyledTextPrinter::Impl::Line> StyledTextPrinter::Impl::layLines() const
+// Appends one paragraph of the text at the copy's end, with its formats and pictures; the
+// first one takes the copy's first paragraph.
+void StyledTextPrinter::Impl::copyParagraph(const QTextBlock &paragraph, bool first)
 {
-    std::vector<Line> lines;
+    if (first) {
+        end->setBlockFormat(paragraph.blockFormat());
+        end->setBlockCharFormat(paragraph.charFormat());
+    } else {
+        end->insertBlock(paragraph.blockFormat(), paragraph.charFormat());
+    }
+    for (QTextBlock::iterator it = paragraph.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        if (format.isImageFormat()) {
+            // A picture is one character; its image is a resource of the text it came from.
+            const QTextImageFormat picture = format.toImageFormat();
+            const QUrl name(picture.name());
+            const QVariant image = source->resource(QTextDocument::ImageResource, name);
+            if (image.isValid())
+                doc->addResource(QTextDocument::ImageResource, name, image);
+            for (int i = 0; i < fragment.length(); ++i)
+                end->insertImage(picture);
+        } else {
+            end->insertText(fragment.text(), format);
+        }
+    }
+}
+
+// Takes the lines of the copy's paragraphs from `from` on, each with its top and bottom.
+void StyledTextPrinter::Impl::addLines(QTextBlock from)
+{
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
         const qreal blockTop = layout->blockBoundingRect(b).top();
         const QTextLayout *textLayout = b.layout();
         for (int i = 0; i < textLayout->lineCount(); ++i) {
@@ -92,16 +138,47 @@ std::vector<StyledTextPrinter::Impl::Line> StyledTextPrinter::Impl::layLines() c
             lines.push_back({b, i, blockTop + line.y(), blockTop + line.y() + line.height()});
         }
     }
-    while (!lines.empty() && lines.back().block.length() <= 1)
-        lines.pop_back();
-    return lines;
+}
+
+// Copies and lays out the next paragraphs: as many as take about kPartMs, each part laid out
+// once, at its end. Answers whether some are left; once all are in, the pages are made.
+bool StyledTextPrinter::Impl::layOutPart()
+{
+    if (paginated)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const int partStart = started ? end->block().blockNumber() + 1 : 0;
+    end->beginEditBlock();
+    for (int i = 0; i < perPart && nextSource.isValid(); ++i) {
+        copyParagraph(nextSource, !started);
+        started = true;
+        nextSource = nextSource.next();
+    }
+    end->endEditBlock();
+    addLines(doc->findBlockByNumber(partStart));
+    // The next part is as long as this one's time allows.
+    const qint64 took = clock.elapsed();
+    if (took < kPartMs / 2)
+        perPart = std::min(perPart * 2, kLongestPart);
+    else if (took > kPartMs * 2)
+        perPart = std::max(perPart / 2, 1);
+    if (nextSource.isValid())
+        return true;
+    source = nullptr;
+    paginate();
+    return false;
 }
 
 // As many whole lines as fit go on a page; lines that keep together go on the next page
 // together when they do not fit on this one but fit on a page; a line taller than a page has
 // one of its own.
-void StyledTextPrinter::Impl::paginate(const std::vector<Line> &lines)
+void StyledTextPrinter::Impl::paginate()
 {
+    paginated = true;
+    // Empty paragraphs at the end draw nothing and are left out.
+    while (!lines.empty() && lines.back().block.length() <= 1)
+        lines.pop_back();
     const qreal height = block.height();
     size_t first = 0;
     while (first < lines.size()) {
@@ -134,13 +211,22 @@ void StyledTextPrinter::Impl::paginate(const std::vector<Line> &lines)
 StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &block)
     : d(new Impl)
 {
-    d->doc.reset(text.clone());
+    d->source = &text;
     d->block = block;
+    d->doc = std::make_unique<QTextDocument>();
+    d->doc->setUndoRedoEnabled(false);
+    d->doc->setDefaultFont(text.defaultFont());
+    d->doc->setDefaultTextOption(text.defaultTextOption());
+    d->doc->setIndentWidth(text.indentWidth());
+    d->doc->rootFrame()->setFrameFormat(text.rootFrame()->frameFormat());
     d->doc->setDocumentMargin(0);
     d->doc->setTextWidth(block.width());
-    if (text.isEmpty())
-        return;
-    d->paginate(d->layLines());
+    // Made now, so that each part is laid out as it comes in.
+    d->doc->documentLayout();
+    d->end.emplace(d->doc.get());
+    d->nextSource = text.isEmpty() ? QTextBlock() : text.begin();
+    if (!d->nextSource.isValid())
+        d->paginate();
 }
 
 StyledTextPrinter::~StyledTextPrinter()
@@ -148,13 +234,22 @@ StyledTextPrinter::~StyledTextPrinter()
     delete d;
 }
 
+bool StyledTextPrinter::layOutMore()
+{
+    return d->layOutPart();
+}
+
 bool StyledTextPrinter::hasTextLeft() const
 {
+    while (d->layOutPart()) {
+    }
     return d->next < d->pages.size();
 }
 
 int StyledTextPrinter::blockCount() const
 {
+    while (d->layOutPart()) {
+    }
     return static_cast<int>(d->pages.size());
 }
 

@@ -30,11 +30,17 @@ public:
     // A block format property (Boolean): keep this paragraph on the page of the next one.
     static constexpr int kKeepWithNext = QTextFormat::UserProperty + 0x7101;
 
+    // The text is copied and laid out by parts (layOutMore()); it must not change until the copy
+    // is made. A call that needs the pages makes the rest of the copy at once.
     StyledTextPrinter(const QTextDocument &text, const QRectF &block);
     ~StyledTextPrinter();
     StyledTextPrinter(const StyledTextPrinter &) = delete;
     StyledTextPrinter &operator=(const StyledTextPrinter &) = delete;
 
+    // Copies and lays out the next part of the text (a few tens of milliseconds of work);
+    // answers whether some is left. A caller that lets events run between parts keeps its
+    // window answering while a long text is made ready.
+    bool layOutMore();
     // Whether some text is still to be drawn.
     bool hasTextLeft() const;
     // Draws the next block (as much text as fits) on the painter's current page.

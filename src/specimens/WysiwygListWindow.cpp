@@ -108,13 +108,19 @@ void wysiwygListWindow::printList(QPrinter &printer)
 {
     if (!platform::printDialog(printer, this))
         return;
-    platform::StyledTextPrinter pages(*TextArea1()->document(),
-                                      QRectF(kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight));
-    if (!pages.hasTextLeft())
-        return;
-    // The window stays while the pages are drawn; a close or the quit stops the printing.
+    // The window answers while the pages are made ready and drawn, and stays until the print
+    // ends: its close waits for it, and the quit stops it. The list cannot change meanwhile: it is
+    // read-only, and no build starts during a walk.
     platform::Walk walk{this};
     if (!walk.started())
+        return;
+    platform::StyledTextPrinter pages(*TextArea1()->document(),
+                                      QRectF(kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight));
+    while (pages.layOutMore()) {
+        if (!walk.breatheNow())
+            return;
+    }
+    if (!pages.hasTextLeft())
         return;
     QPainter painter;
     if (!platform::beginPointPainter(painter, printer))

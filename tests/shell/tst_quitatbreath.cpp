@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QMimeData>
+#include <QPrinter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ using namespace testsupport;
 
 namespace {
 
-enum class Task { Folder, Installed, Ungrouped, Install, Trash, GroupEditor, PrintableList, Identify, Paste };
+enum class Task { Folder, Installed, Ungrouped, Install, Trash, GroupEditor, PrintableList, PrintList, Identify, Paste };
 enum class Delivery { Signal, QuitKey };
 
 // Counts the breaths of a task (a zero-interval timer fires once in each pass of the events) and
@@ -207,6 +208,23 @@ void tst_QuitAtBreath::prepare(Task task)
         QVERIFY(QTest::qWaitForWindowActive(identify));
         break;
     }
+    case Task::PrintList: {
+        // A list of a few pages, printed to a PDF file: the copy is made ready by parts, then
+        // drawn a page at a time.
+        for (int i = 0; i < 4; ++i)
+            main->makeWysiwygList();
+        wysiwygListWindow *list = wysiwygListWindow::existing();
+        QVERIFY(list);
+        const QString pdf = m_dir->filePath(QStringLiteral("list.pdf"));
+        platform::hooks::printDialog = [pdf](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        break;
+    }
     default:
         break;
     }
@@ -226,6 +244,10 @@ void tst_QuitAtBreath::run(Task task, FontViewerWindow *main, FontIdentityWindow
     case Task::Trash: main->trashFonts(); break;
     case Task::GroupEditor: main->toggleGroupEditor(); break;
     case Task::PrintableList: main->makeWysiwygList(); break;
+    case Task::PrintList:
+        if (wysiwygListWindow *list = wysiwygListWindow::existing())
+            list->_FilePrint_Action();
+        break;
     case Task::Identify: identify->PushButton3_Action(); break;
     // More runs than a paste takes without letting events run: the paste walks.
     case Task::Paste: pasteRuns(identify->SampleFld(), 2100); break;
@@ -242,6 +264,7 @@ const std::pair<const char *, Task> kTasks[] = {
         {"Trash", Task::Trash},
         {"group editor toggle", Task::GroupEditor},
         {"printable list", Task::PrintableList},
+        {"printing the list", Task::PrintList},
         {"Identify Fonts", Task::Identify},
         {"styled paste", Task::Paste},
 };
@@ -319,7 +342,8 @@ void tst_QuitAtBreath::taskAfterTheQuit()
     prepare(task);
     QPointer<FontIdentityWindow> identify = FontIdentityWindow::existing();
     QWidget *front = QApplication::activeWindow();
-    QVERIFY(front == main || (identify && front == identify));
+    QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
+    QVERIFY(front == main || (identify && front == identify) || (list && front == list));
     QSignalSpy quitting(app, &platform::Application::quitRequested);
     QTest::keyClick(front->focusWidget() ? front->focusWidget() : front, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(quitting.count(), 1);

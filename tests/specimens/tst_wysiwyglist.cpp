@@ -153,6 +153,7 @@ private slots:
     void makeListCommandFromEachWindow_data();
     void makeListCommandFromEachWindow();
     void printsEveryPageToPdf();
+    void closedWhileThePrintIsMadeReady();
     void keepsEachNameWithItsSample_data();
     void keepsEachNameWithItsSample();
     void saveAsTellsTheUserThenPrints();
@@ -634,6 +635,41 @@ void tst_WysiwygList::printsEveryPageToPdf()
         QVERIFY2(word.xMin >= 49 && word.xMax <= 551, qPrintable(word.text));
         QVERIFY2(word.yMin >= 49 && word.yMax <= 50 + 648 + 1, qPrintable(word.text));
     }
+}
+
+// A long list is made ready for paper by parts, the window answering between them before the
+// first page is drawn; a close of the list window asked then waits for the whole print.
+void tst_WysiwygList::closedWhileThePrintIsMadeReady()
+{
+    QStringList families = threeFamilies();
+    families += manyFamilies(40);
+    setListRows(families);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
+    QVERIFY(list);
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("closed.pdf"));
+    pdf::printInto(file);
+    int breaths = 0;
+    bool pageDrawnAtFirstBreath = true;
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (++breaths != 1)
+            return;
+        pageDrawnAtFirstBreath = QFile::exists(file);
+        if (list)
+            list->close();
+    });
+    closer.start();
+    QCOMPARE(list->_FilePrint_Action(), true);
+    closer.stop();
+    QVERIFY(breaths > 1);
+    QVERIFY(!pageDrawnAtFirstBreath);
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(pdf::text(file).count(kPhrase), families.size());
+    QVERIFY(!list || list->isClosed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!list);
 }
 
 void tst_WysiwygList::keepsEachNameWithItsSample_data()
