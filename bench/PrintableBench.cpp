@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -97,27 +98,35 @@ void measureHold(FontViewerWindow *w, const Report &report)
 
 namespace {
 
-// One build stopped by an Esc posted `atMs` after its start: the time from the press to the
-// build's end with its windows closed and deleted (ms; -1 when the build ended first).
-double stoppedBuild(FontViewerWindow *w, double atMs, bool *stopped)
+// One build stopped by an Esc posted `atMs` after its start, once the build has made more than
+// `pastEntries` entries: the time from the press to the build's end with its windows closed and
+// deleted (ms; -1 when the build ended first). `*reached` is the last entry the sheet counted.
+double stoppedBuild(FontViewerWindow *w, double atMs, int pastEntries, bool *stopped, int *reached)
 {
-    // The sheet the press goes to, while the build runs.
+    // The sheet the press goes to, and its count, while the build runs.
     std::mutex lock;
+    std::condition_variable changed;
     QPointer<progressWindow> sheet;
+    int counted = 0;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         std::lock_guard<std::mutex> guard(lock);
         if (!sheet)
             sheet = progressWindow::existing();
+        if (sheet)
+            counted = std::max(counted, sheet->StaticText3()->text().section(QLatin1Char(' '), 0, 0).toInt());
+        changed.notify_all();
     });
     watch.start();
     bool building = true;
     qint64 pressedAt = 0;
     std::thread presser([&] {
-        std::this_thread::sleep_until(std::chrono::steady_clock::now()
-                                      + std::chrono::microseconds(qint64(atMs * 1000)));
-        std::lock_guard<std::mutex> guard(lock);
+        const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(qint64(atMs * 1000));
+        std::unique_lock<std::mutex> guard(lock);
+        // Woken by the build's end too: the main thread never waits for a press to come.
+        changed.wait_until(guard, due, [&] { return !building; });
+        changed.wait(guard, [&] { return !building || counted > pastEntries; });
         if (!building || !sheet)
             return;
         pressedAt = benchtiming::monotonicNs();
@@ -126,11 +135,14 @@ double stoppedBuild(FontViewerWindow *w, double atMs, bool *stopped)
     });
     // True: the build was cancelled.
     const bool cancelled = w->makeWysiwygList();
+    watch.stop();
     {
         std::lock_guard<std::mutex> guard(lock);
         building = false;
         sheet = nullptr;
+        *reached = counted;
     }
+    changed.notify_all();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const qint64 stoppedAt = benchtiming::monotonicNs();
     presser.join();
@@ -143,13 +155,15 @@ double stoppedBuild(FontViewerWindow *w, double atMs, bool *stopped)
 void measureEsc(FontViewerWindow *w, double atMs, const Report &report)
 {
     bool stopped = false;
-    const double first = stoppedBuild(w, atMs, &stopped);
+    int reached = 0;
+    const double first = stoppedBuild(w, atMs, 0, &stopped, &reached);
     // The list made again at once: the families before the first stop go fast (their fonts
-    // are loaded), and it goes past that stop before its own Esc, so that what the first stop
-    // left to Qt shows here.
+    // are loaded); its own Esc comes once it has gone a hundred entries past that stop, so that
+    // what the first stop left to Qt shows here.
     benchtiming::Ticks ticks;
     bool stoppedAgain = false;
-    const double again = stoppedBuild(w, atMs / 4 + 1000, &stoppedAgain);
+    int reachedAgain = 0;
+    const double again = stoppedBuild(w, 0, reached + 100, &stoppedAgain, &reachedAgain);
     report("printable_large_esc_hold_after", ticks.settle());
     report("printable_large_esc", std::max(first, again));
     report("printable_large_esc_stopped", (stopped ? 1 : 0) + (stoppedAgain ? 1 : 0));

@@ -30,11 +30,11 @@ void measureHold(FontViewerWindow *window, const Report &report);
 
 // The same build, stopped by an Esc that another thread posts to the progress sheet `atMs`
 // after the build's start, as a key the user presses reaches the program; then made again at
-// once and stopped again a quarter of that time and a second after its start (past the first
-// stop: the fonts before it are loaded). Reports "printable_large_esc" (the longer of the two times from
-// a press to the build's end with its windows closed and deleted, ms),
-// "printable_large_esc_hold_after" (the longest hold from the first stop to the end of the
-// second build), "printable_large_esc_stopped" (the builds the presses stopped, of 2) and
+// once and stopped again a hundred entries past the first stop (the fonts before it are
+// loaded). Reports "printable_large_esc" (the longer of the two times from a press to the
+// build's end with its windows closed and deleted, ms), "printable_large_esc_hold_after" (the
+// longest hold from the first stop to the end of the second build),
+// "printable_large_esc_stopped" (the builds the presses stopped, of 2) and
 // "printable_large_esc_left" (the entries left in the list window: none, since each build
 // opened it).
 void measureEsc(FontViewerWindow *window, double atMs, const Report &report);

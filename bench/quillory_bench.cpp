@@ -41,6 +41,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -90,9 +93,39 @@ void startLikeMain(App &app)
 
 // A measuring child's program: started as main starts it, with its settings and data folder
 // and no message box to wait for.
+// With QUILLORY_BENCH_STALL_MS set, a child whose event loop does not turn for that long prints
+// the stack of its main thread (through gdb) on standard error, once: where a hold comes from.
+void watchForStalls()
+{
+    const int limit = qEnvironmentVariableIntValue("QUILLORY_BENCH_STALL_MS");
+    if (limit <= 0)
+        return;
+    // Armed at the loop's first turn: the start before it is not a hold.
+    static std::atomic<qint64> lastTurn{0};
+    auto *beat = new QTimer(QCoreApplication::instance());
+    beat->setInterval(0);
+    QObject::connect(beat, &QTimer::timeout, [] { lastTurn = benchtiming::monotonicNs(); });
+    beat->start();
+    std::thread([limit] {
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, limit / 4 + 1)));
+            const qint64 last = lastTurn;
+            if (last == 0 || benchtiming::monotonicNs() - last < qint64(limit) * 1000000)
+                continue;
+            const QByteArray command = "gdb -p " + QByteArray::number(QCoreApplication::applicationPid())
+                + " -batch -ex 'thread 1' -ex bt 1>&2";
+            std::fprintf(stderr, "STALL of %d ms: the main thread's stack\n", limit);
+            if (std::system(command.constData()) != 0)
+                std::fprintf(stderr, "gdb failed\n");
+            return;
+        }
+    }).detach();
+}
+
 void startForMeasuring(App &app)
 {
     startLikeMain(app);
+    watchForStalls();
     platform::hooks::messageBox = [](const QString &) {};
     app.getPrefs();
     app.setupDataFolderFolder();
