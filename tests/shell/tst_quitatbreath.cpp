@@ -16,6 +16,7 @@
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
 #include "support/FontMaker.h"
+#include "support/Pdf.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
@@ -25,7 +26,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 #include <QMimeData>
-#include <QPrinter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,12 +215,7 @@ void tst_QuitAtBreath::prepare(Task task)
             main->makeWysiwygList();
         wysiwygListWindow *list = wysiwygListWindow::existing();
         QVERIFY(list);
-        const QString pdf = m_dir->filePath(QStringLiteral("list.pdf"));
-        platform::hooks::printDialog = [pdf](QPrinter &printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
+        pdf::printInto(m_dir->filePath(QStringLiteral("list.pdf")));
         list->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(list));
         break;
