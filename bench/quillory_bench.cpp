@@ -41,9 +41,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
-#include <atomic>
 #include <cstdio>
 #include <map>
 

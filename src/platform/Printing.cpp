@@ -5,15 +5,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QElapsedTimer>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 
 #include <memory>
