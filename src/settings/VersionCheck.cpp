@@ -5,6 +5,7 @@
 #include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -96,6 +97,24 @@ VersionCheckSocket::VersionCheckSocket(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
 {
+    // A download still running when the event loop ends is ended then, with the network
+    // machinery, while the application object stands: left to the application's own delete,
+    // its end would need an event loop that is gone, and what it holds would never be freed.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &VersionCheckSocket::endAtQuit);
+}
+
+void VersionCheckSocket::endAtQuit()
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        // Ended without a word: the check's outcome no longer matters.
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+    }
+    delete m_manager;
+    m_manager = nullptr;
 }
 
 VersionCheckSocket::~VersionCheckSocket()
@@ -106,7 +125,8 @@ VersionCheckSocket::~VersionCheckSocket()
 
 void VersionCheckSocket::download(const QUrl &url)
 {
-    if (m_reply)
+    // One at a time, and none once the event loop has ended.
+    if (m_reply || !m_manager)
         return;
     m_body.clear();
     m_tooLarge = false;

@@ -59,7 +59,8 @@ public:
     explicit VersionCheckSocket(QObject *parent = nullptr);
     ~VersionCheckSocket() override;
 
-    // Starts the download (one at a time; a second call while one runs does nothing). It
+    // Starts the download (one at a time; a second call while one runs does nothing, and so
+    // does a call once the event loop has ended). It
     // follows a redirect only on the same server, and gives up after the total time as well
     // as after a silence.
     void download(const QUrl &url);
@@ -81,6 +82,7 @@ private:
     bool takeBody(QNetworkReply *reply);
     void readReply();
     void replyFinished();
+    void endAtQuit();
 
     QNetworkAccessManager *m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;

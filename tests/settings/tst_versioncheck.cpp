@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -96,6 +97,8 @@ private slots:
     void checkAtStart();
     void noRedirectToAnotherServer();
     void tricklingServerGivenUp();
+    // Last: it ends the event loop.
+    void downloadRunningAtTheQuitEnds();
 
 private:
     // Runs the check the splash starts and waits for it to end.
@@ -288,6 +291,28 @@ void tst_VersionCheck::tricklingServerGivenUp()
     QVERIFY(runCheck(800));
     QCOMPARE(m_server.paths.size(), 1);
     QVERIFY(!newVersionWindow::existing());
+}
+
+// The event loop ends while a download runs (a quit soon after the start): the download and the
+// network machinery end then, while the application object stands, and none starts after.
+void tst_VersionCheck::downloadRunningAtTheQuitEnds()
+{
+    m_server.reply = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    m_server.trickle = "Quillory\n9.0.0\n";
+    QPointer<VersionCheckSocket> socket = new VersionCheckSocket(QCoreApplication::instance());
+    QSignalSpy ended(socket.data(), &VersionCheckSocket::finished);
+    socket->download(QUrl(m_server.address() + QStringLiteral("/version.txt")));
+    QTRY_COMPARE(m_server.paths.size(), 1);
+    QVERIFY(socket->isRunning());
+
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(socket);
+    QVERIFY(!socket->isRunning());
+    QCOMPARE(ended.count(), 0);
+    socket->download(QUrl(m_server.address() + QStringLiteral("/version.txt")));
+    QVERIFY(!socket->isRunning());
+    delete socket.data();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_VersionCheck, App)
