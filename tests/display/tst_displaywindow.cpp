@@ -17,15 +17,14 @@
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/StyledClipboard.h"
 #include "support/WindowProbes.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -544,9 +543,7 @@ void TestDisplayWindow::roomForInkAfterAPasteByPartsAndTyping()
             html += QStringLiteral("<span style=\"font-family:'%1'\">iiMM</span> ").arg(QLatin1String(SlantedFamily::kName));
     }
     html += QStringLiteral("</p>");
-    auto *data = new QMimeData;
-    data->setHtml(html);
-    QApplication::clipboard()->setMimeData(data);
+    testsupport::offerStyled(html);
     area->setFocus();
     area->selectAll();
     QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);

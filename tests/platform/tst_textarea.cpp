@@ -10,6 +10,7 @@
 #include "platform/TextArea.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
+#include "support/StyledClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -62,14 +63,6 @@ QString styledWords(qsizetype length)
     for (qsizetype at = 0; at < text.size(); at += 1000)
         html += QStringLiteral("<span style=\"font-weight:700\">%1</span>").arg(text.mid(at, 1000));
     return html + QStringLiteral("</p>");
-}
-
-// Styled data on the clipboard.
-void offerStyled(const QString &html)
-{
-    auto *styled = new QMimeData;
-    styled->setHtml(html);
-    QApplication::clipboard()->setMimeData(styled);
 }
 
 // How the runs of a styled paste lie: a paragraph each, or all in one paragraph, as running
@@ -139,10 +132,10 @@ void offer(Data data)
         clipboard->setText(words(platform::TextArea::pasteLimit() - kKept.size() + 1));
         break;
     case Data::StyledUpToLimit:
-        offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size()));
+        testsupport::offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size()));
         break;
     case Data::StyledOverLimit:
-        offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size() + 1));
+        testsupport::offerStyled(styledWords(platform::TextArea::pasteLimit() - kKept.size() + 1));
         break;
     case Data::RunAtLimit:
         clipboard->setText(QStringLiteral(" ") + QString(platform::TextArea::runLimit(), QLatin1Char('x')));
@@ -154,7 +147,7 @@ void offer(Data data)
     case Data::StyledRunOverLimit: {
         // The run's characters split between two styles.
         const qsizetype run = platform::TextArea::runLimit() + (data == Data::StyledRunOverLimit ? 1 : 0);
-        offerStyled(QStringLiteral("<p>a <b>") + QString(run / 2, QLatin1Char('x')) + QStringLiteral("</b><i>")
+        testsupport::offerStyled(QStringLiteral("<p>a <b>") + QString(run / 2, QLatin1Char('x')) + QStringLiteral("</b><i>")
                     + QString(run - run / 2, QLatin1Char('x')) + QStringLiteral("</i></p>"));
         break;
     }
@@ -397,7 +390,7 @@ void tst_TextArea::pastedRunsAreDrawnInInstalledFamiliesOnly()
         html += QStringLiteral("<p><span style=\"font-family:'Absent %1'\">absent</span> "
                                "<span style=\"font-family:'Pasted Family %1'\">present</span></p>")
                     .arg(k);
-    offerStyled(html);
+    testsupport::offerStyled(html);
     pasteInto(area);
     const QTextCharFormat format = area.document()->find(QStringLiteral("named")).charFormat();
     QCOMPARE(format.fontFamilies().toStringList(), drawnIn.isEmpty() ? QStringList() : QStringList{drawnIn});
@@ -440,7 +433,7 @@ void tst_TextArea::pasteOfManyFontsShowsItsProgressAndStopsOnEscape()
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     const int runs = platform::TextArea::fontsAtOnce() * 4;
     const QString html = runsInFamilies(runs, Shape(shape));
-    offerStyled(html);
+    testsupport::offerStyled(html);
     // At the paste's second breath, once a part is in: what it shows, then the cancel key.
     QString progress;
     bool readOnly = false;
@@ -504,7 +497,7 @@ void tst_TextArea::pasteByPartsIsLaidOutAtTheAreasWidth()
     area.resize(500, 150);
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
-    offerStyled(runsInFamilies(platform::TextArea::fontsAtOnce() + 1, Shape(shape)));
+    testsupport::offerStyled(runsInFamilies(platform::TextArea::fontsAtOnce() + 1, Shape(shape)));
     pasteInto(area);
     QCOMPARE(area.verticalScrollBar()->isVisible(), scrolls);
     QCOMPARE(area.document()->textWidth(), qreal(area.viewport()->width()));
@@ -534,7 +527,7 @@ void tst_TextArea::styledPasteLeavesNoTrace()
                                           "title=\"picture\" /></p>"
                                           "<table><tr><td style=\"font-family:'Cell Family'\">cell</td><td>two</td></tr>"
                                           "</table><o:p>word</o:p></body></html>");
-    offerStyled(html);
+    testsupport::offerStyled(html);
     const QString pasted = pasteInto(area);
     QTextDocument expected;
     expected.setHtml(html);

@@ -18,14 +18,13 @@
 #include "support/FontMaker.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
+#include "support/StyledClipboard.h"
 #include "support/WindowProbes.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -106,11 +105,7 @@ void pasteRuns(QTextEdit *area, int runs)
         html += QStringLiteral("<span style=\"font-family:'%1'\">r%2 </span>").arg(family).arg(k);
     }
     html += QStringLiteral("</p></body></html>");
-    auto *data = new QMimeData;
-    data->setHtml(html);
-    QApplication::clipboard()->setMimeData(data);
-    area->setFocus();
-    area->paste();
+    pasteStyled(area, html);
 }
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
+#include "support/StyledClipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QPointer>
 #include <QTest>
 #include <QTextCursor>
@@ -37,11 +37,7 @@ void pasteRuns(QTextEdit *area, const QStringList &runs)
         html += QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(family, text.toHtmlEscaped());
     }
     html += QStringLiteral("</p></body></html>");
-    auto *data = new QMimeData;
-    data->setHtml(html);
-    QApplication::clipboard()->setMimeData(data);
-    area->setFocus();
-    area->paste();
+    testsupport::pasteStyled(area, html);
 }
 
 void select(QTextEdit *area, int start, int length)
