@@ -132,29 +132,6 @@ bool isMarked(const QTextFormat &format)
     return format.property(QTextFormat::TextToolTip).toString().startsWith(QChar(kMark));
 }
 
-// The family a pasted format is drawn in: the first of the families it names that is
-// installed, spelt as installed, or none (the area's own font). Qt is never handed a name to
-// look for: its search for a family it does not know goes over every installed family and
-// then its fallbacks, seconds a name with 20,000 families installed (a paste from a web page
-// or a word processor names "Segoe UI", "Calibri" and the like).
-QString installedFamilyOf(const QTextCharFormat &format)
-{
-    const QVariant families = format.property(QTextFormat::FontFamilies);
-    QStringList names;
-    if (families.userType() == QMetaType::QStringList)
-        names = families.toStringList();
-    else if (families.userType() == QMetaType::QString)
-        names << families.toString();
-    if (format.hasProperty(QTextFormat::FontFamily))
-        names << format.stringProperty(QTextFormat::FontFamily);
-    for (const QString &name : std::as_const(names)) {
-        const QString installed = installedFamily(name.trimmed());
-        if (!installed.isEmpty())
-            return installed;
-    }
-    return QString();
-}
-
 // A pasted format as it goes into the area: drawn in its own font alone, with no reading aid,
 // in an installed family or the area's own font. A single family is held as its name, not as
 // a list of one name: Qt's format hash tells names apart but not lists, and would compare the
@@ -254,6 +231,24 @@ void finishFormats(QTextDocument &styled, const std::vector<PastedRun> &runs, si
 
 } // namespace
 
+QString installedFamilyOf(const QTextCharFormat &format)
+{
+    const QVariant families = format.property(QTextFormat::FontFamilies);
+    QStringList names;
+    if (families.userType() == QMetaType::QStringList)
+        names = families.toStringList();
+    else if (families.userType() == QMetaType::QString)
+        names << families.toString();
+    if (format.hasProperty(QTextFormat::FontFamily))
+        names << format.stringProperty(QTextFormat::FontFamily);
+    for (const QString &name : std::as_const(names)) {
+        const QString installed = installedFamily(name.trimmed());
+        if (!installed.isEmpty())
+            return installed;
+    }
+    return QString();
+}
+
 TextArea::TextArea(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -281,11 +276,24 @@ qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted) c
     // The text on either side as far as a run over the limit could reach, and a little more
     // for the rules that look at a character's neighbours.
     const qsizetype reach = runLimit() + 16;
-    const QTextDocument *doc = document();
+    // Only that much is read, however long the paragraphs are.
+    QTextDocument *doc = document();
+    const auto textBetween = [doc](int from, int to) {
+        if (to <= from)
+            return QString();
+        QTextCursor range(doc);
+        range.setPosition(from);
+        range.setPosition(to, QTextCursor::KeepAnchor);
+        return range.selectedText();
+    };
     const QTextBlock first = doc->findBlock(start);
     const QTextBlock last = doc->findBlock(end);
-    const QString before = first.isValid() ? first.text().left(start - first.position()).right(reach) : QString();
-    const QString after = last.isValid() ? last.text().mid(end - last.position()).left(reach) : QString();
+    const QString before =
+        first.isValid() ? textBetween(int(std::max<qsizetype>(first.position(), start - reach)), start) : QString();
+    const QString after =
+        last.isValid()
+            ? textBetween(end, int(std::min<qsizetype>(last.position() + last.length() - 1, end + reach)))
+            : QString();
     const QString joined = before + inserted + after;
     const qsizetype from = before.size();
     const qsizetype to = from + inserted.size();

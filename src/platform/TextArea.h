@@ -3,7 +3,16 @@
 #include <QPixmap>
 #include <QTextEdit>
 
+class QTextCharFormat;
+
 namespace platform {
+
+// The family a text format is drawn in: the first of the families it names that is installed,
+// spelt as installed, or "" when it names none (the area's own font draws it). Qt is never
+// handed a name to look for: its search for a family it does not know goes over every
+// installed family and then its fallbacks, seconds a name with 20,000 families installed (a
+// paste from a web page or a word processor names "Segoe UI", "Calibri" and the like).
+QString installedFamilyOf(const QTextCharFormat &format);
 
 // The styled text area: Qt's text edit with a paste (and a drop) that the window survives.
 // A paste with no data, or with no format the area takes, does nothing: Qt 6.4's own text

@@ -1,7 +1,7 @@
 #include "specimens/FontIdentityWindow.h"
 
 #include "platform/Application.h"
-#include "platform/FontKit.h"
+#include "platform/TextArea.h"
 #include "platform/Walk.h"
 #include "shell/Menus.h"
 
@@ -21,15 +21,8 @@ namespace {
 // draws such text in its own font.
 QString familyOf(const QTextCharFormat &format, const QFont &base)
 {
-    QStringList families = format.fontFamilies().toStringList();
-    if (format.hasProperty(QTextFormat::FontFamily))
-        families << format.stringProperty(QTextFormat::FontFamily);
-    for (const QString &family : std::as_const(families)) {
-        const QString installed = platform::installedFamily(family);
-        if (!installed.isEmpty())
-            return installed;
-    }
-    return base.family();
+    const QString installed = platform::installedFamilyOf(format);
+    return installed.isEmpty() ? base.family() : installed;
 }
 
 } // namespace
