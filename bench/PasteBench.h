@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // The styled paste into Identify Fonts and the display window: thousands of runs, each in
@@ -34,5 +36,10 @@ void measurePaste(int runs, int families, Shape shape, Into into, const Report &
 // "paste_expected", "paste_runs_in" (the characters drawn in the area's own font) and
 // "paste_names" (the distinct families Identify names: the area's own alone).
 void measureAbsentFontsPaste(int runs, const Report &report);
+
+// One run of `characters` characters of words (places to break a line every few characters) in
+// one installed family, `family`, pasted as styled text into the area `into` names. Reports
+// "paste_hold", "paste_whole", "paste_characters" and "paste_expected".
+void measureLongRunPaste(int characters, const QString &family, Into into, const Report &report);
 
 } // namespace benchpaste

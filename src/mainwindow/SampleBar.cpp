@@ -14,7 +14,16 @@
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
@@ -29,6 +38,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -107,21 +117,18 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
     auto *limit = new PhraseLimit(m_phrase);
     m_phrase->setValidator(limit);
     connect(m_phrase, &QLineEdit::inputRejected, this, [this, limit] {
-        // Told once the edit is over, not in the middle of the field's own handling.
+        // Read once the edit is over: a longer phrase the program gives the field is not refused
+        // but cut (below).
         QMetaObject::invokeMethod(
             this,
             [this, limit] {
                 const qsizetype refused = std::exchange(limit->refused, 0);
-                if (refused == 0)
-                    return;
-                const QLocale locale;
-                platform::msgBox(QStringLiteral("The sample phrase is too long: it holds at most %1 characters, "
-                                                "and this would make it %2.")
-                                     .arg(locale.toString(kPhraseLimit), locale.toString(refused)),
-                                 m_window);
+                if (refused != 0)
+                    tellTooLong(refused);
             },
             Qt::QueuedConnection);
     });
+    m_phrase->installEventFilter(this);
     connect(m_phrase, &QLineEdit::textChanged, this, [this, limit](const QString &phrase) {
         if (phraseLength(phrase) > kPhraseLimit) {
             limit->refused = 0;
@@ -144,6 +151,105 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
         m_bold->setChecked(state.bold());
         m_italic->setChecked(state.italic());
     });
+}
+
+void SampleBar::tellTooLong(qsizetype length)
+{
+    // Told once the edit is over, not in the middle of the field's own handling.
+    QMetaObject::invokeMethod(
+        this,
+        [this, length] {
+            const QLocale locale;
+            platform::msgBox(QStringLiteral("The sample phrase is too long: it holds at most %1 characters, and "
+                                            "this would make it %2.")
+                                 .arg(locale.toString(kPhraseLimit), locale.toString(length)),
+                             m_window);
+        },
+        Qt::QueuedConnection);
+}
+
+bool SampleBar::phraseTakes(const QString &inserted, bool replacing)
+{
+    const QString now = m_phrase->text();
+    const qsizetype kept = replacing && m_phrase->hasSelectedText()
+        ? phraseLength(now.left(m_phrase->selectionStart())) + phraseLength(now.mid(m_phrase->selectionEnd()))
+        : phraseLength(now);
+    const qsizetype length = kept + phraseLength(inserted);
+    if (length <= kPhraseLimit)
+        return true;
+    tellTooLong(length);
+    return false;
+}
+
+bool SampleBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_phrase || m_phrase->isReadOnly())
+        return QObject::eventFilter(watched, event);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->matches(QKeySequence::Paste))
+            break;
+        // Ctrl+Shift+Insert pastes the desktop's selection, as the field takes it.
+        const bool selection = clipboard->supportsSelection()
+            && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Insert;
+        if (!phraseTakes(clipboard->text(selection ? QClipboard::Selection : QClipboard::Clipboard), true)) {
+            key->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        // The middle button puts the desktop's selection in at the caret, the field's own
+        // selection left alone.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::MiddleButton && clipboard->supportsSelection()
+            && !phraseTakes(clipboard->text(QClipboard::Selection), false)) {
+            mouse->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::Drop: {
+        // Text dropped from elsewhere goes in at the drop (a move within the field keeps its
+        // length once the field has taken the moved text away).
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (drop->source() != m_phrase && drop->mimeData() && drop->mimeData()->hasText()
+            && !phraseTakes(drop->mimeData()->text(), false)) {
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->accept();
+            return true;
+        }
+        break;
+    }
+    case QEvent::ContextMenu: {
+        // The menu's Paste is measured as the key is.
+        auto *request = static_cast<QContextMenuEvent *>(event);
+        QMenu *menu = m_phrase->createStandardContextMenu();
+        if (!menu)
+            break;
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        // The field's menu names its actions only by their text.
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction *action) {
+            return action->text().startsWith(QLineEdit::tr("&Paste"));
+        });
+        if (paste != actions.end()) {
+            QObject::disconnect(*paste, nullptr, m_phrase, nullptr);
+            connect(*paste, &QAction::triggered, this, [this] {
+                if (!m_phrase->isReadOnly() && phraseTakes(QGuiApplication::clipboard()->text(), true))
+                    m_phrase->paste();
+            });
+        }
+        menu->popup(request->globalPos());
+        request->accept();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString SampleBar::phrase() const

@@ -66,11 +66,21 @@ public:
     void boldBtn_Action();
     void ItalicBtn_Action();
 
+protected:
+    // A paste or a drop into the phrase is measured before the field cuts it to its own most
+    // characters (32,767), so that a refusal names the length the paste would have made.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // B or I was toggled (the shared state holds the new style): the list is drawn again.
     void styleChanged();
 
 private:
+    // Whether `inserted` put into the phrase (in place of its selection when `replacing`) keeps
+    // it within the limit; if not, tells so once the event is over.
+    bool phraseTakes(const QString &inserted, bool replacing);
+    void tellTooLong(qsizetype length);
+
     // Makes the phrase field as tall as its text needs (never less than the layout's height),
     // about the middle the layout gives it.
     void fitPhraseHeight();

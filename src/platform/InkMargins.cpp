@@ -6,6 +6,8 @@
 #include <QGlyphRun>
 #include <QKeyEvent>
 #include <QRawFont>
+#include <QSet>
+#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -36,30 +40,9 @@ void measureBlock(QTextBlock block)
     block.setUserData(new MeasuredBlock(InkMargins::blockOverhang(block)));
 }
 
-// How far the ink of the glyphs of the block's characters from `start` reaches past their
-// advances (`length` characters, counted from the block's start; shaped on one line).
-QMarginsF overhangOf(const QTextBlock &block, int start, int length)
+// How far the ink of shaped glyphs reaches past their advances.
+void addReach(QMarginsF &reach, const QTextLayout &line)
 {
-    QMarginsF reach;
-    const QString text = block.text().mid(start, length);
-    if (text.isEmpty() || !block.document())
-        return reach;
-    QList<QTextLayout::FormatRange> formats;
-    const int end = start + int(text.size());
-    for (const QTextLayout::FormatRange &range : block.textFormats()) {
-        const int from = std::max(range.start, start);
-        const int to = std::min(range.start + range.length, end);
-        if (from < to)
-            formats.append({from - start, to - from, range.format});
-    }
-    QTextLayout line(text, block.document()->defaultFont());
-    line.setFormats(formats);
-    QTextOption option = block.document()->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    line.setTextOption(option);
-    line.beginLayout();
-    line.createLine();
-    line.endLayout();
     for (const QGlyphRun &run : line.glyphRuns()) {
         const QRawFont font = run.rawFont();
         QList<quint32> glyphs = run.glyphIndexes();
@@ -78,6 +61,95 @@ QMarginsF overhangOf(const QTextBlock &block, int start, int length)
             reach.setRight(std::max(reach.right(), ink.right() - advance));
         }
     }
+}
+
+// The most characters shaped on one line at a time: Qt's layout of one very long line costs
+// far more than that of its parts.
+constexpr qsizetype kShapedAtOnce = 2000;
+
+// How far the ink of the glyphs of the block's characters from `start` reaches past their
+// advances (`length` characters, counted from the block's start). The glyphs are those the
+// text is shaped into, but a word of one format is shaped once however often it comes: a
+// long text repeats its words, and its shaping would cost as much as its layout.
+QMarginsF overhangOf(const QTextBlock &block, int start, int length)
+{
+    QMarginsF reach;
+    const QTextDocument *doc = block.document();
+    const QString whole = block.text();
+    const int end = std::min<int>(start + length, int(whole.size()));
+    if (!doc || start >= end)
+        return reach;
+    // The runs of one format in the text, in order.
+    struct Run {
+        int from;
+        int to;
+        int index;
+        QTextCharFormat format;
+    };
+    std::vector<Run> runs;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.isValid())
+            continue;
+        const int from = std::max(fragment.position() - block.position(), start);
+        const int to = std::min(fragment.position() - block.position() + fragment.length(), end);
+        if (from < to)
+            runs.push_back({from, to, fragment.charFormatIndex(), fragment.charFormat()});
+    }
+    QTextOption option = doc->defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    // The distinct words go into pieces of text shaped each on one line.
+    QString piece;
+    QList<QTextLayout::FormatRange> formats;
+    int lastFormat = -1; // the format of the piece's last word
+    const auto shape = [&] {
+        if (piece.isEmpty())
+            return;
+        QTextLayout line(piece, doc->defaultFont());
+        line.setFormats(formats);
+        line.setTextOption(option);
+        line.beginLayout();
+        line.createLine();
+        line.endLayout();
+        addReach(reach, line);
+        piece.clear();
+        formats.clear();
+        lastFormat = -1;
+    };
+    const QStringView text(whole);
+    QSet<std::pair<int, QStringView>> shaped; // a word's format and characters
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, whole);
+    breaks.setPosition(start);
+    size_t run = 0;
+    int at = start;
+    while (at < end && run < runs.size()) {
+        // The next word, or the part of it in one format.
+        qsizetype next = breaks.toNextBoundary();
+        if (next < 0 || next > end)
+            next = end;
+        while (at < next && run < runs.size()) {
+            while (run < runs.size() && runs[run].to <= at)
+                ++run;
+            if (run == runs.size())
+                break;
+            const int to = std::min<int>(int(next), runs[run].to);
+            const QStringView word = text.mid(at, to - at);
+            if (!shaped.contains({runs[run].index, word})) {
+                shaped.insert({runs[run].index, word});
+                if (lastFormat == runs[run].index)
+                    formats.last().length += int(word.size());
+                else
+                    formats.append({int(piece.size()), int(word.size()), runs[run].format});
+                lastFormat = runs[run].index;
+                piece += word;
+            }
+            at = to;
+        }
+        at = int(next);
+        if (piece.size() >= kShapedAtOnce)
+            shape();
+    }
+    shape();
     return reach;
 }
 
@@ -170,6 +242,29 @@ void InkMargins::measure(int from, int removed, int added)
 {
     if (m_applying)
         return;
+    measureChange(from, removed, added);
+    // Margins set once the change is done have the whole text laid out again: when they are to
+    // change, the changed text is not laid out before them. Qt lays it out once, when they are
+    // set (the page size is let go then).
+    // (A scroll bar that came or went with the text held would lay it out at another width.)
+    QTextDocument *doc = m_area->document();
+    if (m_pageHeld || doc->pageSize().isNull() || doc->isRedoAvailable()
+        || m_area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+        || m_area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        return;
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld())
+        return;
+    const QMarginsF wanted = margins();
+    const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    if (frame.leftMargin() == wanted.left() && frame.rightMargin() == wanted.right())
+        return;
+    m_heldPageSize = doc->pageSize();
+    m_pageHeld = true;
+    doc->setPageSize(QSizeF(0, 0));
+}
+
+void InkMargins::measureChange(int from, int removed, int added)
+{
     const QTextDocument *doc = m_area->document();
     QTextBlock block = doc->findBlock(from);
     // Characters put into a paragraph, none taken away and no line break among them: the
@@ -189,30 +284,47 @@ void InkMargins::measure(int from, int removed, int added)
         measureBlock(block);
 }
 
+QMarginsF InkMargins::margins() const
+{
+    const QMarginsF reach = overhang();
+    return QMarginsF(m_base + std::ceil(reach.left()), 0, m_base + std::ceil(reach.right()), 0);
+}
+
 void InkMargins::apply()
 {
+    // The text held from its layout while the margins change is laid out once they are set.
+    QTextDocument *doc = m_area->document();
+    const auto release = [this, doc] {
+        if (!m_pageHeld)
+            return;
+        m_pageHeld = false;
+        doc->setPageSize(m_heldPageSize);
+    };
     // A text that undo brought back keeps the margins undo brought back with it: a change here
     // would be a new edit, and would end the redo.
-    if (m_applying || m_area->document()->isRedoAvailable())
+    if (m_applying || doc->isRedoAvailable()) {
+        if (!m_applying)
+            release();
         return;
+    }
     // A paste going in by parts is laid out once it is in: so are the margins it calls for.
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld())
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld()) {
+        release();
         return;
-    const QMarginsF reach = overhang();
-    const qreal left = m_base + std::ceil(reach.left());
-    const qreal right = m_base + std::ceil(reach.right());
-    QTextDocument *doc = m_area->document();
+    }
+    const QMarginsF wanted = margins();
     QTextFrameFormat frame = doc->rootFrame()->frameFormat();
-    if (frame.leftMargin() == left && frame.rightMargin() == right)
-        return;
-    frame.setLeftMargin(left);
-    frame.setRightMargin(right);
-    m_applying = true;
-    QTextCursor edit(doc);
-    edit.joinPreviousEditBlock();
-    doc->rootFrame()->setFrameFormat(frame);
-    edit.endEditBlock();
-    m_applying = false;
+    if (frame.leftMargin() != wanted.left() || frame.rightMargin() != wanted.right()) {
+        frame.setLeftMargin(wanted.left());
+        frame.setRightMargin(wanted.right());
+        m_applying = true;
+        QTextCursor edit(doc);
+        edit.joinPreviousEditBlock();
+        doc->rootFrame()->setFrameFormat(frame);
+        edit.endEditBlock();
+        m_applying = false;
+    }
+    release();
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QMarginsF>
 #include <QObject>
+#include <QSizeF>
 
 class QTextBlock;
 class QTextEdit;
@@ -37,7 +38,10 @@ protected:
 
 private:
     void measure(int from, int removed, int added);
+    void measureChange(int from, int removed, int added);
     void apply();
+    // The margins the text calls for (left and right).
+    QMarginsF margins() const;
     // What a typed key does to the text.
     enum class Typing { Prints, Erases, BreaksLine };
     // Whether a key typed now goes on with the typing before it, as Qt's own undo joins typed
@@ -49,6 +53,9 @@ private:
     // The margin the document has on each side when no ink reaches past an advance.
     qreal m_base;
     bool m_applying = false;
+    // The changed text waits for its layout until the margins it calls for are set.
+    bool m_pageHeld = false;
+    QSizeF m_heldPageSize;
     // The key being typed into the area inside its edit, and where the last one left the text.
     bool m_typing = false;
     struct Typed {

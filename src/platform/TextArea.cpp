@@ -8,7 +8,11 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -27,7 +31,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -271,12 +278,10 @@ int TextArea::fontsAtOnce()
 
 const QString TextArea::kLoadingText = QStringLiteral("Pasting: %p% (Esc or Ctrl+. stops)");
 
-qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted) const
+qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted, qsizetype reach) const
 {
-    // The text on either side as far as a run over the limit could reach, and a little more
-    // for the rules that look at a character's neighbours.
-    const qsizetype reach = runLimit() + 16;
-    // Only that much is read, however long the paragraphs are.
+    if (reach < 0)
+        reach = std::numeric_limits<int>::max();
     QTextDocument *doc = document();
     const auto textBetween = [doc](int from, int to) {
         if (to <= from)
@@ -322,34 +327,49 @@ qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted) c
     return longest;
 }
 
-bool TextArea::keepsRunLimit(const QTextCursor &at, const QString &inserted, bool typed)
+QString TextArea::runRefusal(const QTextCursor &at, const QString &inserted) const
 {
     const int start = at.selectionStart();
     const int end = at.selectionEnd();
-    const qsizetype run = unbrokenRunAt(start, end, inserted);
-    if (run <= runLimit())
-        return true;
+    // The text on either side as far as a run over the limit could reach, and a little more
+    // for the rules that look at a character's neighbours: only that much is read, however
+    // long the paragraphs are.
+    if (unbrokenRunAt(start, end, inserted, runLimit() + 16) <= runLimit())
+        return QString();
+    // Over the limit: the whole run is counted, for the message to name it.
+    const qsizetype run = unbrokenRunAt(start, end, inserted, -1);
     // A run already longer (text the program set) may still be shortened or broken up.
-    if (run <= unbrokenRunAt(start, end, at.selectedText()))
-        return true;
+    if (run <= unbrokenRunAt(start, end, at.selectedText(), -1))
+        return QString();
     const QLocale locale;
-    const QString message = QStringLiteral("The text is too long here: it would hold %1 characters in a row with no "
-                                           "place to break a line, and this text lays out at most %2.")
-                                .arg(locale.toString(run), locale.toString(runLimit()));
-    if (!typed) {
+    return QStringLiteral("The text is too long here: it would hold %1 characters in a row with no place to break "
+                          "a line, and this text lays out at most %2.")
+        .arg(locale.toString(run), locale.toString(runLimit()));
+}
+
+bool TextArea::keepsRunLimit(const QTextCursor &at, const QString &inserted, bool typed)
+{
+    const QString message = runRefusal(at, inserted);
+    if (message.isEmpty())
+        return true;
+    if (typed)
+        tellRunLater(message);
+    else
         msgBox(message, window());
-        return false;
-    }
+    return false;
+}
+
+void TextArea::tellRunLater(const QString &message)
+{
     // A key is refused at once and told after it (a key held down is told once): the key may
     // have come inside an edit of the text.
-    if (!m_runMessagePending) {
-        m_runMessagePending = true;
-        QTimer::singleShot(0, this, [this, message] {
-            m_runMessagePending = false;
-            msgBox(message, window());
-        });
-    }
-    return false;
+    if (m_runMessagePending)
+        return;
+    m_runMessagePending = true;
+    QTimer::singleShot(0, this, [this, message] {
+        m_runMessagePending = false;
+        msgBox(message, window());
+    });
 }
 
 bool TextArea::readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const
@@ -399,8 +419,19 @@ void TextArea::insertFromMimeData(const QMimeData *source)
     if (isStyled ? styled.isEmpty() : text.isEmpty())
         return;
     // What the text would hold: its characters (the last paragraph's end aside), less the
-    // selection the paste replaces, plus the paste's.
+    // selection the paste replaces, plus the paste's. A move within the area was checked whole
+    // before its text was taken away, and keeps the length.
     QTextCursor cursor = textCursor();
+    if (m_movingWithin) {
+        if (isStyled) {
+            insertStyled(styled);
+            return;
+        }
+        cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
     const qsizetype after = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart()) + text.size();
     if (after > pasteLimit()) {
         const QLocale locale;
@@ -612,6 +643,69 @@ bool TextArea::viewportEvent(QEvent *event)
     return QTextEdit::viewportEvent(event);
 }
 
+bool TextArea::editOfKey(const QKeyEvent *event, QTextCursor &at, QString &inserted) const
+{
+    // In the order Qt's text control reads the keys.
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy))
+        return false;
+    at = textCursor();
+    inserted.clear();
+    const bool selected = at.hasSelection();
+    // Takes the character before the caret: one character, both halves of a surrogate pair.
+    const auto previousCharacter = [this, &at] {
+        const int position = at.position();
+        if (position <= 0)
+            return;
+        const QTextDocument *doc = document();
+        int from = position - 1;
+        if (from > 0 && doc->characterAt(from).isLowSurrogate() && doc->characterAt(from - 1).isHighSurrogate())
+            --from;
+        at.setPosition(from, QTextCursor::KeepAnchor);
+    };
+    if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+        // At a paragraph's start a list item or an indent goes first, taking no text.
+        if (!selected && at.atBlockStart() && (at.currentList() || at.blockFormat().indent() > 0))
+            return false;
+        if (!selected)
+            previousCharacter();
+        return at.hasSelection();
+    }
+    if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)
+        || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)
+        || event->matches(QKeySequence::Paste))
+        return false;
+    if (event->matches(QKeySequence::Cut))
+        return selected;
+    if (event->matches(QKeySequence::Delete)) {
+        if (!selected)
+            at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    } else if (event->matches(QKeySequence::Backspace)) {
+        if (!selected)
+            previousCharacter();
+    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        if (!selected)
+            at.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        if (!selected)
+            at.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+    } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+        const QTextBlock block = at.block();
+        if (at.position() == block.position() + block.length() - 2)
+            at.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+        else
+            at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    } else if (!(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !event->text().isEmpty()
+               && event->text().at(0).isPrint()) {
+        inserted = event->text();
+        if (overwriteMode() && !selected && !at.atBlockEnd())
+            at.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        return true;
+    } else {
+        return false;
+    }
+    return at.hasSelection();
+}
+
 void TextArea::keyPressEvent(QKeyEvent *event)
 {
     if (m_layoutHeld) {
@@ -619,37 +713,151 @@ void TextArea::keyPressEvent(QKeyEvent *event)
         return;
     }
     // A key that would make a run with no place to break a line longer than a paste may bring
-    // is refused: a printing key that lengthens a run, an erasing key that joins two.
-    if (!isReadOnly() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
-        QTextCursor at = textCursor();
-        QString typed;
-        bool checked = true;
-        if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-            if (!at.hasSelection())
-                at.movePosition(event->key() == Qt::Key_Backspace ? QTextCursor::PreviousCharacter
-                                                                  : QTextCursor::NextCharacter,
-                                QTextCursor::KeepAnchor);
-        } else if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
-            typed = event->text();
-        } else {
-            checked = false;
-        }
-        if (checked && !keepsRunLimit(at, typed, true)) {
-            event->accept();
-            return;
-        }
+    // is refused: a printing key that lengthens a run, an erasing key or a cut that joins two.
+    QTextCursor at;
+    QString typed;
+    if (!isReadOnly() && editOfKey(event, at, typed) && !keepsRunLimit(at, typed, true)) {
+        event->accept();
+        return;
     }
     QTextEdit::keyPressEvent(event);
 }
 
 void TextArea::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!m_layoutHeld && !isReadOnly() && !event->commitString().isEmpty()
-        && !keepsRunLimit(textCursor(), event->commitString(), true)) {
-        event->accept();
-        return;
+    if (!m_layoutHeld && !isReadOnly() && (!event->commitString().isEmpty() || event->replacementLength() > 0)) {
+        // What the input method puts in: in place of the selection, or of the characters it
+        // names around the caret.
+        QTextCursor at = textCursor();
+        if (!at.hasSelection() && event->replacementLength() > 0) {
+            const int from = std::clamp(at.position() + event->replacementStart(), 0, document()->characterCount() - 1);
+            at.setPosition(from);
+            at.setPosition(std::min(from + event->replacementLength(), document()->characterCount() - 1),
+                           QTextCursor::KeepAnchor);
+        }
+        if (!keepsRunLimit(at, event->commitString(), true)) {
+            event->accept();
+            return;
+        }
     }
     QTextEdit::inputMethodEvent(event);
+}
+
+void TextArea::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_layoutHeld)
+        return;
+    QMenu *menu = createStandardContextMenu(event->pos());
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Cut and Delete take the selection away as the keys do: held to the run limit first.
+    QObject *control = nullptr;
+    for (QObject *child : children()) {
+        if (child->inherits("QWidgetTextControl"))
+            control = child;
+    }
+    const std::pair<const char *, std::function<void()>> removals[] = {
+        {"edit-cut", [this] { cut(); }},
+        {"edit-delete", [this] { textCursor().removeSelectedText(); }},
+    };
+    for (const auto &[name, remove] : removals) {
+        QAction *action = menu->findChild<QAction *>(QLatin1String(name));
+        if (!action || !control)
+            continue;
+        QObject::disconnect(action, nullptr, control, nullptr);
+        connect(action, &QAction::triggered, this, [this, remove = remove] {
+            if (isReadOnly() || m_layoutHeld || !textCursor().hasSelection())
+                return;
+            if (keepsRunLimit(textCursor(), QString(), false))
+                remove();
+        });
+    }
+    menu->popup(event->globalPos());
+}
+
+void TextArea::mouseMoveEvent(QMouseEvent *event)
+{
+    // A drag begins inside Qt's handling of the move, and ends there.
+    m_mayStartDrag = true;
+    m_dragCopiesOnly = false;
+    QTextEdit::mouseMoveEvent(event);
+    m_mayStartDrag = false;
+    if (m_dragCopiesOnly) {
+        m_dragCopiesOnly = false;
+        setTextInteractionFlags(textInteractionFlags() | Qt::TextEditable);
+        if (!m_dragMessage.isEmpty())
+            tellRunLater(std::exchange(m_dragMessage, QString()));
+    }
+}
+
+QMimeData *TextArea::createMimeDataFromSelection() const
+{
+    // A drag that would move the selection out, joining the text on either side into a run
+    // past the limit, copies it instead (and tells so once it is over): Qt would take the text
+    // away once it is dropped.
+    if (m_mayStartDrag && !isReadOnly() && !m_layoutHeld) {
+        const QString message = runRefusal(textCursor(), QString());
+        if (!message.isEmpty()) {
+            auto *self = const_cast<TextArea *>(this);
+            self->m_dragCopiesOnly = true;
+            self->m_dragMessage = message;
+            self->setTextInteractionFlags(textInteractionFlags() & ~Qt::TextEditable);
+        }
+    }
+    return QTextEdit::createMimeDataFromSelection();
+}
+
+void TextArea::dropEvent(QDropEvent *event)
+{
+    // A move within the area (Qt's drag comes from the viewport): Qt takes the selection away
+    // and then puts it in at the drop. The text as it would be after both is checked first, and
+    // the length does not change.
+    if (event->source() == viewport() && event->dropAction() == Qt::MoveAction && !isReadOnly() && !m_layoutHeld
+        && textCursor().hasSelection() && canInsertFromMimeData(event->mimeData())) {
+        QTextDocument styled;
+        styled.setUndoRedoEnabled(false);
+        QString moved;
+        if (readPaste(event->mimeData(), styled, moved))
+            moved = styled.toPlainText();
+        const QTextCursor selection = textCursor();
+        const int start = selection.selectionStart();
+        const int end = selection.selectionEnd();
+        const int drop = cursorForPosition(event->position().toPoint()).position();
+        const auto textBetween = [this](int from, int to) {
+            QTextCursor range(document());
+            range.setPosition(from);
+            range.setPosition(to, QTextCursor::KeepAnchor);
+            return range.selectedText();
+        };
+        // The text from the drop to the far end of the selection, as the move leaves it.
+        QTextCursor changed(document());
+        QString becomes = moved;
+        if (drop < start) {
+            changed.setPosition(drop);
+            changed.setPosition(end, QTextCursor::KeepAnchor);
+            becomes = moved + textBetween(drop, start);
+        } else if (drop > end) {
+            changed.setPosition(start);
+            changed.setPosition(drop, QTextCursor::KeepAnchor);
+            becomes = textBetween(end, drop) + moved;
+        } else {
+            changed = selection;
+        }
+        if (!keepsRunLimit(changed, becomes, false)) {
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+            // The drop's caret goes.
+            QDragLeaveEvent leave;
+            QTextEdit::dragLeaveEvent(&leave);
+            return;
+        }
+        m_movingWithin = true;
+        QTextEdit::dropEvent(event);
+        m_movingWithin = false;
+        return;
+    }
+    QTextEdit::dropEvent(event);
 }
 
 } // namespace platform

@@ -63,15 +63,32 @@ protected:
     bool viewportEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
+    // Every edit that takes text away (Cut, Delete, the erasing keys, a drag that moves text
+    // out or within the area) is held to the run limit as a paste or a key is.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // The longest run with no place to break a line that holds a character of `inserted` once
     // it stands in place of the characters from `start` to `end`, counted with the text it
     // joins on either side in their paragraphs; with nothing inserted, the run that the text on
     // either side then makes.
-    qsizetype unbrokenRunAt(int start, int end, const QString &inserted) const;
+    // Only the text within `reach` of the change on either side is read (all of it when
+    // negative).
+    qsizetype unbrokenRunAt(int start, int end, const QString &inserted, qsizetype reach) const;
+    // What a refusal of the change tells ("" when the change keeps the run limit): the run the
+    // text would then hold.
+    QString runRefusal(const QTextCursor &at, const QString &inserted) const;
     // Whether the change keeps the run limit; if not, tells so (a typed change after the key).
     bool keepsRunLimit(const QTextCursor &at, const QString &inserted, bool typed);
+    // The edit a key makes, as Qt's text control makes it: the characters it takes away (the
+    // selection of `at`) and the text it puts in their place. False for a key that edits no
+    // text, or only adds a line break.
+    bool editOfKey(const QKeyEvent *event, QTextCursor &at, QString &inserted) const;
+    // The run message, told after the event that was refused.
+    void tellRunLater(const QString &message);
 
     // Lays the text out no more until releaseLayout(), which lays it out at the area's width.
     void holdLayout();
@@ -85,6 +102,12 @@ private:
     void insertStyled(QTextDocument &styled);
 
     bool m_runMessagePending = false;
+    // A drag may begin in this mouse move; a drag that would join runs past the limit copies.
+    bool m_mayStartDrag = false;
+    mutable bool m_dragCopiesOnly = false;
+    QString m_dragMessage;
+    // A move of text within the area, checked whole before Qt takes the text away.
+    bool m_movingWithin = false;
     bool m_layoutHeld = false;
     bool m_resizedWhileHeld = false;
     QSizeF m_heldPageSize;

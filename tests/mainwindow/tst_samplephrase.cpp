@@ -14,6 +14,10 @@
 #include "support/Sandbox.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QImage>
@@ -99,6 +103,8 @@ private slots:
     void disclosureTriangle();
     void phraseLimit_data();
     void phraseLimit();
+    void pasteIsMeasuredWholeByEveryPath_data();
+    void pasteIsMeasuredWholeByEveryPath();
     void phraseGivenByTheProgramIsCut();
     void phraseFieldShowsTallTextWhole();
 
@@ -311,6 +317,12 @@ void TestSamplePhrase::phraseLimit_data()
         << int(limit + 1);
     QTest::newRow("paste of 20,000 letters") << QStringLiteral("Hi") << true << QString(20000, QLatin1Char('c'))
                                             << QString() << QStringLiteral("Hi") << 20000;
+    // Past the field's own most characters (32,767): the paste is measured whole, not as cut.
+    QTest::newRow("paste of 499,000 letters") << QStringLiteral("Hi") << true << QString(499000, QLatin1Char('c'))
+                                             << QString() << QStringLiteral("Hi") << 499000;
+    QTest::newRow("paste of 40,000 letters after the phrase")
+        << QStringLiteral("Hi") << false << QString(40000, QLatin1Char('c')) << QString() << QStringLiteral("Hi")
+        << 40002;
     QTest::newRow("paste replacing a long phrase") << full << true << full << QString() << full << 0;
     // The default the preferences keep: 255 bytes, in one-byte and in three-byte characters.
     QTest::newRow("255 bytes of ASCII") << QString() << true << QString(255, QLatin1Char('d')) << QString()
@@ -369,6 +381,59 @@ void TestSamplePhrase::phraseLimit()
     QTest::keyClicks(field, QStringLiteral("ok"));
     QCOMPARE(field->text(), QStringLiteral("ok"));
     QCOMPARE(told.size(), refused == 0 ? 0 : 1);
+    platform::hooks::messageBox = nullptr;
+}
+
+void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the menu's Paste") << "menu";
+    QTest::newRow("a drop") << "drop";
+}
+
+// The menu's Paste and a drop are measured as Ctrl+V is: the message names the length the
+// whole paste would make, not the field's own cut-off.
+void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath()
+{
+    QFETCH(QString, how);
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    QLineEdit *field = window()->EditField2();
+    field->setText(QStringLiteral("Hi"));
+    window()->activateWindow();
+    field->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(window()));
+    const QString pasted(499000, QLatin1Char('c'));
+    if (how == QLatin1String("menu")) {
+        field->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        const QPoint at = field->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+        QApplication::sendEvent(field, &request);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                paste = action;
+        }
+        QVERIFY(paste);
+        menu->close();
+        paste->trigger();
+    } else {
+        field->end(false);
+        QMimeData dropped;
+        dropped.setText(pasted);
+        const QPoint at = field->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field, &drop);
+    }
+    QCOMPARE(field->text(), QStringLiteral("Hi"));
+    QTRY_COMPARE(told.size(), 1);
+    const qsizetype named = how == QLatin1String("menu") ? 499000 : 499002;
+    QVERIFY2(told.first().contains(QLocale().toString(named)), qPrintable(told.first()));
     platform::hooks::messageBox = nullptr;
 }
 

@@ -14,7 +14,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QRegularExpression>
@@ -301,41 +304,67 @@ void tst_TextArea::runLimitCountsTheTextItJoins_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("from"); // the selection, or the caret when `to` is the same
     QTest::addColumn<int>("to");
-    QTest::addColumn<QString>("change"); // "paste:<text>", "type:<text>", "backspace"
-    QTest::addColumn<bool>("taken");
+    // "paste:<text>", "type:<text>", "drop:<text>" (from elsewhere, at the caret), "backspace",
+    // "delete", "cut" (Ctrl+X), "erase word" (Ctrl+Backspace), "menu:cut", "menu:delete"
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qsizetype>("named"); // the run the refusal names; 0: the change is taken
     const int limit = int(platform::TextArea::runLimit());
     const QString full(limit, QLatin1Char('b'));
     const QString half(limit / 2, QLatin1Char('b'));
-    QTest::newRow("a paste after a run at the limit") << full << limit << limit << "paste:b" << false;
-    QTest::newRow("a paste before it") << full << 0 << 0 << "paste:b" << false;
-    QTest::newRow("a paste between halves of it") << half + half << limit / 2 << limit / 2 << "paste:b" << false;
+    const qsizetype one = limit + 1;
+    QTest::newRow("a paste after a run at the limit") << full << limit << limit << "paste:b" << one;
+    QTest::newRow("a paste before it") << full << 0 << 0 << "paste:b" << one;
+    QTest::newRow("a paste between halves of it") << half + half << limit / 2 << limit / 2 << "paste:b" << one;
     QTest::newRow("a paste over two lines, joining both ends")
-        << half + QStringLiteral(" ") + half << limit / 2 << limit / 2 + 1 << "paste:b\nb" << true;
-    QTest::newRow("a paste that begins with a space") << full << limit << limit << "paste: b" << true;
-    QTest::newRow("a paste in place of part of the run") << full << 10 << 20 << "paste:cccccccccc" << true;
+        << half + QStringLiteral(" ") + half << limit / 2 << limit / 2 + 1 << "paste:b\nb" << qsizetype(0);
+    QTest::newRow("a paste that begins with a space") << full << limit << limit << "paste: b" << qsizetype(0);
+    QTest::newRow("a paste in place of part of the run") << full << 10 << 20 << "paste:cccccccccc" << qsizetype(0);
     QTest::newRow("a run of another paragraph") << full + QStringLiteral("\n") << limit + 1 << limit + 1 << "paste:b"
-                                                << true;
-    QTest::newRow("a key at the end of a run at the limit") << full << limit << limit << "type:b" << false;
-    QTest::newRow("a space there") << full << limit << limit << "type: " << true;
+                                                << qsizetype(0);
+    QTest::newRow("a key at the end of a run at the limit") << full << limit << limit << "type:b" << one;
+    QTest::newRow("a space there") << full << limit << limit << "type: " << qsizetype(0);
     QTest::newRow("a key that erases the space between two halves")
-        << half + QStringLiteral(" b") + half << limit / 2 + 1 << limit / 2 + 1 << "backspace" << false;
+        << half + QStringLiteral(" b") + half << limit / 2 + 1 << limit / 2 + 1 << "backspace" << one;
     // A longer run the program set may be broken up or shortened, never made longer.
     const QString over(limit + 100, QLatin1Char('b'));
-    QTest::newRow("a space into a run over the limit") << over << 50 << 50 << "type: " << true;
-    QTest::newRow("a key that shortens it") << over << 50 << 50 << "backspace" << true;
-    QTest::newRow("a key that lengthens it") << over << 50 << 50 << "type:b" << false;
+    QTest::newRow("a space into a run over the limit") << over << 50 << 50 << "type: " << qsizetype(0);
+    QTest::newRow("a key that shortens it") << over << 50 << 50 << "backspace" << qsizetype(0);
+    QTest::newRow("a key that lengthens it") << over << 50 << 50 << "type:b" << qsizetype(limit + 101);
+
+    // Two runs just under the limit with a space between: whatever takes the space away joins
+    // them, and is refused naming the run it would make.
+    const QString run(limit - 1, QLatin1Char('c'));
+    const QString two = run + QStringLiteral(" ") + run;
+    const int space = limit - 1;
+    const qsizetype joined = 2 * (limit - 1);
+    QTest::newRow("Ctrl+X on the space") << two << space << space + 1 << "cut" << joined;
+    QTest::newRow("Ctrl+X on the space, selected backwards") << two << space + 1 << space << "cut" << joined;
+    QTest::newRow("the menu's Cut on it") << two << space << space + 1 << "menu:cut" << joined;
+    QTest::newRow("the menu's Delete on it") << two << space << space + 1 << "menu:delete" << joined;
+    QTest::newRow("Delete before it") << two << space << space << "delete" << joined;
+    QTest::newRow("Delete on it selected") << two << space << space + 1 << "delete" << joined;
+    QTest::newRow("Backspace after it") << two << space + 1 << space + 1 << "backspace" << joined;
+    QTest::newRow("a paste in its place") << two << space << space + 1 << "paste:c" << joined + 1;
+    QTest::newRow("a key in its place") << two << space << space + 1 << "type:c" << joined + 1;
+    QTest::newRow("a drop beside it") << two << space << space << "drop:cc" << qsizetype(limit + 1);
+    QTest::newRow("a drop at the run's other end") << two << 0 << 0 << "drop:c" << qsizetype(0);
+    // A cut that leaves a place to break: the run with its space, or a part of one run.
+    QTest::newRow("Ctrl+X on a run with its space") << two << 0 << space + 1 << "cut" << qsizetype(0);
+    QTest::newRow("Ctrl+X within a run") << two << 10 << 20 << "cut" << qsizetype(0);
+    QTest::newRow("a word erased with its space") << two << space + 1 << space + 1 << "erase word" << qsizetype(0);
 }
 
 // The limit on a run with no place to break a line holds for the text as it will be: the run
-// a paste or a key joins at the caret counts whole, and a change that would pass it is refused
-// with the message.
+// a paste, a key, a drop or a cut joins counts whole, and a change that would pass it is refused
+// with the message, naming that run; the text stays as it was.
 void tst_TextArea::runLimitCountsTheTextItJoins()
 {
     QFETCH(QString, text);
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, change);
-    QFETCH(bool, taken);
+    QFETCH(qsizetype, named);
+    const bool taken = named == 0;
     QStringList told;
     platform::hooks::messageBox = [&told](const QString &message) { told << message; };
     platform::TextArea area;
@@ -348,20 +377,54 @@ void tst_TextArea::runLimitCountsTheTextItJoins()
     area.setTextCursor(caret);
     area.setFocus();
     const QString before = area.toPlainText();
+    const auto viaMenu = [&area](const char *name) {
+        const QPoint at = area.cursorRect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, area.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(area.viewport(), &request);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *action = menu->findChild<QAction *>(QLatin1String(name));
+        QVERIFY(action);
+        QVERIFY(action->isEnabled());
+        menu->close();
+        action->trigger();
+    };
     if (change.startsWith(QLatin1String("paste:"))) {
         QApplication::clipboard()->setText(change.mid(6));
         QTest::keyClick(&area, Qt::Key_V, Qt::ControlModifier);
     } else if (change.startsWith(QLatin1String("type:"))) {
         QTest::keyClicks(&area, change.mid(5));
-    } else {
+    } else if (change.startsWith(QLatin1String("drop:"))) {
+        QMimeData dropped;
+        dropped.setText(change.mid(5));
+        const QPoint at = area.cursorRect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &move);
+        QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(area.viewport(), &drop);
+    } else if (change == QLatin1String("backspace")) {
         QTest::keyClick(&area, Qt::Key_Backspace);
+    } else if (change == QLatin1String("delete")) {
+        QTest::keyClick(&area, Qt::Key_Delete);
+    } else if (change == QLatin1String("cut")) {
+        QTest::keyClick(&area, Qt::Key_X, Qt::ControlModifier);
+    } else if (change == QLatin1String("erase word")) {
+        QTest::keyClick(&area, Qt::Key_Backspace, Qt::ControlModifier);
+    } else if (change == QLatin1String("menu:cut")) {
+        viaMenu("edit-cut");
+    } else if (change == QLatin1String("menu:delete")) {
+        viaMenu("edit-delete");
     }
     // A refused key is told once it has been handled.
     QCoreApplication::processEvents();
     QCOMPARE(area.toPlainText() != before, taken);
     QCOMPARE(told.size(), taken ? 0 : 1);
-    if (!taken)
+    if (!taken) {
         QVERIFY2(told.first().contains(QLocale().toString(platform::TextArea::runLimit())), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QLocale().toString(named)), qPrintable(told.first()));
+    }
 }
 
 void tst_TextArea::pastedRunsAreDrawnInInstalledFamiliesOnly_data()
