@@ -236,6 +236,38 @@ void finishFormats(QTextDocument &styled, const std::vector<PastedRun> &runs, si
     cursor.endEditBlock();
 }
 
+// A text longer than this brings the vertical scroll bar of any area it goes into.
+constexpr qsizetype kLongText = 10000;
+
+// A long text brings the vertical scroll bar, which narrows the area and has Qt lay the whole
+// text out again: for a long paste going in at once the bar comes first, so that the text is
+// laid out once (a text that turns out short is laid out again at the whole width, which
+// costs little).
+class ScrollBarFirst
+{
+public:
+    ScrollBarFirst(QTextEdit *area, qsizetype characters)
+        : m_area(area)
+    {
+        if (characters < kLongText || !area->isVisible() || area->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded
+            || area->verticalScrollBar()->isVisible())
+            return;
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_shown = true;
+    }
+    ~ScrollBarFirst()
+    {
+        if (m_shown && m_area)
+            m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    ScrollBarFirst(const ScrollBarFirst &) = delete;
+    ScrollBarFirst &operator=(const ScrollBarFirst &) = delete;
+
+private:
+    QPointer<QTextEdit> m_area;
+    bool m_shown = false;
+};
+
 } // namespace
 
 QString installedFamilyOf(const QTextCharFormat &format)
@@ -448,6 +480,7 @@ void TextArea::insertFromMimeData(const QMimeData *source)
         insertStyled(styled);
         return;
     }
+    const ScrollBarFirst bar(this, text.size());
     cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -482,6 +515,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     };
     const int end = styled.characterCount() - 1;
     if (newFonts <= kFontsAtOnce && runs.size() <= kRunsAtOnce) {
+        const ScrollBarFirst bar(this, end);
         for (const PastedRun &pasted : runs) {
             if (pasted.newFont) {
                 loaded.push_back(*pasted.newFont);
