@@ -232,11 +232,14 @@ void SampleBar::centrePhraseInk(int contentsHeight)
     QMargins margins;
     if (line.inked) {
         const int ownAscent = m_phrase->fontMetrics().ascent();
+        // The box the field centres is its own font's: the text's bounds in that font alone.
+        const int box = qMax(m_phrase->fontMetrics().boundingRect(m_phrase->text()).height(),
+                             m_phrase->fontMetrics().height());
         const int baseline = qRound((contentsHeight - (line.inkTop + line.inkBottom)) / 2.0);
         // Tall enough to hold the whole field; the line edit's baseline is its top, plus half
         // of what it has beyond the line box, plus its own font's ascent.
         const int rectHeight = 2 * (contentsHeight + line.height);
-        const int rectTop = baseline - ownAscent - (rectHeight - line.height + 1) / 2;
+        const int rectTop = baseline - ownAscent - (rectHeight - box + 1) / 2;
         margins = QMargins(0, rectTop, 0, contentsHeight - (rectTop + rectHeight));
     }
     if (m_phrase->textMargins() != margins)

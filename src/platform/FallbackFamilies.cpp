@@ -369,7 +369,37 @@ QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultMatch;
-    FcFontSet *sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcFontSet *sorted = nullptr;
+    const QChar::Script script = QChar::script(ch);
+    if (script == QChar::Script_Latin || script == QChar::Script_Greek || script == QChar::Script_Cyrillic
+        || (script <= QChar::Script_Common && ch < 0x2000)) {
+        // Most fonts have these characters: fontconfig sorts all of them (15 to 55 ms with
+        // 20,000 installed).
+        sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    } else {
+        // Few fonts have a character of another script: fontconfig lists those that have it
+        // (4 to 9 ms with 20,000 installed) and sorts them alone, in the order it sorts all.
+        FcPattern *having = FcPatternCreate();
+        FcCharSet *one = FcCharSetCreate();
+        FcCharSetAddChar(one, FcChar32(ch));
+        FcPatternAddCharSet(having, FC_CHARSET, one);
+        FcCharSetDestroy(one);
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                                FC_LANG, FC_CHARSET, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SPACING,
+                                                FC_SCALABLE, FC_COLOR, FC_VARIABLE, FC_FOUNDRY,
+#ifdef FC_ORDER
+                                                FC_ORDER,
+#endif
+                                                static_cast<char *>(nullptr));
+        FcFontSet *listed = FcFontList(nullptr, having, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(having);
+        if (listed) {
+            FcFontSet *sets[] = {listed};
+            sorted = FcFontSetSort(nullptr, sets, 1, pattern, FcFalse, nullptr, &result);
+            FcFontSetDestroy(listed);
+        }
+    }
     FcPatternDestroy(pattern);
     if (!sorted)
         return families;
