@@ -1,6 +1,7 @@
 #include "platform/FallbackFamilies.h"
 
 #include "platform/FontKit.h"
+#include "platform/TextArea.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -114,10 +115,18 @@ public:
     {
     }
 
+    // The area's paste that goes in by parts holds its layout: the text is gone over once, when
+    // the whole paste is in, before it is laid out.
+    void followHeldLayout(TextArea *area)
+    {
+        m_area = area;
+        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { rehighlight(); });
+    }
+
 protected:
     void highlightBlock(const QString &text) override
     {
-        if (text.isEmpty())
+        if (text.isEmpty() || (m_area && m_area->isLayoutHeld()))
             return;
         FallbackFamilies &fallback = FallbackFamilies::instance();
         const QTextBlock block = currentBlock();
@@ -193,6 +202,7 @@ private:
 
     QHash<QString, QFont> m_kept;
     bool m_pruning = false;
+    QPointer<TextArea> m_area;
 };
 
 // Keeps a styled area's own font drawing its own glyphs alone: text typed with no format of
@@ -544,11 +554,16 @@ void FallbackFamilies::attach(QTextDocument *document)
 
 void FallbackFamilies::attach(QTextEdit *area)
 {
-    if (!area)
+    if (!area || area->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
         return;
-    if (!area->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
-        (new AreaFont(area))->setObjectName(kAttached);
-    attach(area->document());
+    (new AreaFont(area))->setObjectName(kAttached);
+    QTextDocument *document = area->document();
+    if (document->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
+        return;
+    auto *fallback = new DocumentFallback(document);
+    fallback->setObjectName(kAttached);
+    if (auto *styled = qobject_cast<TextArea *>(area))
+        fallback->followHeldLayout(styled);
 }
 
 void FallbackFamilies::attach(QLineEdit *field)

@@ -123,6 +123,7 @@ private slots:
     void textAreasFallBack_data();
     void textAreasFallBack();
     void identifyNamesTheRunsOwnFamily();
+    void pasteByPartsFallsBack();
     void samplePhraseFallsBack();
 };
 
@@ -267,6 +268,28 @@ void tst_UserFallback::identifyNamesTheRunsOwnFamily()
     area->selectAll();
     QTest::mouseClick(identify->PushButton3(), Qt::LeftButton);
     QTRY_COMPARE(identify->FontNamesFld()->toPlainText(), fixture + QStringLiteral(", ") + kLacksQ);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// A paste naming many fonts goes in by parts, its layout held: once it is in, what its families
+// lack is drawn by the short list all the same.
+void tst_UserFallback::pasteByPartsFallsBack()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    QTextEdit *area = identify->SampleFld();
+    QString html = QStringLiteral("<html><body><p>");
+    const int runs = 3 * platform::TextArea::fontsAtOnce();
+    for (int k = 0; k < runs; ++k)
+        html += QStringLiteral("<span style=\"font-family:'Other Family %1'\">Ab %2 </span>").arg(k).arg(k % 2 ? kThaana : kSyriac);
+    html += QStringLiteral("</p></body></html>");
+    testsupport::pasteStyled(area, html);
+    QTRY_VERIFY(!static_cast<platform::TextArea *>(area)->isLayoutHeld());
+    QCOMPARE(area->toPlainText().count(kThaana), runs / 2);
+    const QHash<char32_t, QString> drawn = drawnBy(area);
+    QCOMPARE(drawn.value(kThaana.toUcs4().first()), QStringLiteral("Fallback Thaana"));
+    QCOMPARE(drawn.value(kSyriac.toUcs4().first()), QStringLiteral("Fallback Syriac"));
+    QVERIFY(drawn.value(U'A').startsWith(QLatin1String("Other Family")));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     testsupport::closeOpenWindow<FontIdentityWindow>();
 }
