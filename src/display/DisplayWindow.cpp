@@ -5,6 +5,7 @@
 #include "display/Toolbar2.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
 #include "platform/InkMargins.h"
@@ -198,6 +199,8 @@ void displayWindow::CreateControls()
     QFont font = area->font();
     font.setStyleStrategy(QFont::NoFontMerging);
     area->setFont(font);
+    // Characters the shown family lacks are drawn by the short list of fallback families.
+    platform::FallbackFamilies::instance().attach(area);
     area->setTabChangesFocus(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
@@ -75,6 +76,8 @@ void favoritesWindow::CreateControls()
     connect(ListBox1(), &platform::Listbox::change, this, &favoritesWindow::ListBox1_Change);
     connect(ListBox1(), &platform::Listbox::doubleClick, this, &favoritesWindow::ListBox1_DoubleClick);
     connect(EditField1(), &QLineEdit::textChanged, this, &favoritesWindow::EditField1_TextChange);
+    // A phrase's characters the field's font lacks are drawn by the short list of fallback families.
+    platform::FallbackFamilies::instance().attach(EditField1());
     connect(delTextBtn(), &AutoButton::opened, this, &favoritesWindow::delTextBtn_open);
     connect(delTextBtn(), &AutoButton::action, this, &favoritesWindow::delTextBtn_Action);
     connect(AddTextBtn(), &AutoButton::action, this, &favoritesWindow::AddTextBtn_Action);

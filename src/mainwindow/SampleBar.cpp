@@ -7,6 +7,7 @@
 #include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
 #include "platform/DisclosureTriangle.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/Text.h"
@@ -110,6 +111,9 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
 {
     // The "I" drawn over the italic toggle is its caption: clicks go through to the toggle.
     m_italicLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The phrase's characters the field's font lacks are drawn by the short list of fallback
+    // families (before the field is fitted to them).
+    platform::FallbackFamilies::instance().attach(m_phrase);
 
     // The phrase is laid out once for every family of the printable list: the field takes no
     // longer one. A longer edit is refused with a message; a longer phrase the program gives it
@@ -281,6 +285,7 @@ struct PhraseLine {
 PhraseLine phraseLine(const QLineEdit *field)
 {
     QTextLayout layout(field->text(), field->font());
+    layout.setFormats(platform::FallbackFamilies::instance().fallbackRanges(field->text(), field->font()));
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
@@ -333,11 +338,14 @@ void SampleBar::centrePhraseInk(int contentsHeight)
     QMargins margins;
     if (line.inked) {
         const int ownAscent = m_phrase->fontMetrics().ascent();
+        // The box the field centres is its own font's: the text's bounds in that font alone.
+        const int box = qMax(m_phrase->fontMetrics().boundingRect(m_phrase->text()).height(),
+                             m_phrase->fontMetrics().height());
         const int baseline = qRound((contentsHeight - (line.inkTop + line.inkBottom)) / 2.0);
         // Tall enough to hold the whole field; the line edit's baseline is its top, plus half
         // of what it has beyond the line box, plus its own font's ascent.
         const int rectHeight = 2 * (contentsHeight + line.height);
-        const int rectTop = baseline - ownAscent - (rectHeight - line.height + 1) / 2;
+        const int rectTop = baseline - ownAscent - (rectHeight - box + 1) / 2;
         margins = QMargins(0, rectTop, 0, contentsHeight - (rectTop + rectHeight));
     }
     if (m_phrase->textMargins() != margins)

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
@@ -159,9 +160,11 @@ QTextCharFormat asPasted(QTextCharFormat format)
     return format;
 }
 
-// Loads a font as the layout of its text does, for every script of the text.
+// Loads a font as the layout of its text does, for every script of the text: first for the
+// common script, so that Qt keeps that face for every script (see FallbackFamilies).
 void load(const QFont &font, const QString &text)
 {
+    FallbackFamilies::prime(font);
     QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
     layout.beginLayout();
     layout.createLine();

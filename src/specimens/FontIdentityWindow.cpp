@@ -1,6 +1,7 @@
 #include "specimens/FontIdentityWindow.h"
 
 #include "platform/Application.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/TextArea.h"
 #include "platform/Walk.h"
 #include "shell/Menus.h"
@@ -114,6 +115,8 @@ FontIdentityWindow::FontIdentityWindow()
     SampleFld()->setTabChangesFocus(true);
     FontNamesFld()->setTabChangesFocus(true);
     connect(PushButton3(), &QPushButton::clicked, this, &FontIdentityWindow::PushButton3_Action);
+    // Characters a pasted run's family lacks are drawn by the short list of fallback families.
+    platform::FallbackFamilies::instance().attach(SampleFld());
     show();
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
 #include "platform/Desktop.h"
@@ -69,6 +70,8 @@ int inkRows(const QImage &image, int left, int right)
 int inkRowsOfText(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
+    // As the field draws it: what its font lacks in the fallback families.
+    layout.setFormats(platform::FallbackFamilies::instance().fallbackRanges(text, font));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -125,7 +128,7 @@ void TestSamplePhrase::initTestCase()
     tall.lineScale = 3.0;
     const QString file = FontMaker::makeFontFile(tall, Sandbox::tempDir(), QStringLiteral("TallChess.ttf"));
     QVERIFY(!file.isEmpty());
-    QVERIFY(QFontDatabase::addApplicationFont(file) >= 0);
+    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
 
     Preferences::instance().setDefaultSampleText(kSample);
     Preferences::instance().setVSize(QStringLiteral("24"));

@@ -1,0 +1,576 @@
+#include "platform/FallbackFamilies.h"
+
+#include "platform/FontKit.h"
+#include "platform/TextArea.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <QSyntaxHighlighter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+
+namespace {
+
+// The language fontconfig knows a script's fonts by. Scripts not listed (Han among them) are
+// matched in the user's own language, as fontconfig's default gives it.
+const char *languageOf(QChar::Script script)
+{
+    switch (script) {
+    case QChar::Script_Greek: return "el";
+    case QChar::Script_Cyrillic: return "ru";
+    case QChar::Script_Armenian: return "hy";
+    case QChar::Script_Hebrew: return "he";
+    case QChar::Script_Arabic: return "ar";
+    case QChar::Script_Syriac: return "syr";
+    case QChar::Script_Thaana: return "dv";
+    case QChar::Script_Devanagari: return "hi";
+    case QChar::Script_Bengali: return "bn";
+    case QChar::Script_Gurmukhi: return "pa";
+    case QChar::Script_Gujarati: return "gu";
+    case QChar::Script_Oriya: return "or";
+    case QChar::Script_Tamil: return "ta";
+    case QChar::Script_Telugu: return "te";
+    case QChar::Script_Kannada: return "kn";
+    case QChar::Script_Malayalam: return "ml";
+    case QChar::Script_Sinhala: return "si";
+    case QChar::Script_Thai: return "th";
+    case QChar::Script_Lao: return "lo";
+    case QChar::Script_Tibetan: return "bo";
+    case QChar::Script_Myanmar: return "my";
+    case QChar::Script_Georgian: return "ka";
+    case QChar::Script_Hangul: return "ko";
+    case QChar::Script_Ethiopic: return "am";
+    case QChar::Script_Cherokee: return "chr";
+    case QChar::Script_Khmer: return "km";
+    case QChar::Script_Mongolian: return "mn-cn";
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana: return "ja";
+    case QChar::Script_Nko: return "nqo";
+    default: return nullptr;
+    }
+}
+
+bool isEmoji(char32_t ch)
+{
+    return (ch >= 0x1F000 && ch < 0x1FB00) || (ch >= 0x2600 && ch < 0x27C0);
+}
+
+// A character drawn in the font of the one before it: a mark, a joiner, a variation selector,
+// an emoji modifier or tag.
+bool followsPrevious(char32_t ch)
+{
+    if (ch == 0x200C || ch == 0x200D || ch == 0x20E3 || (ch >= 0xFE00 && ch <= 0xFE0F) || (ch >= 0xE0100 && ch <= 0xE01EF)
+        || (ch >= 0x1F3FB && ch <= 0x1F3FF) || (ch >= 0xE0020 && ch <= 0xE007F))
+        return true;
+    switch (QChar::category(ch)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A character no font draws: line ends, controls, the object replacement character.
+bool isControl(char32_t ch)
+{
+    return ch < 0x20 || ch == 0x2028 || ch == 0x2029 || ch == 0xFFFC || QChar::category(ch) == QChar::Other_Control;
+}
+
+// The key the short list of a character is kept under: its script, or for a character of no
+// script, its block.
+QString listKey(char32_t ch)
+{
+    const QChar::Script script = QChar::script(ch);
+    if (script > QChar::Script_Common)
+        return QLatin1Char('s') + QString::number(int(script));
+    return QLatin1Char('b') + QString::number(ch >> 7);
+}
+
+QString fontKey(const QFont &font)
+{
+    return font.key() + QLatin1Char('/') + QString::number(int(font.styleStrategy()));
+}
+
+// The user's text in a styled document, drawn with the fallback families: a layout format over
+// each paragraph (Qt's syntax highlighting), which never changes the text's own formats.
+class DocumentFallback : public QSyntaxHighlighter
+{
+public:
+    explicit DocumentFallback(QTextDocument *document)
+        : QSyntaxHighlighter(document)
+    {
+    }
+
+    // The area's paste that goes in by parts holds its layout: the text is gone over once, when
+    // the whole paste is in, before it is laid out.
+    void followHeldLayout(TextArea *area)
+    {
+        m_area = area;
+        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { rehighlight(); });
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        if (text.isEmpty() || (m_area && m_area->isLayoutHeld()))
+            return;
+        FallbackFamilies &fallback = FallbackFamilies::instance();
+        const QTextBlock block = currentBlock();
+        const int blockStart = block.position();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            if (!run.isValid())
+                continue;
+            const QTextCharFormat format = run.charFormat();
+            QFont font = format.font();
+            font.setStyleStrategy(QFont::NoFontMerging);
+            keep(font, format);
+            const int start = run.position() - blockStart;
+            const int length = qMin<int>(run.length(), int(text.size()) - start);
+            if (length <= 0)
+                continue;
+            // Every run's font draws its own glyphs alone, whatever its format asks.
+            QTextCharFormat own;
+            own.setFontStyleStrategy(QFont::NoFontMerging);
+            if (!(format.fontStyleStrategy() & QFont::NoFontMerging))
+                setFormat(start, length, own);
+            const QString part = text.mid(start, length);
+            for (const QTextLayout::FormatRange &range : fallback.fallbackRanges(part, font)) {
+                QTextCharFormat drawn = own;
+                drawn.setFontFamilies(range.format.fontFamilies().toStringList());
+                setFormat(start + range.start, range.length, drawn);
+                QFont other = font;
+                other.setFamilies(range.format.fontFamilies().toStringList());
+                keep(other, format);
+            }
+        }
+        if (m_kept.size() > kMostKept && !m_pruning) {
+            m_pruning = true;
+            QMetaObject::invokeMethod(this, [this] { prune(); }, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    static constexpr int kMostKept = 512;
+
+    // Loads the font for the common script before the paragraph is laid out in it (and the
+    // smaller font of a raised or lowered run), and keeps it while the document holds it.
+    void keep(const QFont &font, const QTextCharFormat &format)
+    {
+        const QString key = fontKey(font);
+        if (!m_kept.contains(key)) {
+            FallbackFamilies::instance().prime(font);
+            m_kept.insert(key, font);
+        }
+        const QTextCharFormat::VerticalAlignment align = format.verticalAlignment();
+        if (align == QTextCharFormat::AlignSuperScript || align == QTextCharFormat::AlignSubScript) {
+            QFont smaller = font;
+            if (smaller.pointSize() != -1)
+                smaller.setPointSize((smaller.pointSize() * 2) / 3);
+            else
+                smaller.setPixelSize((smaller.pixelSize() * 2) / 3);
+            const QString smallerKey = fontKey(smaller);
+            if (!m_kept.contains(smallerKey)) {
+                FallbackFamilies::instance().prime(smaller);
+                m_kept.insert(smallerKey, smaller);
+            }
+        }
+    }
+
+    // Lets go of the fonts the text no longer uses: the text is gone over again.
+    void prune()
+    {
+        m_pruning = false;
+        const QHash<QString, QFont> old = std::exchange(m_kept, {});
+        rehighlight();
+        Q_UNUSED(old);
+    }
+
+    QHash<QString, QFont> m_kept;
+    bool m_pruning = false;
+    QPointer<TextArea> m_area;
+};
+
+// Keeps a styled area's own font drawing its own glyphs alone: text typed with no format of
+// its own takes it.
+class AreaFont : public QObject
+{
+public:
+    explicit AreaFont(QTextEdit *area)
+        : QObject(area)
+        , m_area(area)
+    {
+        area->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_area && event->type() == QEvent::FontChange && m_area->font().styleStrategy() != QFont::NoFontMerging)
+            QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        if (!m_area)
+            return;
+        m_font = FallbackFamilies::instance().ownFace(m_area->font());
+        if (m_area->font().styleStrategy() != QFont::NoFontMerging)
+            m_area->setFont(m_font);
+    }
+
+    QPointer<QTextEdit> m_area;
+    QFont m_font;
+};
+
+// A one-line field: its font draws its own glyphs alone, and the characters it lacks are given
+// their fallback families as formats of the field's line (the way an input method formats the
+// text it composes), set again after each change of the text.
+class FieldFallback : public QObject
+{
+public:
+    explicit FieldFallback(QLineEdit *field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+        QObject::connect(field, &QLineEdit::textChanged, this, [this] { update(); });
+        applyFont();
+        update();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_field)
+            return false;
+        if (event->type() == QEvent::FontChange && !m_settingFont) {
+            QMetaObject::invokeMethod(this, [this] {
+                applyFont();
+                update();
+            }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::InputMethod && !m_updating) {
+            // While an input method composes, the line shows its formats; ours come back after.
+            const auto *method = static_cast<QInputMethodEvent *>(event);
+            m_composing = !method->preeditString().isEmpty();
+            if (!m_composing)
+                QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void applyFont()
+    {
+        if (!m_field)
+            return;
+        m_font = FallbackFamilies::instance().ownFace(m_field->font());
+        if (m_field->font().styleStrategy() != QFont::NoFontMerging) {
+            m_settingFont = true;
+            m_field->setFont(m_font);
+            m_settingFont = false;
+        }
+    }
+
+    void update()
+    {
+        if (!m_field || m_updating || m_composing)
+            return;
+        const QList<QTextLayout::FormatRange> ranges =
+            FallbackFamilies::instance().fallbackRanges(m_field->text(), m_field->font());
+        QHash<QString, QFont> kept;
+        for (const QTextLayout::FormatRange &range : ranges) {
+            QFont font = m_field->font();
+            font.setFamilies(range.format.fontFamilies().toStringList());
+            kept.insert(fontKey(font), font);
+        }
+        m_kept = kept;
+        if (ranges.isEmpty() && !m_sent)
+            return;
+        // The line's formats are placed from the cursor; an event with no composition and no
+        // text to commit changes nothing else.
+        const int cursor = m_field->cursorPosition();
+        QList<QInputMethodEvent::Attribute> attributes;
+        for (const QTextLayout::FormatRange &range : ranges)
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, range.start - cursor, range.length,
+                                                       range.format);
+        m_sent = !ranges.isEmpty();
+        if (attributes.isEmpty())
+            attributes << QInputMethodEvent::Attribute(QInputMethodEvent::TextFormat, 0, 0, QTextCharFormat());
+        m_updating = true;
+        QInputMethodEvent event(QString(), attributes);
+        QCoreApplication::sendEvent(m_field, &event);
+        m_updating = false;
+    }
+
+    QPointer<QLineEdit> m_field;
+    QFont m_font;
+    QHash<QString, QFont> m_kept;
+    bool m_sent = false;
+    bool m_updating = false;
+    bool m_settingFont = false;
+    bool m_composing = false;
+};
+
+} // namespace
+
+FallbackFamilies &FallbackFamilies::instance()
+{
+    static FallbackFamilies *families = [] {
+        auto *made = new FallbackFamilies;
+        // The lists follow the installed fonts.
+        if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [made] { made->clear(); });
+        return made;
+    }();
+    return *families;
+}
+
+void FallbackFamilies::clear()
+{
+    m_lists.clear();
+    m_coverage.clear();
+}
+
+QStringList FallbackFamilies::familiesFor(char32_t ch)
+{
+    const QString key = listKey(ch);
+    auto it = m_lists.constFind(key);
+    if (it != m_lists.constEnd())
+        return *it;
+    const QStringList found = findFamilies(ch, key);
+    m_lists.insert(key, found);
+    return found;
+}
+
+QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
+{
+    Q_UNUSED(key);
+    QStringList families;
+    FcPattern *pattern = FcPatternCreate();
+    if (!pattern)
+        return families;
+    FcCharSet *wanted = FcCharSetCreate();
+    FcCharSetAddChar(wanted, FcChar32(ch));
+    FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    const char *language = isEmoji(ch) ? "und-zsye" : languageOf(QChar::script(ch));
+    if (language) {
+        FcLangSet *languages = FcLangSetCreate();
+        FcLangSetAdd(languages, reinterpret_cast<const FcChar8 *>(language));
+        FcPatternAddLangSet(pattern, FC_LANG, languages);
+        FcLangSetDestroy(languages);
+    }
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultMatch;
+    FcFontSet *sorted = nullptr;
+    const QChar::Script script = QChar::script(ch);
+    if (script == QChar::Script_Latin || script == QChar::Script_Greek || script == QChar::Script_Cyrillic
+        || (script <= QChar::Script_Common && ch < 0x2000)) {
+        // Most fonts have these characters: fontconfig sorts all of them (15 to 55 ms with
+        // 20,000 installed).
+        sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    } else {
+        // Few fonts have a character of another script: fontconfig lists those that have it
+        // (4 to 9 ms with 20,000 installed) and sorts them alone, in the order it sorts all.
+        FcPattern *having = FcPatternCreate();
+        FcCharSet *one = FcCharSetCreate();
+        FcCharSetAddChar(one, FcChar32(ch));
+        FcPatternAddCharSet(having, FC_CHARSET, one);
+        FcCharSetDestroy(one);
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                                FC_LANG, FC_CHARSET, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_SPACING,
+                                                FC_SCALABLE, FC_COLOR, FC_VARIABLE, FC_FOUNDRY,
+#ifdef FC_ORDER
+                                                FC_ORDER,
+#endif
+                                                static_cast<char *>(nullptr));
+        FcFontSet *listed = FcFontList(nullptr, having, objects);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(having);
+        if (listed) {
+            FcFontSet *sets[] = {listed};
+            sorted = FcFontSetSort(nullptr, sets, 1, pattern, FcFalse, nullptr, &result);
+            FcFontSetDestroy(listed);
+        }
+    }
+    FcPatternDestroy(pattern);
+    if (!sorted)
+        return families;
+    QSet<QString> seen;
+    FontKit &kit = FontKit::instance();
+    for (int i = 0; i < sorted->nfont && families.size() < kShortList; ++i) {
+        FcCharSet *has = nullptr;
+        if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has
+            || !FcCharSetHasChar(has, FcChar32(ch)))
+            continue;
+        FcChar8 *name = nullptr;
+        if (FcPatternGetString(sorted->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch || !name)
+            continue;
+        const QString family = kit.familyName(QString::fromUtf8(reinterpret_cast<const char *>(name)));
+        if (family.isEmpty() || seen.contains(family.toCaseFolded()))
+            continue;
+        seen.insert(family.toCaseFolded());
+        families << family;
+    }
+    FcFontSetDestroy(sorted);
+    return families;
+}
+
+void FallbackFamilies::prime(const QFont &font)
+{
+    QFontMetricsF(font).height();
+}
+
+QFont FallbackFamilies::ownFace(QFont font)
+{
+    font.setStyleStrategy(QFont::NoFontMerging);
+    prime(font);
+    return font;
+}
+
+bool FallbackFamilies::hasCharacter(const QFont &font, char32_t ch)
+{
+    const QStringList names = font.families();
+    const QString family = names.isEmpty() ? font.family() : names.first();
+    const QString key = family.toCaseFolded() + QLatin1Char('/') + QString::number(font.weight()) + QLatin1Char('/')
+        + QString::number(int(font.style()));
+    auto it = m_coverage.constFind(key);
+    if (it == m_coverage.constEnd()) {
+        QFont face;
+        face.setFamilies({family});
+        face.setPixelSize(12);
+        face.setWeight(font.weight());
+        face.setStyle(font.style());
+        it = m_coverage.insert(key, ownFace(face));
+    }
+    return QFontMetricsF(*it).inFontUcs4(uint(ch));
+}
+
+QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &text, const QFont &font)
+{
+    QList<QTextLayout::FormatRange> ranges;
+    if (text.isEmpty())
+        return ranges;
+    QFont own = font;
+    own.setStyleStrategy(QFont::NoFontMerging);
+    QString current; // the fallback family of the range being built ("" for the font's own)
+    int rangeStart = 0;
+    const auto close = [&](int end) {
+        if (!current.isEmpty() && end > rangeStart) {
+            QTextLayout::FormatRange range;
+            range.start = rangeStart;
+            range.length = end - rangeStart;
+            range.format.setFontFamilies(QStringList{current});
+            range.format.setFontStyleStrategy(QFont::NoFontMerging);
+            ranges << range;
+        }
+    };
+    QSet<QString> primed;
+    QHash<char32_t, QString> decided;
+    char32_t lastBase = 0;      // the last character that took a family of its own
+    QString lastBaseFamily;
+    for (qsizetype i = 0; i < text.size();) {
+        const int at = int(i);
+        char32_t ch = text.at(i).unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            i += 2;
+        } else {
+            ++i;
+        }
+        QString family;
+        if (isControl(ch)) {
+            family.clear();
+        } else if (followsPrevious(ch)) {
+            family = current;
+        } else if (ch == lastBase) {
+            family = lastBaseFamily;
+        } else {
+            // Each distinct character is decided once per text.
+            auto known = decided.constFind(ch);
+            if (known == decided.constEnd()) {
+                QString found;
+                if (!hasCharacter(own, ch)) {
+                    for (const QString &candidate : familiesFor(ch)) {
+                        QFont other = own;
+                        other.setFamilies({candidate});
+                        if (hasCharacter(other, ch)) {
+                            found = candidate;
+                            break;
+                        }
+                    }
+                }
+                known = decided.insert(ch, found);
+            }
+            family = *known;
+            lastBase = ch;
+            lastBaseFamily = family;
+        }
+        if (family != current) {
+            close(at);
+            current = family;
+            rangeStart = at;
+        }
+    }
+    close(int(text.size()));
+    for (const QTextLayout::FormatRange &range : std::as_const(ranges)) {
+        const QString family = range.format.fontFamilies().toStringList().value(0);
+        if (primed.contains(family))
+            continue;
+        primed.insert(family);
+        QFont other = own;
+        other.setFamilies({family});
+        prime(other);
+    }
+    return ranges;
+}
+
+// What attach() gives a document, an area or a field (found again by this name).
+const QString kAttached = QStringLiteral("quillory-fallback-families");
+
+void FallbackFamilies::attach(QTextDocument *document)
+{
+    if (!document || document->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
+        return;
+    (new DocumentFallback(document))->setObjectName(kAttached);
+}
+
+void FallbackFamilies::attach(QTextEdit *area)
+{
+    if (!area || area->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
+        return;
+    (new AreaFont(area))->setObjectName(kAttached);
+    QTextDocument *document = area->document();
+    if (document->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
+        return;
+    auto *fallback = new DocumentFallback(document);
+    fallback->setObjectName(kAttached);
+    if (auto *styled = qobject_cast<TextArea *>(area))
+        fallback->followHeldLayout(styled);
+}
+
+void FallbackFamilies::attach(QLineEdit *field)
+{
+    if (!field || field->findChild<QObject *>(kAttached, Qt::FindDirectChildrenOnly))
+        return;
+    (new FieldFallback(field))->setObjectName(kAttached);
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTextLayout>
+
+class QTextDocument;
+class QLineEdit;
+class QTextEdit;
+
+namespace platform {
+
+// The short list of installed families that draw the user's own text where the family it is
+// set in lacks a character: for each script (for characters of no script, each block of the
+// character table), the first few families fontconfig's sorted match gives for that script's
+// language and that character, among the installed ones, found once and kept.
+//
+// Qt is never asked for a fallback: its own (font merging) reads fontconfig's whole sorted list
+// and matches every name in it against every installed family, seconds to minutes with
+// thousands installed, once for each family, style and script, and it does so whenever a font
+// is given more than one family. So every font handed to Qt here draws its own glyphs alone
+// (QFont::NoFontMerging), and the characters its family lacks get a format of their own in the
+// fallback family. Each such font is loaded for the common script before any layout: Qt then
+// keeps that one face for every script, where it would otherwise refuse a face of a script it
+// checks for OpenType support (Thaana, Syriac, the Indic scripts...) and search every family.
+class FallbackFamilies
+{
+public:
+    static FallbackFamilies &instance();
+
+    // The most families kept for one script.
+    static constexpr int kShortList = 3;
+
+    // The short list for the script of `ch` (for a character of no script, for its block):
+    // installed families that have `ch`, in fontconfig's order for that script. Found once.
+    QStringList familiesFor(char32_t ch);
+
+    // Where `font`'s family lacks characters of `text`: ranges (in UTF-16 positions of the text)
+    // whose format names the family that draws them, the first of the short list that has the
+    // character. A combining mark, a joiner or a variation selector goes with the character
+    // before it. Every font the ranges make (`font` with that family) is loaded as laid out.
+    QList<QTextLayout::FormatRange> fallbackRanges(const QString &text, const QFont &font);
+
+    // `font` drawing its own glyphs alone, loaded for the common script (see above): the font
+    // to hand Qt for text in one family. Keep the returned font while text is laid out in it.
+    static QFont ownFace(QFont font);
+    // Loads `font` (which draws its own glyphs alone) for the common script, before any layout
+    // in it: Qt keeps that face for every script then.
+    static void prime(const QFont &font);
+
+    // The user's text in a styled document: every paragraph's characters its formats' families
+    // lack are drawn in their fallback families (a layout format over the text, never a change
+    // of the text's own formats: copying it and naming its fonts still give the user's
+    // families). Each run's font is loaded as above before the paragraph is laid out. The
+    // document should set its runs NoFontMerging.
+    void attach(QTextDocument *document);
+    // The same for a styled text area, whose own font (what text typed with no format of its
+    // own takes) then draws its own glyphs alone too.
+    void attach(QTextEdit *area);
+    // The same for a one-line field: its font draws its own glyphs alone, and the characters it
+    // lacks are drawn in their fallback families.
+    void attach(QLineEdit *field);
+
+    // Forgets the lists (the installed fonts changed).
+    void clear();
+
+private:
+    FallbackFamilies() = default;
+    QStringList findFamilies(char32_t ch, const QString &key);
+    // Whether the face of `font`'s family and style has the character.
+    bool hasCharacter(const QFont &font, char32_t ch);
+
+    QHash<QString, QStringList> m_lists;  // script or block key -> families
+    QHash<QString, QFont> m_coverage;     // face key -> a loaded font of that face
+};
+
+} // namespace platform

@@ -1,0 +1,328 @@
+// The user's own text falls back through the program's short list: in the display window,
+// Identify Fonts, the sample phrase and the favourites, characters the chosen family lacks are
+// drawn by an installed family that has them, never by Qt's search over every family, and
+// Identify Fonts still names the run's own family.
+#include "display/DisplayWindow.h"
+#include "display/FavoritesWindow.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/FallbackFamilies.h"
+#include "platform/FontKit.h"
+#include "platform/TextArea.h"
+#include "specimens/FontIdentityWindow.h"
+#include "support/FontMaker.h"
+#include "support/Sandbox.h"
+#include "support/SpecimenProbes.h"
+#include "support/StyledClipboard.h"
+#include "support/WindowProbes.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QGlyphRun>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextLayout>
+
+using testsupport::Sandbox;
+
+namespace {
+
+// Text of each script the short list is tried with.
+const QString kThaana = QStringLiteral(u"\u078B\u07A8\u0788\u07AC\u0780\u07A8");
+const QString kSyriac = QStringLiteral(u"\u0710\u0712\u0713\u0715");
+const QString kArabic = QStringLiteral(u"\u0645\u0631\u062D\u0628\u0627");
+const QString kCjk = QStringLiteral(u"\u4F60\u597D\u4E16\u754C");
+const QString kEthiopic = QStringLiteral(u"\u1230\u120B\u121D");
+const QString kEmoji = QStringLiteral(u"\u2603\u2764");
+
+// One installed family for each script; none of them has Latin letters.
+const QList<QPair<QString, QString>> kScriptFonts = {
+    {QStringLiteral("Fallback Thaana"), kThaana}, {QStringLiteral("Fallback Syriac"), kSyriac},
+    {QStringLiteral("Fallback Arabic"), kArabic}, {QStringLiteral("Fallback CJK"), kCjk},
+    {QStringLiteral("Fallback Ethiopic"), kEthiopic}, {QStringLiteral("Fallback Emoji"), kEmoji},
+};
+// A Latin family without the letter "Q".
+const QString kLacksQ = QStringLiteral("Lacks Letter Q");
+constexpr int kOtherFamilies = 300;
+
+QStringList warnings;
+QtMessageHandler previousHandler = nullptr;
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("OpenType support missing")))
+        warnings << message;
+    else if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+// The families that draw each character of the area's text: code point -> family.
+QHash<char32_t, QString> drawnBy(QTextEdit *area)
+{
+    QHash<char32_t, QString> drawn;
+    QTextDocument *doc = area->document();
+    doc->documentLayout()->documentSize();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        if (!layout)
+            continue;
+        const QString text = block.text();
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const char32_t ch = step == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+            for (const QGlyphRun &run : layout->glyphRuns(int(i), int(step)))
+                if (!run.glyphIndexes().isEmpty() && !drawn.contains(ch))
+                    drawn.insert(ch, run.rawFont().familyName());
+            i += step;
+        }
+    }
+    return drawn;
+}
+
+// The families of the glyph runs of the area's text.
+QSet<QString> runFamilies(QTextEdit *area)
+{
+    QSet<QString> families;
+    QTextDocument *doc = area->document();
+    doc->documentLayout()->documentSize();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        if (block.layout())
+            for (const QGlyphRun &run : block.layout()->glyphRuns(0, block.length()))
+                families.insert(run.rawFont().familyName());
+    return families;
+}
+
+void pasteIn(QTextEdit *area, const QString &family, const QString &text, bool styled)
+{
+    area->setFocus();
+    area->selectAll();
+    area->textCursor().removeSelectedText();
+    if (styled) {
+        testsupport::pasteStyled(area,
+                                 QStringLiteral("<html><body><p><span style=\"font-family:'%1'\">%2</span></p></body></html>")
+                                     .arg(family, text.toHtmlEscaped()));
+    } else {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+    }
+}
+
+} // namespace
+
+class tst_UserFallback : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void shortListPerScript();
+    void textAreasFallBack_data();
+    void textAreasFallBack();
+    void identifyNamesTheRunsOwnFamily();
+    void pasteByPartsFallsBack();
+    void samplePhraseFallsBack();
+};
+
+void tst_UserFallback::initTestCase()
+{
+    const QString dir = Sandbox::systemFontsDir() + QStringLiteral("/fallback");
+    for (const auto &[family, text] : kScriptFonts) {
+        testsupport::FontMaker::FaceSpec spec;
+        spec.family = family;
+        spec.characters = testsupport::FontMaker::drawnWithBaseLetters(text + QLatin1Char(' '));
+        QVERIFY(!testsupport::FontMaker::makeFontFile(spec, dir, family.simplified().remove(QLatin1Char(' ')) + QStringLiteral(".ttf")).isEmpty());
+    }
+    testsupport::FontMaker::FaceSpec lacks;
+    lacks.family = kLacksQ;
+    for (char32_t c : testsupport::FontMaker::baseCharacters())
+        if (c != U'Q')
+            lacks.characters << qMakePair(c, c);
+    QVERIFY(!testsupport::FontMaker::makeFontFile(lacks, dir, QStringLiteral("LacksLetterQ.ttf")).isEmpty());
+    for (int k = 0; k < kOtherFamilies; ++k)
+        QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Other Family %1").arg(k), dir + QStringLiteral("/others")).isEmpty());
+    platform::FontKit::instance().invalidate();
+    const QStringList families = platform::FontKit::instance().families();
+    QVERIFY(families.contains(kLacksQ));
+    QVERIFY(families.contains(QStringLiteral("Fallback Thaana")));
+    previousHandler = qInstallMessageHandler(collect);
+    FontViewerWindow::instance()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FontViewerWindow::instance()));
+}
+
+void tst_UserFallback::init()
+{
+    warnings.clear();
+}
+
+void tst_UserFallback::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+// Each script's list holds installed families that have its characters, found once.
+void tst_UserFallback::shortListPerScript()
+{
+    platform::FallbackFamilies &fallback = platform::FallbackFamilies::instance();
+    for (const auto &[family, text] : kScriptFonts) {
+        const char32_t ch = text.toUcs4().first();
+        const QStringList list = fallback.familiesFor(ch);
+        QVERIFY2(!list.isEmpty() && list.size() <= platform::FallbackFamilies::kShortList, qPrintable(family));
+        QCOMPARE(list.first(), family);
+        for (const QString &name : list)
+            QVERIFY(platform::FontKit::instance().hasFamily(name));
+    }
+    // A Latin letter a family lacks comes from an installed Latin family.
+    const QStringList latin = fallback.familiesFor(U'Q');
+    QVERIFY(!latin.isEmpty());
+    QVERIFY(!latin.contains(kLacksQ));
+}
+
+void tst_UserFallback::textAreasFallBack_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("styled");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fallback"); // the family that draws what `family` lacks
+    const QString fixture = Sandbox::fixtureFamily();
+    for (const QString where : {QStringLiteral("display"), QStringLiteral("identify")}) {
+        for (const bool styled : {true, false}) {
+            const QByteArray tag = where.toLatin1() + (styled ? " styled " : " plain ");
+            QTest::newRow(tag + "latin lacking a letter") << where << styled << kLacksQ << QStringLiteral("Quick Quiz") << QString();
+            for (const auto &[script, text] : kScriptFonts)
+                QTest::newRow(tag + script.toLatin1()) << where << styled << fixture << (QStringLiteral("Ab ") + text) << script;
+        }
+    }
+}
+
+// In the display window and Identify Fonts, characters the family lacks come from the short
+// list and the rest from the family itself; Qt never searches (it warns of a font it refuses).
+void tst_UserFallback::textAreasFallBack()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, styled);
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(QString, fallback);
+    QTextEdit *area = nullptr;
+    if (where == QLatin1String("display")) {
+        displayWindow *display = displayWindow::instance();
+        display->showFamily(family);
+        display->show();
+        QVERIFY(QTest::qWaitForWindowExposed(display));
+        area = display->EditField1();
+    } else {
+        FontIdentityWindow *identify = FontIdentityWindow::instance();
+        area = identify->SampleFld();
+        if (!styled) {
+            // Plain text takes the area's own font: set it to the family.
+            QFont font = area->font();
+            font.setFamilies({family});
+            area->setFont(font);
+        }
+    }
+    pasteIn(area, family, text, styled);
+    if (where == QLatin1String("display") && !styled)
+        displayWindow::instance()->showFamily(family);
+    QCOMPARE(area->toPlainText(), text);
+    const QHash<char32_t, QString> drawn = drawnBy(area);
+    for (char32_t ch : text.toUcs4()) {
+        if (ch == U' ')
+            continue;
+        const QString by = drawn.value(ch);
+        QVERIFY2(!by.isEmpty(), qPrintable(QStringLiteral("U+%1 not drawn").arg(uint(ch), 4, 16, QLatin1Char('0'))));
+        if (ch == U'Q') {
+            QVERIFY2(platform::FallbackFamilies::instance().familiesFor(U'Q').contains(by), qPrintable(by));
+        } else if (ch < 0x80) {
+            QCOMPARE(by, family);
+        } else {
+            QCOMPARE(by, fallback);
+        }
+    }
+    // Every run is in the family or a family of its short lists.
+    QStringList allowed{family};
+    for (char32_t ch : text.toUcs4())
+        allowed += platform::FallbackFamilies::instance().familiesFor(ch);
+    for (const QString &used : runFamilies(area))
+        QVERIFY2(allowed.contains(used), qPrintable(used));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// Identify Fonts names the family each run is set in, not the families that draw for it.
+void tst_UserFallback::identifyNamesTheRunsOwnFamily()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    QTextEdit *area = identify->SampleFld();
+    const QString fixture = Sandbox::fixtureFamily();
+    testsupport::pasteStyled(area, QStringLiteral("<html><body><p><span style=\"font-family:'%1'\">Ab %2</span>"
+                                                  "<span style=\"font-family:'%3'\"> Quiet %4</span></p></body></html>")
+                                       .arg(fixture, kThaana + kEmoji, kLacksQ, kCjk));
+    const QSet<QString> used = runFamilies(area);
+    QVERIFY(used.contains(QStringLiteral("Fallback Thaana")));
+    QVERIFY(used.contains(QStringLiteral("Fallback CJK")));
+    area->selectAll();
+    QTest::mouseClick(identify->PushButton3(), Qt::LeftButton);
+    QTRY_COMPARE(identify->FontNamesFld()->toPlainText(), fixture + QStringLiteral(", ") + kLacksQ);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// A paste naming many fonts goes in by parts, its layout held: once it is in, what its families
+// lack is drawn by the short list all the same.
+void tst_UserFallback::pasteByPartsFallsBack()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    QTextEdit *area = identify->SampleFld();
+    QString html = QStringLiteral("<html><body><p>");
+    const int runs = 3 * platform::TextArea::fontsAtOnce();
+    for (int k = 0; k < runs; ++k)
+        html += QStringLiteral("<span style=\"font-family:'Other Family %1'\">Ab %2 </span>").arg(k).arg(k % 2 ? kThaana : kSyriac);
+    html += QStringLiteral("</p></body></html>");
+    testsupport::pasteStyled(area, html);
+    QTRY_VERIFY(!static_cast<platform::TextArea *>(area)->isLayoutHeld());
+    QCOMPARE(area->toPlainText().count(kThaana), runs / 2);
+    const QHash<char32_t, QString> drawn = drawnBy(area);
+    QCOMPARE(drawn.value(kThaana.toUcs4().first()), QStringLiteral("Fallback Thaana"));
+    QCOMPARE(drawn.value(kSyriac.toUcs4().first()), QStringLiteral("Fallback Syriac"));
+    QVERIFY(drawn.value(U'A').startsWith(QLatin1String("Other Family")));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// The sample phrase and a favourite being typed: the field draws what its font lacks in the
+// fallback families (it is painted otherwise than the same text in its own font alone).
+void tst_UserFallback::samplePhraseFallsBack()
+{
+    QLineEdit *phrase = FontViewerWindow::instance()->EditField2();
+    QCOMPARE(phrase->font().styleStrategy(), QFont::NoFontMerging);
+    const QString text = QStringLiteral("Ab ") + kThaana + QLatin1Char(' ') + kSyriac + QLatin1Char(' ') + kEmoji;
+    const auto ranges = platform::FallbackFamilies::instance().fallbackRanges(text, phrase->font());
+    QStringList families;
+    for (const auto &range : ranges)
+        families << range.format.fontFamilies().toStringList();
+    QCOMPARE(families, (QStringList{QStringLiteral("Fallback Thaana"), QStringLiteral("Fallback Syriac"),
+                                    QStringLiteral("Fallback Emoji")}));
+    phrase->setText(text);
+    const QImage drawn = phrase->grab().toImage();
+    QLineEdit alone;
+    alone.setFont(platform::FallbackFamilies::ownFace(phrase->font()));
+    alone.resize(phrase->size());
+    alone.setText(text);
+    alone.setCursorPosition(phrase->cursorPosition());
+    alone.setTextMargins(phrase->textMargins());
+    QVERIFY(drawn != alone.grab().toImage());
+
+    favoritesWindow *favorites = favoritesWindow::instance();
+    QCOMPARE(favorites->EditField1()->font().styleStrategy(), QFont::NoFontMerging);
+    favorites->EditField1()->setText(text);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    favorites->close();
+}
+
+QUILLORY_TEST_MAIN(tst_UserFallback)
+#include "tst_userfallback.moc"
