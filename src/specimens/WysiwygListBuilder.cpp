@@ -95,7 +95,7 @@ void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString
 // own sample followed by the same mark) in the family at the slider's size, each line ended by
 // a line break in the system font. The cursor stands behind the entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
-                 int phraseSize)
+                 int phraseSize, HeldFonts &held)
 {
     const QTextBlockFormat block;
     cursor.beginEditBlock();
@@ -109,7 +109,8 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         mark.setFont(specimens::systemFont(kMarkSize));
         const QString markText = shown.mark.isEmpty() ? QString() : QStringLiteral("  ") + shown.mark;
         QTextCharFormat phrase = plain;
-        phrase.setFont(specimens::familyFont(family, phraseSize));
+        const QFont phraseFont = specimens::familyFont(family, phraseSize);
+        phrase.setFont(phraseFont);
         phrase.setProperty(kPhraseFamily, family);
         cursor.insertText(family, plain);
         // On paper the name stands on the page of its sample.
@@ -117,8 +118,9 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
         cursor.mergeBlockFormat(name);
         cursor.insertBlock(block, plain);
-        if (drawnByQt(phrase.font(), shown.text)) {
-            specimens::keepLoaded(phrase.font());
+        if (drawnByQt(phraseFont, shown.text)) {
+            // The list lays the phrase out in the family's face alone while it holds the font.
+            held.hold(phraseFont);
             cursor.insertText(shown.text, phrase);
         } else
             // A picture and its mark share one line of the printed block, whatever the
@@ -283,7 +285,8 @@ bool WysiwygListBuilder::build(platform::Window *owner)
                 firstPosition = insertion->position();
                 scrollBar.follow(listWindow->TextArea1()->verticalScrollBar());
             }
-            appendEntry(*insertion, plain, name, m_words, CatalogueState::instance().sampleSize());
+            appendEntry(*insertion, plain, name, m_words, CatalogueState::instance().sampleSize(),
+                        listWindow->heldFonts());
             scrollBar.pace();
         }
         if (!walk.breatheNow())
