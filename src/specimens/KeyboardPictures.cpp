@@ -43,7 +43,7 @@ const QColor kInk(24, 28, 36);
 // lacks shows as its empty box; no other font is looked for.
 QFont characterFont()
 {
-    return specimens::familyFont(specimens::systemFont(20).family(), 20);
+    return specimens::systemFaceAlone(20);
 }
 
 // One key: a rounded cap with its own legend small at the top left and the layer's character

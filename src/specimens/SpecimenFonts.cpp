@@ -12,6 +12,11 @@ QFont systemFont(int size)
     return platform::FontKit::instance().fontFor(QStringLiteral("System"), size);
 }
 
+QFont systemFaceAlone(int size)
+{
+    return familyFont(systemFont(size).family(), size);
+}
+
 QFont familyFont(const QString &family, int size)
 {
     return platform::FontKit::instance().sampleFont(family, size);

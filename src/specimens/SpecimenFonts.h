@@ -9,6 +9,10 @@ namespace specimens {
 
 // The system font ("System": the application's default family) at `size`.
 QFont systemFont(int size);
+// The system font's own face alone at `size`, loaded, for the program's own words set beside
+// a sample or among characters of any script (a mark after a sample, a key's character): it
+// takes on the script of the sample before it without Qt looking through other fonts.
+QFont systemFaceAlone(int size);
 // A family's own font at `size`, loaded: text of any script is laid out in the family's own
 // face alone, and characters the family lacks show as its empty box, never in another font.
 // Drawn from the family's own file, whatever bytes its name holds. Keep the font (or a

@@ -105,8 +105,11 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertBlock(block, plain);
     } else {
         const listpainting::ShownSample shown = listpainting::shownSample(family, words);
+        // The mark takes on the script of the sample before it: it is set in the system font's
+        // face alone, so that Qt never looks for that script in other fonts.
         QTextCharFormat mark = plain;
-        mark.setFont(specimens::systemFont(kMarkSize));
+        const QFont markFont = specimens::systemFaceAlone(kMarkSize);
+        mark.setFont(markFont);
         const QString markText = shown.mark.isEmpty() ? QString() : QStringLiteral("  ") + shown.mark;
         QTextCharFormat phrase = plain;
         const QFont phraseFont = specimens::familyFont(family, phraseSize);
@@ -129,6 +132,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
                               wysiwygListWindow::kBlockWidth
                                   - std::ceil(QFontMetricsF(mark.font()).horizontalAdvance(markText)) - 1);
         if (!shown.mark.isEmpty()) {
+            held.hold(markFont);
             // The mark stands at the sample's right, whatever the direction of its script.
             QTextBlockFormat leftToRight = cursor.blockFormat();
             leftToRight.setLayoutDirection(Qt::LeftToRight);

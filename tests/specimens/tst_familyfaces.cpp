@@ -211,6 +211,11 @@ void tst_FamilyFaces::listEntryInItsOwnFace_data()
     QTest::addColumn<QString>("text");
     for (const ScriptFont &font : kScriptFonts)
         QTest::newRow(font.family) << QString::fromUtf8(font.family) << QString::fromUtf8(font.text);
+    // A phrase the family cannot show: its own characters, then the mark in the system font.
+    for (const ScriptFont &font : kScriptFonts) {
+        QTest::addRow("%s, Latin phrase", font.family)
+            << QString::fromUtf8(font.family) << QStringLiteral("Sphinx of black quartz");
+    }
 }
 
 // The printable list's entry of a family is laid out in the family's face alone, whatever its
@@ -235,6 +240,8 @@ void tst_FamilyFaces::listEntryInItsOwnFace()
     if (marked < 0)
         QCOMPARE(phrase.text(), text);
     QCOMPARE(drawnFrom(phrase, 0, shown), QStringList{family});
+    if (marked >= 0)
+        QCOMPARE(drawnFrom(phrase, marked, -1), QStringList{systemFamily()});
     // Laid out again at another width, as a resize does.
     list->resize(list->width() - 100, list->height());
     QCOMPARE(drawnFrom(phrase, 0, shown), QStringList{family});
