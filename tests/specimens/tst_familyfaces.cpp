@@ -102,8 +102,11 @@ QStringList drawnFrom(const QTextBlock &block, int from = -1, int length = -1)
     QStringList families;
     QTextLayout *layout = block.layout();
     for (int i = 0; i < layout->lineCount(); ++i) {
-        for (const QGlyphRun &run : layout->lineAt(i).glyphRuns(from, length))
-            families.append(run.rawFont().familyName());
+        for (const QGlyphRun &run : layout->lineAt(i).glyphRuns(from, length)) {
+            // Qt's boxes, drawn when it found no font, come from no font file.
+            const QRawFont font = run.rawFont();
+            families.append(font.fontTable("head").isEmpty() ? QStringLiteral("(Qt's boxes)") : font.familyName());
+        }
     }
     families.removeDuplicates();
     return families;
