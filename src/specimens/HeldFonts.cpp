@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <thread>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -41,8 +43,10 @@ LetGo &waiting()
 void giveBackMemory()
 {
 #if defined(__GLIBC__)
-    // The fonts' memory lies all over the heap: hand its free pages back to the system.
-    malloc_trim(0);
+    // The fonts' memory lies all over the heap: its free pages are handed back to the system
+    // on a thread of their own (a second or more for a list of thousands, which the window
+    // does not wait for).
+    std::thread([] { malloc_trim(0); }).detach();
 #endif
 }
 
