@@ -386,8 +386,8 @@ bool GroupEditorPanel::editgroupslistbox_CellBackgroundPaint(platform::CellPaint
 
 bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell)
 {
-    // Each member in its own face.
-    cell.font = platform::FontKit::instance().fontFor(m_members->cell(cell.row, 1), 18);
+    // Each member in its own face alone.
+    cell.font = platform::FontKit::instance().sampleFont(m_members->cell(cell.row, 1), 18);
     cell.g->setFont(cell.font);
     return false;
 }

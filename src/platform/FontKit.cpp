@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
@@ -915,6 +916,12 @@ QFont FontKit::sampleFont(const QString &family, int pixelSize, bool bold, bool 
 {
     QFont font = fontFor(family, pixelSize, bold, italic);
     font.setStyleStrategy(QFont::NoFontMerging);
+    // Qt loads a font without merging for the script it is first asked for and keeps that one
+    // engine for every script: asked for the common script first, it lays out text of any
+    // script in the family's own face. Asked first for a script Qt checks for OpenType support
+    // (Thaana, Syriac, the Indic scripts...), it would find the family lacking, try every
+    // installed family instead and end with empty boxes.
+    QFontMetricsF(font).height();
     return font;
 }
 

@@ -143,8 +143,11 @@ public:
     // A font of an installed family (a missing name is resolved first, so Qt never looks up
     // a family that is not installed). pixelSize <= 0 keeps the default size.
     QFont fontFor(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
-    // The same for a sample drawn with Qt's text: no other font fills in characters the family
-    // lacks (they show as the font's own empty box). Interface text keeps fontFor.
+    // The same for a sample drawn with Qt's text: laid out in the family's own face alone,
+    // whatever the text's script, and Qt never looks through other fonts for it (characters
+    // the family lacks show as the font's own empty box). The font comes loaded: text laid out
+    // with a font of the same definition uses this face while a copy of it is held (keep the
+    // copy as long as the text shows). Interface text keeps fontFor.
     QFont sampleFont(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
 
     // Whether FreeType opens the file as a font that has a family name (given in `family`).

@@ -26,7 +26,10 @@ CharSheetWindow::CharSheetWindow()
     TextArea1()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1()->setFocusPolicy(Qt::NoFocus);
+    // Until a family is chosen the sheet shows the system font's own face: characters it lacks
+    // show as its empty box, as in any family, and no other font is looked for.
     m_family = TextArea1()->font().family();
+    showInFont(TextArea1()->font().pixelSize());
     connect(Canvas1(), &AutoButton::action, this, &CharSheetWindow::Canvas1_Action);
     // The print picture's Open: it takes its pictures and answers clicks from now on.
     Canvas1()->Event_Open();
@@ -72,17 +75,25 @@ void CharSheetWindow::setFamily(const QString &family)
     TextArea1()->setVisible(m_fileFound);
     if (!m_fileFound)
         return;
-    QFont font = specimens::familyFont(family, Slider1()->value());
+    int size = Slider1()->value();
     // Until the user moves the slider the sheet shows each family at its first size.
     if (!m_sizeChosen) {
-        font.setPixelSize(firstSize(font));
+        size = firstSize(family);
         const QSignalBlocker quiet(Slider1());
-        Slider1()->setValue(font.pixelSize());
+        Slider1()->setValue(size);
     }
-    TextArea1()->setFont(font);
+    showInFont(size);
 }
 
-int CharSheetWindow::firstSize(const QFont &font) const
+void CharSheetWindow::showInFont(int size)
+{
+    // The font is held while the sheet shows it: Qt lays the sheet out in the family's face
+    // alone only while the font it loaded stays in its cache.
+    m_shownFont = specimens::familyFont(m_family, size);
+    TextArea1()->setFont(m_shownFont);
+}
+
+int CharSheetWindow::firstSize(const QString &family) const
 {
     // The sheet has no scroll bar: its first size is the largest at which every line shows, with
     // the sheet's margin below the last (accents reach below a line) and the lines a wide family
@@ -90,10 +101,10 @@ int CharSheetWindow::firstSize(const QFont &font) const
     std::unique_ptr<QTextDocument> sheet(TextArea1()->document()->clone());
     const QRect room = TextArea1()->contentsRect();
     sheet->setTextWidth(room.width());
-    QFont sized = font;
     int size = Slider1()->maximum();
     for (; size > 1; --size) {
-        sized.setPixelSize(size);
+        // Each size loaded before the sheet is laid out in it.
+        const QFont sized = specimens::familyFont(family, size);
         sheet->setDefaultFont(sized);
         if (sheet->size().height() <= room.height())
             break;
@@ -104,9 +115,7 @@ int CharSheetWindow::firstSize(const QFont &font) const
 void CharSheetWindow::Slider1_ValueChanged()
 {
     m_sizeChosen = true;
-    QFont font = TextArea1()->font();
-    font.setPixelSize(Slider1()->value());
-    TextArea1()->setFont(font);
+    showInFont(Slider1()->value());
 }
 
 double CharSheetWindow::printedLineLeft(double width)

@@ -2,6 +2,7 @@
 
 #include "platform/Window.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QSlider>
 #include <QTextEdit>
@@ -46,10 +47,13 @@ protected:
     void Event_Open();
 
 private:
-    // The largest size up to the slider's largest at which the whole sheet shows in the font.
-    int firstSize(const QFont &font) const;
+    // The largest size up to the slider's largest at which the whole sheet shows in the family.
+    int firstSize(const QString &family) const;
+    // Shows the sheet in the family's own font at that size (held while it shows).
+    void showInFont(int size);
 
     QString m_family;
+    QFont m_shownFont; // the loaded font the sheet is laid out in
     bool m_fileFound = true;
     bool m_sizeChosen = false; // the user moved the slider
 };

@@ -39,10 +39,17 @@ const QColor kLit(64, 128, 220);
 const QColor kLegend(130, 138, 150);
 const QColor kInk(24, 28, 36);
 
+// The font of the keys' characters: the system font's own face alone, loaded. A character it
+// lacks shows as its empty box; no other font is looked for.
+QFont characterFont()
+{
+    return specimens::systemFaceAlone(20);
+}
+
 // One key: a rounded cap with its own legend small at the top left and the layer's character
-// large in the middle, or a caption for the named keys.
+// large in the middle (in `characterFont`), or a caption for the named keys.
 void drawKey(QPainter &p, const QRectF &r, const QString &legend, const QString &character,
-             const QString &caption = QString(), bool lit = false)
+             const QString &caption = QString(), bool lit = false, const QFont &characterFont = QFont())
 {
     QPainterPath cap;
     cap.addRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
@@ -59,7 +66,7 @@ void drawKey(QPainter &p, const QRectF &r, const QString &legend, const QString 
     p.setFont(specimens::systemFont(9));
     p.drawText(r.adjusted(5, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, legend);
     p.setPen(kInk);
-    p.setFont(specimens::systemFont(20));
+    p.setFont(characterFont);
     p.drawText(r.adjusted(0, 6, 0, 0), Qt::AlignCenter, character);
 }
 
@@ -102,6 +109,8 @@ QPixmap picture(Layer layer)
     const bool option = layer != Layer::Shift;
     const QStringList chars = rows(layer);
     const QStringList plain = plainRows();
+    // Held while the picture is drawn.
+    const QFont characters = characterFont();
     // Each row: the width of the key before the character keys and of the key after them.
     const qreal lead[4] = {1.0, 1.5, 1.75, 2.25};
     const char *const leadCaption[4] = {"", "tab", "caps lock", "shift"};
@@ -118,7 +127,8 @@ QPixmap picture(Layer layer)
             x += lead[row] * kUnit;
         }
         for (int k = 0; k < chars.at(row).size(); ++k) {
-            drawKey(p, QRectF(x, top, kUnit - kGap, h), plain.at(row).mid(k, 1), chars.at(row).mid(k, 1));
+            drawKey(p, QRectF(x, top, kUnit - kGap, h), plain.at(row).mid(k, 1), chars.at(row).mid(k, 1), {}, false,
+                    characters);
             x += kUnit;
         }
         const qreal right = kWidth - kMargin;

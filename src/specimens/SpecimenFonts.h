@@ -9,19 +9,19 @@ namespace specimens {
 
 // The system font ("System": the application's default family) at `size`.
 QFont systemFont(int size);
-// A family's own font at `size`: characters the family lacks show as its empty box, never
-// in another font. Drawn from the family's own file, whatever bytes its name holds.
+// The system font's own face alone at `size`, loaded, for the program's own words set beside
+// a sample or among characters of any script (a mark after a sample, a key's character): it
+// takes on the script of the sample before it without Qt looking through other fonts.
+QFont systemFaceAlone(int size);
+// A family's own font at `size`, loaded: text of any script is laid out in the family's own
+// face alone, and characters the family lacks show as its empty box, never in another font.
+// Drawn from the family's own file, whatever bytes its name holds. Keep the font (or a
+// HeldFonts holding it) as long as text laid out with it shows.
 QFont familyFont(const QString &family, int size);
 // Whether the file of the family's plain face is there to draw from: false for a family whose
 // file was removed after it was listed, or that the font kit no longer knows. Such a family is
 // named with kFileNotFound and not drawn (Qt would draw it in another font).
 bool familyFileFound(const QString &family);
-// Keeps the font loaded for the rest of the session (until the installed fonts change). Qt's
-// font cache drops the fonts nothing uses one at a time, each after a walk over every font it
-// holds: the thousands of family fonts of a long printable list, dropped together once the
-// list goes (closed, or its build stopped), held the window for seconds at the next font Qt
-// loaded. A font kept here is always in use, and a later list finds it loaded.
-void keepLoaded(const QFont &font);
 // The mark after such a family's name: " (file not found)".
 QString markedNotFound(const QString &family);
 inline constexpr const char *kFileNotFound = "file not found";

@@ -95,7 +95,7 @@ void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString
 // own sample followed by the same mark) in the family at the slider's size, each line ended by
 // a line break in the system font. The cursor stands behind the entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
-                 int phraseSize)
+                 int phraseSize, HeldFonts &held)
 {
     const QTextBlockFormat block;
     cursor.beginEditBlock();
@@ -105,11 +105,15 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertBlock(block, plain);
     } else {
         const listpainting::ShownSample shown = listpainting::shownSample(family, words);
+        // The mark takes on the script of the sample before it: it is set in the system font's
+        // face alone, so that Qt never looks for that script in other fonts.
         QTextCharFormat mark = plain;
-        mark.setFont(specimens::systemFont(kMarkSize));
+        const QFont markFont = specimens::systemFaceAlone(kMarkSize);
+        mark.setFont(markFont);
         const QString markText = shown.mark.isEmpty() ? QString() : QStringLiteral("  ") + shown.mark;
         QTextCharFormat phrase = plain;
-        phrase.setFont(specimens::familyFont(family, phraseSize));
+        const QFont phraseFont = specimens::familyFont(family, phraseSize);
+        phrase.setFont(phraseFont);
         phrase.setProperty(kPhraseFamily, family);
         cursor.insertText(family, plain);
         // On paper the name stands on the page of its sample.
@@ -117,8 +121,9 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
         cursor.mergeBlockFormat(name);
         cursor.insertBlock(block, plain);
-        if (drawnByQt(phrase.font(), shown.text)) {
-            specimens::keepLoaded(phrase.font());
+        if (drawnByQt(phraseFont, shown.text)) {
+            // The list lays the phrase out in the family's face alone while it holds the font.
+            held.hold(phraseFont);
             cursor.insertText(shown.text, phrase);
         } else
             // A picture and its mark share one line of the printed block, whatever the
@@ -127,6 +132,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
                               wysiwygListWindow::kBlockWidth
                                   - std::ceil(QFontMetricsF(mark.font()).horizontalAdvance(markText)) - 1);
         if (!shown.mark.isEmpty()) {
+            held.hold(markFont);
             // The mark stands at the sample's right, whatever the direction of its script.
             QTextBlockFormat leftToRight = cursor.blockFormat();
             leftToRight.setLayoutDirection(Qt::LeftToRight);
@@ -283,7 +289,8 @@ bool WysiwygListBuilder::build(platform::Window *owner)
                 firstPosition = insertion->position();
                 scrollBar.follow(listWindow->TextArea1()->verticalScrollBar());
             }
-            appendEntry(*insertion, plain, name, m_words, CatalogueState::instance().sampleSize());
+            appendEntry(*insertion, plain, name, m_words, CatalogueState::instance().sampleSize(),
+                        listWindow->heldFonts());
             scrollBar.pace();
         }
         if (!walk.breatheNow())

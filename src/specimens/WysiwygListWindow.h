@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Window.h"
+#include "specimens/HeldFonts.h"
 
 #include <QTextEdit>
 
@@ -17,6 +18,8 @@ public:
     static wysiwygListWindow *existing();
 
     QTextEdit *TextArea1() const;
+    // The family fonts the list shows, held while the window stands and let go when it closes.
+    HeldFonts &heldFonts() { return m_heldFonts; }
 
     void AddMenuHandlers();
     void Event_EnableMenuItems(platform::MenuBar *bar);
@@ -38,6 +41,8 @@ public:
 
 private:
     void printList(QPrinter &printer);
+
+    HeldFonts m_heldFonts;
 };
 
 // The list window's layout table.
