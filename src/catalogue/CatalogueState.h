@@ -25,9 +25,6 @@ enum class FontSet {
 struct GroupChanges {
     QStringList groups;
     bool namesChanged = false;
-    // Told for the program's own write, with no file event of another change waiting: the
-    // window that wrote shows what it wrote.
-    bool ownWriteAlone = false;
 
     // Whether the group of that name (letter case ignored) is among the changed ones.
     bool touches(const QString &group) const { return groups.contains(group, Qt::CaseInsensitive); }

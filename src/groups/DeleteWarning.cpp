@@ -12,7 +12,8 @@
 deleteWarning::deleteWarning()
     : platform::Window(QStringLiteral("deleteWarning"))
 {
-    setWindowTitle(QString());
+    // Titled by what it asks.
+    setWindowTitle(QStringLiteral("Delete Group"));
     setFrame(Sheet);
     setContentSize(313, 95);
     CreateControls();

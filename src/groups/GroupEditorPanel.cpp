@@ -24,11 +24,14 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <optional>
+
 namespace text = platform::text;
 
 namespace {
 
-// The panel is writing a group: the store's announcement of it is the panel's own.
+// The panel is writing a group and lists its groups again right after: the announcement of
+// the write is not followed meanwhile.
 bool panelWriting = false;
 
 struct PanelWrite {
@@ -118,7 +121,9 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
 
 void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
 {
-    // The panel's own save reads its group back itself.
+    // A write that lists the groups again right after reads its group back itself; any other
+    // write of the panel's is followed as every change is, since the file may hold what another
+    // writer wrote while the write waited for its turn.
     if (panelWriting || m_listing)
         return;
     const QString chosen = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
@@ -147,7 +152,7 @@ void GroupEditorPanel::refreshMembers()
         m_listedGroup.clear();
     } else {
         const QStringList sorted = GroupStore::sortedAscending(*installed);
-        // The panel's own write shows already what the file holds.
+        // The list shows already what the file holds (after the panel's own removal, say).
         if (text::equals(m_listedGroup, group) && grouplists::columnTexts(members, 1) == sorted)
             return;
         grouplists::replaceRowsKeepingPlace(members, sorted, 2);
@@ -254,7 +259,10 @@ void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QS
     const QString written = m_groupName;
     GroupStore::Result result;
     {
-        PanelWrite own;
+        // A write listed again below is not followed meanwhile; any other is.
+        std::optional<PanelWrite> own;
+        if (relist)
+            own.emplace();
         result = edit(written);
     }
     const bool done = result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged;

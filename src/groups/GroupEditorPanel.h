@@ -79,7 +79,8 @@ signals:
 
 private:
     // Applies an edit to the chosen group's file as it holds it now, then (with `relist`, and
-    // always after a write that failed) lists the group again from the file; a write that fails
+    // always after a write that failed) lists the group again from the file; without `relist`
+    // the list follows the write's announcement as it follows every change. A write that fails
     // is told. Nothing is written unless the member list holds the chosen group, read from its
     // file.
     void writeEdit(const std::function<GroupStore::Result(const QString &group)> &edit, bool relist = true);

@@ -147,9 +147,7 @@ void groupManager::writeEdit(Side which, const std::function<GroupStore::Result(
 {
     const SideControls here = side(which);
     const QString group = here.popup->currentText();
-    m_writing = true;
     const GroupStore::Result result = edit(group);
-    m_writing = false;
     if (result == GroupStore::Result::Ok || result == GroupStore::Result::Unchanged)
         return;
     // The list shows what the file holds, then the user is told why it differs.
@@ -181,16 +179,15 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
                               showsGroup(Right) ? PopupMenu2()->currentText() : QString()};
     // A change on disk is no side the user worked on.
     const QString workedOn = whichSide;
-    // This window's own write of the one group a side shows: that list is what was written.
-    const bool ownWriteOnly = m_writing && changes.ownWriteAlone && changes.groups.size() == 1
-        && !text::equals(shown[Left], shown[Right]);
     for (Side which : {Left, Right}) {
         if (changes.namesChanged && !grouplists::refillPopupKeeping(side(which).popup, shown[which])) {
             // Gone (deleted, or renamed): this side shows no group, quietly.
             popupChange(which);
             continue;
         }
-        if (!shown[which].isEmpty() && changes.touches(shown[which]) && !ownWriteOnly)
+        // Also after this window's own edit: the file may hold more than the edit (what another
+        // writer wrote while the edit waited for its turn), and the list shows the file.
+        if (!shown[which].isEmpty() && changes.touches(shown[which]))
             refreshSide(which);
     }
     whichSide = workedOn;

@@ -113,8 +113,6 @@ private:
 
     // The group each list was read from ("" when it holds none).
     QString m_listed[2];
-    // This window is writing: the store's announcement is its own.
-    bool m_writing = false;
 };
 
 // The Group Manager's layout table.

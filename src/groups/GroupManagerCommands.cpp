@@ -97,11 +97,9 @@ void groupManager::PushButton2_Action()
             return;
         // The side worked on last is duplicated; a side that shows no group gives an empty group.
         const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
-        m_writing = true;
         const QString source = from.popup->currentIndex() > 0 ? from.popup->currentText() : QString();
         const GroupStore::Result result =
             source.isEmpty() ? GroupStore::create(name) : GroupStore::duplicate(source, name);
-        m_writing = false;
         refillKeepingChoice();
         // A name refused is the new one; a copy that failed names the group being duplicated.
         if (result == GroupStore::Result::Failed && !source.isEmpty())
@@ -125,9 +123,7 @@ void groupManager::PushButton1_Action()
     connect(deleteWarning::confirmDeletion(group), &deleteWarning::finished, this, [this, chosen, group](bool deleting) {
         if (!deleting || isClosed() || !showsGroup(chosen))
             return;
-        m_writing = true;
         const GroupStore::Result removed = GroupStore::remove(group);
-        m_writing = false;
         if (removed != GroupStore::Result::Ok) {
             // The group stays: both sides show the groups and their files as they are.
             refillKeepingChoice();

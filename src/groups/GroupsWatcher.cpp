@@ -55,7 +55,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
         if (platform::busy())
             eventSeen();
         else
-            lookNow(true);
+            lookNow();
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
     m_last = look();
@@ -89,10 +89,9 @@ void GroupsWatcher::settled()
     lookNow();
 }
 
-void GroupsWatcher::lookNow(bool ownWrite)
+void GroupsWatcher::lookNow()
 {
     GroupChanges changes;
-    changes.ownWriteAlone = ownWrite && !m_settle.isActive() && m_touched.isEmpty();
     m_settle.stop();
     Look now = look();
     changes.namesChanged = now.names != m_last.names;

@@ -30,8 +30,10 @@ public:
     static GroupsWatcher &instance();
 
     // Looks at the Groups folder now and tells what changed since the last look (nothing when
-    // nothing did). `ownWrite`: the look is made for the store's own write.
-    void lookNow(bool ownWrite = false);
+    // nothing did). A change is told as the groups whose files changed, never as whose write
+    // it was: a write of the store's may have taken in another writer's change (it waited for
+    // its turn, or met lines appended meanwhile), so every view reads what the file holds.
+    void lookNow();
     // File events were seen and are not told yet.
     bool isPending() const { return m_settle.isActive(); }
     // How many times changes were told (for tests and the bench).

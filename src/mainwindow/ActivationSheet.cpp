@@ -5,7 +5,8 @@
 loadingWindow::loadingWindow()
     : platform::Window(QStringLiteral("loadingWindow"), FontViewerWindow::existing())
 {
-    setWindowTitle(QString());
+    // Titled by what runs under it.
+    setWindowTitle(QStringLiteral("Activating Fonts"));
     // A sheet of the main window: it holds the window's input while it is shown.
     setFrame(Sheet);
     setContentSize(393, 107);

@@ -257,6 +257,13 @@ bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QS
     // A question is asked only when its answer can be carried out.
     if (cannot.isEmpty() && !(app && app->isQuitting()))
         return confirmReplacingUnreadable(path, reason, parent);
+    tellNotSavedOverUnreadable(what, edits, path, reason, parent);
+    return false;
+}
+
+void tellNotSavedOverUnreadable(const QString &what, const QString &edits, const QString &path, const QString &reason,
+                                QWidget *parent)
+{
     const QString lost = edits.isEmpty() ? QString() : QStringLiteral(": ") + edits;
     const QString folder = folderCannotHold(path);
     if (!folder.isEmpty()) {
@@ -269,7 +276,6 @@ bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QS
                    .arg(what, lost, path, reason),
                parent);
     }
-    return false;
 }
 
 QString namedItems(const QString &singular, const QString &plural, const QStringList &names)

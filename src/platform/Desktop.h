@@ -51,6 +51,10 @@ void tellNotSaved(const QString &what, const QString &path, const QString &reaso
 // it is.
 bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QString &path, const QString &reason,
                              QWidget *parent = nullptr);
+// Tells, with no question, that `what` was not saved over a file that could not be read
+// (`reason`): the folder that cannot hold the file, or the file, left as it is, and why.
+void tellNotSavedOverUnreadable(const QString &what, const QString &edits, const QString &path, const QString &reason,
+                                QWidget *parent = nullptr);
 // Names items for a message: "the site 'A'", "the sites 'A' and 'B'", "the sites 'A', 'B', 'C'
 // and 4 more"; a long name is cut.
 QString namedItems(const QString &singular, const QString &plural, const QStringList &names);

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 
 const QString kGeometryFile = QStringLiteral("Quillory_WindowData");
@@ -141,6 +143,13 @@ QString &unreadableReason()
     return reason;
 }
 
+namespace {
+
+// The file that could not be read was told as not saved over in this run.
+bool toldUnreadable = false;
+
+} // namespace
+
 void reset()
 {
     windowSpecs.clear();
@@ -151,6 +160,7 @@ void getWindowSpecs()
 {
     const QString path = geometryFilePath();
     unreadableReason().clear();
+    toldUnreadable = false;
     if (path.isEmpty())
         return;
     platform::LineFile &file = geometryFile();
@@ -183,10 +193,12 @@ void saveWindowSpecs()
     const QString path = geometryFilePath();
     if (path.isEmpty())
         return;
-    // A file that could not be read at start is left as it is (the log says so).
+    // A file that could not be read at start is left as it is, and that the positions were not
+    // saved is told as every failed save is, once (at the quit, a message of its own).
     if (!unreadableReason().isEmpty()) {
-        qWarning().noquote() << "window positions not saved: not replacing" << path
-                             << ", which could not be read -" << unreadableReason();
+        if (!std::exchange(toldUnreadable, true))
+            platform::tellNotSavedOverUnreadable(QStringLiteral("Window positions"), QString(), path,
+                                                 unreadableReason());
         return;
     }
     platform::LineFile &file = geometryFile();

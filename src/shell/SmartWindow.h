@@ -29,8 +29,8 @@ inline QList<std::shared_ptr<windowSpecsClass>> windowSpecs{nullptr};
 // Reads "Quillory_WindowData" in the Preferences folder and appends its entries.
 void getWindowSpecs();
 // Replaces the file with the entries in memory when they differ from it; never a file that was
-// there but could not be read (the log says so). A write that fails is told with the file and
-// the system's reason.
+// there but could not be read (that the positions were not saved is told once, with why). A
+// write that fails is told with the file and the system's reason.
 void saveWindowSpecs();
 // Why the file could not be read, when it was there (empty otherwise).
 QString &unreadableReason();

@@ -5,7 +5,8 @@
 progressWindow::progressWindow()
     : platform::Window(QStringLiteral("progressWindow"))
 {
-    setWindowTitle(QString());
+    // Titled by what runs under it.
+    setWindowTitle(QStringLiteral("Building WYSIWYG List"));
     setFrame(Sheet);
     setContentSize(340, 115);
     setMinimumContentSize(64, 64);

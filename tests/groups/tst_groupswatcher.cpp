@@ -70,7 +70,7 @@ private slots:
     void init();
 
     void ownWriteToldOnceAtOnce();
-    void writeSoonAfterAWriteIsItsOwnAlone();
+    void writeSoonAfterAWriteIsToldOnce();
     void otherProgram_data();
     void otherProgram();
     void burstToldOnce();
@@ -114,9 +114,9 @@ void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
 }
 
 // The file events of the program's last write, still waiting when it writes again, are that
-// write's echo: the next write is told as its own alone (the window that wrote reads nothing
-// again). Another program's change waiting then is told with the write.
-void tst_GroupsWatcher::writeSoonAfterAWriteIsItsOwnAlone()
+// write's echo: the next write is told once, as the group it changed. Another program's change
+// waiting then is told with the write.
+void tst_GroupsWatcher::writeSoonAfterAWriteIsToldOnce()
 {
     const QString logos = QStringLiteral("Logos");
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
@@ -124,7 +124,6 @@ void tst_GroupsWatcher::writeSoonAfterAWriteIsItsOwnAlone()
     QVERIFY(eventsWaiting());
     QCOMPARE(GroupStore::addMembers(logos, {QStringLiteral("Zeta 2")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 2);
-    QVERIFY(changesOf(told, 1).ownWriteAlone);
     QCOMPARE(changesOf(told, 1).groups, QStringList{logos});
 
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
@@ -133,7 +132,6 @@ void tst_GroupsWatcher::writeSoonAfterAWriteIsItsOwnAlone()
     QVERIFY(eventsWaiting());
     QCOMPARE(GroupStore::removeMembers(logos, {QStringLiteral("Zeta 2")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 3);
-    QVERIFY(!changesOf(told, 2).ownWriteAlone);
     QStringList groups = changesOf(told, 2).groups;
     groups.sort();
     QCOMPARE(groups, (QStringList{logos, QStringLiteral("Sans")}));

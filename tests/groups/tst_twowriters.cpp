@@ -6,10 +6,12 @@
 
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupFiles.h"
+#include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
+#include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
@@ -182,6 +184,8 @@ private slots:
     void commandEditsTheFileAsItIsNow();
     void twoProcessesAddToOneGroup();
     void anEditWaitsForItsTurn();
+    void viewsShowWhatAnEditTookIn_data();
+    void viewsShowWhatAnEditTookIn();
     void writeIntoTheReplacedFileIsKept();
     void editsWhileAnotherProgramAppends_data();
     void editsWhileAnotherProgramAppends();
@@ -391,6 +395,82 @@ void tst_TwoWriters::anEditWaitsForItsTurn()
     ::close(turn);
     QVERIFY(endedWell(waiting));
     QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nWaiting 1\n"));
+}
+
+void tst_TwoWriters::viewsShowWhatAnEditTookIn_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("Group Manager >") << Command::ManagerCopy << QByteArray("Alpha Bold\nBoldface\nZeta 2\nBeta Italic\n");
+    QTest::newRow("Group Manager -") << Command::ManagerRemove << QByteArray("Alpha Bold\nZeta 2\n");
+    QTest::newRow("group editor Remove From Group") << Command::EditorRemove << QByteArray("Alpha Bold\nZeta 2\n");
+}
+
+// Another process of the program holds the turn on the groups, adds a family to the group and
+// lets go while the user's command waits for its turn: the command's edit takes the family in,
+// and the list that shows the group shows it too, at once and after the other writer's file
+// events.
+void tst_TwoWriters::viewsShowWhatAnEditTookIn()
+{
+    QFETCH(Command, command);
+    QFETCH(QByteArray, after);
+    QVERIFY(writeGroup(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"));
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Beta Italic\n"));
+    FontViewerWindow *w = window();
+    GroupEditorPanel *editor = w->groupEditorPanel();
+    editor->getGroups();
+    groupManager *m = command == Command::EditorRemove ? nullptr : groupManager::instance();
+    platform::Listbox *list = m ? m->Listbox2() : w->editgroupslistbox();
+    const int column = m ? 0 : 1;
+    if (m) {
+        choose(m->PopupMenu1(), QStringLiteral("Other"));
+        choose(m->PopupMenu2(), QStringLiteral("Logos"));
+    } else {
+        QVERIFY(editor->chooseGroup(QStringLiteral("Logos")));
+    }
+    QCOMPARE(list->listCount(), 2);
+    // The view has heard every change before the other writer starts.
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+
+    const QByteArray turnFile = QFile::encodeName(groupsDir() + QLatin1Char('/') + QLatin1String(groupfiles::kTurnFileName));
+    const int turn = ::open(turnFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(turn >= 0);
+    QCOMPARE(::flock(turn, LOCK_EX), 0);
+    const QByteArray logos = QFile::encodeName(groupPath(QStringLiteral("Logos")));
+    std::atomic<bool> appended = false;
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int fd = ::open(logos.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        appended = fd >= 0 && ::write(fd, "Zeta 2\n", 7) == 7;
+        if (fd >= 0)
+            ::close(fd);
+        ::close(turn);
+    });
+    switch (command) {
+    case Command::ManagerCopy:
+        m->Listbox1()->selectAll();
+        QTest::mouseClick(m->rightbtn(), Qt::LeftButton);
+        break;
+    case Command::ManagerRemove:
+        m->Listbox2()->setSelected(rowOf(list, QStringLiteral("Boldface")), true);
+        QTest::mouseClick(m->del2(), Qt::LeftButton);
+        break;
+    default:
+        list->setSelected(rowOf(list, QStringLiteral("Boldface"), 1), true);
+        QTest::mouseClick(w->deleteFont(), Qt::LeftButton);
+        break;
+    }
+    other.join();
+    QVERIFY(appended);
+    QCOMPARE(readGroup(QStringLiteral("Logos")), after);
+    QVERIFY2(rowOf(list, QStringLiteral("Zeta 2"), column) >= 0, qPrintable(grouplists::columnTexts(list, column).join(", ")));
+
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QStringList shown = grouplists::columnTexts(list, column);
+    QStringList expected = QString::fromUtf8(after).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
 }
 
 // Another program opened the group's file before an edit put its new file in place, and

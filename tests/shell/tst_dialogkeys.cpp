@@ -4,8 +4,10 @@
 
 #include "catalogue/CatalogueState.h"
 #include "display/FavoritesWindow.h"
+#include "groups/DeleteWarning.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
+#include "mainwindow/ActivationSheet.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "settings/AboutWindow.h"
@@ -17,6 +19,7 @@
 #include "settings/PrefWindow.h"
 #include "shell/App.h"
 #include "specimens/InfoWindow.h"
+#include "specimens/ProgressWindow.h"
 #include "support/FileBytes.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -68,6 +71,12 @@ platform::Window *open(const QString &name)
         newGroupWindow1 *duplicate = newGroupWindow1::instance();
         duplicate->showModal();
         w = duplicate;
+    } else if (name == QLatin1String("delete question")) {
+        w = deleteWarning::confirmDeletion(QStringLiteral("Titles"));
+    } else if (name == QLatin1String("printable list progress")) {
+        w = progressWindow::instance();
+    } else if (name == QLatin1String("activation sheet")) {
+        w = loadingWindow::instance();
     }
     if (!w)
         return nullptr;
@@ -139,6 +148,11 @@ void tst_DialogKeys::titledByWhatTheyDo_data()
                              QStringLiteral("Duplicate Group")};
     for (qsizetype i = 0; i < kEveryDialog.size(); ++i)
         QTest::newRow(qPrintable(kEveryDialog.at(i))) << kEveryDialog.at(i) << titles.at(i);
+    // The question and the sheets that show what runs, never the program's name the window
+    // manager puts on an untitled window.
+    QTest::newRow("delete question") << "delete question" << "Delete Group";
+    QTest::newRow("printable list progress") << "printable list progress" << "Building WYSIWYG List";
+    QTest::newRow("activation sheet") << "activation sheet" << "Activating Fonts";
 }
 
 void tst_DialogKeys::titledByWhatTheyDo()
@@ -149,6 +163,7 @@ void tst_DialogKeys::titledByWhatTheyDo()
     QVERIFY(w);
     QVERIFY(!w->windowTitle().isEmpty());
     QVERIFY(w->windowTitle().compare(QStringLiteral("Untitled"), Qt::CaseInsensitive) != 0);
+    QVERIFY(w->windowTitle() != QStringLiteral("Quillory"));
     QCOMPARE(w->windowTitle(), title);
 }
 

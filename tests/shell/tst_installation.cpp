@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,6 +30,7 @@ private slots:
     void installedFiles_data();
     void installedFiles();
     void desktopEntryValidates();
+    void desktopEntryQuotesItsProgram();
     void installedProgramRunsFromItsPrefix();
     void windowsShowTheIcon();
 
@@ -86,8 +88,11 @@ void TestInstallation::desktopEntryValidates()
     QFile file(entry);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
+    // The program by its absolute path: a menu finds it whatever the session's PATH holds.
+    const QString program = QDir(m_prefix.path()).absoluteFilePath(QStringLiteral("bin/quillory"));
+    QVERIFY(QFileInfo(program).isExecutable());
     for (const QString &line : {QStringLiteral("Name=Quillory"), QStringLiteral("GenericName=Font Manager"),
-                                QStringLiteral("Exec=quillory"), QStringLiteral("Icon=") + kId}) {
+                                QStringLiteral("Exec=") + program, QStringLiteral("Icon=") + kId}) {
         QVERIFY2(text.contains(line + QLatin1Char('\n')), qPrintable(line));
     }
     // One main category, so that menus list the program once.
@@ -104,6 +109,40 @@ void TestInstallation::desktopEntryValidates()
             named << category;
     }
     QCOMPARE(named, QStringList{QStringLiteral("Graphics")});
+}
+
+// A packager's install: a prefix with a space and a "$" in it, staged under DESTDIR. The entry
+// names the program where it will stand (the prefix, without DESTDIR), quoted as the desktop
+// entry rules ask, and validates.
+void TestInstallation::desktopEntryQuotesItsProgram()
+{
+    QTemporaryDir staged;
+    QVERIFY(staged.isValid());
+    const QString prefix = m_prefix.filePath(QStringLiteral("my fonts $HOME"));
+    QProcess install;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DESTDIR"), staged.path());
+    install.setProcessEnvironment(env);
+    install.start(QStringLiteral(QUILLORY_CMAKE_COMMAND),
+                  {QStringLiteral("--install"), QStringLiteral(QUILLORY_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    QVERIFY(install.waitForFinished(120000));
+    QVERIFY2(install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0,
+             install.readAllStandardError().constData());
+    QVERIFY(QFileInfo(staged.path() + prefix + QStringLiteral("/bin/quillory")).isExecutable());
+    const QString entry = staged.path() + prefix + QStringLiteral("/share/applications/") + kId + QStringLiteral(".desktop");
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    QVERIFY(validate.waitForFinished(30000));
+    const QString said = QString::fromUtf8(validate.readAllStandardOutput() + validate.readAllStandardError());
+    QVERIFY2(validate.exitCode() == 0 && !said.contains(QLatin1String("error:")), qPrintable(said));
+    QFile file(entry);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // Quoted, "$" escaped within the quotes, and that backslash escaped as in every string value.
+    QString quoted = prefix;
+    quoted.replace(QStringLiteral("$"), QStringLiteral("\\\\$"));
+    const QString line = QStringLiteral("\nExec=\"") + quoted + QStringLiteral("/bin/quillory\"\n");
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(line), qPrintable(text));
 }
 
 // The installed program starts (offscreen, in the sandbox) and takes its pictures from the

@@ -148,6 +148,7 @@ private slots:
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
+    void unreadableGeometryFileIsKept_data();
     void unreadableGeometryFileIsKept();
     void geometryFileKeepsItsBytes();
     void geometryIsHeldToTheScreen_data();
@@ -1038,18 +1039,70 @@ void tst_Startup::geometryFileKeepsOtherLines()
     QCOMPARE(readFile(geometryPath()), QByteArray("Other;-20;30;100;100\nQuillory;100;51;800;600\nQuillory;1;2;3;4\n"));
 }
 
-// A geometry file that is there but could not be read (over the limit: root cannot read it
-// either) is not replaced at quit.
+void tst_Startup::unreadableGeometryFileIsKept_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("over the limit (root cannot read it either)")
+        << "too large" << "could not be read (larger than";
+    QTest::newRow("a folder in the file's place") << "folder" << "could not be read (";
+    QTest::newRow("the config folder a file") << "config is a file" << "could not be written ('";
+}
+
+// A geometry file that is there but could not be read at start is not replaced at quit, and
+// the quit tells once, in a message of its own, that the window positions were not saved and
+// why; nothing is said at start.
 void tst_Startup::unreadableGeometryFileIsKept()
 {
+    QFETCH(QString, blocked);
+    QFETCH(QString, said);
+    struct Told {
+        QString text;
+        bool quitting;
+    };
+    QList<Told> told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << Told{text, App::instance()->isQuitting()}; };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+    const QString config = QFileInfo(geometryPath()).path();
+    const QString aside = config + QStringLiteral(".aside");
     const QByteArray big = QByteArray("Quillory;100;60;800;600\n").repeated(200000);
-    writeFile(geometryPath(), big);
+    if (blocked == QLatin1String("too large"))
+        writeFile(geometryPath(), big);
+    if (blocked == QLatin1String("folder"))
+        writeFile(geometryPath() + QStringLiteral("/inside"), "kept\n");
+    if (blocked == QLatin1String("config is a file")) {
+        QVERIFY(QDir().rename(config, aside));
+        writeFile(config, "not a folder\n");
+    }
+    auto restore = qScopeGuard([&] {
+        QDir(geometryPath()).removeRecursively();
+        if (QFileInfo(aside).isDir()) {
+            QFile::remove(config);
+            QDir().rename(aside, config);
+        }
+    });
     FontViewerWindow *main = startProgram();
     QVERIFY(main);
     main->move(100, 80);
     QTRY_COMPARE(main->top(), 80);
+    QTest::qWait(50);
+    QCOMPARE(told.size(), 0);
     quitProgram();
-    QVERIFY(readFile(geometryPath()) == big);
+
+    QCOMPARE(told.size(), 1);
+    const QString text = told.first().text;
+    QVERIFY2(text.startsWith(QStringLiteral("Window positions not saved. The file '") + geometryPath() + QLatin1Char('\'')),
+             qPrintable(text));
+    QVERIFY2(text.contains(said), qPrintable(text));
+    QVERIFY(told.first().quitting);
+    if (blocked == QLatin1String("too large"))
+        QVERIFY(readFile(geometryPath()) == big);
+    if (blocked == QLatin1String("folder"))
+        QCOMPARE(readFile(geometryPath() + QStringLiteral("/inside")), QByteArray("kept\n"));
+    if (blocked == QLatin1String("config is a file")) {
+        QVERIFY2(text.contains(QStringLiteral("'") + config + QStringLiteral("' is a file, not a folder")), qPrintable(text));
+        QCOMPARE(readFile(config), QByteArray("not a folder\n"));
+    }
 }
 
 // Window data nobody changed is not written at quit; when a window moves, the other entries keep
