@@ -854,6 +854,12 @@ void Monkey::rightClickFamily()
         note(QStringLiteral("right-click: no list of families"));
         return;
     }
+    // A menu's close may let events run (the chosen item flashes): no second add starts inside
+    // the first one.
+    if (m_modeling) {
+        note(QStringLiteral("right-click: an add to a group is under way"));
+        return;
+    }
     bringToFront(main);
     const int row = 2 * pick(familypair::familyCount(list->listCount())) + 1;
     const QModelIndex index = list->model()->index(row, 0);
@@ -944,8 +950,9 @@ void Monkey::dragFamilies()
     // is carried to the widget under the drop point by the events Qt's drag would send it.
     FontViewerWindow *main = FontViewerWindow::existing();
     platform::Listbox *list = main ? main->MainListbox() : nullptr;
-    if (!list || !usable(list) || QApplication::activeModalWidget() || familypair::familyCount(list->listCount()) == 0) {
-        note(QStringLiteral("drag: no list of families"));
+    if (!list || !usable(list) || QApplication::activeModalWidget() || familypair::familyCount(list->listCount()) == 0
+        || m_modeling) {
+        note(QStringLiteral("drag: no list of families, or an add to a group under way"));
         return;
     }
     bringToFront(main);

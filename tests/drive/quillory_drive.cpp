@@ -345,6 +345,8 @@ private:
         return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
     }
     QSet<QString> m_windowsSeen;
+    // The holds over the limit: "start N: <what>".
+    QStringList m_holds;
     qint64 m_longestHoldMs = 0;
     QString m_longestHold;
     int m_editsChecked = 0;
@@ -750,6 +752,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                          + QString::fromUtf8(errors.mid(from, length));
                 errors.remove(begin, end > begin ? end - begin + int(qstrlen(drive::HoldWatch::stackEnd())) : errors.size() - begin);
             }
+            m_holds << QStringLiteral("start %1: %2").arg(plan.index).arg(hold.section(QLatin1Char('\n'), 0, 0));
             // The action the hold came in, not the one the start had reached when it was told.
             static const QRegularExpression action(QStringLiteral(" at action (\\d+) "));
             const QRegularExpressionMatch match = action.match(hold);
@@ -889,7 +892,11 @@ int Driver::drive()
     QStringList windows(m_windowsSeen.begin(), m_windowsSeen.end());
     windows.sort();
     std::printf("drive: windows shown: %s\n", qPrintable(windows.join(QStringLiteral(", "))));
-    std::printf("drive: %d group edits checked in their files; the longest hold of the event loop %lld ms (%s)%s\n",
+    if (!m_holds.isEmpty())
+        std::printf("drive: %d holds over the limit:\n  %s\n", int(m_holds.size()),
+                    qPrintable(m_holds.join(QStringLiteral("\n  "))));
+    std::printf("drive: %d group edits checked in their files; the longest hold of the event loop in a start that passed "
+                "%lld ms (%s)%s\n",
                 m_editsChecked, (long long)m_longestHoldMs, qPrintable(m_longestHold),
                 m_run.holdMs > 0 ? qPrintable(QStringLiteral(", limit %1 ms").arg(m_run.holdMs)) : ", no limit");
     std::printf("drive: %s: seed %llu, %d starts (%d quit by Ctrl+Q, %d by signals, %d killed), %d actions, "
