@@ -60,11 +60,14 @@ int hookPick(int n)
     return n <= 0 ? 0 : int((*g_hookRng)() % quint64(n));
 }
 
+// One whole line: the hold watch writes from a thread of its own.
 void tell(const QByteArray &line)
 {
+    ::flockfile(stdout);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    ::funlockfile(stdout);
 }
 
 bool usable(const QWidget *w)

@@ -5,11 +5,11 @@
 //
 // The drive makes a world of its own (a temporary home, XDG folders, a fontconfig configuration
 // whose fonts are N generated families beside the machine's own font folders, folders of real
-// and broken fonts to list and install) and starts the program in it again and again, each time as a child process of this very
-// binary (the program's own start, as main does it, with a monkey at the keyboard). A start
-// does a random number of actions and then quits with Ctrl+Q, or is sent SIGTERM, SIGHUP,
-// SIGINT, two of them, or SIGKILL at a random action or while it starts. In some starts another
-// program writes the Groups folder meanwhile.
+// and broken fonts to list and install) and starts the program in it again and again, each
+// time as a child process of this very binary (the program's own start, as main does it, with
+// a monkey at the keyboard). A start does a random number of actions and then quits with
+// Ctrl+Q, or is sent SIGTERM, SIGHUP, SIGINT, two of them, or SIGKILL at a random action or
+// while it starts. In some starts another program writes the Groups folder meanwhile.
 //
 // While a start runs, a watch inside it meters the event loop: a hold of more than HOLD_MS
 // (2000 ms unless told) fails the start, with the main thread's stack, the seed and the action.
