@@ -124,6 +124,10 @@ HoldWatch::HoldWatch(int limitMs, QObject *parent)
     // is let in.
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
 #endif
+    // The first backtrace loads the unwinder (a malloc): done here, so that the handler never
+    // does it inside a malloc it interrupted.
+    void *warm[4];
+    ::backtrace(warm, 4);
     struct sigaction action{};
     action.sa_handler = takeOwnFrames;
     action.sa_flags = SA_RESTART;

@@ -736,25 +736,28 @@ void Monkey::followGroupChanges(const GroupChanges &changes)
 
 void Monkey::watchQuestions()
 {
+    // The group is read when the answer comes: an open question or dialog may be asked again
+    // for another group meanwhile (both are shared windows).
     if (deleteWarning *question = deleteWarning::existing(); question && !m_watchedQuestions.contains(question)) {
-        static const QString before = QStringLiteral("Delete the group '");
-        const QString text = question->StaticText1()->text();
-        if (text.startsWith(before) && text.endsWith(QLatin1String("'?"))) {
-            const QString group = text.mid(before.size(), text.size() - before.size() - 2);
-            m_watchedQuestions.insert(question);
-            connect(question, &QObject::destroyed, this, [this, question] { m_watchedQuestions.remove(question); });
-            connect(question, &deleteWarning::finished, this, [this, group](bool deleting) {
-                if (deleting)
-                    tell("ASKED\tdelete\t" + group.toUtf8() + '\t' + QByteArray::number(m_actionNs));
-            });
-        }
+        m_watchedQuestions.insert(question);
+        QPointer<deleteWarning> alive(question);
+        connect(question, &QObject::destroyed, this, [this, question] { m_watchedQuestions.remove(question); });
+        connect(question, &deleteWarning::finished, this, [this, alive](bool deleting) {
+            static const QString before = QStringLiteral("Delete the group '");
+            const QString text = alive ? alive->StaticText1()->text() : QString();
+            if (deleting && text.startsWith(before) && text.endsWith(QLatin1String("'?")))
+                tell("ASKED\tdelete\t" + text.mid(before.size(), text.size() - before.size() - 2).toUtf8() + '\t'
+                     + QByteArray::number(m_actionNs));
+        });
     }
     if (renameGroupWindow *dialog = renameGroupWindow::existing(); dialog && !m_watchedQuestions.contains(dialog)) {
         m_watchedQuestions.insert(dialog);
-        const QString from = dialog->groupName;
+        QPointer<renameGroupWindow> alive(dialog);
         connect(dialog, &QObject::destroyed, this, [this, dialog] { m_watchedQuestions.remove(dialog); });
-        connect(dialog, &renameGroupWindow::renamed, this, [this, from](const QString &to) {
-            tell("ASKED\trename\t" + from.toUtf8() + '\t' + to.toUtf8() + '\t' + QByteArray::number(m_actionNs));
+        connect(dialog, &renameGroupWindow::renamed, this, [this, alive](const QString &to) {
+            if (alive)
+                tell("ASKED\trename\t" + alive->groupName.toUtf8() + '\t' + to.toUtf8() + '\t'
+                     + QByteArray::number(m_actionNs));
         });
     }
 }
