@@ -903,9 +903,11 @@ void Monkey::answerMenu(QMenu *menu)
     }
     const int at = pick(int(items.size()));
     QAction *item = items.at(at);
-    // The group the choice adds to is known before the program writes it.
+    // The group the choice adds to is known before the program writes it. Only the main list's
+    // own menu adds to a group (the toolbar's "Jump To" menu has letters for items).
     QPointer<QMenu> alive(menu);
-    if (!menu->property("quilloryDriveFollowed").toBool()) {
+    const bool addsToGroup = items.constFirst()->text() == QLatin1String("Add to group:");
+    if (addsToGroup && !menu->property("quilloryDriveFollowed").toBool()) {
         menu->setProperty("quilloryDriveFollowed", true);
         connect(menu, &QMenu::triggered, this, [this](QAction *chosen) {
             m_menuChoice = chosen->text();
