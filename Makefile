@@ -46,12 +46,25 @@ asan-test: deps
 
 # A seeded random drive of the whole program (tests/drive): SEED replays a run (a random one
 # when not given; the drive prints it), ACTIONS and FAMILIES (up to 20000) set its size, and
-# DRIVE_ARGS passes more options (--seconds, --timeout, --keep, --verbose).
+# DRIVE_ARGS passes more options (--seconds, --timeout, --hold-ms, --no-system-fonts, --keep,
+# --verbose, --keep-going). SANITIZE=1 drives the sanitized build (build-asan, as asan-test
+# makes it); the generated fonts are shared with build/.
 ACTIONS ?= 1000
 FAMILIES ?= 500
+DRIVE_DATA := $(CURDIR)/$(BUILD)/drive-data
+ifeq ($(SANITIZE),1)
+drive: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORY_SANITIZE=ON \
+	    $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target quillory_drive
+	$(SANITIZER_ENV) ./$(ASAN_BUILD)/quillory_drive --data $(DRIVE_DATA) $(if $(SEED),--seed $(SEED)) \
+	    --actions $(ACTIONS) --families $(FAMILIES) $(DRIVE_ARGS)
+else
 drive: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory_drive
-	./$(BUILD)/quillory_drive $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS) --families $(FAMILIES) $(DRIVE_ARGS)
+	./$(BUILD)/quillory_drive --data $(DRIVE_DATA) $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS) \
+	    --families $(FAMILIES) $(DRIVE_ARGS)
+endif
 
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory

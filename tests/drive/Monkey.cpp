@@ -1,6 +1,14 @@
 #include "drive/Monkey.h"
 
+#include "drive/HoldWatch.h"
+
+#include "catalogue/CatalogueState.h"
+#include "catalogue/FamilyRows.h"
+#include "groups/DeleteWarning.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupNameDialogs.h"
+#include "groups/GroupStore.h"
+#include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -16,12 +24,16 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -29,6 +41,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <cstdio>
@@ -47,11 +60,14 @@ int hookPick(int n)
     return n <= 0 ? 0 : int((*g_hookRng)() % quint64(n));
 }
 
+// One whole line: the hold watch writes from a thread of its own.
 void tell(const QByteArray &line)
 {
+    ::flockfile(stdout);
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+    ::funlockfile(stdout);
 }
 
 bool usable(const QWidget *w)
@@ -93,10 +109,6 @@ void installDialogHooks(const Monkey::Options &options)
     };
     platform::hooks::browser = [](const QString &url) { tell("BROWSER " + url.toUtf8()); };
     platform::hooks::fileOpener = [](const QString &path) { tell("OPEN " + path.toUtf8()); };
-    platform::hooks::contextMenu = [](const QStringList &items) {
-        const int choice = hookPick(int(items.size()) + 1);
-        return choice < items.size() && items.at(choice) != QLatin1String("-") ? items.at(choice) : QString();
-    };
     platform::hooks::colorPicker = [](QColor &color, const QString &) {
         color = QColor::fromRgb(hookPick(256), hookPick(256), hookPick(256));
         return hookPick(3) != 0;
@@ -126,6 +138,8 @@ void Monkey::waitForWindow()
 {
     FontViewerWindow *main = FontViewerWindow::existing();
     if (main && main->isVisible() && main->hasOpened()) {
+        qApp->installEventFilter(this);
+        connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this, &Monkey::followGroupChanges);
         tell("SHOWN");
         tell("PREFS_LOADED " + preferencesLine());
         tell("PREFS_PATH " + prefs::path().toUtf8());
@@ -212,7 +226,10 @@ void Monkey::bringToFront(QWidget *window)
 
 void Monkey::note(const QString &what)
 {
-    tell(QByteArray("ACT ") + QByteArray::number(m_index) + ' ' + what.left(160).toUtf8().replace('\n', ' '));
+    const QByteArray line = QByteArray::number(m_index) + ' ' + what.left(160).toUtf8().replace('\n', ' ');
+    tell("ACT " + line);
+    if (m_watch)
+        m_watch->setPhase(QStringLiteral("action ") + QString::fromUtf8(line));
 }
 
 void Monkey::checkPreferences()
@@ -238,6 +255,8 @@ void Monkey::tick()
     QTimer::singleShot(pick(3) == 0 ? 0 : 1 + pick(25), this, &Monkey::tick);
     ++m_index;
     ++m_depth;
+    m_actionNs = monotonicNs();
+    watchQuestions();
     act();
     --m_depth;
     checkPreferences();
@@ -245,6 +264,11 @@ void Monkey::tick()
 
 void Monkey::act()
 {
+    // A menu that is up takes the input, as it does a person's.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        answerMenu(menu);
+        return;
+    }
     // Deep in loops inside loops: answer what is open so that they unwind.
     if (m_depth > 4 || (QApplication::activeModalWidget() && chance(0.3))) {
         answerModal();
@@ -265,9 +289,12 @@ void Monkey::act()
         {14, &Monkey::selectRows},  {8, &Monkey::typeText},     {4, &Monkey::styledPaste},
         {6, &Monkey::chooseInCombo}, {12, &Monkey::pressKey},   {3, &Monkey::closeWindow},
         {8, &Monkey::groupManagerEdit}, {2, &Monkey::changeFonts}, {3, &Monkey::sliderMove},
+        {5, &Monkey::openWindow},   {4, &Monkey::rightClickFamily}, {4, &Monkey::dragFamilies},
     };
     auto weight = [this](const Choice &c) {
-        return c.action == &Monkey::groupManagerEdit && m_options.groupsBusy ? 4 * c.weight : c.weight;
+        const bool groupEdit = c.action == &Monkey::groupManagerEdit || c.action == &Monkey::rightClickFamily
+                               || c.action == &Monkey::dragFamilies;
+        return groupEdit && m_options.groupsBusy ? 3 * c.weight : c.weight;
     };
     int total = 0;
     for (const Choice &c : choices)
@@ -643,6 +670,8 @@ void Monkey::beginQuitting()
 {
     m_quitting = true;
     tell("QUITTING");
+    if (m_watch)
+        m_watch->setPhase(QStringLiteral("quit"));
     quitStep();
 }
 
@@ -652,6 +681,8 @@ void Monkey::quitStep()
     // A window that stays in front (the Group Manager) is quit over, as a person would,
     // and closed by its close box when that does not do.
     ++m_quitSteps;
+    m_actionNs = monotonicNs();
+    watchQuestions();
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         QWidget *modal = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activePopupWidget();
         const int way = m_quitSteps % 3;
@@ -672,6 +703,336 @@ void Monkey::quitStep()
         QApplication::quit();
     }
     QTimer::singleShot(300, this, &Monkey::quitStep);
+}
+
+// ------------------------------------------------------------------ windows, menus and drags
+
+bool Monkey::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (qobject_cast<QMessageBox *>(widget))
+            ++m_messages;
+        // The display window is named by the family it shows: it is told by its own name.
+        const QString title = widget->inherits("displayWindow") ? QStringLiteral("Font Display") : widget->windowTitle();
+        if (widget->isWindow() && !title.isEmpty() && !m_windowsSeen.contains(title)) {
+            m_windowsSeen.insert(title);
+            tell("WINDOW\t" + title.toUtf8());
+        }
+    }
+    return false;
+}
+
+void Monkey::followGroupChanges(const GroupChanges &changes)
+{
+    // The add the drive follows writes its own group; any other write of a group is one the
+    // drive does not follow member by member.
+    for (const QString &group : changes.groups) {
+        if (m_modeling && !m_modeledGroup.isEmpty() && group.compare(m_modeledGroup, Qt::CaseInsensitive) == 0)
+            continue;
+        tell("TOUCH\t" + group.toUtf8());
+    }
+}
+
+void Monkey::watchQuestions()
+{
+    // The group is read when the answer comes: an open question or dialog may be asked again
+    // for another group meanwhile (both are shared windows).
+    if (deleteWarning *question = deleteWarning::existing(); question && !m_watchedQuestions.contains(question)) {
+        m_watchedQuestions.insert(question);
+        QPointer<deleteWarning> alive(question);
+        connect(question, &QObject::destroyed, this, [this, question] { m_watchedQuestions.remove(question); });
+        connect(question, &deleteWarning::finished, this, [this, alive](bool deleting) {
+            static const QString before = QStringLiteral("Delete the group '");
+            const QString text = alive ? alive->StaticText1()->text() : QString();
+            if (deleting && text.startsWith(before) && text.endsWith(QLatin1String("'?")))
+                tell("ASKED\tdelete\t" + text.mid(before.size(), text.size() - before.size() - 2).toUtf8() + '\t'
+                     + QByteArray::number(m_actionNs));
+        });
+    }
+    if (renameGroupWindow *dialog = renameGroupWindow::existing(); dialog && !m_watchedQuestions.contains(dialog)) {
+        m_watchedQuestions.insert(dialog);
+        QPointer<renameGroupWindow> alive(dialog);
+        connect(dialog, &QObject::destroyed, this, [this, dialog] { m_watchedQuestions.remove(dialog); });
+        connect(dialog, &renameGroupWindow::renamed, this, [this, alive](const QString &to) {
+            if (alive)
+                tell("ASKED\trename\t" + alive->groupName.toUtf8() + '\t' + to.toUtf8() + '\t'
+                     + QByteArray::number(m_actionNs));
+        });
+    }
+}
+
+void Monkey::tellAdd(const QString &group, const QStringList &families, int messagesBefore)
+{
+    // A message during the add is a refusal (or a failure told): nothing is expected of it.
+    if (group.isEmpty() || families.isEmpty() || m_messages != messagesBefore || !GroupStore::isValidName(group))
+        return;
+    tell("EDIT\tadd\t" + group.toUtf8() + '\t' + families.join(QLatin1Char('\t')).toUtf8());
+}
+
+void Monkey::openWindow()
+{
+    // Each window by the control a person uses: the main window's toolbar, or a menu command.
+    FontViewerWindow *main = FontViewerWindow::existing();
+    if (!main || !main->isVisible() || QApplication::activeModalWidget()) {
+        note(QStringLiteral("open a window: the main window is not there"));
+        return;
+    }
+    static const char *const captions[] = {"Keys", "Characters", "Display", "Text", "Search", "Sites",
+                                           "Identify Font", "Group Editor"};
+    static const char *const commands[] = {"FileGroupManager", "EditPreferences", "OptionsMakeWYSIWYGList",
+                                           "AppleAboutTextStyle"};
+    const int nCaptions = int(sizeof(captions) / sizeof(captions[0]));
+    const int choice = pick(nCaptions + int(sizeof(commands) / sizeof(commands[0])));
+    bringToFront(main);
+    if (choice >= nCaptions) {
+        const QString name = QString::fromLatin1(commands[choice - nCaptions]);
+        QMenuBar *bar = main->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QAction *command = nullptr;
+        std::function<void(QMenu *)> find = [&](QMenu *menu) {
+            emit menu->aboutToShow();
+            for (QAction *a : menu->actions()) {
+                if (a->menu())
+                    find(a->menu());
+                else if (a->objectName() == name)
+                    command = a;
+            }
+        };
+        for (QAction *top : bar ? bar->actions() : QList<QAction *>()) {
+            if (top->menu())
+                find(top->menu());
+        }
+        note(QStringLiteral("open a window: menu %1%2").arg(name, command && command->isEnabled() ? QString() : QStringLiteral(" (not enabled)")));
+        if (command && command->isEnabled())
+            command->trigger();
+        return;
+    }
+    const QString caption = QString::fromLatin1(captions[choice]);
+    note(QStringLiteral("open a window: toolbar '%1'").arg(caption));
+    // The Character Sheet shows the family of the selected sample row.
+    QPointer<FontViewerWindow> alive(main);
+    if (caption == QLatin1String("Characters") && !familypair::isSampleRow(main->MainListbox()->listIndex()))
+        selectFamilies(main->MainListbox(), 1);
+    if (!alive)
+        return;
+    for (QWidget *w : visibleChildren(main, "QToolButton")) {
+        auto *button = static_cast<QToolButton *>(w);
+        if (button->text() == caption) {
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            return;
+        }
+    }
+}
+
+QStringList Monkey::selectFamilies(platform::Listbox *list, int most)
+{
+    QStringList families;
+    const int count = familypair::familyCount(list->listCount());
+    if (count == 0 || !usable(list))
+        return families;
+    const int n = 1 + pick(most);
+    QPointer<platform::Listbox> alive(list);
+    for (int i = 0; i < n && alive && alive->isVisible(); ++i) {
+        const int row = 2 * pick(count) + 1;
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        const QRect rect = list->visualRect(index);
+        if (!rect.isValid())
+            continue;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, rect.center());
+    }
+    if (!alive)
+        return families;
+    for (int row : list->selectedRows()) {
+        if (familypair::isSampleRow(row))
+            families << list->cell(row, 1);
+    }
+    return families;
+}
+
+void Monkey::rightClickFamily()
+{
+    // A right-click on a family of the main list opens its "Add to group:" menu, which the
+    // monkey answers inside the menu's own loop (answerMenu).
+    FontViewerWindow *main = FontViewerWindow::existing();
+    platform::Listbox *list = main ? main->MainListbox() : nullptr;
+    if (!list || !usable(list) || QApplication::activeModalWidget() || familypair::familyCount(list->listCount()) == 0) {
+        note(QStringLiteral("right-click: no list of families"));
+        return;
+    }
+    // A menu's close may let events run (the chosen item flashes): no second add starts inside
+    // the first one.
+    if (m_modeling) {
+        note(QStringLiteral("right-click: an add to a group is under way"));
+        return;
+    }
+    bringToFront(main);
+    const int row = 2 * pick(familypair::familyCount(list->listCount())) + 1;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    const QRect rect = list->visualRect(index);
+    const QString family = list->cell(row, 1);
+    note(QStringLiteral("right-click row %1 (%2) of the main list").arg(row).arg(family));
+    if (!rect.isValid())
+        return;
+    const int messages = m_messages;
+    m_modeling = true;
+    m_modeledGroup.clear();
+    m_menuChoice.clear();
+    QCursor::setPos(list->viewport()->mapToGlobal(rect.center()));
+    QTest::mouseClick(list->viewport(), Qt::RightButton, Qt::NoModifier, rect.center());
+    // The menu's choice went to the program as "add this family to that group".
+    if (!m_menuChoice.isEmpty() && m_menuChoice != QLatin1String("Add to group:"))
+        tellAdd(m_menuChoice, {family}, messages);
+    m_modeling = false;
+    m_modeledGroup.clear();
+    m_menuChoice.clear();
+}
+
+void Monkey::answerMenu(QMenu *menu)
+{
+    QList<QAction *> items;
+    for (QAction *a : menu->actions()) {
+        if (!a->isSeparator() && a->isVisible())
+            items << a;
+    }
+    if (items.isEmpty() || chance(0.12)) {
+        note(QStringLiteral("menu '%1': Escape").arg(menu->title()));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        return;
+    }
+    const int at = pick(int(items.size()));
+    QAction *item = items.at(at);
+    // The group the choice adds to is known before the program writes it. Only the main list's
+    // own menu adds to a group (the toolbar's "Jump To" menu has letters for items).
+    QPointer<QMenu> alive(menu);
+    const bool addsToGroup = items.constFirst()->text() == QLatin1String("Add to group:");
+    if (addsToGroup && !menu->property("quilloryDriveFollowed").toBool()) {
+        menu->setProperty("quilloryDriveFollowed", true);
+        connect(menu, &QMenu::triggered, this, [this](QAction *chosen) {
+            m_menuChoice = chosen->text();
+            m_modeledGroup = chosen->text();
+        });
+    }
+    if (chance(0.5)) {
+        note(QStringLiteral("menu: Down x%1 and Return to '%2'").arg(at + 1).arg(item->text()));
+        for (int i = 0; i <= at && alive && alive->isVisible(); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (alive && alive->isVisible())
+            QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+        const QRect rect = menu->actionGeometry(item);
+        note(QStringLiteral("menu: click '%1'").arg(item->text()));
+        if (rect.isValid())
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, rect.center());
+        else
+            QTest::keyClick(menu, Qt::Key_Escape);
+    }
+}
+
+bool Monkey::deliverDrop(QWidget *viewport, const QPoint &at, const QMimeData *data)
+{
+    // What Qt's drag does over the widget under the pointer: enter, move, then the drop when
+    // the widget takes it (a leave when it does not).
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted()) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+void Monkey::dragFamilies()
+{
+    // Families chosen in the main list with clicks, pressed and moved as a drag starts, then
+    // dropped on a group of the sidebar or into the group editor's list. The offscreen platform
+    // has no drag of its own (its drag ends at once), so the drag's data, as the list makes it,
+    // is carried to the widget under the drop point by the events Qt's drag would send it.
+    FontViewerWindow *main = FontViewerWindow::existing();
+    platform::Listbox *list = main ? main->MainListbox() : nullptr;
+    if (!list || !usable(list) || QApplication::activeModalWidget() || familypair::familyCount(list->listCount()) == 0
+        || m_modeling) {
+        note(QStringLiteral("drag: no list of families, or an add to a group under way"));
+        return;
+    }
+    bringToFront(main);
+    platform::Listbox *sidebar = main->groupsListbox();
+    platform::Listbox *editor = main->editgroupslistbox();
+    auto *editorGroup = main->findChild<QComboBox *>(QStringLiteral("PopupMenu1"));
+    const bool intoEditor = usable(editor) && editorGroup && editorGroup->currentIndex() > 0 && chance(0.4);
+    if (!intoEditor && (!usable(sidebar) || sidebar->listCount() < 2)) {
+        note(QStringLiteral("drag: no group to drop on"));
+        return;
+    }
+    note(QStringLiteral("drag: families of the main list to %1").arg(intoEditor ? QStringLiteral("the group editor") : QStringLiteral("the sidebar")));
+    QPointer<FontViewerWindow> mainAlive(main);
+    const QStringList families = selectFamilies(list, chance(0.2) ? 6 : 2);
+    if (!mainAlive)
+        return;
+    QList<int> rows = list->selectedRows();
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](int r) { return !familypair::isSampleRow(r); }), rows.end());
+    if (families.isEmpty() || rows.isEmpty() || !usable(list)) {
+        note(QStringLiteral("drag: nothing selected"));
+        return;
+    }
+    // The press and the move that start the list's own drag.
+    const QRect from = list->visualRect(list->model()->index(rows.constLast(), 0));
+    QWidget *listViewport = list->viewport();
+    QPointer<QWidget> alive(listViewport);
+    if (from.isValid()) {
+        QTest::mousePress(listViewport, Qt::LeftButton, Qt::NoModifier, from.center());
+        if (alive)
+            QTest::mouseMove(listViewport, from.center() + QPoint(4, 3));
+        if (alive)
+            QTest::mouseMove(listViewport, from.center() + QPoint(30, 24));
+    }
+    std::unique_ptr<QMimeData> data(alive && usable(list) ? list->createDragData() : nullptr);
+    QString group;
+    QWidget *target = nullptr;
+    QPoint at;
+    if (data) {
+        if (intoEditor && usable(editor) && editorGroup->currentIndex() > 0) {
+            group = editorGroup->currentText();
+            target = editor->viewport();
+            at = editor->listCount() > 0 ? editor->visualRect(editor->model()->index(pick(editor->listCount()), 0)).center()
+                                         : QPoint(20, 10);
+            if (!target->rect().contains(at))
+                at = QPoint(20, 10);
+        } else if (usable(sidebar) && sidebar->listCount() > 0) {
+            const int row = pick(int(sidebar->listCount()));
+            const QModelIndex index = sidebar->model()->index(row, 0);
+            sidebar->scrollTo(index);
+            target = sidebar->viewport();
+            at = sidebar->visualRect(index).center();
+            // "UNGROUPED" and the collections take no families.
+            if (row > 0 && !main->groupsSidebar()->showsCollections())
+                group = sidebar->cell(row, 0);
+        }
+    }
+    note(QStringLiteral("drag %1 families (%2) to %3").arg(families.size()).arg(families.mid(0, 3).join(QStringLiteral(", ")),
+             target == (editor ? editor->viewport() : nullptr) ? QStringLiteral("the group editor (%1)").arg(group)
+                                                               : QStringLiteral("the sidebar row '%1'").arg(group)));
+    if (alive)
+        QTest::mouseRelease(listViewport, Qt::LeftButton, Qt::NoModifier, from.center() + QPoint(30, 24));
+    if (!target || !data)
+        return;
+    const QStringList carried = platform::Listbox::dragText(data.get()).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    const int messages = m_messages;
+    m_modeling = true;
+    m_modeledGroup = group;
+    const bool dropped = deliverDrop(target, at, data.get());
+    if (dropped && !group.isEmpty())
+        tellAdd(group, carried, messages);
+    m_modeling = false;
+    m_modeledGroup.clear();
 }
 
 } // namespace drive

@@ -1,8 +1,12 @@
 #include "drive/OutsideWriter.h"
 
+#include "drive/HoldWatch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSet>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <chrono>
@@ -94,11 +98,12 @@ void OutsideWriter::run()
         std::lock_guard<std::mutex> lock(m_mutex);
         bool gone = false;
         const bool written = byRename ? saveByRename(path, line, &gone) : appendLine(path, line, &gone);
-        // A group found gone was deleted or renamed in the program: what it held went with it.
-        if (gone)
-            m_expected.remove(group);
+        // A group this start wrote that is gone now was deleted or renamed: whether the drive
+        // asked for that is judged at the end.
+        if (gone && m_expected.contains(group))
+            m_gone.append({group, monotonicNs()});
         if (written) {
-            m_expected[group] << line;
+            m_expected[group].append({line, monotonicNs()});
             ++m_written;
         }
     }
@@ -147,24 +152,48 @@ bool OutsideWriter::saveByRename(const QString &path, const QByteArray &line, bo
     return true;
 }
 
-QStringList OutsideWriter::lost() const
+QStringList OutsideWriter::problems(const QList<Removal> &asked) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    QStringList missing;
-    for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
-        QByteArray bytes;
-        if (!readAll(m_folder + QLatin1Char('/') + it.key(), &bytes))
+    QStringList found;
+    QHash<QString, QList<Line>> expected = m_expected;
+    for (const Gone &gone : m_gone) {
+        const bool wasAsked = std::any_of(asked.begin(), asked.end(), [&gone](const Removal &r) {
+            return r.ns <= gone.ns && r.group.compare(gone.group, Qt::CaseInsensitive) == 0;
+        });
+        if (!wasAsked) {
+            found << QStringLiteral("the group file '%1' disappeared, and the drive had asked for no delete or rename of it")
+                         .arg(gone.group);
             continue;
+        }
+        // What it held went with it.
+        QList<Line> &lines = expected[gone.group];
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [&gone](const Line &l) { return l.ns < gone.ns; }),
+                    lines.end());
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QByteArray bytes;
+        if (it.value().isEmpty())
+            continue;
+        if (!readAll(m_folder + QLatin1Char('/') + it.key(), &bytes)) {
+            const bool wasAsked = std::any_of(asked.begin(), asked.end(), [&it](const Removal &r) {
+                return r.group.compare(it.key(), Qt::CaseInsensitive) == 0;
+            });
+            if (!wasAsked)
+                found << QStringLiteral("the group file '%1' is gone, and the drive had asked for no delete or rename of it")
+                             .arg(it.key());
+            continue;
+        }
         const QList<QByteArray> lines = bytes.split('\n');
         QSet<QByteArray> held;
         for (const QByteArray &l : lines)
             held.insert(l.trimmed());
-        for (const QByteArray &line : it.value()) {
-            if (!held.contains(line))
-                missing << it.key() + QStringLiteral(": ") + QString::fromUtf8(line);
+        for (const Line &line : it.value()) {
+            if (!held.contains(line.text))
+                found << it.key() + QStringLiteral(": ") + QString::fromUtf8(line.text) + QStringLiteral(" was lost");
         }
     }
-    return missing;
+    return found;
 }
 
 } // namespace drive

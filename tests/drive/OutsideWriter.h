@@ -15,11 +15,19 @@ namespace drive {
 // adds a line of its own to one of its groups ("Outside 1" to "Outside 3"), either appended in
 // place or by writing the whole file anew and renaming it over the group (as an editor or a
 // sync tool saves). It takes no lock. Its lines name no installed family, so no command of the
-// program can remove one: only a deleted or renamed group takes them away, and a group it
-// finds gone starts its record afresh.
+// program can remove one: only a deleted or renamed group takes them away. A group it wrote
+// and then finds gone is noted with the time; the check forgives it only when the drive asked
+// the program to delete or rename that group before then.
 class OutsideWriter
 {
 public:
+    // A delete or rename of a group the drive asked for, from the time its answer began (the
+    // monotonic clock).
+    struct Removal {
+        QString group;
+        qint64 ns = 0;
+    };
+
     OutsideWriter(const QString &groupsFolder, quint64 seed);
     ~OutsideWriter();
 
@@ -28,9 +36,10 @@ public:
 
     // Lines written so far, over all runs.
     int written() const { return m_written; }
-    // The lines each group must still hold that are not in its file (a group whose file is
-    // gone holds nothing it must keep): "<group>: <line>", empty when none was lost.
-    QStringList lost() const;
+    // What went wrong, empty when nothing did: a group found gone with no delete or rename of
+    // it asked for before, and the lines each group must still hold that are not in its file
+    // ("<group>: <line>"; a group deleted or renamed as asked took its lines with it).
+    QStringList problems(const QList<Removal> &asked) const;
     static QStringList groupNames();
 
 private:
@@ -44,7 +53,16 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
-    QHash<QString, QList<QByteArray>> m_expected;
+    struct Line {
+        QByteArray text;
+        qint64 ns = 0;
+    };
+    struct Gone {
+        QString group;
+        qint64 ns = 0;
+    };
+    QHash<QString, QList<Line>> m_expected;
+    QList<Gone> m_gone;
     int m_written = 0;
     int m_counter = 0;
 };

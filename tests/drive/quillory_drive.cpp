@@ -1,24 +1,31 @@
 // A seeded random drive of the real program.
 //
 //   quillory_drive [--seed N] [--actions N] [--families N] [--seconds S] [--data DIR] [--keep]
+//                  [--hold-ms MS] [--no-system-fonts]
 //
 // The drive makes a world of its own (a temporary home, XDG folders, a fontconfig configuration
-// whose fonts are N generated families, folders of real and broken fonts to list and install)
-// and starts the program in it again and again, each time as a child process of this very
-// binary (the program's own start, as main does it, with a monkey at the keyboard). A start
-// does a random number of actions and then quits with Ctrl+Q, or is sent SIGTERM, SIGHUP,
-// SIGINT, two of them, or SIGKILL at a random action or while it starts. In some starts another
-// program writes the Groups folder meanwhile.
+// whose fonts are N generated families beside the machine's own font folders, folders of real
+// and broken fonts to list and install) and starts the program in it again and again, each
+// time as a child process of this very binary (the program's own start, as main does it, with
+// a monkey at the keyboard). A start does a random number of actions and then quits with
+// Ctrl+Q, or is sent SIGTERM, SIGHUP, SIGINT, two of them, or SIGKILL at a random action or
+// while it starts. In some starts another program writes the Groups folder meanwhile.
+//
+// While a start runs, a watch inside it meters the event loop: a hold of more than HOLD_MS
+// (2000 ms unless told) fails the start, with the main thread's stack, the seed and the action.
 //
 // After every start it checks: the main window showed, the quit exited 0 with no sanitizer
-// report, every line the other program wrote into a group is still there, a start that found
-// the preference file as the last start left it read the same settings, and no temporary file
-// of the program's is left (after a
-// SIGKILL one may stay until the next start, which removes it). A failure prints the seed, the
-// start, the action it happened at and the command line that replays the run.
+// report, every line the other program wrote into a group is still there, every family the
+// drive added to a group (and the program reported done) is in the group's file, no group file
+// disappeared without a delete or rename the drive asked for, a start that found the
+// preference file as the last start left it read the same settings, and no temporary file of
+// the program's is left (after a SIGKILL one may stay until the next start, which removes it).
+// A failure prints the seed, the start, the action it happened at and the command line that
+// replays the run.
 //
 // Child mode (used by the drive itself):
-//   quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
+//   quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|- HOLD_MS
+#include "drive/HoldWatch.h"
 #include "drive/Monkey.h"
 #include "drive/OutsideWriter.h"
 
@@ -40,12 +47,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
 #include <cstdio>
 #include <execinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <random>
 
@@ -86,9 +95,10 @@ void tellCrashes() {}
 
 int childMain(int argc, char **argv)
 {
-    // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|-
+    // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|- HOLD_MS
     if (argc < 7)
         return 2;
+    const int holdMs = argc > 8 ? QByteArray(argv[8]).toInt() : 0;
     drive::Monkey::Options options;
     options.seed = QByteArray(argv[2]).toULongLong();
     options.actions = QByteArray(argv[3]).toInt();
@@ -111,11 +121,15 @@ int childMain(int argc, char **argv)
     int appArgc = 1;
     _EarlyStartup();
     App app(appArgc, argv);
+    // The watch ends with the event loop, before anything the program does at its end.
+    drive::HoldWatch watch(holdMs);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&watch] { watch.stop(); });
     App::setApplicationName(QStringLiteral("Quillory"));
     App::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     SplashWindow::setShowTime(splashMs);
     drive::installDialogHooks(options);
     drive::Monkey monkey(options);
+    monkey.setWatch(&watch);
     app.start();
     // From here a quit signal quits as File > Quit does (before, it ends the process as any
     // program's start is ended).
@@ -128,7 +142,10 @@ int childMain(int argc, char **argv)
         });
     }
     monkey.begin();
+    watch.start();
     const int code = app.exec();
+    watch.stop();
+    std::printf("LONGEST %lld %s\n", (long long)watch.longestMs(), qPrintable(watch.longestPhase()));
     monkey.finish();
     std::printf("EXIT %d\n", code);
     std::fflush(stdout);
@@ -144,6 +161,8 @@ struct Run {
     int seconds = 0;        // 0: no time limit
     int startTimeout = 120; // seconds for the main window to show
     int stallTimeout = 120; // seconds without a word from a start
+    int holdMs = 2000;      // the longest the event loop may hold (0: no check)
+    bool systemFonts = true; // the machine's own font folders beside the generated families
     QString data;
     bool keep = false;
     bool verbose = false;
@@ -256,6 +275,30 @@ void seedGroups(const QString &groups, int families)
     write(QStringLiteral("Mixed"), mixed);
 }
 
+// The machine's own font folders (Debian's real script fonts among them) beside the generated
+// families, where the program finds system fonts.
+void addSystemFontFolders(const QString &fontsConf)
+{
+    static const char *const folders[] = {"/usr/share/fonts", "/usr/share/X11/fonts", "/usr/share/texmf/fonts",
+                                          "/usr/share/texlive/texmf-dist/fonts", "/usr/share/poppler"};
+    QFile conf(fontsConf);
+    if (!conf.open(QIODevice::ReadOnly))
+        return;
+    QByteArray text = conf.readAll();
+    conf.close();
+    QByteArray dirs;
+    for (const char *folder : folders) {
+        if (QFileInfo(QString::fromLatin1(folder)).isDir())
+            dirs += QByteArray("  <dir>") + folder + "</dir>\n";
+    }
+    const int end = text.lastIndexOf("</fontconfig>");
+    if (dirs.isEmpty() || end < 0)
+        return;
+    text.insert(end, dirs);
+    if (conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        conf.write(text);
+}
+
 class Driver
 {
 public:
@@ -283,6 +326,30 @@ private:
     // The last lines of the running start, told with a failure.
     QStringList m_recent;
     QString m_childCommand;
+    // The families the drive added to each group and the program reported done (by the
+    // group's name in lower case): its file must hold them until the drive asks otherwise.
+    struct Expected {
+        QString group;
+        QHash<QString, QString> families;
+    };
+    QHash<QString, Expected> m_expected;
+    // A start's lines about group edits, in order.
+    void followEditLine(const QByteArray &line, bool writerRuns, QList<drive::OutsideWriter::Removal> *asked);
+    QStringList checkGroupFiles(const QSet<QString> &before, const QList<drive::OutsideWriter::Removal> &asked,
+                                bool killed, qint64 lastWordNs);
+    // The wall clock in nanoseconds (files' times are on it).
+    static qint64 wallNs()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+    QSet<QString> m_windowsSeen;
+    // The holds over the limit: "start N: <what>".
+    QStringList m_holds;
+    qint64 m_longestHoldMs = 0;
+    QString m_longestHold;
+    int m_editsChecked = 0;
     bool m_failed = false;
     int m_starts = 0;
     int m_signals = 0;
@@ -334,12 +401,122 @@ void Driver::fail(const Plan &plan, int action, const QString &why, const QByteA
     if (!m_recent.isEmpty())
         std::fprintf(stderr, "--- the start's last lines ---\n%s\n", qPrintable(m_recent.join(QLatin1Char('\n'))));
     if (!stderrText.isEmpty()) {
-        const QByteArray tail = stderrText.size() > 12000 ? stderrText.right(12000) : stderrText;
+        // Qt's line for every family it tries as a fallback would bury the rest.
+        QByteArray kept;
+        int fallbackLines = 0;
+        for (const QByteArray &line : stderrText.split('\n')) {
+            if (line.startsWith("OpenType support missing for"))
+                ++fallbackLines;
+            else
+                kept += line + '\n';
+        }
+        const QByteArray tail = kept.size() > 12000 ? kept.right(12000) : kept;
         std::fprintf(stderr, "--- the start's standard error (end) ---\n%s\n---\n", tail.constData());
+        if (fallbackLines > 0)
+            std::fprintf(stderr, "(and %d lines \"OpenType support missing for ...\" left out)\n", fallbackLines);
     }
     std::fprintf(stderr, "This start alone (in the world as the run left it): %s\n", qPrintable(m_childCommand));
-    std::fprintf(stderr, "Replay: %s --seed %llu --actions %d --families %d\n", qPrintable(m_run.self),
-                 (unsigned long long)m_run.seed, m_run.actions, m_run.families);
+    std::fprintf(stderr, "Replay: %s --seed %llu --actions %d --families %d%s%s\n", qPrintable(m_run.self),
+                 (unsigned long long)m_run.seed, m_run.actions, m_run.families,
+                 m_run.systemFonts ? "" : " --no-system-fonts",
+                 m_run.holdMs == 2000 ? "" : qPrintable(QStringLiteral(" --hold-ms %1").arg(m_run.holdMs)));
+}
+
+void Driver::followEditLine(const QByteArray &line, bool writerRuns, QList<drive::OutsideWriter::Removal> *asked)
+{
+    const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+    auto isOutside = [](const QString &group) {
+        return drive::OutsideWriter::groupNames().contains(group, Qt::CaseInsensitive);
+    };
+    if (parts.value(0) == QLatin1String("EDIT") && parts.value(1) == QLatin1String("add") && parts.size() > 3) {
+        const QString group = parts.at(2);
+        if (writerRuns && isOutside(group))
+            return;
+        Expected &expected = m_expected[group.toLower()];
+        expected.group = group;
+        for (const QString &family : parts.mid(3))
+            expected.families.insert(family.toLower(), family);
+    } else if (parts.value(0) == QLatin1String("TOUCH") && parts.size() > 1) {
+        // A write the drive does not follow member by member (a removal, say): the group's
+        // record starts afresh.
+        m_expected.remove(parts.at(1).toLower());
+    } else if (parts.value(0) == QLatin1String("ASKED") && parts.value(1) == QLatin1String("delete") && parts.size() > 3) {
+        asked->append({parts.at(2), parts.at(3).toLongLong()});
+        m_expected.remove(parts.at(2).toLower());
+    } else if (parts.value(0) == QLatin1String("ASKED") && parts.value(1) == QLatin1String("rename") && parts.size() > 4) {
+        asked->append({parts.at(2), parts.at(4).toLongLong()});
+        // The members go with the group to its new name.
+        Expected moved = m_expected.take(parts.at(2).toLower());
+        if (!moved.families.isEmpty() && !(writerRuns && isOutside(parts.at(3)))) {
+            Expected &expected = m_expected[parts.at(3).toLower()];
+            expected.group = parts.at(3);
+            for (auto it = moved.families.cbegin(); it != moved.families.cend(); ++it)
+                expected.families.insert(it.key(), it.value());
+        }
+    }
+}
+
+QStringList Driver::checkGroupFiles(const QSet<QString> &before, const QList<drive::OutsideWriter::Removal> &asked,
+                                    bool killed, qint64 lastWordNs)
+{
+    QStringList faults;
+    QHash<QString, QString> now; // lower case -> the name as the file spells it
+    for (const QString &name : QDir(m_groups).entryList(QDir::Files))
+        now.insert(name.toLower(), name);
+    auto wasAsked = [&asked](const QString &group) {
+        return std::any_of(asked.begin(), asked.end(), [&group](const drive::OutsideWriter::Removal &r) {
+            return r.group.compare(group, Qt::CaseInsensitive) == 0;
+        });
+    };
+    for (const QString &name : before) {
+        if (!now.contains(name.toLower()) && !wasAsked(name) && !name.startsWith(QLatin1Char('.')))
+            faults << QStringLiteral("the group file '%1' disappeared, and the drive had asked for no delete or rename of it")
+                          .arg(name);
+    }
+    for (auto it = m_expected.begin(); it != m_expected.end();) {
+        const QString path = m_groups + QLatin1Char('/') + now.value(it.key());
+        if (!now.contains(it.key())) {
+            if (!before.contains(it.value().group))
+                faults << QStringLiteral("the group file '%1', to which the program reported adding %2, is gone, and the "
+                                         "drive had asked for no delete or rename of it")
+                              .arg(it.value().group, it.value().families.values().mid(0, 3).join(QStringLiteral(", ")));
+            it = m_expected.erase(it);
+            continue;
+        }
+        // A start ended by SIGKILL may have been in a write it had no time to tell (a removal
+        // the drive does not follow): a file written after its last word is not held against it.
+        struct stat info {};
+        if (killed && ::stat(QFile::encodeName(path).constData(), &info) == 0
+            && qint64(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec > lastWordNs - 50000000LL) {
+            it = m_expected.erase(it);
+            continue;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            faults << QStringLiteral("the group file '%1' could not be read: %2").arg(path, file.errorString());
+            ++it;
+            continue;
+        }
+        QSet<QString> held;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            held.insert(QString::fromUtf8(line).trimmed().toLower());
+        QStringList missing;
+        for (auto f = it.value().families.cbegin(); f != it.value().families.cend(); ++f) {
+            ++m_editsChecked;
+            if (!held.contains(f.key()))
+                missing << f.value();
+        }
+        if (!missing.isEmpty()) {
+            faults << QStringLiteral("the program reported adding %1 to the group '%2', but its file does not hold %3")
+                          .arg(missing.mid(0, 5).join(QStringLiteral(", ")), it.value().group,
+                               missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+            // Told once.
+            it = m_expected.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    return faults;
 }
 
 bool Driver::runStart(const Plan &plan, int *actionsDone)
@@ -347,6 +524,24 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     refillLooseFonts(m_world.root);
     QDir().mkpath(m_world.root + QStringLiteral("/scratch"));
     drive::OutsideWriter writer(m_groups, plan.childSeed ^ 0x5bd1e995ULL);
+    // The group files there are before the start: none may go without a delete or rename the
+    // drive asked for.
+    const QSet<QString> groupsBefore = [this] {
+        QSet<QString> names;
+        for (const QString &name : QDir(m_groups).entryList(QDir::Files))
+            names.insert(name);
+        return names;
+    }();
+    // The other program saves its groups by rename with no lock: an edit the program lands
+    // between its read and its rename is lost by that program, not by this one.
+    if (plan.writer) {
+        for (const QString &group : drive::OutsideWriter::groupNames())
+            m_expected.remove(group.toLower());
+    }
+    QList<drive::OutsideWriter::Removal> asked;
+    qint64 lastWordNs = wallNs();
+    QString hold;
+    bool holdEnded = false;
     // The outside writer's record spans starts only within one: each start checks its own lines.
     if (plan.writer)
         writer.start();
@@ -357,7 +552,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     child.setWorkingDirectory(m_world.root + QStringLiteral("/scratch"));
     const QStringList arguments = {QStringLiteral("--child"), QString::number(plan.childSeed), QString::number(plan.actions),
                                    QString::number(m_run.families), QString::number(plan.splashMs), m_world.root,
-                                   plan.writer ? QStringLiteral("groups-busy") : QStringLiteral("-")};
+                                   plan.writer ? QStringLiteral("groups-busy") : QStringLiteral("-"),
+                                   QString::number(m_run.holdMs)};
     m_childCommand = m_run.self + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
     // The program keeps a quit signal ignored when it was started so (as under nohup, or as a
     // background job of a script): each start gets the signals' own dispositions.
@@ -396,6 +592,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             prefsFileBefore = QByteArray("");
     }
     QString lastWhat;
+    qint64 longestMs = 0;
+    QString longestAt;
     auto sendEnding = [&] {
         endingSent = true;
         sinceEnding.start();
@@ -415,6 +613,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             const QByteArray line = pending.left(newline);
             pending.remove(0, newline + 1);
             sinceWord.restart();
+            lastWordNs = wallNs();
             m_recent << QString::fromUtf8(line);
             if (m_recent.size() > 30)
                 m_recent.removeFirst();
@@ -443,6 +642,27 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                                            "to its last action %3")
                                 .arg(plan.atAction).arg(sinceEnding.elapsed() / 1000.0, 0, 'f', 1).arg(lastAction);
                 }
+            } else if (line.startsWith("HOLD ")) {
+                const QList<QByteArray> parts = line.mid(5).split(' ');
+                hold = QStringLiteral("the event loop held more than %1 ms (the limit) at %2")
+                           .arg(m_run.holdMs).arg(QString::fromUtf8(line.mid(5 + parts.first().size() + 1)));
+            } else if (line.startsWith("HELD ")) {
+                const QList<QByteArray> parts = line.mid(5).split(' ');
+                hold = QStringLiteral("the event loop held %1 ms (over the %2 ms limit) at %3")
+                           .arg(QString::fromUtf8(parts.first())).arg(m_run.holdMs)
+                           .arg(QString::fromUtf8(line.mid(5 + parts.first().size() + 1)));
+                holdEnded = true;
+            } else if (line.startsWith("LONGEST ")) {
+                const QList<QByteArray> parts = line.mid(8).split(' ');
+                const qint64 ms = parts.first().toLongLong();
+                if (ms > longestMs) {
+                    longestMs = ms;
+                    longestAt = QString::fromUtf8(line.mid(8 + parts.first().size() + 1));
+                }
+            } else if (line.startsWith("WINDOW\t")) {
+                m_windowsSeen.insert(QString::fromUtf8(line.mid(7)));
+            } else if (line.startsWith("EDIT\t") || line.startsWith("TOUCH\t") || line.startsWith("ASKED\t")) {
+                followEditLine(line, plan.writer, &asked);
             } else if (line.startsWith("PREFS_LOADED ")) {
                 loadedPrefs = line.mid(13);
             } else if (line.startsWith("PREFS_SAVED ")) {
@@ -453,6 +673,12 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
         }
         if (!stuck.isEmpty())
             break;
+        // A hold fails the start once the loop runs again and its stack is written (or the
+        // silence check gives up on it).
+        if (!hold.isEmpty() && holdEnded && errors.contains(drive::HoldWatch::stackEnd())) {
+            stuck = hold;
+            break;
+        }
         if (!endingSent && plan.ending != Ending::MonkeyQuits && plan.atAction < 0 && sinceStart.elapsed() >= plan.delayMs)
             sendEnding();
         if (!shown && !endingSent && sinceStart.elapsed() > m_run.startTimeout * 1000) {
@@ -470,7 +696,13 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             break;
         }
     }
-    if (!stuck.isEmpty()) {
+    if (stuck.isEmpty() && !hold.isEmpty())
+        stuck = hold;
+    if (!stuck.isEmpty() && !hold.isEmpty()) {
+        // The watch took the main thread's stack when the hold passed the limit.
+        ::kill(pid_t(pid), SIGKILL);
+        child.waitForFinished(10000);
+    } else if (!stuck.isEmpty()) {
         // A stack of where it hangs, when gdb is there to take one.
         QProcess gdb;
         gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
@@ -484,6 +716,10 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     errors += child.readAllStandardError();
     pending += child.readAllStandardOutput();
     for (const QByteArray &line : pending.split('\n')) {
+        if (line.startsWith("EDIT\t") || line.startsWith("TOUCH\t") || line.startsWith("ASKED\t"))
+            followEditLine(line, plan.writer, &asked);
+        else if (line.startsWith("WINDOW\t"))
+            m_windowsSeen.insert(QString::fromUtf8(line.mid(7)));
         if (line == "EXIT 0")
             exitedLoop = true;
         if (line.startsWith("PREFS_SAVED "))
@@ -500,7 +736,28 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     else
         ++m_monkeyQuits;
 
+    if (longestMs > m_longestHoldMs) {
+        m_longestHoldMs = longestMs;
+        m_longestHold = QStringLiteral("start %1, %2").arg(plan.index).arg(longestAt);
+    }
     if (!stuck.isEmpty()) {
+        if (!hold.isEmpty()) {
+            // The stack the watch wrote, shown on its own.
+            const int begin = errors.indexOf(drive::HoldWatch::stackBegin());
+            const int end = errors.indexOf(drive::HoldWatch::stackEnd(), begin);
+            if (begin >= 0) {
+                const int from = begin + int(qstrlen(drive::HoldWatch::stackBegin())) + 1;
+                const int length = end > begin ? end - from : 20000;
+                stuck += QStringLiteral("\n  the main thread's stack when it had held %1 ms:\n").arg(m_run.holdMs)
+                         + QString::fromUtf8(errors.mid(from, length));
+                errors.remove(begin, end > begin ? end - begin + int(qstrlen(drive::HoldWatch::stackEnd())) : errors.size() - begin);
+            }
+            m_holds << QStringLiteral("start %1: %2").arg(plan.index).arg(hold.section(QLatin1Char('\n'), 0, 0));
+            // The action the hold came in, not the one the start had reached when it was told.
+            static const QRegularExpression action(QStringLiteral(" at action (\\d+) "));
+            const QRegularExpressionMatch match = action.match(hold);
+            lastAction = match.hasMatch() ? match.captured(1).toInt() : 0;
+        }
         fail(plan, lastAction, stuck, errors);
         return false;
     }
@@ -547,11 +804,16 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
         m_prefsPath = prefsPath;
     Q_UNUSED(savedPrefs);
 
-    const QStringList lost = writer.lost();
-    if (!lost.isEmpty()) {
-        fail(plan, lastAction, QStringLiteral("%1 of the %2 lines another program wrote into groups were lost: %3")
-                                   .arg(lost.size()).arg(writer.written()).arg(lost.mid(0, 10).join(QStringLiteral(", "))),
+    const QStringList outside = writer.problems(asked);
+    if (!outside.isEmpty()) {
+        fail(plan, lastAction, QStringLiteral("%1 faults in the groups another program wrote (%2 lines written): %3")
+                                   .arg(outside.size()).arg(writer.written()).arg(outside.mid(0, 10).join(QStringLiteral("; "))),
              errors);
+        return false;
+    }
+    const QStringList edits = checkGroupFiles(groupsBefore, asked, killed, lastWordNs);
+    if (!edits.isEmpty()) {
+        fail(plan, lastAction, edits.mid(0, 10).join(QStringLiteral(";\n  ")), errors);
         return false;
     }
     if (!killed && !endedEarly) {
@@ -561,7 +823,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             return false;
         }
     }
-    std::printf("  %s: %d actions done, %s%s\n", qPrintable(plan.describe()), lastAction,
+    std::printf("  %s: %d actions done, longest hold %lld ms, %s%s\n", qPrintable(plan.describe()), lastAction,
+                (long long)longestMs,
                 killed ? "killed" : endedEarly ? "ended by the signal before its handlers were in place" : shown ? "quit with 0" : "quit with 0 before the window showed",
                 plan.writer ? qPrintable(QStringLiteral(", %1 outside lines kept").arg(writer.written())) : "");
     std::fflush(stdout);
@@ -573,12 +836,15 @@ int Driver::drive()
     QElapsedTimer clock;
     clock.start();
     QDir().mkpath(m_run.data);
-    std::printf("drive: seed %llu, %d actions, %d families%s\n", (unsigned long long)m_run.seed, m_run.actions,
-                m_run.families, m_run.seconds > 0 ? qPrintable(QStringLiteral(", at most %1 s").arg(m_run.seconds)) : "");
+    std::printf("drive: seed %llu, %d actions, %d families%s, hold limit %d ms%s\n", (unsigned long long)m_run.seed,
+                m_run.actions, m_run.families, m_run.systemFonts ? " beside the system's fonts" : "", m_run.holdMs,
+                m_run.seconds > 0 ? qPrintable(QStringLiteral(", at most %1 s").arg(m_run.seconds)) : "");
     std::fflush(stdout);
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillory-drive-XXXXXX"));
     root.setAutoRemove(!m_run.keep);
     m_world = bench::makeWorld(m_run.data, m_run.families, root.path());
+    if (m_run.systemFonts)
+        addSystemFontFolders(m_world.fontsConf);
     m_world.environment.remove(QStringLiteral("QUILLORY_RESOURCES"));
     // A desktop-sized screen, as the tests have (Qt's offscreen one is 800 x 800).
     const QString screen = root.path() + QStringLiteral("/screen.json");
@@ -623,10 +889,20 @@ int Driver::drive()
     }
     if (failures > 0)
         std::printf("drive: %d of the starts failed\n", failures);
+    QStringList windows(m_windowsSeen.begin(), m_windowsSeen.end());
+    windows.sort();
+    std::printf("drive: windows shown: %s\n", qPrintable(windows.join(QStringLiteral(", "))));
+    if (!m_holds.isEmpty())
+        std::printf("drive: %d holds over the limit:\n  %s\n", int(m_holds.size()),
+                    qPrintable(m_holds.join(QStringLiteral("\n  "))));
+    std::printf("drive: %d group edits checked in their files; the longest hold of the event loop in a start that passed "
+                "%lld ms (%s)%s\n",
+                m_editsChecked, (long long)m_longestHoldMs, qPrintable(m_longestHold),
+                m_run.holdMs > 0 ? qPrintable(QStringLiteral(", limit %1 ms").arg(m_run.holdMs)) : ", no limit");
     std::printf("drive: %s: seed %llu, %d starts (%d quit by Ctrl+Q, %d by signals, %d killed), %d actions, "
-                "%d families, %.1f s\n",
+                "%d families%s, %.1f s\n",
                 m_failed ? "FAILED" : "passed", (unsigned long long)m_run.seed, m_starts, m_monkeyQuits, m_signals,
-                m_kills, done, m_run.families, clock.elapsed() / 1000.0);
+                m_kills, done, m_run.families, m_run.systemFonts ? " and the system's fonts" : "", clock.elapsed() / 1000.0);
     if (m_failed && m_run.keep)
         std::printf("drive: the world is kept in %s\n", qPrintable(root.path()));
     return m_failed ? 1 : 0;
@@ -654,7 +930,11 @@ int main(int argc, char **argv)
     QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the world's folder after a failure."));
     QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every action as it is done."));
     QCommandLineOption keepGoing(QStringLiteral("keep-going"), QStringLiteral("Go on after a failed start (to find more faults in one run)."));
-    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing});
+    QCommandLineOption holdMs(QStringLiteral("hold-ms"), QStringLiteral("The longest the event loop may hold, in ms (0: no check)."),
+                              QStringLiteral("ms"), QStringLiteral("2000"));
+    QCommandLineOption noSystemFonts(QStringLiteral("no-system-fonts"),
+                                     QStringLiteral("Only the generated families: not the machine's own font folders."));
+    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing, holdMs, noSystemFonts});
     parser.process(app);
 
     Run run;
@@ -667,6 +947,8 @@ int main(int argc, char **argv)
     run.keep = parser.isSet(keep);
     run.verbose = parser.isSet(verbose);
     run.keepGoing = parser.isSet(keepGoing);
+    run.holdMs = qMax(0, parser.value(holdMs).toInt());
+    run.systemFonts = !parser.isSet(noSystemFonts);
     run.self = QCoreApplication::applicationFilePath();
     return Driver(run).drive();
 }
