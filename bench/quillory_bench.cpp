@@ -901,11 +901,14 @@ void wholeListRows(Parent &parent, const bench::World &world, const QString &ins
     Parent::End end;
     auto h = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("hold")}, world, limitSeconds, &end);
     if (end.over) {
-        rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms (stopped at %2 s, %3 entries)")
+        rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms (stopped at %2 s)")
                             .arg(installed)
-                            .arg(limitSeconds)
-                            .arg(h["printable_large_reached"]),
+                            .arg(limitSeconds),
                         end.heldMs, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms"), true});
+        rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries made when stopped)")
+                            .arg(h["printable_large_reached"])
+                            .arg(h["printable_large_families"]),
+                        limitSeconds * 1000.0, QStringLiteral("-"), 0, QString(), true});
         rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
                             .arg(installed),
                         0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
@@ -1027,10 +1030,13 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
         std::unique_ptr<QTemporaryDir> root;
         bench::World world;
     };
+    const auto wanted = [&](const char *set) { return only.contains(QLatin1String(set)); };
     std::vector<Place> places;
     std::vector<int> worlds{0};
     worlds.insert(worlds.end(), sizes.begin(), sizes.end());
-    for (int n : worlds) {
+    const bool inPlaces = wanted("script-printable") || wanted("script-sheets") || wanted("script-line")
+        || wanted("script-long");
+    for (int n : inPlaces ? worlds : std::vector<int>{}) {
         Place place{n, std::make_unique<QTemporaryDir>(), {}};
         std::fprintf(stderr, "preparing the real fonts and %d families...\n", n);
         place.world = bench::makeSystemFontsWorld(parent.dataDir, n, place.root->path());
@@ -1044,7 +1050,6 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
         return n == 0 ? QStringLiteral("the real fonts alone")
                       : QStringLiteral("the real fonts + %1").arg(english.toString(n));
     };
-    const auto wanted = [&](const char *set) { return only.contains(QLatin1String(set)); };
 
     struct Measure {
         const char *set;
