@@ -106,7 +106,11 @@ World makeWorld(const QString &dataDir, int n, const QString &root)
     return makeWorld(dataDir, n > 0 ? ensureCollection(dataDir, n) : QString(), root);
 }
 
-World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &root)
+namespace {
+
+// The world with these folders of fonts, sans-serif drawn in `interfaceFamily`.
+World makeWorld(const QString &dataDir, const QStringList &fontsDirs, const QString &interfaceFamily,
+                const QString &root)
 {
     World w;
     w.root = root;
@@ -125,12 +129,13 @@ World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &
     QTextStream out(&conf);
     out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
     out << "  <dir>" << uiFonts.toHtmlEscaped() << "</dir>\n";
-    if (!fontsDir.isEmpty())
+    for (const QString &fontsDir : fontsDirs)
         out << "  <dir>" << fontsDir.toHtmlEscaped() << "</dir>\n";
     out << "  <dir>" << (w.home + QStringLiteral("/.local/share/fonts")).toHtmlEscaped() << "</dir>\n";
     // The collection's cache is kept with it, so it is built once.
     out << "  <cachedir>" << (dataDir + QStringLiteral("/fc-cache")).toHtmlEscaped() << "</cachedir>\n";
-    out << "  <alias><family>sans-serif</family><prefer><family>Quillory Fixture Sans</family></prefer></alias>\n";
+    out << "  <alias><family>sans-serif</family><prefer><family>" << interfaceFamily.toHtmlEscaped()
+        << "</family></prefer></alias>\n";
     out << "</fontconfig>\n";
     conf.close();
 
@@ -147,6 +152,32 @@ World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &
     w.environment.remove(QStringLiteral("DISPLAY"));
     w.environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return w;
+}
+
+} // namespace
+
+World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &root)
+{
+    return makeWorld(dataDir, fontsDir.isEmpty() ? QStringList() : QStringList{fontsDir},
+                     QStringLiteral("Quillory Fixture Sans"), root);
+}
+
+QStringList systemFontFolders()
+{
+    QStringList folders;
+    for (const QString &dir : {QStringLiteral("/usr/share/fonts"), QStringLiteral("/usr/local/share/fonts")}) {
+        if (QFileInfo(dir).isDir())
+            folders << dir;
+    }
+    return folders;
+}
+
+World makeSystemFontsWorld(const QString &dataDir, int n, const QString &root)
+{
+    QStringList dirs = systemFontFolders();
+    if (n > 0)
+        dirs.prepend(ensureCollection(dataDir, n));
+    return makeWorld(dataDir, dirs, QStringLiteral("DejaVu Sans"), root);
 }
 
 } // namespace bench

@@ -32,4 +32,11 @@ World makeWorld(const QString &dataDir, int n, const QString &root);
 // The same with a folder of fonts of the caller's choosing as the collection.
 World makeWorld(const QString &dataDir, const QString &fontsDir, const QString &root);
 
+// The machine's own font folders, as Debian installs them (fonts-noto-core's script fonts
+// under truetype/noto, DejaVu, and whatever other font packages are there): the ones present.
+QStringList systemFontFolders();
+// A world of the machine's own fonts beside the collection of n families (n = 0: the machine's
+// fonts alone), its interface font DejaVu Sans, as a Debian desktop has it.
+World makeSystemFontsWorld(const QString &dataDir, int n, const QString &root);
+
 } // namespace bench

@@ -1,5 +1,7 @@
 #include "PasteBench.h"
 
+#include "Timing.h"
+
 #include "display/DisplayWindow.h"
 #include "platform/FontKit.h"
 #include "specimens/FontIdentityWindow.h"
@@ -19,6 +21,44 @@
 #include <cstdio>
 
 namespace benchpaste {
+
+void pasteAndTime(QTextEdit *area, QMimeData *data, int expectedCharacters, const Report &report)
+{
+    QApplication::clipboard()->setMimeData(data);
+
+    // The window's events are seen at every tick; the longest time between two is the hold.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - lastTick);
+        lastTick = now;
+    });
+    ticks.start();
+    clock.start();
+    area->setFocus();
+    // When the paste began, on the clock every process reads: a paste that never ends is timed
+    // from it by the parent.
+    report("started_at", benchtiming::monotonicNs() / 1e6);
+    area->paste();
+    // The paste has ended once the field has laid its text out and painted it.
+    area->viewport()->repaint();
+    const qint64 whole = clock.nsecsElapsed();
+    // What the field still lays out afterwards, a part at each of Qt's timer ticks, holds the
+    // window too.
+    QEventLoop after;
+    QTimer::singleShot(500, &after, &QEventLoop::quit);
+    after.exec();
+    longest = std::max(longest, clock.nsecsElapsed() - lastTick);
+    ticks.stop();
+    report("paste_hold", longest / 1e6);
+    report("paste_whole", whole / 1e6);
+    report("paste_characters", area->document()->characterCount() - 1);
+    report("paste_expected", expectedCharacters);
+}
 
 namespace {
 
@@ -76,44 +116,13 @@ int runsIn(const QTextEdit *area, const QStringList &families, int runs, Shape s
 
 // Pastes the styled text into the area, timing the window's longest hold and the whole paste;
 // reports those and the characters the area then holds against the pasted text's.
-void pasteAndTime(QTextEdit *area, const QString &html, const Report &report)
+void pasteHtmlAndTime(QTextEdit *area, const QString &html, const Report &report)
 {
     auto *data = new QMimeData;
     data->setHtml(html);
-    QApplication::clipboard()->setMimeData(data);
     QTextDocument expected;
     expected.setHtml(html);
-    const int expectedCharacters = expected.characterCount() - 1;
-
-    // The window's events are seen at every tick; the longest time between two is the hold.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    ticks.setInterval(0);
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
-    });
-    ticks.start();
-    clock.start();
-    area->setFocus();
-    area->paste();
-    // The paste has ended once the field has laid its text out and painted it.
-    area->viewport()->repaint();
-    const qint64 whole = clock.nsecsElapsed();
-    // What the field still lays out afterwards, a part at each of Qt's timer ticks, holds the
-    // window too.
-    QEventLoop after;
-    QTimer::singleShot(500, &after, &QEventLoop::quit);
-    after.exec();
-    longest = std::max(longest, clock.nsecsElapsed() - lastTick);
-    ticks.stop();
-    report("paste_hold", longest / 1e6);
-    report("paste_whole", whole / 1e6);
-    report("paste_characters", area->document()->characterCount() - 1);
-    report("paste_expected", expectedCharacters);
+    pasteAndTime(area, data, expected.characterCount() - 1, report);
 }
 
 // The distinct families Identify names in the whole of the area.
@@ -156,7 +165,7 @@ void measurePaste(int runs, int familyCount, Shape shape, Into into, const Repor
         families << installed.at(qsizetype(k) * installed.size() / familyCount);
 
     QTextEdit *area = shownArea(into);
-    pasteAndTime(area, styledRuns(families, runs, shape), report);
+    pasteHtmlAndTime(area, styledRuns(families, runs, shape), report);
     report("paste_runs_in", runsIn(area, families, runs, shape));
     report("paste_names", namedFamilies(area));
 }
@@ -182,7 +191,7 @@ void measureAbsentFontsPaste(int runs, const Report &report)
         }
     }
     QTextEdit *area = shownArea(Into::IdentifyFonts);
-    pasteAndTime(area, styledRuns(families, runs, Shape::OneParagraph), report);
+    pasteHtmlAndTime(area, styledRuns(families, runs, Shape::OneParagraph), report);
     // The characters drawn in the area's own font: their runs name no family.
     int inOwnFont = 0;
     for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+class QMimeData;
+class QTextEdit;
+
 // The styled paste into Identify Fonts and the display window: thousands of runs, each in
 // another installed family, or runs naming fonts that are not installed, pasted as another
 // program puts them on the clipboard.
@@ -41,5 +44,11 @@ void measureAbsentFontsPaste(int runs, const Report &report);
 // one installed family, `family`, pasted as styled text into the area `into` names. Reports
 // "paste_hold", "paste_whole", "paste_characters" and "paste_expected".
 void measureLongRunPaste(int characters, const QString &family, Into into, const Report &report);
+
+// Puts `data` on the clipboard and pastes it into `area` (shown, its text selected as the caller
+// chose), timing the window: reports "started_at" (when the paste began, ms on the monotonic
+// clock), "paste_hold", "paste_whole", "paste_characters" and "paste_expected" (the caller's
+// count of the characters pasted) as measurePaste does.
+void pasteAndTime(QTextEdit *area, QMimeData *data, int expectedCharacters, const Report &report);
 
 } // namespace benchpaste

@@ -52,10 +52,26 @@ int entries(const wysiwygListWindow *list)
 void measureHold(FontViewerWindow *w, const Report &report)
 {
     report("printable_large_families", w->MainListbox()->listCount() / 2);
+    // The entries the progress sheet has counted, as it counts them: where a build that does not
+    // end stands.
+    int reached = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const progressWindow *sheet = progressWindow::existing();
+        const int counted = sheet ? sheet->StaticText3()->text().section(QLatin1Char(' '), 0, 0).toInt() : 0;
+        if (counted > reached) {
+            reached = counted;
+            report("printable_large_reached", reached);
+        }
+    });
     benchtiming::Ticks ticks;
     QElapsedTimer clock;
+    watch.start();
     clock.start();
+    report("started_at", benchtiming::monotonicNs() / 1e6);
     w->_OptionsMakeWYSIWYGList_Action();
+    watch.stop();
     if (wysiwygListWindow *list = wysiwygListWindow::existing())
         list->repaint();
     report("printable_large_whole", clock.nsecsElapsed() / 1e6);

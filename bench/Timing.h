@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace benchtiming {
@@ -76,6 +77,42 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// Tells the parent, while the event loop runs, when it last turned ("turn_at", ms on the
+// monotonic clock, at most every 100 ms) and the longest time it has not turned so far
+// ("longest_so_far", ms, once over 50 ms): a child stopped in a freeze is timed by them.
+class Heartbeat
+{
+public:
+    explicit Heartbeat(std::function<void(const char *, double)> report)
+        : m_report(std::move(report))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = monotonicNs();
+            const qint64 gap = now - m_last;
+            m_last = now;
+            if (gap > m_longest) {
+                m_longest = gap;
+                if (gap > 50000000)
+                    m_report("longest_so_far", gap / 1e6);
+            }
+            if (now - m_reported >= 100000000) {
+                m_reported = now;
+                m_report("turn_at", now / 1e6);
+            }
+        });
+        m_last = monotonicNs();
+        m_timer.start();
+    }
+
+private:
+    std::function<void(const char *, double)> m_report;
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_reported = 0;
     qint64 m_longest = 0;
 };
 

@@ -1,6 +1,7 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
-//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--only paste|groups|printable]
+//   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
+//                  [--only paste|groups|printable|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
@@ -8,6 +9,7 @@
 #include "GroupBench.h"
 #include "PasteBench.h"
 #include "PrintableBench.h"
+#include "ScriptBench.h"
 #include "Timing.h"
 
 #include "catalogue/DictGlobals.h"
@@ -46,6 +48,7 @@
 #include <thread>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -356,6 +359,47 @@ int paste(int argc, char **argv, int runs, int families, bool oneParagraph, bool
     return 0;
 }
 
+// Child: one measure among the machine's script fonts (benchscripts): "printable GROUP" (the
+// printable list of the group's families), "sheet" (the Character Sheet's first opening),
+// "keys" (the Keys window's), "typed display|identify" and "pasted display|identify" (the line
+// of mixed scripts), "long display|identify" (one run of 499,000 characters pasted), "memory
+// list|fresh" (the printable list of the 3,000 families of the part group made and closed,
+// then a paste of 800 runs of mixed scripts; or that paste alone).
+int script(int argc, char **argv, const QString &what, const QString &argument)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    const bool display = argument == QLatin1String("display");
+    const auto into = display ? benchpaste::Into::DisplayWindow : benchpaste::Into::IdentifyFonts;
+    FontViewerWindow *w = nullptr;
+    if (what == QLatin1String("printable"))
+        w = shownMainWindow(argument);
+    else if (what == QLatin1String("memory"))
+        w = shownMainWindow(QLatin1String(benchprintable::kPartGroup));
+    else
+        w = shownMainWindow();
+    w->MainListbox()->viewport()->repaint();
+    benchtiming::Heartbeat beat(report);
+    if (what == QLatin1String("printable"))
+        benchscripts::measurePrintable(w, report);
+    else if (what == QLatin1String("sheet"))
+        benchscripts::measureCharacterSheet(w, benchscripts::kTextFamily, report);
+    else if (what == QLatin1String("keys"))
+        benchscripts::measureKeys(w, report);
+    else if (what == QLatin1String("typed"))
+        benchscripts::measureTypedLine(into, report);
+    else if (what == QLatin1String("pasted"))
+        benchscripts::measurePastedLine(into, report);
+    else if (what == QLatin1String("long"))
+        benchscripts::measureLongRunPaste(499000, QStringLiteral("DejaVu Sans"), into, report);
+    else if (what == QLatin1String("memory"))
+        benchscripts::measureListThenPaste(w, argument == QLatin1String("list"), 800, report);
+    else
+        return 2;
+    return 0;
+}
+
 // Child: every listed family's sample row, plain, bold and italic, as the list draws it: the
 // rows drawn with any face but the family's own (or with a glyph the face lacks), the rows
 // shown marked instead of the phrase, and the rows whose phrase the family lacks characters
@@ -486,6 +530,7 @@ int printableLarge(int argc, char **argv, bool hold, double atMs, const QString 
     startForMeasuring(app);
     FontViewerWindow *w = shownMainWindow(group);
     w->MainListbox()->viewport()->repaint();
+    benchtiming::Heartbeat beat(report);
     if (hold)
         benchprintable::measureHold(w, report);
     else
@@ -630,12 +675,29 @@ struct Parent {
     QString dataDir;
     int runs = 5;
 
-    std::map<QString, double> runChild(const QStringList &args, const bench::World &world)
+    // How a child ended: stopped at its time limit, how long its timed step had then held the
+    // window (from the "started_at" it reported; -1 when it had not begun), and the lines of
+    // Qt's "OpenType support missing" on its standard error (one per font Qt tried for a
+    // script it checks, in its search over the installed families).
+    struct End {
+        bool over = false;
+        double heldMs = -1;
+        int openTypeLines = 0;
+    };
+
+    std::map<QString, double> runChild(const QStringList &args, const bench::World &world, int limitSeconds = 30 * 60,
+                                       End *end = nullptr)
     {
         QProcess p;
         p.setProcessEnvironment(world.environment);
         p.start(self, args);
-        p.waitForFinished(30 * 60 * 1000);
+        const bool ended = p.waitForFinished(limitSeconds * 1000);
+        if (!ended) {
+            // A child held by a freeze takes no signal it could answer: ended at once.
+            p.kill();
+            p.waitForFinished(-1);
+        }
+        const double stoppedAt = benchtiming::monotonicNs() / 1e6;
         std::map<QString, double> results;
         const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
         for (const QByteArray &line : lines) {
@@ -643,9 +705,30 @@ struct Parent {
             if (parts.size() == 3 && parts[0] == "RESULT")
                 results[QString::fromUtf8(parts[1])] = parts[2].toDouble();
         }
-        if (p.exitCode() != 0)
-            std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')),
-                         p.readAllStandardError().constData());
+        const QByteArray errors = p.readAllStandardError();
+        if (end) {
+            end->over = !ended;
+            // The hold it was in when stopped: from its last turn of the event loop (told at
+            // most every 100 ms) or, with none after it, from the timed step's start; or the
+            // longest before, if longer.
+            const QString started = QStringLiteral("started_at"), turned = QStringLiteral("turn_at");
+            end->heldMs = -1;
+            if (!ended && results.count(started)) {
+                double from = results[started];
+                if (results.count(turned) && results[turned] > from)
+                    from = results[turned] + 100;
+                end->heldMs = std::max(stoppedAt - from, results[QStringLiteral("longest_so_far")]);
+            }
+            end->openTypeLines = int(errors.count("OpenType support missing"));
+        }
+        if (!ended)
+            std::fprintf(stderr, "child %s stopped after %d s\n", qPrintable(args.join(' ')), limitSeconds);
+        else if (p.exitCode() != 0)
+            std::fprintf(stderr, "child %s failed:\n%s\n", qPrintable(args.join(' ')), errors.right(4000).constData());
+        // Where a hold came from, when the child was asked to tell.
+        const qsizetype stall = errors.indexOf("STALL of");
+        if (stall >= 0)
+            std::fprintf(stderr, "child %s:\n%s\n", qPrintable(args.join(' ')), errors.mid(stall, 6000).constData());
         return results;
     }
 
@@ -693,6 +776,10 @@ struct Row {
     QString baselineName;
     double baseline;
     QString target;
+    // The figure is a lower bound: the step was stopped at the bench's time limit.
+    bool over = false;
+    // The ratio shown, when it is not the figure's over the baseline's (-1).
+    double ratio = -1;
 };
 
 void printTable(const std::vector<Row> &rows)
@@ -700,8 +787,11 @@ void printTable(const std::vector<Row> &rows)
     std::printf("\n%-52s %12s  %-26s %12s %8s  %s\n", "measurement", "figure", "baseline", "baseline", "ratio",
                 "target");
     for (const Row &r : rows) {
-        const QString ratio = r.baseline > 0 ? QString::number(r.figure / r.baseline, 'f', 2) : QStringLiteral("-");
-        std::printf("%-52s %12.2f  %-26s %12s %8s  %s\n", qPrintable(r.what), r.figure, qPrintable(r.baselineName),
+        const double shown = r.ratio >= 0 ? r.ratio : r.baseline > 0 ? r.figure / r.baseline : -1;
+        const QString ratio = shown >= 0 ? (r.over ? QStringLiteral(">") : QString()) + QString::number(shown, 'f', 2)
+                                         : QStringLiteral("-");
+        const QString figure = (r.over ? QStringLiteral(">") : QString()) + QString::number(r.figure, 'f', 2);
+        std::printf("%-52s %12s  %-26s %12s %8s  %s\n", qPrintable(r.what), qPrintable(figure), qPrintable(r.baselineName),
                     r.baseline > 0 ? qPrintable(QString::number(r.baseline, 'f', 2)) : "-", qPrintable(ratio),
                     qPrintable(r.target));
     }
@@ -802,6 +892,76 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
     }
 }
 
+// The printable list of every family the world has (`installed` names how many): its longest
+// hold, its whole build, made again, printed; then how soon Esc stops it. Each child is
+// stopped after `limitSeconds`, its figure then a lower bound.
+void wholeListRows(Parent &parent, const bench::World &world, const QString &installed, int limitSeconds,
+                   std::vector<Row> &rows)
+{
+    Parent::End end;
+    auto h = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("hold")}, world, limitSeconds, &end);
+    if (end.over) {
+        rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms (stopped at %2 s)")
+                            .arg(installed)
+                            .arg(limitSeconds),
+                        end.heldMs, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms"), true});
+        rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries made when stopped)")
+                            .arg(h["printable_large_reached"])
+                            .arg(h["printable_large_families"]),
+                        limitSeconds * 1000.0, QStringLiteral("-"), 0, QString(), true});
+        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                            .arg(installed),
+                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        return;
+    }
+    rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms").arg(installed),
+                    h["printable_large_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries)")
+                        .arg(h["printable_large_entries"])
+                        .arg(h["printable_large_families"]),
+                    h["printable_large_whole"], QStringLiteral("-"), 0, QString()});
+    rows.push_back({QStringLiteral("  closed and made again: longest hold, ms"), h["printable_large_again_hold"],
+                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
+                    QString()});
+    rows.push_back({QStringLiteral("  printed to PDF, ms"), h["printable_large_print"], QStringLiteral("-"), 0, QString()});
+    rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+                        .arg(h["printable_large_print_end"], 0, 'f', 0),
+                    h["printable_large_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    // Esc pressed early, halfway and late in a first build, each in a process of its own, and
+    // each time the list made again at once and stopped again. The moments come from the whole
+    // build: without it (the child did not end) there is nothing to time them by.
+    if (h["printable_large_whole"] <= 0) {
+        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                            .arg(installed),
+                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        return;
+    }
+    std::vector<double> stops, after;
+    bool escOver = false;
+    int stopped = 0;
+    double left = 0;
+    for (const double part : {1.0 / 6, 1.0 / 2, 5.0 / 6}) {
+        Parent::End escEnd;
+        auto e = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("esc"),
+                                  QString::number(part * h["printable_large_whole"])},
+                                 world, limitSeconds, &escEnd);
+        stops.push_back(escEnd.over ? limitSeconds * 1000.0 : e["printable_large_esc"]);
+        escOver = escOver || escEnd.over;
+        after.push_back(e["printable_large_esc_hold_after"]);
+        stopped += int(e["printable_large_esc_stopped"]);
+        left += e["printable_large_esc_left"];
+    }
+    rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (worst of 3; best %2)")
+                        .arg(installed)
+                        .arg(best(stops), 0, 'f', 0),
+                    worst(stops), QStringLiteral("-"), 0, QStringLiteral("<= 250 ms"), escOver});
+    rows.push_back({QStringLiteral("  made again after the stop: longest hold, ms (worst of 3)"), worst(after),
+                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back({QStringLiteral("  builds stopped, of 6 (entries left: %1)").arg(left), double(stopped),
+                    QStringLiteral("-"), 0, QStringLiteral("6")});
+}
+
 // The printable list: of 3,000 families at 3,000 installed (with its parts, the later build, the
 // print and the memory), then at the largest collection n: a group of 3,000 as first built
 // there, and the list of all n families, its longest hold and how soon Esc stops it.
@@ -850,50 +1010,189 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
     rows.push_back({QStringLiteral("  a later build (fonts loaded), ms"), g["printable_loaded"], QStringLiteral("-"), 0,
                     QString()});
     std::fprintf(stderr, "the printable list of %d families...\n", n);
-    auto h = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("hold")}, world);
-    rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms").arg(installed),
-                    h["printable_large_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries)")
-                        .arg(h["printable_large_entries"])
-                        .arg(h["printable_large_families"]),
-                    h["printable_large_whole"], QStringLiteral("-"), 0, QString()});
-    rows.push_back({QStringLiteral("  closed and made again: longest hold, ms"), h["printable_large_again_hold"],
-                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
-                    QString()});
-    rows.push_back({QStringLiteral("  printed to PDF, ms"), h["printable_large_print"], QStringLiteral("-"), 0, QString()});
-    rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
-                        .arg(h["printable_large_print_end"], 0, 'f', 0),
-                    h["printable_large_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    // Esc pressed early, halfway and late in a first build, each in a process of its own, and
-    // each time the list made again at once and stopped again. The moments come from the whole
-    // build: without it (the child did not end) there is nothing to time them by.
-    if (h["printable_large_whole"] <= 0) {
-        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
-                            .arg(installed),
-                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-        return;
+    wholeListRows(parent, world, installed, 30 * 60, rows);
+}
+
+// The rows among the machine's script fonts: each measure in worlds of the real fonts alone and
+// of the real fonts beside each of `sizes` synthetic families, each child run `tries` times (in
+// turns over the worlds, so that both sides of a ratio meet the same load) and stopped after
+// `limitSeconds` (its figure then a lower bound, and no later try of it in that world). `only`
+// names the sets to run: script-printable, script-sheets, script-line, script-long,
+// script-memory, script-printable-all (the last only when named).
+void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList &only, int tries, int limitSeconds,
+                std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    const QString thaanaGroup = QStringLiteral("Bench Thaana");
+    const QString scriptGroup = QStringLiteral("Bench Scripts");
+    struct Place {
+        int n;
+        std::unique_ptr<QTemporaryDir> root;
+        bench::World world;
+    };
+    const auto wanted = [&](const char *set) { return only.contains(QLatin1String(set)); };
+    std::vector<Place> places;
+    std::vector<int> worlds{0};
+    worlds.insert(worlds.end(), sizes.begin(), sizes.end());
+    const bool inPlaces = wanted("script-printable") || wanted("script-sheets") || wanted("script-line")
+        || wanted("script-long");
+    for (int n : inPlaces ? worlds : std::vector<int>{}) {
+        Place place{n, std::make_unique<QTemporaryDir>(), {}};
+        std::fprintf(stderr, "preparing the real fonts and %d families...\n", n);
+        place.world = bench::makeSystemFontsWorld(parent.dataDir, n, place.root->path());
+        benchscripts::makeGroup(place.world.home, thaanaGroup, {benchscripts::kThaanaFamily});
+        benchscripts::makeGroup(place.world.home, scriptGroup, benchscripts::scriptFamilies());
+        int lines = 0;
+        parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
+        places.push_back(std::move(place));
     }
-    std::vector<double> stops, after;
-    int stopped = 0;
-    double left = 0;
-    for (const double part : {1.0 / 6, 1.0 / 2, 5.0 / 6}) {
-        auto e = parent.runChild({QStringLiteral("--printable-large"), QStringLiteral("esc"),
-                                  QString::number(part * h["printable_large_whole"])},
-                                 world);
-        stops.push_back(e["printable_large_esc"]);
-        after.push_back(e["printable_large_esc_hold_after"]);
-        stopped += int(e["printable_large_esc_stopped"]);
-        left += e["printable_large_esc_left"];
+    const auto at = [&](int n) {
+        return n == 0 ? QStringLiteral("the real fonts alone")
+                      : QStringLiteral("the real fonts + %1").arg(english.toString(n));
+    };
+
+    struct Measure {
+        const char *set;
+        QStringList args;
+        const char *key;
+        QString what;
+    };
+    const QString display = QStringLiteral("display"), identify = QStringLiteral("identify");
+    const std::vector<Measure> measures{
+        {"script-printable", {QStringLiteral("printable"), thaanaGroup}, "printable_hold",
+         QStringLiteral("printable list of Noto Sans Thaana")},
+        {"script-printable", {QStringLiteral("printable"), scriptGroup}, "printable_hold",
+         QStringLiteral("printable list of the script families")},
+        {"script-sheets", {QStringLiteral("sheet")}, "sheet_hold",
+         QStringLiteral("Character Sheet's first opening (%1)").arg(benchscripts::kTextFamily)},
+        {"script-sheets", {QStringLiteral("keys")}, "keys_hold", QStringLiteral("Keys window's first opening")},
+        {"script-line", {QStringLiteral("typed"), display}, "line_hold",
+         QStringLiteral("mixed-script line typed into the display window")},
+        {"script-line", {QStringLiteral("pasted"), display}, "paste_hold",
+         QStringLiteral("mixed-script line pasted into the display window")},
+        {"script-line", {QStringLiteral("typed"), identify}, "line_hold",
+         QStringLiteral("mixed-script line typed into Identify Fonts")},
+        {"script-line", {QStringLiteral("pasted"), identify}, "paste_hold",
+         QStringLiteral("mixed-script line pasted into Identify Fonts")},
+        {"script-long", {QStringLiteral("long"), display}, "paste_hold",
+         QStringLiteral("one run of 499,000 characters pasted into the display window")},
+        {"script-long", {QStringLiteral("long"), identify}, "paste_hold",
+         QStringLiteral("one run of 499,000 characters pasted into Identify Fonts")},
+    };
+    for (const Measure &m : measures) {
+        if (!wanted(m.set))
+            continue;
+        // Per world: each try's figure, whether one was stopped, and the last try's results.
+        std::vector<std::vector<double>> figures(places.size());
+        std::vector<bool> over(places.size(), false);
+        std::vector<std::map<QString, double>> last(places.size());
+        std::vector<int> openType(places.size(), 0);
+        for (int t = 0; t < tries; ++t) {
+            for (size_t k = 0; k < places.size(); ++k) {
+                if (over[k])
+                    continue;
+                std::fprintf(stderr, "%s at %s (%d of %d)...\n", qPrintable(m.what), qPrintable(at(places[k].n)), t + 1,
+                             tries);
+                Parent::End end;
+                last[k] = parent.runChild(QStringList{QStringLiteral("--script")} + m.args, places[k].world, limitSeconds,
+                                          &end);
+                openType[k] = end.openTypeLines;
+                over[k] = end.over;
+                figures[k].push_back(end.over ? end.heldMs : last[k][QString::fromLatin1(m.key)]);
+            }
+        }
+        const double alone = tries > 1 ? best(figures[0]) : median(figures[0]);
+        for (size_t k = 1; k < places.size(); ++k) {
+            QString what = m.what + QStringLiteral(" at %1: longest hold, ms").arg(at(places[k].n));
+            std::map<QString, double> &r = last[k];
+            QStringList details;
+            if (over[k])
+                details << QStringLiteral("stopped at %1 s").arg(limitSeconds);
+            if (tries > 1 && !over[k])
+                details << QStringLiteral("median of %1; best %2, worst %3")
+                               .arg(tries)
+                               .arg(best(figures[k]), 0, 'f', 0)
+                               .arg(worst(figures[k]), 0, 'f', 0);
+            if (m.args.first() == QLatin1String("printable") && !over[k])
+                details << QStringLiteral("%1 of %2 entries").arg(r["printable_entries"]).arg(r["printable_families"]);
+            if (m.args.first() == QLatin1String("sheet") && !over[k] && r["sheet_family_shown"] != 1)
+                details << QStringLiteral("family not shown");
+            if (m.args.first() == QLatin1String("typed") && !over[k])
+                details << QStringLiteral("%1 of %2 characters").arg(r["line_characters"]).arg(r["line_expected"]);
+            if ((m.args.first() == QLatin1String("pasted") || m.args.first() == QLatin1String("long")) && !over[k])
+                details << QStringLiteral("%1 of %2 characters; whole %3 ms")
+                               .arg(r["paste_characters"])
+                               .arg(r["paste_expected"])
+                               .arg(r["paste_whole"], 0, 'f', 0);
+            if (openType[k] > 0)
+                details << QStringLiteral("%1 lines of Qt's \"OpenType support missing\"").arg(openType[k]);
+            if (!details.isEmpty())
+                what += QStringLiteral(" (%1)").arg(details.join(QStringLiteral("; ")));
+            Row row{what, tries > 1 && !over[k] ? median(figures[k]) : figures[k].back(),
+                    QStringLiteral("the real fonts alone") + (tries > 1 ? QStringLiteral(", best") : QString()),
+                    alone, QStringLiteral("<= 250 ms and <= 1.5x"), over[k]};
+            if (tries > 1 && !over[k] && alone > 0)
+                row.ratio = best(figures[k]) / alone;
+            rows.push_back(row);
+        }
     }
-    rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (worst of 3; best %2)")
-                        .arg(installed)
-                        .arg(best(stops), 0, 'f', 0),
-                    worst(stops), QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("  made again after the stop: longest hold, ms (worst of 3)"), worst(after),
-                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("  builds stopped, of 6 (entries left: %1)").arg(left), double(stopped),
-                    QStringLiteral("-"), 0, QStringLiteral("6")});
+
+    if (wanted("script-memory")) {
+        // The printable list of 3,000 families made and closed beside the real fonts, then a
+        // paste of 800 runs of mixed scripts, against the same paste in a fresh process, in
+        // turns.
+        QTemporaryDir root;
+        const bench::World world = bench::makeSystemFontsWorld(parent.dataDir, 3000, root.path());
+        benchprintable::makePartGroup(world.home, 3000, 3000);
+        std::vector<double> fresh, after;
+        std::map<QString, double> listed;
+        bool stopped = false;
+        for (int t = 0; t < tries && !stopped; ++t) {
+            std::fprintf(stderr, "the printable list of 3,000 families made and closed, then a paste (%d of %d)...\n",
+                         t + 1, tries);
+            fresh.push_back(parent.runChild({QStringLiteral("--script"), QStringLiteral("memory"),
+                                             QStringLiteral("fresh")},
+                                            world, limitSeconds)["paste_hold"]);
+            Parent::End end;
+            listed = parent.runChild({QStringLiteral("--script"), QStringLiteral("memory"), QStringLiteral("list")},
+                                     world, limitSeconds, &end);
+            stopped = end.over;
+            after.push_back(end.over ? end.heldMs : listed["paste_hold"]);
+        }
+        const QString runs = tries > 1 ? QStringLiteral(" (last of %1)").arg(tries) : QString();
+        rows.push_back({QStringLiteral("printable list of 3,000 families at the real fonts + 3,000: resident memory "
+                                       "once made, MB (%1 entries)")
+                            .arg(listed["printable_entries"]) + runs,
+                        listed["rss_made"], QStringLiteral("before it was made"), listed["rss_before"], QString()});
+        rows.push_back({QStringLiteral("  closed: resident memory, MB") + runs, listed["rss_closed"],
+                        QStringLiteral("before it was made"), listed["rss_before"],
+                        QStringLiteral("<= before + 100 MB")});
+        rows.push_back({QStringLiteral("  the close: longest hold, ms") + runs, listed["close_hold"], QStringLiteral("-"),
+                        0, QStringLiteral("<= 250 ms")});
+        QString what = QStringLiteral("  then 800 runs of mixed scripts pasted into Identify Fonts: longest hold, ms");
+        if (stopped)
+            what += QStringLiteral(" (stopped at %1 s)").arg(limitSeconds);
+        else if (tries > 1)
+            what += QStringLiteral(" (median of %1; best %2, worst %3)")
+                        .arg(tries)
+                        .arg(best(after), 0, 'f', 0)
+                        .arg(worst(after), 0, 'f', 0);
+        Row row{what, stopped ? after.back() : median(after),
+                QStringLiteral("in a fresh process") + (tries > 1 ? QStringLiteral(", best") : QString()),
+                tries > 1 ? best(fresh) : median(fresh), QStringLiteral("<= 1.5x"), stopped};
+        if (tries > 1 && !stopped && best(fresh) > 0)
+            row.ratio = best(after) / best(fresh);
+        rows.push_back(row);
+    }
+
+    if (wanted("script-printable-all") && !sizes.empty()) {
+        const int n = sizes.back();
+        QTemporaryDir root;
+        const bench::World world = bench::makeSystemFontsWorld(parent.dataDir, n, root.path());
+        std::fprintf(stderr, "the printable list of the real fonts and %d families...\n", n);
+        wholeListRows(parent, world, QStringLiteral("the real fonts + %1").arg(english.toString(n)), limitSeconds * 10,
+                      rows);
+    }
 }
 
 } // namespace
@@ -941,6 +1240,9 @@ int main(int argc, char **argv)
                                             report);
             return 0;
         }
+        if (arg == "--script")
+            return script(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
+                          i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
         if (arg == "--paste") {
             const int runs = i + 1 < argc ? atoi(argv[i + 1]) : 4000;
             return paste(argc, argv, runs, i + 2 < argc ? atoi(argv[i + 2]) : runs,
@@ -962,10 +1264,21 @@ int main(int argc, char **argv)
                                       + QStringLiteral("/quillory-bench"));
     QCommandLineOption onlyOption(QStringLiteral("only"),
                                   QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times), "
-                                                 "\"groups\" (the group edits, at each size) or \"printable\" "
-                                                 "(the printable list, at 3,000 and the largest size)."),
+                                                 "\"groups\" (the group edits, at each size), \"printable\" "
+                                                 "(the printable list, at 3,000 and the largest size), or among the "
+                                                 "machine's script fonts (at 3,000 and 20,000 or --sizes, each run "
+                                                 "--runs times; several may be named, with commas): \"scripts\" "
+                                                 "(all of these but the last), \"script-printable\", "
+                                                 "\"script-sheets\", \"script-line\", \"script-long\", "
+                                                 "\"script-memory\", \"script-printable-all\" (the printable list "
+                                                 "of every family at the largest size)."),
                                   QStringLiteral("rows"));
-    parser.addOptions({sizesOption, runsOption, dataOption, onlyOption});
+    QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                     QStringLiteral("Seconds after which a measuring child of the script rows is "
+                                                    "stopped (its figure then a lower bound); ten times that for the "
+                                                    "printable list of every family."),
+                                     QStringLiteral("s"), QStringLiteral("120"));
+    parser.addOptions({sizesOption, runsOption, dataOption, onlyOption, timeoutOption});
     parser.process(core);
 
     Parent parent;
@@ -978,7 +1291,26 @@ int main(int argc, char **argv)
     for (const QString &s : parser.value(sizesOption).split(QLatin1Char(','), Qt::SkipEmptyParts))
         sizes.push_back(s.toInt());
 
+    const int limitSeconds = qMax(1, parser.value(timeoutOption).toInt());
+    const QStringList scriptSets{QStringLiteral("script-printable"), QStringLiteral("script-sheets"),
+                                 QStringLiteral("script-line"), QStringLiteral("script-long"),
+                                 QStringLiteral("script-memory")};
+    const std::vector<int> scriptSizes{3000, 20000};
+    QStringList onlyScripts;
+    for (const QString &set : parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (set == QLatin1String("scripts"))
+            onlyScripts << scriptSets;
+        else if (set.startsWith(QLatin1String("script-")))
+            onlyScripts << set;
+    }
+
     std::vector<Row> rows;
+    if (!onlyScripts.isEmpty()) {
+        scriptRows(parent, parser.isSet(sizesOption) ? sizes : scriptSizes, onlyScripts, parent.runs, limitSeconds,
+                   rows);
+        printTable(rows);
+        return 0;
+    }
     if (parser.value(onlyOption) == QLatin1String("groups")) {
         for (int n : sizes) {
             QTemporaryDir root;
@@ -1137,6 +1469,8 @@ int main(int argc, char **argv)
                         QStringLiteral("empty font set"), emptyAnon, QString()});
     }
     printableRows(parent, sizes.empty() ? 3000 : sizes.back(), rows);
+    // Among the machine's script fonts, once each.
+    scriptRows(parent, scriptSizes, scriptSets, 1, limitSeconds, rows);
     printTable(rows);
     return 0;
 }

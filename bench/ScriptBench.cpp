@@ -1,0 +1,292 @@
+#include "ScriptBench.h"
+
+#include "Timing.h"
+
+#include "display/DisplayWindow.h"
+#include "mainwindow/EditorBtn.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "specimens/CharMapWindow.h"
+#include "specimens/CharSheetWindow.h"
+#include "specimens/FontIdentityWindow.h"
+#include "specimens/WysiwygListWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace benchscripts {
+
+namespace {
+
+// The resident memory of this process, MB.
+double residentMegabytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void startedNow(const Report &report)
+{
+    report("started_at", benchtiming::monotonicNs() / 1e6);
+}
+
+// Lets the event loop run `ms` milliseconds.
+void breathe(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The area the text goes into, shown, its whole text selected (the typed or pasted text takes
+// its place, as a user replaces a sample).
+QTextEdit *shownArea(benchpaste::Into into)
+{
+    QTextEdit *area = nullptr;
+    if (into == benchpaste::Into::DisplayWindow) {
+        displayWindow *d = displayWindow::instance();
+        d->showToolbarSample(kTextFamily);
+        area = d->EditField1();
+    } else {
+        FontIdentityWindow *w = FontIdentityWindow::instance();
+        w->show();
+        area = w->SampleFld();
+    }
+    breathe(200);
+    area->setFocus();
+    area->selectAll();
+    return area;
+}
+
+int entries(const wysiwygListWindow *list)
+{
+    return list ? (list->TextArea1()->document()->blockCount() - 1) / 2 : 0;
+}
+
+// The runs of the mixed-scripts paste, one for each family of mixedFamilies().
+const QStringList kMixedRuns = {
+    QStringLiteral("Sphinx of black quartz "),
+    QStringLiteral(u"\u0646\u0635 \u0639\u0631\u0628\u064A "),
+    QStringLiteral(u"\u05D8\u05E7\u05E1\u05D8 \u05E2\u05D1\u05E8\u05D9 "),
+    QStringLiteral(u"\u0939\u093F\u0928\u094D\u0926\u0940 \u092A\u093E\u0920 "),
+    QStringLiteral(u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 "),
+    QStringLiteral(u"\u130D\u12D5\u12DD \u134A\u12F0\u120D "),
+    QStringLiteral(u"\u0540\u0561\u0575\u0565\u0580\u0565\u0576 "),
+    QStringLiteral(u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8 "),
+};
+
+} // namespace
+
+QStringList scriptFamilies()
+{
+    return {kThaanaFamily,
+            QStringLiteral("Noto Sans Syriac"),
+            QStringLiteral("Noto Sans Arabic"),
+            QStringLiteral("Noto Naskh Arabic"),
+            QStringLiteral("Noto Nastaliq Urdu"),
+            QStringLiteral("Noto Sans Hebrew"),
+            QStringLiteral("Noto Sans Devanagari"),
+            QStringLiteral("Noto Sans Bengali"),
+            QStringLiteral("Noto Sans Tamil"),
+            QStringLiteral("Noto Sans Malayalam"),
+            QStringLiteral("Noto Sans Sinhala"),
+            QStringLiteral("Noto Sans Thai"),
+            QStringLiteral("Noto Sans Lao"),
+            QStringLiteral("Noto Sans Khmer"),
+            QStringLiteral("Noto Sans Myanmar"),
+            QStringLiteral("Noto Serif Tibetan"),
+            QStringLiteral("Noto Sans Mongolian"),
+            QStringLiteral("Noto Sans NKo"),
+            QStringLiteral("Noto Sans Ethiopic"),
+            QStringLiteral("Noto Sans CJK SC"),
+            QStringLiteral("Noto Sans CJK JP"),
+            QStringLiteral("Noto Serif CJK SC")};
+}
+
+QStringList mixedFamilies()
+{
+    return {kTextFamily,
+            QStringLiteral("Noto Sans Arabic"),
+            QStringLiteral("Noto Sans Hebrew"),
+            QStringLiteral("Noto Sans Devanagari"),
+            QStringLiteral("Noto Sans Thai"),
+            QStringLiteral("Noto Sans Ethiopic"),
+            QStringLiteral("Noto Sans Armenian"),
+            QStringLiteral("Noto Sans Georgian")};
+}
+
+QString mixedLine()
+{
+    return QStringLiteral(u"Sphinx of black quartz "
+                          u"\u078B\u07A8\u0788\u07AC\u0780\u07A8\u0784\u07A6\u0790\u07B0 "
+                          u"\u0720\u072B\u0722\u0710 "
+                          u"\u6F22\u5B57\u304B\u306A "
+                          u"\u130D\u12D5\u12DD "
+                          u"\U0001F600");
+}
+
+void makeGroup(const QString &home, const QString &name, const QStringList &families)
+{
+    const QString dir = home + QStringLiteral("/.local/share/Quillory/Groups");
+    QDir().mkpath(dir);
+    QFile file(dir + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (const QString &family : families)
+        file.write(family.toUtf8() + '\n');
+}
+
+void measurePrintable(FontViewerWindow *w, const Report &report)
+{
+    report("printable_families", w->MainListbox()->listCount() / 2);
+    benchtiming::Ticks ticks;
+    QElapsedTimer clock;
+    clock.start();
+    startedNow(report);
+    w->_OptionsMakeWYSIWYGList_Action();
+    if (wysiwygListWindow *list = wysiwygListWindow::existing())
+        list->repaint();
+    report("printable_whole", clock.nsecsElapsed() / 1e6);
+    report("printable_hold", ticks.settle());
+    report("printable_entries", entries(wysiwygListWindow::existing()));
+}
+
+void measureCharacterSheet(FontViewerWindow *w, const QString &family, const Report &report)
+{
+    platform::Listbox *list = w->MainListbox();
+    for (int row = 1; row < list->listCount(); row += 2) {
+        if (list->cell(row, 1) == family) {
+            list->setListIndex(row);
+            break;
+        }
+    }
+    breathe(200);
+    benchtiming::Ticks ticks;
+    startedNow(report);
+    w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->ToolItem13);
+    if (CharSheetWindow *sheet = CharSheetWindow::existing())
+        sheet->repaint();
+    report("sheet_hold", ticks.settle());
+    const CharSheetWindow *sheet = CharSheetWindow::existing();
+    report("sheet_family_shown", sheet && sheet->isVisible() && sheet->family() == family ? 1 : 0);
+}
+
+void measureKeys(FontViewerWindow *w, const Report &report)
+{
+    breathe(200);
+    benchtiming::Ticks ticks;
+    startedNow(report);
+    w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->ToolItem18);
+    if (charMapWindow *keys = charMapWindow::existing())
+        keys->repaint();
+    report("keys_hold", ticks.settle());
+    report("keys_shown", charMapWindow::existing() && charMapWindow::existing()->isVisible() ? 1 : 0);
+}
+
+void measureTypedLine(benchpaste::Into into, const Report &report)
+{
+    QTextEdit *area = shownArea(into);
+    const QList<uint> characters = mixedLine().toUcs4();
+    benchtiming::Ticks ticks;
+    startedNow(report);
+    // A key every 20 ms, each one character, as a keyboard of that script brings it.
+    QEventLoop typing;
+    QTimer keys;
+    keys.setInterval(20);
+    qsizetype next = 0;
+    QObject::connect(&keys, &QTimer::timeout, [&] {
+        if (next == characters.size()) {
+            typing.quit();
+            return;
+        }
+        const char32_t c = characters.at(next++);
+        const QString text = QString::fromUcs4(&c, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(area, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(area, &release);
+    });
+    keys.start();
+    typing.exec();
+    keys.stop();
+    report("line_hold", ticks.settle());
+    report("line_characters", area->document()->characterCount() - 1);
+    report("line_expected", mixedLine().size());
+}
+
+void measurePastedLine(benchpaste::Into into, const Report &report)
+{
+    QTextEdit *area = shownArea(into);
+    auto *data = new QMimeData;
+    data->setText(mixedLine());
+    benchpaste::pasteAndTime(area, data, int(mixedLine().size()), report);
+}
+
+void measureLongRunPaste(int characters, const QString &family, benchpaste::Into into, const Report &report)
+{
+    QTextEdit *area = shownArea(into);
+    const QString words = QStringLiteral("Sphinx of black quartz judge my vow ");
+    QString text;
+    text.reserve(characters + words.size());
+    while (text.size() < characters)
+        text += words;
+    text.truncate(characters);
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<html><body><p><span style=\"font-family:'%1'; font-size:18pt\">%2</span></p>"
+                                 "</body></html>")
+                      .arg(family.toHtmlEscaped(), text));
+    benchpaste::pasteAndTime(area, data, characters, report);
+}
+
+void measureListThenPaste(FontViewerWindow *w, bool listFirst, int runs, const Report &report)
+{
+    if (listFirst) {
+        breathe(500);
+        report("rss_before", residentMegabytes());
+        w->_OptionsMakeWYSIWYGList_Action();
+        if (wysiwygListWindow *list = wysiwygListWindow::existing())
+            list->repaint();
+        breathe(500);
+        report("rss_made", residentMegabytes());
+        report("printable_entries", entries(wysiwygListWindow::existing()));
+        // Closed as the user closes it; what it gives back is given back then.
+        benchtiming::Ticks ticks;
+        startedNow(report);
+        if (QPointer<wysiwygListWindow> open = wysiwygListWindow::existing()) {
+            open->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        report("close_hold", ticks.settle());
+        breathe(1000);
+        report("rss_closed", residentMegabytes());
+    }
+    const QStringList families = mixedFamilies();
+    QString html = QStringLiteral("<html><body><p>");
+    const QString span = QStringLiteral("<span style=\"font-family:'%1'; font-size:18pt\">%2</span>");
+    for (int k = 0; k < runs; ++k)
+        html += span.arg(families.at(k % families.size()).toHtmlEscaped(), kMixedRuns.at(k % kMixedRuns.size()));
+    html += QStringLiteral("</p></body></html>");
+    QTextDocument expected;
+    expected.setHtml(html);
+    QTextEdit *area = shownArea(benchpaste::Into::IdentifyFonts);
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    benchpaste::pasteAndTime(area, data, expected.characterCount() - 1, report);
+}
+
+} // namespace benchscripts
