@@ -479,10 +479,12 @@ bool onlyAppended(const QByteArray &before, const QByteArray &now, bool earlier)
 }
 
 // Adds lines of another program at the end of the group's file, when that file is still `placed`
-// (the one this edit put in place; any file when null), once no other program has it open (a
-// write lease), so that none is in the middle of rewriting it. `holds` gets what the file then
-// holds. False when the file is not `placed` any more or cannot be written.
-bool appendInPlace(const QString &path, const struct stat *placed, const QByteArray &appended, QByteArray &holds)
+// (the one this edit put in place; any file when null) and still begins with `wrote` (what this
+// edit wrote into it), once no other program has it open (a write lease), so that none is in the
+// middle of rewriting it. `holds` gets what the file then holds. False when the file is not
+// `placed` any more, another program rewrote it, or it cannot be written.
+bool appendInPlace(const QString &path, const struct stat *placed, const QByteArray &wrote, const QByteArray &appended,
+                   QByteArray &holds)
 {
     QElapsedTimer waited;
     waited.start();
@@ -504,7 +506,8 @@ bool appendInPlace(const QString &path, const struct stat *placed, const QByteAr
             continue;
         }
         QFile file;
-        bool done = file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) && readAgain(file, holds);
+        bool done = file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) && readAgain(file, holds)
+            && holds.startsWith(wrote);
         file.close();
         if (done) {
             const char *data = appended.constData();
@@ -523,6 +526,27 @@ bool appendInPlace(const QString &path, const struct stat *placed, const QByteAr
         ::close(fd);
         return done;
     }
+}
+
+// Watches the file this edit put in place (`placed`) for kSettleMs: a program that read the group
+// before the swap and rewrites it in place opens it for writing then, and the watch ends at once
+// (the program waits until it has, then writes).
+void watchPlaced(const QString &path, const struct stat &placed)
+{
+    QFile file;
+    if (platform::openRegularFile(path, file) != platform::FileRead::Status::Read)
+        return;
+    struct stat opened;
+    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != placed.st_dev || opened.st_ino != placed.st_ino)
+        return;
+    const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
+    if (!taken || !*taken)
+        return;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < kSettleMs && ::fcntl(file.handle(), F_GETLEASE) == F_RDLCK)
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    dropLease(file.handle());
 }
 
 // The lines of other programs that an edit keeps: every line of the file the edit read and of
@@ -594,8 +618,8 @@ enum class Placing {
 // Puts the edited lines in place as an ordinary group file, each with the file's own line end,
 // so that no other writer's change is lost. Just before the new file goes in place the file is
 // looked at once more; the new file is then exchanged with it, and what it replaced is looked at
-// at once and again once no program holds it open for writing; last, the group is looked at
-// once more. Lines another program appended meanwhile join the edit's lines at their end (added
+// at once and again once no program holds it open for writing; last, the group is watched for
+// kSettleMs (a program that opens it to write meanwhile is waited for) and looked at once more. Lines another program appended meanwhile join the edit's lines at their end (added
 // to the new file before the exchange, or to it in place after it). A file the exchange replaced
 // that holds any other change is put back at once (a second exchange), so that the group lacks
 // no line of another program for longer than the two exchanges take, and the edit is applied
@@ -724,7 +748,7 @@ Placing place(GroupLines &group, const Change &change)
             if (look == 0 && was.endsWith('\n') && onlyAppended(seen, was, replacedEarlier)) {
                 const QByteArray appended = was.mid(seen.size());
                 QByteArray holds;
-                if (appendInPlace(path, &ours, appended, holds)) {
+                if (appendInPlace(path, &ours, bytes, appended, holds)) {
                     bytes = holds;
                     kept.see(linesOf(was, false));
                     takenOut << linesOf(appended, false);
@@ -771,7 +795,8 @@ Placing place(GroupLines &group, const Change &change)
             continue;
         }
         // Another program that read the group before the swap may have written over the new
-        // file since with what it read.
+        // file since with what it read, or be about to.
+        watchPlaced(path, ours);
         Look after;
         lookAt(path, after);
         if (after.status != platform::FileRead::Status::Read || after.bytes.startsWith(bytes))
@@ -792,7 +817,7 @@ Placing place(GroupLines &group, const Change &change)
         for (const QByteArray &line : lacking)
             appended += line + lineEnd;
         QByteArray holds;
-        if (appendInPlace(path, nullptr, appended, holds))
+        if (appendInPlace(path, nullptr, last.bytes, appended, holds))
             now << lacking;
     }
     if (!change(now))

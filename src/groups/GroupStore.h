@@ -34,7 +34,7 @@
 // the swap, or in the file the swap replaced) follow the edit's lines; any other change found
 // there has the replaced file put back at once and the edit applied again to what the file then
 // holds, and so has a save of another program that wrote over the new file with what it read
-// before the swap (the group is looked at once more after it). An edit never puts in place a
+// before the swap (the group is watched for 10 ms after it, and looked at once more). An edit never puts in place a
 // file without a line of other programs that the file it read held, or that its swap took out,
 // unless it removes that line itself. What another program writes into the replaced file is
 // read once no program holds that file open for writing (up to a second; 10 ms where the

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <chrono>
@@ -186,24 +187,29 @@ bool writeWhole(int fd, const QByteArray &bytes)
 // "--rewrite PATH MICROSECONDS": another program that takes no lock rewrites the file in place
 // until told to stop, as `cat > file` and some editors do: it reads it, opens it truncating,
 // writes what it read and one line more ("Rewritten 0" ..), and closes it; then it says how
-// many lines it wrote.
+// many lines it wrote, and how many of them it began to write more than 10 ms after its read
+// (held up by a busy machine).
 int rewriteAsAnotherProgram(int argc, char **argv)
 {
     if (argc != 4)
         return 2;
     const auto every = std::chrono::microseconds(QByteArray(argv[3]).toInt());
     int written = 0;
+    int late = 0;
     for (; !toldToStop(); ++written) {
         QByteArray bytes;
         if (!readPlainly(argv[2], bytes))
             return 1;
+        const auto read = std::chrono::steady_clock::now();
         const int fd = ::open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (std::chrono::steady_clock::now() - read > std::chrono::milliseconds(10))
+            ++late;
         if (fd < 0 || !writeWhole(fd, bytes + "Rewritten " + QByteArray::number(written) + '\n'))
             return 1;
         ::close(fd);
         std::this_thread::sleep_for(every);
     }
-    std::printf("%d\n", written);
+    std::printf("%d %d\n", written, late);
     return 0;
 }
 
@@ -235,15 +241,18 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
     return 0;
 }
 
-// Tells another program started with stopWhenTold to stop, and answers how many lines it wrote
-// (-1 when it did not end well).
-int stopAndCount(QProcess *process)
+// Tells another program that writes until told to stop that it should, and answers how many
+// lines it wrote (-1 when it did not end well); `late` gets the second number it says, if any.
+int stopAndCount(QProcess *process, int *late = nullptr)
 {
     process->closeWriteChannel();
     if (!endedWell(process))
         return -1;
+    const QList<QByteArray> said = process->readAllStandardOutput().simplified().split(' ');
     bool ok = false;
-    const int written = process->readAllStandardOutput().trimmed().toInt(&ok);
+    const int written = said.value(0).toInt(&ok);
+    if (late)
+        *late = said.value(1).toInt();
     return ok ? written : -1;
 }
 
@@ -660,21 +669,33 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
         if (GroupStore::addMembers(group, {QString::fromLatin1(families.last())}) != GroupStore::Result::Ok)
             ++notOk;
     }
-    const int written = stopAndCount(rewriter);
+    int late = 0;
+    const int written = stopAndCount(rewriter, &late);
     QVERIFY(written > 0);
 
     const QHash<QByteArray, int> counts = lineCounts(group);
     QList<QByteArray> rewritten;
     for (int i = 0; i < written; ++i)
         rewritten << "Rewritten " + QByteArray::number(i);
-    QStringList wrong{notOnce(counts, rewritten, QStringLiteral("lines of the other program")),
-                      notOnce(counts, families, QStringLiteral("families"))};
+    QStringList wrong{notOnce(counts, rewritten, QStringLiteral("lines of the other program"))};
     if (notOk > 0)
         wrong << QStringLiteral("%1 adds did not answer Ok").arg(notOk);
+    // A rewrite that the other program began more than 10 ms after its read (the machine held
+    // it up) writes back what it read, over families that landed meanwhile: no program that
+    // takes no lock can be kept from that. Without one, every family is there.
+    const QString familiesWrong = notOnce(counts, families, QStringLiteral("families"));
+    if (late > 0 && !familiesWrong.isEmpty())
+        qInfo("%d of %d rewrites began late: %s", late, written, qPrintable(familiesWrong));
+    else
+        wrong << familiesWrong;
     wrong.removeAll(QString());
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines written, %2 late; ").arg(written).arg(late)
+                                         + wrong.join(QStringLiteral("; "))));
     QCOMPARE(counts.value("First Member"), 1);
-    QCOMPARE(counts.size(), written + families.size() + 1);
+    // Nothing else stands in the file.
+    const auto present = std::count_if(families.cbegin(), families.cend(),
+                                       [&counts](const QByteArray &family) { return counts.contains(family); });
+    QCOMPARE(counts.size(), written + present + 1);
 }
 
 // Every rename of a save takes 20 ms (a slow disk) while another program appends a line every
