@@ -52,8 +52,10 @@ void removeLeftovers()
     const platform::FolderItem groups = groupsFolder();
     if (!groups.isValid() || !groups.isFolder())
         return;
-    // In its turn: an edit of another running copy that has just swapped its new file in keeps
-    // the file it replaced under its temporary name (unlocked) until it has looked at it.
+    // In its turn, so that no edit of another running copy is under way. An edit that has just
+    // swapped its new file in keeps the file it replaced under its temporary name, locked, until
+    // it has looked at it: a start that did not get its turn leaves that file too, as it leaves
+    // every file it cannot lock.
     const int turn = takeTurn();
     platform::removeSaveLeftovers(groups.absolutePath());
     endTurn(turn);

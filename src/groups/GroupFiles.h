@@ -29,8 +29,9 @@ bool isGroupFile(const platform::FolderItem &item);
 QList<platform::FolderItem> groupFiles();
 
 // Removes what cut-short saves left in the Groups folder: regular files named exactly as the
-// whole-file writer names its temporary files (hidden, so never listed as groups), and nothing
-// else: no link, folder or other hidden file, whatever its name begins with.
+// whole-file writer names its temporary files (hidden, so never listed as groups) that no running
+// save holds locked, and nothing else: no link, folder or other hidden file, whatever its name
+// begins with.
 void removeLeftovers();
 
 // The file in the Groups folder that the program's processes take turns on before they change

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace GroupStore {
 
@@ -297,6 +299,119 @@ private:
     bool m_tried = false;
 };
 
+// A program that holds a group's file open for writing may be in the middle of writing it (a
+// file rewritten in place is empty for a moment): a read waits until no program does, for at
+// most kWriterWaitMs, and reads the file while none can begin to (under a read lease). A program
+// that opened the file for writing before an edit put its new file in place may still write
+// into the file the edit replaced: the edit waits for it as long, and reads that file once
+// more. Where the system cannot tell whether one does, the edit looks again after kSettleMs.
+constexpr int kWriterWaitMs = 1000;
+constexpr int kSettleMs = 10;
+// An edit that keeps meeting other writers' changes gives up after this many rounds.
+constexpr int kMostRounds = 100;
+
+// Reads what the open file holds now, from its start; false when it cannot be read whole.
+bool readAgain(QFile &file, QByteArray &bytes)
+{
+    if (!file.isOpen() || !file.seek(0))
+        return false;
+    bytes = file.read(groupfiles::kMaxGroupFileSize + 1);
+    return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
+}
+
+// Whether leases can be taken in this process: a broken lease sends a signal, SIGURG, which does
+// nothing unless someone handles it.
+bool leasesQuiet()
+{
+    struct sigaction urgent {};
+    return ::sigaction(SIGURG, nullptr, &urgent) == 0 && !(urgent.sa_flags & SA_SIGINFO)
+        && (urgent.sa_handler == SIG_DFL || urgent.sa_handler == SIG_IGN);
+}
+
+// Takes a lease of that kind on the open file: true when taken, false when another program holds
+// the file open in a way that the lease excludes (for a read lease: for writing), nullopt when
+// the system cannot tell (a file of another user, a file system without leases).
+std::optional<bool> takeLease(int fd, int kind)
+{
+    if (fd < 0 || !leasesQuiet() || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return std::nullopt;
+    if (::fcntl(fd, F_SETLEASE, kind) == 0)
+        return true;
+    return errno == EAGAIN ? std::optional<bool>(false) : std::nullopt;
+}
+
+void dropLease(int fd)
+{
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
+// Whether some program holds the open file open for writing; nullopt when the system cannot tell.
+std::optional<bool> heldForWriting(QFile &file)
+{
+    const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
+    if (taken && *taken)
+        dropLease(file.handle());
+    return taken ? std::optional<bool>(!*taken) : std::nullopt;
+}
+
+// Reads the open file whole once no program holds it open for writing (or the wait was too
+// long), while none can open it to write (a program that tries waits until the read is done).
+bool readSettled(QFile &file, QByteArray &bytes)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
+        if (taken && *taken) {
+            const bool read = readAgain(file, bytes);
+            dropLease(file.handle());
+            return read;
+        }
+        if (!taken || waited.elapsed() >= kWriterWaitMs)
+            return readAgain(file, bytes);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+// Waits until no program holds the file open for writing, or a while where that cannot be told,
+// so that what a writer that opened it before the swap writes into it is read.
+void letWritersFinish(QFile &file)
+{
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<bool> held = heldForWriting(file);
+    if (!held) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return;
+    }
+    while (*held && waited.elapsed() < kWriterWaitMs) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        held = heldForWriting(file);
+        if (!held)
+            return;
+    }
+}
+
+// A group's file as looked at, kept open so that it can be read again after it was replaced.
+struct Look {
+    platform::FileRead::Status status = platform::FileRead::Status::Missing;
+    QString reason;
+    QFile file;
+    QByteArray bytes;
+};
+
+// Looks at the group's file once no program is writing it.
+void lookAt(const QString &path, Look &look)
+{
+    look.status = platform::openRegularFile(path, look.file, &look.reason);
+    if (look.status == platform::FileRead::Status::Read && !readSettled(look.file, look.bytes)) {
+        look.status = platform::FileRead::Status::Refused;
+        look.reason = look.file.error() == QFileDevice::NoError
+            ? QStringLiteral("larger than %1 bytes").arg(groupfiles::kMaxGroupFileSize)
+            : look.file.errorString();
+    }
+}
+
 // Reads the group's file for an edit: Ok with its lines, or why not (a file that exists but
 // cannot be read is Failed, and is not written over). `createMissing`: a group that does not
 // exist is a new, empty file (its folders made).
@@ -310,15 +425,16 @@ Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
     if (!existing.isEmpty()) {
         group.target = file(existing);
         group.earlier = groupfiles::isEarlierForm(group.target);
-        const platform::FileRead read = platform::readWholeFile(group.target.absolutePath(), groupfiles::kMaxGroupFileSize);
-        if (read.isRead()) {
+        Look read;
+        lookAt(group.target.absolutePath(), read);
+        if (read.status == platform::FileRead::Status::Read) {
             group.bytes = read.bytes;
             group.lines = linesOf(read.bytes, group.earlier);
             if (!group.earlier)
                 group.lineEnd = lineEndOf(read.bytes);
             return Result::Ok;
         }
-        if (read.isRefused()) {
+        if (read.status == platform::FileRead::Status::Refused) {
             failed(group.target, "read", read.reason);
             return Result::Failed;
         }
@@ -337,44 +453,6 @@ Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
     return Result::Ok;
 }
 
-// A program that opened a group's file for writing before an edit put its new file in place
-// may still write into the file the edit replaced: the edit waits until no program holds that
-// file open for writing (at most kWriterWaitMs) and reads it once more. Where the system cannot
-// tell whether one does, the edit looks again after kSettleMs.
-constexpr int kWriterWaitMs = 1000;
-constexpr int kSettleMs = 10;
-// An edit that keeps meeting other writers' changes gives up after this many rounds.
-constexpr int kMostRounds = 100;
-
-// A group's file looked at just before the new file is put in place, kept open so that it can
-// be read again after it was replaced.
-struct Look {
-    platform::FileRead::Status status = platform::FileRead::Status::Missing;
-    QString reason;
-    QFile file;
-    QByteArray bytes;
-};
-
-// Reads what the open file holds now, from its start; false when it cannot be read whole.
-bool readAgain(QFile &file, QByteArray &bytes)
-{
-    if (!file.isOpen() || !file.seek(0))
-        return false;
-    bytes = file.read(groupfiles::kMaxGroupFileSize + 1);
-    return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
-}
-
-void lookAt(const QString &path, Look &look)
-{
-    look.status = platform::openRegularFile(path, look.file, &look.reason);
-    if (look.status == platform::FileRead::Status::Read && !readAgain(look.file, look.bytes)) {
-        look.status = platform::FileRead::Status::Refused;
-        look.reason = look.file.error() == QFileDevice::NoError
-            ? QStringLiteral("larger than %1 bytes").arg(groupfiles::kMaxGroupFileSize)
-            : look.file.errorString();
-    }
-}
-
 // The file an exchange put at `path`, when it is a regular file (not a link): `look`'s own
 // file when it is that one, else the file opened anew into `other`. Null when it is something
 // else or cannot be opened.
@@ -387,93 +465,205 @@ QFile *replacedFile(const QByteArray &path, Look &look, QFile &other)
     if (look.file.isOpen() && ::fstat(look.file.handle(), &looked) == 0 && looked.st_dev == replaced.st_dev
         && looked.st_ino == replaced.st_ino)
         return &look.file;
+    other.close();
     if (platform::openRegularFile(platform::decodeFileName(path), other) != platform::FileRead::Status::Read)
         return nullptr;
     return &other;
 }
 
-// Whether some program holds the open file open for writing: a read lease can be taken on a
-// file only while nobody does. nullopt when the system cannot tell (a file of another user, a
-// file system without leases). The lease is let go at once; a program that opens the file for
-// writing meanwhile breaks it, which counts as holding it open.
-std::optional<bool> heldForWriting(QFile &file)
+// Whether `now` is `before` with whole lines added at its end (and not earlier-form strings).
+bool onlyAppended(const QByteArray &before, const QByteArray &now, bool earlier)
 {
-    // A broken lease sends a signal: SIGURG, which does nothing unless someone handles it.
-    struct sigaction urgent {};
-    if (::sigaction(SIGURG, nullptr, &urgent) != 0 || (urgent.sa_flags & SA_SIGINFO)
-        || (urgent.sa_handler != SIG_DFL && urgent.sa_handler != SIG_IGN))
-        return std::nullopt;
-    const int fd = file.handle();
-    if (fd < 0 || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
-        return std::nullopt;
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)
-        return errno == EAGAIN ? std::optional<bool>(true) : std::nullopt;
-    const bool broken = ::fcntl(fd, F_GETLEASE) != F_RDLCK;
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    return broken;
+    return !earlier && now.size() > before.size() && now.startsWith(before)
+        && (before.isEmpty() || before.endsWith('\n'));
 }
 
-// Waits until no program holds the replaced file open for writing, or a while where that cannot
-// be told, so that what a writer that opened it before the swap writes into it is read.
-void letWritersFinish(QFile &replaced)
+// Adds lines of another program at the end of the group's file, when that file is still `placed`
+// (the one this edit put in place; any file when null) and still begins with `wrote` (what this
+// edit wrote into it), once no other program has it open (a write lease), so that none is in the
+// middle of rewriting it. `holds` gets what the file then holds. False when the file is not
+// `placed` any more, another program rewrote it, or it cannot be written.
+bool appendInPlace(const QString &path, const struct stat *placed, const QByteArray &wrote, const QByteArray &appended,
+                   QByteArray &holds)
 {
     QElapsedTimer waited;
     waited.start();
-    std::optional<bool> held = heldForWriting(replaced);
-    if (!held) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    while (true) {
+        const int fd = ::open(platform::encodeFileName(path).constData(),
+                              O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat opened;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
+            || (placed && (opened.st_dev != placed->st_dev || opened.st_ino != placed->st_ino))) {
+            ::close(fd);
+            return false;
+        }
+        const std::optional<bool> leased = takeLease(fd, F_WRLCK);
+        if (leased && !*leased && waited.elapsed() < kWriterWaitMs) {
+            ::close(fd);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        QFile file;
+        bool done = file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) && readAgain(file, holds)
+            && holds.startsWith(wrote);
+        file.close();
+        if (done) {
+            const char *data = appended.constData();
+            for (qsizetype left = appended.size(); done && left > 0;) {
+                const ssize_t written = ::write(fd, data, size_t(left));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                done = written > 0;
+                data += written;
+                left -= written;
+            }
+            holds += appended;
+        }
+        if (leased && *leased)
+            dropLease(fd);
+        ::close(fd);
+        return done;
+    }
+}
+
+// Watches the file this edit put in place (`placed`) for kSettleMs: a program that read the group
+// before the swap and rewrites it in place opens it for writing then, and the watch ends at once
+// (the program waits until it has, then writes).
+void watchPlaced(const QString &path, const struct stat &placed)
+{
+    QFile file;
+    if (platform::openRegularFile(path, file) != platform::FileRead::Status::Read)
         return;
+    struct stat opened;
+    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != placed.st_dev || opened.st_ino != placed.st_ino)
+        return;
+    const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
+    if (!taken || !*taken)
+        return;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < kSettleMs && ::fcntl(file.handle(), F_GETLEASE) == F_RDLCK)
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    dropLease(file.handle());
+}
+
+// The lines of other programs that an edit keeps: every line of the file the edit read and of
+// every file its exchanges took out of the group, as many times as one of them held it.
+class KeptLines
+{
+public:
+    void see(const QList<QByteArray> &lines)
+    {
+        QHash<QByteArray, int> counts;
+        for (const QByteArray &line : lines) {
+            const int count = ++counts[line];
+            int &kept = m_counts[line];
+            if (count > kept) {
+                kept = count;
+                m_order << line;
+            }
+        }
     }
-    while (*held && waited.elapsed() < kWriterWaitMs) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        held = heldForWriting(replaced);
-        if (!held)
-            return;
+    // The kept lines that `lines` lacks, in the order they were first seen.
+    QList<QByteArray> missingFrom(const QList<QByteArray> &lines) const
+    {
+        QHash<QByteArray, int> have;
+        for (const QByteArray &line : lines)
+            ++have[line];
+        QList<QByteArray> missing;
+        for (const QByteArray &line : m_order) {
+            int &count = have[line];
+            if (count > 0)
+                --count;
+            else
+                missing << line;
+        }
+        return missing;
     }
+
+private:
+    QHash<QByteArray, int> m_counts;
+    // Each line once for every copy of it kept.
+    QList<QByteArray> m_order;
+};
+
+// The lines of `more` beyond those of `less` (each line as many times as it stands more often).
+QList<QByteArray> linesBeyond(const QList<QByteArray> &more, const QList<QByteArray> &less)
+{
+    QHash<QByteArray, int> have;
+    for (const QByteArray &line : less)
+        ++have[line];
+    QList<QByteArray> beyond;
+    for (const QByteArray &line : more) {
+        int &count = have[line];
+        if (count > 0)
+            --count;
+        else
+            beyond << line;
+    }
+    return beyond;
 }
 
 enum class Placing {
     Done,
-    // What the file holds changed in a way that asks for the edit to begin again.
+    // Nothing needed writing: the file holds what the edit asks already.
+    Unchanged,
+    // The group was deleted, or made, meanwhile: the edit begins again on what is there.
     Again,
     Failed,
 };
 
 // Puts the edited lines in place as an ordinary group file, each with the file's own line end,
-// so that no other writer's change is lost. Just before the new file goes in place the file
-// is looked at once more; the new file is then exchanged with it, and what it replaced is
-// looked at at once and again once no program holds it open for writing. A change another
-// program made meanwhile is
-// taken in: lines appended to a file this edit put in place join the edit's lines; any other
-// change has the edit applied again to what the file then holds; and the new file goes in
-// place again. Where the file system cannot exchange two names, the look just before a plain
-// rename is the last one. A file that was one of the earlier product's is written anew and
-// loses its type: the new file carries no extended attribute, and a sidecar that still marks
-// it goes.
+// so that no other writer's change is lost. Just before the new file goes in place the file is
+// looked at once more; the new file is then exchanged with it, and what it replaced is looked at
+// at once and again once no program holds it open for writing; last, the group is watched for
+// kSettleMs (a program that opens it to write meanwhile is waited for) and looked at once more. Lines another program appended meanwhile join the edit's lines at their end (added
+// to the new file before the exchange, or to it in place after it). A file the exchange replaced
+// that holds any other change is put back at once (a second exchange), so that the group lacks
+// no line of another program for longer than the two exchanges take, and the edit is applied
+// again to what the file then holds; so it is when another program wrote over the new file with
+// what it had read before. Every line of other programs that the edit read, or took out of the
+// group, stays in what it puts in place unless the edit itself removes it. Where the file system
+// cannot exchange two names, the look just before a plain rename is the last one before it. A
+// file that was one of the earlier product's is written anew and loses its type: the new file
+// carries no extended attribute, and a sidecar that still marks it goes.
 Placing place(GroupLines &group, const Change &change)
 {
     const QString path = group.target.absolutePath();
-    // What the file holds as far as the edit knows (nothing: no file yet), and whether it is a
-    // file this edit put in place (with what was appended to it since).
+    // What the group's file holds as far as the edit knows (nothing: no file yet).
     std::optional<QByteArray> expected;
     if (!group.isNew)
         expected = group.bytes;
-    bool ours = false;
+    // Whether the file the edit knows is the earlier product's (no file of this edit is).
+    bool earlier = group.earlier;
+    // Whether a file of this edit was in place at some moment.
+    bool placedOnce = false;
     QList<QByteArray> lines = group.lines;
     QByteArray lineEnd = group.lineEnd;
+    KeptLines kept;
+    // Lines of other programs that this edit's exchanges took out of the group for a moment.
+    QList<QByteArray> takenOut;
+    if (expected)
+        kept.see(linesOf(*expected, earlier));
 
-    // Takes in another writer's change: `found` where the edit expected `before`.
-    const auto takeIn = [&](const QByteArray &found, const QByteArray &before) {
-        if (ours && found.startsWith(before)) {
-            lines << platform::nonEmptyLines(found.mid(before.size()));
-            return;
-        }
-        const bool earlier = group.earlier && !ours;
+    // The edit applied again to what the file holds, with every kept line it lacks; false when
+    // that changes nothing.
+    const auto applyAgain = [&](const QByteArray &found) {
+        expected = found;
         QList<QByteArray> now = linesOf(found, earlier);
         if (!earlier)
             lineEnd = lineEndOf(found);
-        change(now);
+        const QList<QByteArray> missing = kept.missingFrom(now);
+        now << missing;
+        const bool changed = change(now);
         lines = std::move(now);
+        return changed || !missing.isEmpty();
+    };
+    // What the edit does once the group holds what another program made of it.
+    const auto goOn = [&](const QByteArray &found) {
+        return applyAgain(found) ? std::optional<Placing>() : std::optional<Placing>(placedOnce ? Placing::Done : Placing::Unchanged);
     };
 
     for (int round = 0; round < kMostRounds; ++round) {
@@ -492,19 +682,25 @@ Placing place(GroupLines &group, const Change &change)
             return Placing::Failed;
         }
         const bool missing = now.status == platform::FileRead::Status::Missing;
-        if (missing != !expected || (expected && now.bytes != *expected)) {
-            // Nothing of this edit is in place yet: it begins again on the file as it is.
-            if (!ours)
-                return Placing::Again;
-            // The group was deleted after this edit was in place.
-            if (missing)
-                return Placing::Done;
-            if (!now.bytes.startsWith(*expected))
-                return Placing::Again;
-            takeIn(now.bytes, *expected);
+        if (missing != !expected)
+            return missing && placedOnce ? Placing::Done : Placing::Again;
+        if (expected && now.bytes != *expected) {
+            if (!onlyAppended(*expected, now.bytes, earlier)) {
+                if (const auto end = goOn(now.bytes))
+                    return *end;
+                continue;
+            }
+            // Lines appended since: they follow the edit's lines.
+            const QByteArray appended = now.bytes.mid(expected->size());
+            if (!writer.append(appended)) {
+                failed(group.target, "written", writer.errorString());
+                return Placing::Failed;
+            }
+            bytes += appended;
             expected = now.bytes;
-            continue;
         }
+        struct stat ours {};
+        ::lstat(writer.replacedPath().constData(), &ours);
         const auto placed = writer.putInPlace(expected.has_value());
         switch (placed) {
         case platform::WholeFileWriter::Placed::Failed:
@@ -512,9 +708,7 @@ Placing place(GroupLines &group, const Change &change)
             return Placing::Failed;
         case platform::WholeFileWriter::Placed::Gone:
         case platform::WholeFileWriter::Placed::Exists:
-            if (!ours)
-                return Placing::Again;
-            return Placing::Done;
+            return placedOnce && placed == platform::WholeFileWriter::Placed::Gone ? Placing::Done : Placing::Again;
         case platform::WholeFileWriter::Placed::Renamed:
         case platform::WholeFileWriter::Placed::Exchanged:
             break;
@@ -522,36 +716,113 @@ Placing place(GroupLines &group, const Change &change)
         // A new file replaced nothing.
         if (!expected)
             return Placing::Done;
+        placedOnce = true;
+        // The form of the file the new one replaced; the new one is an ordinary group file.
+        const bool replacedEarlier = earlier;
+        earlier = false;
+        const bool exchanged = placed == platform::WholeFileWriter::Placed::Exchanged;
         QFile other;
-        QFile *replaced = placed == platform::WholeFileWriter::Placed::Exchanged
-            ? replacedFile(writer.replacedPath(), now, other)
-            : &now.file;
+        QFile *replaced = exchanged ? replacedFile(writer.replacedPath(), now, other) : &now.file;
         QByteArray was;
         if (!replaced || !readAgain(*replaced, was)) {
             // Something that is not a regular group file took the group's place meanwhile (a
             // link, a pipe): it goes back, and the edit begins again on what is there.
-            if (placed == platform::WholeFileWriter::Placed::Exchanged && writer.giveBack())
+            if (exchanged && writer.giveBack())
                 return Placing::Again;
             return Placing::Done;
         }
-        if (was != *expected) {
-            takeIn(was, *expected);
-            expected = bytes;
-            ours = true;
+        // The group holds the new file; `was` is what it replaced, and `seen` what the edit
+        // knows of that.
+        QByteArray seen = *expected;
+        bool whole = true;
+        for (int look = 0; look < 2 && whole; ++look) {
+            if (look == 1) {
+                // A program that opened the file before the swap may still be writing into it.
+                letWritersFinish(*replaced);
+                if (!readAgain(*replaced, was))
+                    break;
+            }
+            if (was == seen)
+                continue;
+            // Whole lines appended just before the swap join the new file in place.
+            if (look == 0 && was.endsWith('\n') && onlyAppended(seen, was, replacedEarlier)) {
+                const QByteArray appended = was.mid(seen.size());
+                QByteArray holds;
+                if (appendInPlace(path, &ours, bytes, appended, holds)) {
+                    bytes = holds;
+                    kept.see(linesOf(was, false));
+                    takenOut << linesOf(appended, false);
+                    seen = was;
+                    continue;
+                }
+            }
+            whole = false;
+        }
+        if (!whole) {
+            // The replaced file goes back at once, with what the other program wrote, and the
+            // edit is applied again to the group as it then is, keeping what the group held
+            // meanwhile (lines appended to the new file).
+            earlier = replacedEarlier;
+            if (exchanged && writer.giveBack()) {
+                QFile back;
+                if (platform::openRegularFile(platform::decodeFileName(writer.replacedPath()), back)
+                    == platform::FileRead::Status::Read) {
+                    QByteArray held;
+                    letWritersFinish(back);
+                    if (readAgain(back, held)) {
+                        const QList<QByteArray> beyond = linesBeyond(linesOf(held, false), linesOf(bytes, false));
+                        kept.see(beyond);
+                        takenOut << beyond;
+                    }
+                }
+            } else {
+                // The replaced file cannot go back (a plain rename put the new file in place):
+                // every line it holds stays in what the edit puts in place next.
+                letWritersFinish(*replaced);
+                if (readAgain(*replaced, was)) {
+                    const QList<QByteArray> held = linesOf(was, replacedEarlier);
+                    kept.see(held);
+                    takenOut << linesBeyond(held, linesOf(bytes, false));
+                }
+                earlier = false;
+            }
+            Look again;
+            lookAt(path, again);
+            if (again.status != platform::FileRead::Status::Read)
+                return Placing::Done;
+            if (const auto end = goOn(again.bytes))
+                return *end;
             continue;
         }
-        // A program that opened the file before the swap may still be writing into it.
-        letWritersFinish(*replaced);
-        QByteArray later;
-        if (readAgain(*replaced, later) && later != was) {
-            takeIn(later, was);
-            expected = bytes;
-            ours = true;
-            continue;
-        }
-        return Placing::Done;
+        // Another program that read the group before the swap may have written over the new
+        // file since with what it read, or be about to.
+        watchPlaced(path, ours);
+        Look after;
+        lookAt(path, after);
+        if (after.status != platform::FileRead::Status::Read || after.bytes.startsWith(bytes))
+            return Placing::Done;
+        if (const auto end = goOn(after.bytes))
+            return *end;
     }
-    failed(group.target, "written", QStringLiteral("other programs kept changing it"));
+    // Given up: the group stays as other programs left it, with the lines of theirs that this
+    // edit's exchanges took out put back at its end. Whatever of the edit it holds stands.
+    Look last;
+    lookAt(path, last);
+    if (last.status != platform::FileRead::Status::Read)
+        return Placing::Failed;
+    QList<QByteArray> now = linesOf(last.bytes, earlier);
+    const QList<QByteArray> lacking = linesBeyond(takenOut, now);
+    if (!lacking.isEmpty()) {
+        QByteArray appended = last.bytes.isEmpty() || last.bytes.endsWith('\n') ? QByteArray() : lineEnd;
+        for (const QByteArray &line : lacking)
+            appended += line + lineEnd;
+        QByteArray holds;
+        if (appendInPlace(path, nullptr, last.bytes, appended, holds))
+            now << lacking;
+    }
+    if (!change(now))
+        return placedOnce ? Placing::Done : Placing::Unchanged;
+    failed(group.target, "changed", QStringLiteral("other programs kept changing it"));
     return Placing::Failed;
 }
 
@@ -603,12 +874,14 @@ Result edit(const QString &name, bool createMissing, const Change &change)
             continue;
         if (placed == Placing::Failed)
             return Result::Failed;
+        if (placed == Placing::Unchanged)
+            return Result::Unchanged;
         if (group.earlier)
             sidecarOf(group.target).remove();
         announce();
         return Result::Ok;
     }
-    failed(file(name), "written", QStringLiteral("other programs kept changing it"));
+    failed(file(name), "changed", QStringLiteral("other programs kept changing it"));
     return Result::Failed;
 }
 

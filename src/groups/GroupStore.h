@@ -28,12 +28,20 @@
 // Writers at once: the program's processes take turns on the groups (a lock on a hidden file
 // in the Groups folder, held for each write's read, change and swap), so two of them editing
 // one group keep every member of both. A program that takes no lock is met as the file shows
-// it: a change it made before the new file went in place (saved by rename, appended or
-// rewritten in place) is found when the file is looked at just before the swap, or in the
-// file the swap replaced, and the edit is applied again to what the file then holds. What it
-// writes into the replaced file is read once no program holds that file open for writing (up
-// to a second; 10 ms where the system cannot tell); what it writes there later goes to a
-// file that is no longer the group, and is lost.
+// it. Every read of a group's file waits while another program holds it open for writing (up
+// to a second), so no edit is built on a file in the middle of being rewritten. Lines another
+// program appends while an edit places its file (found when the file is looked at just before
+// the swap, or in the file the swap replaced) follow the edit's lines; any other change found
+// there has the replaced file put back at once and the edit applied again to what the file then
+// holds, and so has a save of another program that wrote over the new file with what it read
+// before the swap (the group is watched for 10 ms after it, and looked at once more). An edit never puts in place a
+// file without a line of other programs that the file it read held, or that its swap took out,
+// unless it removes that line itself. What another program writes into the replaced file is
+// read once no program holds that file open for writing (up to a second; 10 ms where the
+// system cannot tell); what it writes there later goes to a file that is no longer the group,
+// and is lost. An edit that other programs keep from landing gives up after a hundred rounds:
+// the group is left as they made it, and the edit answers Failed unless it already holds what
+// the edit asks.
 namespace GroupStore {
 
 enum class Result {

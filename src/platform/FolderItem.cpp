@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -328,9 +327,14 @@ bool moveFileWhole(const QString &from, const QString &to, QString *reason)
 
 bool isCopyLeftoverName(const QString &name)
 {
-    static const QRegularExpression form(QLatin1String("^") + QRegularExpression::escape(QLatin1String(kCopyTempPrefix))
-                                         + QLatin1String("[A-Za-z0-9]{6}$"));
-    return form.match(name).hasMatch();
+    // The prefix and exactly six ASCII letters or digits: nothing after them, not even a line end.
+    const QLatin1String prefix(kCopyTempPrefix);
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    });
 }
 
 int removeCopyLeftovers(const QString &folder)

@@ -236,11 +236,12 @@ int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QSt
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             // Locked while it is written, so that a start of the program (this one's or another's)
-            // does not take it for a leftover. The removal at start locks a file before it removes
-            // it: when it came first, the file is, or is about to be, gone, and another name is
-            // taken. A file system without locks leaves it unlocked, and the removal, which cannot
-            // lock it either, leaves it alone.
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // does not take it for a leftover. The removal at start locks a file exclusively before
+            // it removes it: when it came first, the file is, or is about to be, gone, and another
+            // name is taken. The lock is a shared one, so that the writer can hold it through a
+            // descriptor that only reads once the file is written. A file system without locks
+            // leaves it unlocked, and the removal, which cannot lock it either, leaves it alone.
+            if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
                 ::close(fd);
                 continue;
             }
@@ -261,6 +262,31 @@ int createTemporary(const QByteArray &folder, mode_t mode, QByteArray &path, QSt
     }
     error = systemErrorText(EEXIST);
     return -1;
+}
+
+// Opens a regular file to read (never a link, never waiting on a pipe) and takes a shared lock
+// on it, so that the removal of leftovers at start leaves it alone; -1 when it is not one.
+int openLocked(const QByteArray &path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0)
+        ::flock(fd, LOCK_SH | LOCK_NB);
+    return fd;
+}
+
+// Whether the descriptor is open on the file that has the name now.
+bool isNamed(int fd, const QByteArray &path)
+{
+    struct stat opened;
+    struct stat named;
+    return fd >= 0 && ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -475,13 +501,22 @@ bool WholeFileWriter::write(const QByteArray &bytes)
     return m_buffer.size() < kWriteBuffer || flushBuffer();
 }
 
+bool WholeFileWriter::syncOut()
+{
+    if (!flushBuffer())
+        return false;
+    if (hooks::beforeSync)
+        hooks::beforeSync();
+    if (::fsync(m_fd) != 0 && errno != EINVAL) {
+        m_error = systemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
 bool WholeFileWriter::writeOut()
 {
-    bool ok = flushBuffer();
-    if (ok && ::fsync(m_fd) != 0 && errno != EINVAL) {
-        m_error = systemErrorText(errno);
-        ok = false;
-    }
+    bool ok = syncOut();
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0 && ok && errno != EINTR) {
@@ -519,12 +554,77 @@ bool WholeFileWriter::prepare()
             m_error = QStringLiteral("the file was not open");
         return false;
     }
-    if (!writeOut()) {
-        ::unlink(m_temporary.constData());
+    if (!syncOut()) {
         cancel();
         return false;
     }
     m_prepared = true;
+    return true;
+}
+
+bool WholeFileWriter::append(const QByteArray &bytes)
+{
+    if (!m_prepared || m_fd < 0) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the file was not written out");
+        return false;
+    }
+    return writeFully(m_fd, bytes.constData(), bytes.size(), m_error);
+}
+
+bool WholeFileWriter::finishWriting()
+{
+    if (m_fd < 0)
+        return true;
+    // The lock passes to a descriptor that only reads, so that nothing of the program holds the
+    // file open for writing once it is in place.
+    int reader = openLocked(m_temporary);
+    struct stat written;
+    struct stat read;
+    if (reader >= 0
+        && (::fstat(m_fd, &written) != 0 || ::fstat(reader, &read) != 0 || written.st_dev != read.st_dev
+            || written.st_ino != read.st_ino)) {
+        ::close(reader);
+        reader = -1;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) {
+        m_error = systemErrorText(errno);
+        if (reader >= 0)
+            ::close(reader);
+        ::unlink(m_temporary.constData());
+        return false;
+    }
+    if (reader >= 0) {
+        releaseLock();
+        m_lock = reader;
+    }
+    return true;
+}
+
+bool WholeFileWriter::exchange()
+{
+    // What has the target's name is locked before the exchange, so that what comes to lie at
+    // the temporary name is locked from its first moment there.
+    int coming = openLocked(m_target);
+    if (hooks::beforeRename)
+        hooks::beforeRename();
+    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        if (coming >= 0)
+            ::close(coming);
+        errno = error;
+        return false;
+    }
+    // Another file took the target's name between the lock and the exchange: that one is locked.
+    if (!isNamed(coming, m_temporary)) {
+        if (coming >= 0)
+            ::close(coming);
+        coming = openLocked(m_temporary);
+    }
+    releaseLock();
+    m_lock = coming;
     return true;
 }
 
@@ -535,11 +635,28 @@ WholeFileWriter::Placed WholeFileWriter::putInPlace(bool replacing)
             m_error = QStringLiteral("the file was not written out");
         return Placed::Failed;
     }
+    if (!finishWriting()) {
+        const QString error = m_error;
+        cancel();
+        m_error = error;
+        return Placed::Failed;
+    }
     const char *from = m_temporary.constData();
     const char *to = m_target.constData();
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, replacing ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
-        if (replacing)
+    bool done;
+    if (replacing) {
+        done = exchange();
+    } else {
+        if (hooks::beforeRename)
+            hooks::beforeRename();
+        done = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+    }
+    if (done) {
+        if (replacing) {
+            if (hooks::afterExchange)
+                hooks::afterExchange();
             return Placed::Exchanged;
+        }
         m_prepared = false;
         m_temporary.clear();
         releaseLock();
@@ -562,6 +679,8 @@ WholeFileWriter::Placed WholeFileWriter::putInPlace(bool replacing)
     const bool exists = ::lstat(to, &info) == 0;
     if (exists != replacing)
         return exists ? Placed::Exists : Placed::Gone;
+    if (hooks::beforeRename)
+        hooks::beforeRename();
     if (::rename(from, to) != 0) {
         m_error = systemErrorText(errno);
         cancel();
@@ -577,7 +696,7 @@ bool WholeFileWriter::giveBack()
 {
     if (!m_prepared)
         return false;
-    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
+    if (!exchange()) {
         m_error = systemErrorText(errno);
         // What lies at the temporary name is another program's, and is left alone.
         m_prepared = false;

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QFile;
 class QIODevice;
 
@@ -83,6 +85,15 @@ QString linkToNonRegular(const QString &path);
 // file is made beside the target and removed again.
 QString whySaveCannotStart(const QString &path, LinkRule links = LinkRule::Refuse);
 
+namespace hooks {
+// Tests slow a whole-file save down as a slow disk would, or stop it at a step: run just before
+// the temporary file is synced, just before it is renamed or exchanged into place (and back),
+// and just after an exchange put it in place.
+inline std::function<void()> beforeSync;
+inline std::function<void()> beforeRename;
+inline std::function<void()> afterExchange;
+} // namespace hooks
+
 // A whole-file save: the bytes go to a temporary file beside the target (named with
 // kSaveTempPrefix), which commit() renames over the target, so the target changes only when
 // everything was written. The target's permissions are kept; a new file gets 0666 less the
@@ -117,6 +128,9 @@ public:
     // group): prepare() writes the temporary file out and syncs it, so that the caller can look
     // at the target once more just before putInPlace() puts the new file there.
     bool prepare();
+    // After prepare(): adds bytes at the end of the temporary file, unsynced (lines that another
+    // program added to the target since the caller last read it).
+    bool append(const QByteArray &bytes);
     enum class Placed {
         // In place; the file it replaced now lies at replacedPath() for the caller to look at,
         // until giveBack() or the writer's end (which removes it).
@@ -132,23 +146,37 @@ public:
     };
     // After prepare(): `replacing` says whether the target existed when it was last looked at.
     // An existing target is exchanged with the new file where the file system can, else
-    // renamed over; a new file never replaces anything that took its name meanwhile.
+    // renamed over; a new file never replaces anything that took its name meanwhile. Whatever
+    // lies at the temporary name stays locked, as the temporary file was while written, until
+    // the writer's end removes it, so that a start of the program never takes it for a
+    // leftover; the program keeps nothing open for writing on the file put in place.
     Placed putInPlace(bool replacing);
     // Where the replaced file lies after Exchanged (the temporary file's name).
     QByteArray replacedPath() const { return m_temporary; }
-    // After Exchanged: puts the replaced file back in its place; the new one is removed. When
-    // that fails, what lies at replacedPath() is left there.
+    // After Exchanged: puts the replaced file back in its place, in one exchange more; what had
+    // the target's name then (the new file, or what another program put there meanwhile) lies
+    // at replacedPath(), locked, for the caller to look at, and goes with the writer. When that
+    // fails, what lies at replacedPath() is left there.
     bool giveBack();
 
 private:
     bool flushBuffer();
+    // Flushes and syncs the temporary file; false (and the reason) when either failed.
+    bool syncOut();
     // Flushes, syncs and closes the temporary file; false (and the reason) when any failed.
     bool writeOut();
+    // After prepare(): closes the temporary file, whose lock passes to a descriptor that only
+    // reads; false (and the reason, the file gone) when the close failed.
+    bool finishWriting();
 
     void releaseLock();
 
+    // Exchanges the target with what lies at the temporary name, keeping a lock on what comes
+    // to lie there.
+    bool exchange();
+
     int m_fd = -1;
-    int m_lock = -1;        // holds the temporary file's lock until the rename
+    int m_lock = -1;        // holds the lock on what lies at the temporary name
     QByteArray m_temporary; // the temporary file's path
     QByteArray m_target;    // the path renamed over: the link's final target when written through
     QByteArray m_buffer;

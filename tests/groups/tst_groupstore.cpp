@@ -9,6 +9,7 @@
 #include "platform/FileNames.h"
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
+#include "platform/WholeFile.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -19,6 +20,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -113,6 +117,7 @@ private slots:
     void writesAreWholeAndAnnounced();
     void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
+    void theFileAnEditSwappedOutIsNoLeftover();
     void editsChangeOnlyWhatTheySay_data();
     void editsChangeOnlyWhatTheySay();
     void linesKeepTheirBytes_data();
@@ -436,6 +441,57 @@ void tst_GroupStore::leftoversOfCutShortSaves()
         QCOMPARE(readFile(groupPath(name) + QStringLiteral("/inner")), QByteArray("Beta Italic\n"));
     QCOMPARE(GroupStore::sortedAscending(GroupStore::names()), GroupStore::sortedAscending(groups));
     QCOMPARE(readGroup(QStringLiteral("Logos")), QByteArray("Alpha Bold\n"));
+}
+
+// An edit has just swapped its new file in, and the file it replaced lies under the temporary
+// name until the edit has looked at it. A start of another copy of the program that did not get
+// its turn on the groups meanwhile removes what saves cut short left, but not that file, which
+// the edit holds locked as it held its temporary file while it wrote it; a line that another
+// program that holds it open writes into it 0.3 s later is found, and the edit is applied after
+// it.
+void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
+{
+    QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
+    const QString leftover = QStringLiteral(".quillory-save-Left01");
+    QVERIFY(writeFile(groupPath(leftover), "half a save\n"));
+    const QStringList temporaries{QStringLiteral(".quillory-save-*")};
+    const QDir groups(groupsDir());
+    int exchanges = 0;
+    QStringList before;
+    QStringList after;
+    std::atomic<bool> wrote = false;
+    std::thread writer;
+    platform::hooks::afterExchange = [&] {
+        if (++exchanges > 1)
+            return;
+        before = groups.entryList(temporaries, QDir::Files | QDir::Hidden);
+        before.removeAll(leftover);
+        platform::removeSaveLeftovers(groupsDir());
+        after = groups.entryList(temporaries, QDir::Files | QDir::Hidden);
+        // The other program holds the file open for writing (it opened the group before the
+        // swap, which is the same file), and writes a while later.
+        if (before.size() != 1)
+            return;
+        const int late = ::open(QFile::encodeName(groups.filePath(before.first())).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (late < 0)
+            return;
+        writer = std::thread([&wrote, late] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            wrote = ::write(late, "Late Line\n", 10) == 10;
+            ::close(late);
+        });
+    };
+    const Result added = GroupStore::addMembers(QStringLiteral("Alpha"), {QStringLiteral("Added")});
+    platform::hooks::afterExchange = nullptr;
+    if (writer.joinable())
+        writer.join();
+    QCOMPARE(added, Result::Ok);
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(after, before);
+    QVERIFY(wrote);
+    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
+    QCOMPARE(groups.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("Alpha")}));
 }
 
 // Each edit changes what it says in the file as it is, and nothing else: every other line

@@ -16,6 +16,7 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
+#include "platform/WholeFile.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -26,14 +27,18 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +159,136 @@ int appendAsAnotherProgram(int argc, char **argv)
     return 0;
 }
 
+// Whether the test has closed this process's standard input: the sign to stop.
+bool toldToStop()
+{
+    struct pollfd input = {0, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+// The whole file as a plain read gets it; false when it cannot be read.
+bool readPlainly(const char *path, QByteArray &bytes)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return got == 0;
+}
+
+bool writeWhole(int fd, const QByteArray &bytes)
+{
+    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+// "--rewrite PATH MICROSECONDS": another program that takes no lock rewrites the file in place
+// until told to stop, as `cat > file` and some editors do: it reads it, opens it truncating,
+// writes what it read and one line more ("Rewritten 0" ..), and closes it; then it says how
+// many lines it wrote, and how many of them it began to write more than 10 ms after its read
+// (held up by a busy machine).
+int rewriteAsAnotherProgram(int argc, char **argv)
+{
+    if (argc != 4)
+        return 2;
+    const auto every = std::chrono::microseconds(QByteArray(argv[3]).toInt());
+    int written = 0;
+    int late = 0;
+    for (; !toldToStop(); ++written) {
+        QByteArray bytes;
+        if (!readPlainly(argv[2], bytes))
+            return 1;
+        const auto read = std::chrono::steady_clock::now();
+        const int fd = ::open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (std::chrono::steady_clock::now() - read > std::chrono::milliseconds(10))
+            ++late;
+        if (fd < 0 || !writeWhole(fd, bytes + "Rewritten " + QByteArray::number(written) + '\n'))
+            return 1;
+        ::close(fd);
+        std::this_thread::sleep_for(every);
+    }
+    std::printf("%d %d\n", written, late);
+    return 0;
+}
+
+// "--save-by-rename PATH MICROSECONDS": another program that takes no lock saves the file until
+// told to stop, as sync tools and editors do: it reads it, writes what it read and one line more
+// ("~~ 00000" ..) to a hidden file beside it, and renames that over it; then it says how many
+// lines it wrote.
+int saveByRenameAsAnotherProgram(int argc, char **argv)
+{
+    if (argc != 4)
+        return 2;
+    const auto every = std::chrono::microseconds(QByteArray(argv[3]).toInt());
+    const QByteArray path(argv[2]);
+    const QByteArray hidden = path.left(path.lastIndexOf('/') + 1) + ".saving-" + path.mid(path.lastIndexOf('/') + 1);
+    int written = 0;
+    for (; !toldToStop(); ++written) {
+        QByteArray bytes;
+        if (!readPlainly(path.constData(), bytes))
+            return 1;
+        const int fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || !writeWhole(fd, bytes + QByteArray("~~ ") + QByteArray::number(written).rightJustified(5, '0') + '\n'))
+            return 1;
+        ::close(fd);
+        if (::rename(hidden.constData(), path.constData()) != 0)
+            return 1;
+        std::this_thread::sleep_for(every);
+    }
+    std::printf("%d\n", written);
+    return 0;
+}
+
+// Tells another program that writes until told to stop that it should, and answers how many
+// lines it wrote (-1 when it did not end well); `late` gets the second number it says, if any.
+int stopAndCount(QProcess *process, int *late = nullptr)
+{
+    process->closeWriteChannel();
+    if (!endedWell(process))
+        return -1;
+    const QList<QByteArray> said = process->readAllStandardOutput().simplified().split(' ');
+    bool ok = false;
+    const int written = said.value(0).toInt(&ok);
+    if (late)
+        *late = said.value(1).toInt();
+    return ok ? written : -1;
+}
+
+// Ends another program that a failed test leaves running.
+void endAtOnce(QProcess *process)
+{
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(10000);
+    }
+}
+
+// What is wrong with the lines, each of which should stand once among the counted ones: how many
+// are missing and how many stand more than once, with the first few of each ("" when none).
+QString notOnce(const QHash<QByteArray, int> &counts, const QList<QByteArray> &lines, const QString &what)
+{
+    QList<QByteArray> missing;
+    QList<QByteArray> repeated;
+    for (const QByteArray &line : lines) {
+        if (counts.value(line) == 0)
+            missing << line;
+        else if (counts.value(line) > 1)
+            repeated << line;
+    }
+    QStringList said;
+    if (!missing.isEmpty())
+        said << QStringLiteral("%1 of %2 %3 missing (%4)").arg(missing.size()).arg(lines.size()).arg(what,
+                    QString::fromLatin1(missing.mid(0, 5).join(", ")));
+    if (!repeated.isEmpty())
+        said << QStringLiteral("%1 of %2 %3 more than once (%4)").arg(repeated.size()).arg(lines.size()).arg(what,
+                    QString::fromLatin1(repeated.mid(0, 5).join(", ")));
+    return said.join(QStringLiteral("; "));
+}
+
 // How many times each line stands in the group's file.
 QHash<QByteArray, int> lineCounts(const QString &group)
 {
@@ -189,6 +324,9 @@ private slots:
     void writeIntoTheReplacedFileIsKept();
     void editsWhileAnotherProgramAppends_data();
     void editsWhileAnotherProgramAppends();
+    void editsWhileAnotherProgramRewritesInPlace();
+    void editsWithASlowRenameWhileAnotherProgramAppends();
+    void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename();
 
 private:
     QStringList m_fontFiles;
@@ -221,6 +359,8 @@ void tst_TwoWriters::init()
 
 void tst_TwoWriters::cleanup()
 {
+    platform::hooks::beforeSync = nullptr;
+    platform::hooks::beforeRename = nullptr;
     if (groupManager *m = groupManager::existing())
         m->close();
     if (renameGroupWindow *dialog = renameGroupWindow::existing())
@@ -590,8 +730,150 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
     QCOMPARE(files, (QStringList{QLatin1String(groupfiles::kTurnFileName), group}));
 }
 
+// The Group Manager's ">" adds 200 families to Alpha one by one while another program rewrites
+// the file in place every 3 ms: no edit is built on the file while that program has it open
+// (for a moment it is empty), and no edit puts in place a file without a line that program
+// wrote. Every one of its lines and every family stand in the file once.
+void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
+{
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("3000")}, this);
+    QVERIFY(rewriter->waitForStarted());
+    const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
+    QTRY_VERIFY(readGroup(group).contains("Rewritten 0\n"));
+    QList<QByteArray> families;
+    int notOk = 0;
+    for (int i = 1; i <= 200; ++i) {
+        families << "Family " + QByteArray::number(i);
+        if (GroupStore::addMembers(group, {QString::fromLatin1(families.last())}) != GroupStore::Result::Ok)
+            ++notOk;
+    }
+    int late = 0;
+    const int written = stopAndCount(rewriter, &late);
+    QVERIFY(written > 0);
+
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    QList<QByteArray> rewritten;
+    for (int i = 0; i < written; ++i)
+        rewritten << "Rewritten " + QByteArray::number(i);
+    QStringList wrong{notOnce(counts, rewritten, QStringLiteral("lines of the other program"))};
+    if (notOk > 0)
+        wrong << QStringLiteral("%1 adds did not answer Ok").arg(notOk);
+    // A rewrite that the other program began more than 10 ms after its read (the machine held
+    // it up) writes back what it read, over families that landed meanwhile: no program that
+    // takes no lock can be kept from that. Without one, every family is there.
+    const QString familiesWrong = notOnce(counts, families, QStringLiteral("families"));
+    if (late > 0 && !familiesWrong.isEmpty())
+        qInfo("%d of %d rewrites began late: %s", late, written, qPrintable(familiesWrong));
+    else
+        wrong << familiesWrong;
+    wrong.removeAll(QString());
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines written, %2 late; ").arg(written).arg(late)
+                                         + wrong.join(QStringLiteral("; "))));
+    QCOMPARE(counts.value("First Member"), 1);
+    // Nothing else stands in the file.
+    const auto present = std::count_if(families.cbegin(), families.cend(),
+                                       [&counts](const QByteArray &family) { return counts.contains(family); });
+    QCOMPARE(counts.size(), written + present + 1);
+}
+
+// Every rename of a save takes 20 ms (a slow disk) while another program appends a line every
+// 3 ms: edits land, lines appended meanwhile following their own; an edit that gives up wrote
+// nothing and says so, and one that answers Ok is in the file. No appended line is lost.
+void tst_TwoWriters::editsWithASlowRenameWhileAnotherProgramAppends()
+{
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    platform::hooks::beforeRename = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    const int lines = 400;
+    QProcess *appender = startAsAnotherProcess(
+        {QStringLiteral("--append"), groupPath(group), QString::number(lines), QStringLiteral("3000")}, this);
+    QVERIFY(appender->waitForStarted());
+    const auto stop = qScopeGuard([appender] { endAtOnce(appender); });
+
+    QList<QByteArray> landed;
+    QList<QByteArray> givenUp;
+    QStringList saidWrong;
+    for (int edit = 0; edit < 20 || appender->state() != QProcess::NotRunning; ++edit) {
+        const QString name = QStringLiteral("Edit %1").arg(edit);
+        const auto placement = edit % 2 ? GroupStore::Placement::Sorted : GroupStore::Placement::AtEnd;
+        const GroupStore::Result result = GroupStore::addMembers(group, {name}, placement);
+        if (result == GroupStore::Result::Ok) {
+            landed << name.toUtf8();
+        } else {
+            givenUp << name.toUtf8();
+            if (result != GroupStore::Result::Failed
+                || !GroupStore::lastFailure().contains(QLatin1String("other programs kept changing it")))
+                saidWrong << QStringLiteral("%1 answered %2 (%3)").arg(name).arg(int(result)).arg(GroupStore::lastFailure());
+        }
+        appender->waitForFinished(0);
+    }
+    QVERIFY(endedWell(appender));
+    platform::hooks::beforeRename = nullptr;
+
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    QList<QByteArray> appended;
+    for (int i = 0; i < lines; ++i)
+        appended << "Appended " + QByteArray::number(i);
+    QStringList wrong{notOnce(counts, appended, QStringLiteral("appended lines")),
+                      notOnce(counts, landed, QStringLiteral("families of edits that answered Ok"))};
+    for (const QByteArray &name : std::as_const(givenUp)) {
+        if (counts.contains(name))
+            wrong << QStringLiteral("%1 is there, though its edit gave up").arg(QString::fromLatin1(name));
+    }
+    wrong << saidWrong;
+    wrong.removeAll(QString());
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 edits landed, %2 gave up; ").arg(landed.size()).arg(givenUp.size())
+                                         + wrong.join(QStringLiteral("; "))));
+    QVERIFY2(!landed.isEmpty(), "no edit landed");
+    QCOMPARE(counts.size(), lines + landed.size() + 1);
+}
+
+// Every sync of a save takes 30 ms (a slow disk) while another program saves the group by
+// rename every 20 ms; "Add to group:" adds a family every 100 ms, 30 times: each lands, and
+// every line the other program saved is in the group at the end.
+void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
+{
+    const QString group = QStringLiteral("Alpha");
+    platform::hooks::beforeSync = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    QVERIFY(writeGroup(group, "First Member\n"));
+    QProcess *saver = startAsAnotherProcess({QStringLiteral("--save-by-rename"), groupPath(group), QStringLiteral("20000")}, this);
+    QVERIFY(saver->waitForStarted());
+    const auto stop = qScopeGuard([saver] { endAtOnce(saver); });
+    QTRY_VERIFY(readGroup(group).contains("~~ 00000\n"));
+    QStringList wrong;
+    QList<QByteArray> families;
+    for (int i = 1; i <= 30; ++i) {
+        families << "Family " + QByteArray::number(i);
+        const GroupStore::Result added
+            = GroupStore::addMembers(group, {QString::fromLatin1(families.last())}, GroupStore::Placement::Sorted);
+        if (added != GroupStore::Result::Ok)
+            wrong << QStringLiteral("Family %1 answered %2 (%3)").arg(i).arg(int(added)).arg(GroupStore::lastFailure());
+        QTest::qWait(100);
+    }
+    const int written = stopAndCount(saver);
+    QVERIFY(written > 0);
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    QList<QByteArray> saved;
+    for (int i = 0; i < written; ++i)
+        saved << "~~ " + QByteArray::number(i).rightJustified(5, '0');
+    wrong << notOnce(counts, saved, QStringLiteral("saved lines"));
+    wrong.removeAll(QString());
+    // A family may be missing: a save the other program made from what it read before an edit's
+    // last look writes over it. Told, not failed.
+    const QString familiesLost = notOnce(counts, families, QStringLiteral("families"));
+    if (!familiesLost.isEmpty())
+        qInfo("%s", qPrintable(familiesLost));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines saved; ").arg(written) + wrong.join(QStringLiteral("; "))));
+}
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--rewrite") == 0)
+        return rewriteAsAnotherProgram(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--save-by-rename") == 0)
+        return saveByRenameAsAnotherProgram(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--add") == 0)
         return addAsAnotherProcess(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--append") == 0)

@@ -123,6 +123,8 @@ private slots:
     void aFolderThatIsNoFolderIsNamed_data();
     void aFolderThatIsNoFolderIsNamed();
     void leftoversGoButNotASaveInProgress();
+    void leftoverNamesAreExact_data();
+    void leftoverNamesAreExact();
 
     void itemsInNameOrderHiddenLast();
     void renameRefusesUnsafeNames_data();
@@ -820,6 +822,43 @@ void TestFiles::leftoversGoButNotASaveInProgress()
     holder.close();
     QCOMPARE(removeSaveLeftovers(m_dir->path()), 1);
     QCOMPARE(entries(m_dir->path()), (QStringList{".quillory-saved-notes", "FontSiteURLs"}));
+}
+
+void TestFiles::leftoverNamesAreExact_data()
+{
+    QTest::addColumn<QString>("suffix"); // after ".quillory-save-" or ".quillory-copy-"
+    QTest::addColumn<bool>("leftover");
+    QTest::newRow("six letters and digits") << "a1B2c3" << true;
+    QTest::newRow("a line end after them") << "a1B2c3\n" << false;
+    QTest::newRow("a carriage return after them") << "a1B2c3\r" << false;
+    QTest::newRow("a space after them") << "a1B2c3 " << false;
+    QTest::newRow("a NUL after them") << QStringLiteral("a1B2c3") + QChar(u'\0') << false;
+    QTest::newRow("a line end among them") << "a1B\n2c" << false;
+    QTest::newRow("a line end before them") << "\na1B2c3" << false;
+    QTest::newRow("five and a line end") << "a1B2c\n" << false;
+    QTest::newRow("a digit that is not ASCII") << QStringLiteral("a1B2c\u0663") << false;
+    QTest::newRow("a letter that is not ASCII") << QStringLiteral("a1B2c\u00e9") << false;
+}
+
+// Only a name of exactly the writers' form is a leftover: the prefix and six ASCII letters or
+// digits, nothing after them (not even a line end), so a file of the user's that merely looks
+// like one stays at start.
+void TestFiles::leftoverNamesAreExact()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, leftover);
+    const QString save = QLatin1String(kSaveTempPrefix) + suffix;
+    const QString copy = QLatin1String(kCopyTempPrefix) + suffix;
+    QCOMPARE(isSaveTemporaryName(save), leftover);
+    QCOMPARE(isCopyLeftoverName(copy), leftover);
+    if (suffix.contains(QChar(u'\0')))
+        return;
+    writeBytes(path(save), "half a save");
+    writeBytes(path(copy), "half a font");
+    QCOMPARE(removeSaveLeftovers(m_dir->path()), leftover ? 1 : 0);
+    QCOMPARE(removeCopyLeftovers(m_dir->path()), leftover ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path(save)), !leftover);
+    QCOMPARE(QFileInfo::exists(path(copy)), !leftover);
 }
 
 void TestFiles::itemsInNameOrderHiddenLast()
