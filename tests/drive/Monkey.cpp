@@ -269,6 +269,15 @@ void Monkey::act()
         answerMenu(menu);
         return;
     }
+    // A right-click's menu has closed and its loop is ending: a person can do nothing between
+    // the two, so neither does the monkey (a message the add tells is answered).
+    if (m_modeling) {
+        if (QApplication::activeModalWidget())
+            answerModal();
+        else
+            note(QStringLiteral("wait: an add to a group is under way"));
+        return;
+    }
     // Deep in loops inside loops: answer what is open so that they unwind.
     if (m_depth > 4 || (QApplication::activeModalWidget() && chance(0.3))) {
         answerModal();
@@ -431,12 +440,13 @@ void Monkey::typeText()
     if (chance(0.3))
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     if (text.size() > 40) {
-        // Long text arrives as one input (as an input method's commit does), not key by key.
-        if (auto *line = qobject_cast<QLineEdit *>(field))
+        // Long text arrives as one input (as an input method's commit does), not key by key; a
+        // read-only field takes none (these calls would put it in all the same).
+        if (auto *line = qobject_cast<QLineEdit *>(field); line && !line->isReadOnly())
             line->insert(text);
-        else if (auto *edit = qobject_cast<QTextEdit *>(field))
+        else if (auto *edit = qobject_cast<QTextEdit *>(field); edit && !edit->isReadOnly())
             edit->insertPlainText(text);
-        else if (auto *plain = qobject_cast<QPlainTextEdit *>(field))
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(field); plain && !plain->isReadOnly())
             plain->insertPlainText(text);
     } else {
         // Key by key; a character no key of the test keyboard makes comes as the text of a key.
