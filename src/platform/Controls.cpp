@@ -52,6 +52,7 @@
 
 #include <QToolBar>
 
+#include "platform/FallbackFamilies.h"
 #include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
 #include "platform/TextArea.h"
@@ -248,6 +249,8 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
         field->setFrame(boolValue(values, "border", true));
         if (boolValue(values, "password", false))
             field->setEchoMode(QLineEdit::Password);
+        // What the user types here falls back through the program's short list.
+        FallbackFamilies::instance().attach(field);
         const QColor color = parseLayoutColor(values.value(QStringLiteral("color")));
         if (color.isValid()) {
             QPalette pal = field->palette();

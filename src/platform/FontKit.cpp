@@ -909,6 +909,14 @@ QFont FontKit::fontFor(const QString &family, int pixelSize, bool bold, bool ita
         font.setPixelSize(pixelSize);
     font.setBold(bold);
     font.setItalic(italic);
+    // Every font the program makes draws its own glyphs alone: Qt's font merging would look
+    // for a character the font lacks through fontconfig's whole list, matched against every
+    // installed family (seconds to minutes with thousands installed). The user's own text
+    // falls back through the program's short list instead (FallbackFamilies). Loaded for the
+    // common script first, so that Qt keeps this face for every script (see sampleFont).
+    font.setStyleStrategy(QFont::NoFontMerging);
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QFontMetricsF(font).height();
     return font;
 }
 

@@ -550,7 +550,8 @@ void TestFontKit::fontForNeverNamesAMissingFamily()
 }
 
 
-// Qt's text in a sample font takes every glyph from the family, a missing one included.
+// Qt's text in a sample font, or in any font the kit makes, takes every glyph from the family,
+// a missing one included.
 void TestFontKit::sampleFontDrawsNoOtherFontsGlyphs()
 {
     auto &kit = FontKit::instance();
@@ -571,7 +572,8 @@ void TestFontKit::sampleFontDrawsNoOtherFontsGlyphs()
         return names;
     };
     QCOMPARE(families(kit.sampleFont(faceSpec.family, 20)), QStringList{faceSpec.family});
-    QVERIFY(families(kit.fontFor(faceSpec.family, 20)).size() > 1); // what merging would do
+    // Every font the program makes draws its own glyphs alone: Qt's merging is never asked.
+    QCOMPARE(families(kit.fontFor(faceSpec.family, 20)), QStringList{faceSpec.family});
     kit.deactivate(file);
 }
 
