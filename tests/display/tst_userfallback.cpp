@@ -8,6 +8,7 @@
 #include "platform/FallbackFamilies.h"
 #include "platform/FontKit.h"
 #include "platform/TextArea.h"
+#include "settings/PrefWindow.h"
 #include "specimens/FontIdentityWindow.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -125,6 +126,7 @@ private slots:
     void identifyNamesTheRunsOwnFamily();
     void pasteByPartsFallsBack();
     void samplePhraseFallsBack();
+    void everyTextFieldFallsBack();
 };
 
 void tst_UserFallback::initTestCase()
@@ -322,6 +324,31 @@ void tst_UserFallback::samplePhraseFallsBack()
     favorites->EditField1()->setText(text);
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     favorites->close();
+}
+
+// Whatever field the user types into (a group's name, the default phrase), Qt's merging is
+// never asked: the field draws its own glyphs alone and falls back through the short list.
+void tst_UserFallback::everyTextFieldFallsBack()
+{
+    PrefWindow::instance()->show();
+    favoritesWindow::instance()->show();
+    const QString text = QStringLiteral("Ab ") + kThaana + QLatin1Char(' ') + kEthiopic;
+    int fields = 0;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *field = qobject_cast<QLineEdit *>(widget);
+        if (!field || !field->window()->isVisible() || field->isReadOnly())
+            continue;
+        ++fields;
+        QCOMPARE(field->font().styleStrategy(), QFont::NoFontMerging);
+        const QString before = field->text();
+        field->setText(text);
+        QVERIFY(!platform::FallbackFamilies::instance().fallbackRanges(text, field->font()).isEmpty());
+        field->setText(before);
+    }
+    QVERIFY(fields >= 3);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    PrefWindow::instance()->close();
+    favoritesWindow::instance()->close();
 }
 
 QUILLORY_TEST_MAIN(tst_UserFallback)
