@@ -352,12 +352,14 @@ bool MainList::MainListbox_MouseDown(int x, int y, QMouseEvent *event)
     QStringList items{QStringLiteral("Add to group:"), QStringLiteral("-")};
     items += contextMenuGroupNames();
 
-    const QString chosen = platform::contextMenu(items, m_window);
-    // The family of the row the click selected (a name row would have been forwarded).
+    // The family of the row the click selected (a name row would have been forwarded), taken
+    // before the menu runs: the list may change while it is open.
     const int current = list->listIndex();
+    const QString family = current >= 0 ? list->cell(current, 1) : QString();
+    const QString chosen = platform::contextMenu(items, m_window);
     if (!chosen.isEmpty() && chosen != QLatin1String("Add to group:") && chosen != QLatin1String("-")
-        && current >= 0)
-        CatalogueState::instance().requestAddToGroup(chosen, list->cell(current, 1));
+        && !family.isEmpty())
+        CatalogueState::instance().requestAddToGroup(chosen, family);
     return false;
 }
 

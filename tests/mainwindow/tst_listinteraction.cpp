@@ -553,6 +553,16 @@ void TestListInteraction::contextMenu()
     QCOMPARE(shown.mid(2), order);
     QCOMPARE(added, (QList<QStringList>{{QStringLiteral("Beta"), m_families.at(3)}}));
 
+    // The family right-clicked is the one added, also when the selection moves while the menu
+    // is open.
+    platform::hooks::contextMenu = [&](const QStringList &) {
+        list()->setListIndex(9);
+        return QStringLiteral("alpha");
+    };
+    click(5, {}, Qt::RightButton);
+    QCOMPARE(added.value(1), (QStringList{QStringLiteral("alpha"), m_families.at(2)}));
+    added.removeLast();
+
     // Choosing the title or nothing adds nothing.
     for (const QString &choice : {QStringLiteral("Add to group:"), QString()}) {
         platform::hooks::contextMenu = [choice](const QStringList &) { return choice; };
