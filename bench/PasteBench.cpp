@@ -205,20 +205,4 @@ void measureAbsentFontsPaste(int runs, const Report &report)
     report("paste_names", namedFamilies(area));
 }
 
-void measureLongRunPaste(int characters, const QString &family, Into into, const Report &report)
-{
-    const QString installed = platform::installedFamily(family);
-    if (installed.isEmpty()) {
-        std::fprintf(stderr, "'%s' is not installed\n", qPrintable(family));
-        return;
-    }
-    QString text = kRunText + QLatin1Char(' ');
-    text = text.repeated(characters / text.size() + 1);
-    text.truncate(characters);
-    const QString html = QStringLiteral("<html><body><p><span style=\"font-family:'%1'; font-size:18pt\">%2</span></p>"
-                                        "</body></html>")
-                             .arg(installed.toHtmlEscaped(), text);
-    pasteAndTime(shownArea(into), html, report);
-}
-
 } // namespace benchpaste

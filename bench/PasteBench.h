@@ -40,11 +40,6 @@ void measurePaste(int runs, int families, Shape shape, Into into, const Report &
 // "paste_names" (the distinct families Identify names: the area's own alone).
 void measureAbsentFontsPaste(int runs, const Report &report);
 
-// One run of `characters` characters of words (places to break a line every few characters) in
-// one installed family, `family`, pasted as styled text into the area `into` names. Reports
-// "paste_hold", "paste_whole", "paste_characters" and "paste_expected".
-void measureLongRunPaste(int characters, const QString &family, Into into, const Report &report);
-
 // Puts `data` on the clipboard and pastes it into `area` (shown, its text selected as the caller
 // chose), timing the window: reports "started_at" (when the paste began, ms on the monotonic
 // clock), "paste_hold", "paste_whole", "paste_characters" and "paste_expected" (the caller's

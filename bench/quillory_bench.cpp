@@ -1228,18 +1228,6 @@ int main(int argc, char **argv)
                                   i + 3 < argc ? QString::fromLocal8Bit(argv[i + 3]) : QString());
         if (arg == "--identify")
             return identify(argc, argv);
-        if (arg == "--long-run-paste") {
-            _EarlyStartup();
-            App app(argc, argv);
-            startForMeasuring(app);
-            benchpaste::measureLongRunPaste(i + 1 < argc ? atoi(argv[i + 1]) : 499000,
-                                            i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QStringLiteral("DejaVu Sans"),
-                                            i + 3 < argc && qstrcmp(argv[i + 3], "display") == 0
-                                                ? benchpaste::Into::DisplayWindow
-                                                : benchpaste::Into::IdentifyFonts,
-                                            report);
-            return 0;
-        }
         if (arg == "--script")
             return script(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
                           i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
