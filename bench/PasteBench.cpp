@@ -218,7 +218,9 @@ void measureLongRunPaste(int characters, const QString &family, Into into, const
     const QString html = QStringLiteral("<html><body><p><span style=\"font-family:'%1'; font-size:18pt\">%2</span></p>"
                                         "</body></html>")
                              .arg(installed.toHtmlEscaped(), text);
-    pasteAndTime(shownArea(into), html, report);
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    pasteAndTime(shownArea(into), data, characters, report);
 }
 
 } // namespace benchpaste
