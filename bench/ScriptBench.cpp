@@ -271,6 +271,12 @@ void measureListThenPaste(FontViewerWindow *w, bool listFirst, int runs, const R
             open->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        // Until every font it held is let go and their memory given back.
+        QElapsedTimer whole;
+        whole.start();
+        while (HeldFonts::pendingCount() > 0 && whole.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        report("close_whole", whole.nsecsElapsed() / 1e6);
         report("close_hold", ticks.settle());
         breathe(1000);
         report("rss_closed", residentMegabytes());

@@ -1169,6 +1169,8 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
                         QStringLiteral("<= before + 100 MB")});
         rows.push_back({QStringLiteral("  the close: longest hold, ms") + runs, listed["close_hold"], QStringLiteral("-"),
                         0, QStringLiteral("<= 250 ms")});
+        rows.push_back({QStringLiteral("  the close: until its memory is given back, ms") + runs, listed["close_whole"],
+                        QStringLiteral("-"), 0, QString()});
         QString what = QStringLiteral("  then 800 runs of mixed scripts pasted into Identify Fonts: longest hold, ms");
         if (stopped)
             what += QStringLiteral(" (stopped at %1 s)").arg(limitSeconds);

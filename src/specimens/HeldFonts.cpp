@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <thread>
+#include <algorithm>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -21,6 +21,8 @@ namespace {
 // it then deletes costs a walk over every font it holds, so a few hundred a breath keep the
 // breath short even with thousands of fonts loaded.
 constexpr int kPart = 100;
+// Parts let go between two hand-backs of free memory to the system (see giveBackMemory).
+constexpr int kPartsPerGiveBack = 3;
 // Two sizes of the system font that nothing else asks for: loading one of them (they alternate,
 // so each comes new to Qt's cache again) makes Qt tidy its cache at once rather than at its
 // next timer, minutes later.
@@ -28,9 +30,12 @@ constexpr int kTidySizes[2] = {997, 998};
 
 struct LetGo
 {
+    // The next to go last.
     QList<QFont> fonts;
     QPointer<QTimer> timer;
     int tidies = 0;
+    int partsSinceGiveBack = 0;
+    bool giveBackDue = false;
 };
 
 LetGo &waiting()
@@ -40,13 +45,15 @@ LetGo &waiting()
     return *state;
 }
 
+// Hands the heap's free pages back to the system. It walks every free block of the heap and
+// holds the allocator's lock meanwhile (a thread of its own would still hold the window at its
+// next allocation), so it runs in a breath of its own, every few parts: the fonts go in the
+// order they were made, so what a part frees lies together in a few large blocks and each walk
+// stays short (10-30 ms for a list of 3,000 families) instead of growing with what was freed.
 void giveBackMemory()
 {
 #if defined(__GLIBC__)
-    // The fonts' memory lies all over the heap: its free pages are handed back to the system
-    // on a thread of their own (a second or more for a list of thousands, which the window
-    // does not wait for).
-    std::thread([] { malloc_trim(0); }).detach();
+    malloc_trim(0);
 #endif
 }
 
@@ -64,33 +71,42 @@ void tidyQtCache()
     QFontMetricsF(tidy).height();
 }
 
-void letGoOfPart()
+// One breath's step: a part of the fonts let go, or the memory they took given back.
+void nextStep()
 {
     LetGo &state = waiting();
-    const qsizetype part = qMin<qsizetype>(kPart, state.fonts.size());
-    state.fonts.remove(state.fonts.size() - part, part);
-    tidyQtCache();
-    if (state.fonts.isEmpty()) {
+    if (state.giveBackDue) {
+        state.giveBackDue = false;
         giveBackMemory();
-        return;
+    } else {
+        const qsizetype part = qMin<qsizetype>(kPart, state.fonts.size());
+        state.fonts.remove(state.fonts.size() - part, part);
+        tidyQtCache();
+        if (++state.partsSinceGiveBack >= kPartsPerGiveBack || state.fonts.isEmpty()) {
+            state.partsSinceGiveBack = 0;
+            state.giveBackDue = true;
+        }
     }
-    if (state.timer)
+    if ((state.giveBackDue || !state.fonts.isEmpty()) && state.timer)
         state.timer->start();
 }
 
+// `fonts` in the order they were made.
 void startLettingGo(QList<QFont> fonts)
 {
     auto *app = QCoreApplication::instance();
     if (!app || fonts.isEmpty() || QCoreApplication::closingDown())
         return;
     LetGo &state = waiting();
-    state.fonts.append(fonts);
-    fonts.clear();
+    // Let go of from the end: the first made go first.
+    std::reverse(fonts.begin(), fonts.end());
+    fonts.append(state.fonts);
+    state.fonts = std::move(fonts);
     if (!state.timer) {
         state.timer = new QTimer(app);
         state.timer->setSingleShot(true);
         state.timer->setInterval(0);
-        QObject::connect(state.timer, &QTimer::timeout, letGoOfPart);
+        QObject::connect(state.timer, &QTimer::timeout, nextStep);
         QObject::connect(app, &QCoreApplication::aboutToQuit, letGoOfAllNow);
         qAddPostRoutine(letGoOfAllNow);
     }
@@ -118,6 +134,7 @@ void HeldFonts::hold(const QFont &font)
         QFont loaded = font;
         QFontMetricsF(loaded).height();
         m_fonts.insert(key, loaded);
+        m_made.append(loaded);
     }
 }
 
@@ -125,10 +142,8 @@ void HeldFonts::letGo()
 {
     if (m_fonts.isEmpty())
         return;
-    QList<QFont> fonts;
-    fonts.reserve(m_fonts.size());
-    for (const QFont &font : std::as_const(m_fonts))
-        fonts.append(font);
+    QList<QFont> fonts = std::move(m_made);
+    m_made.clear();
     m_fonts.clear();
     startLettingGo(std::move(fonts));
 }

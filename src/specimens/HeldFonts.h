@@ -2,14 +2,16 @@
 
 #include <QFont>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 // The family fonts one window shows, loaded and held while it shows them. A family's font is
 // laid out in its own face only while a loaded copy of it is held (Qt's font cache forgets a
 // font nothing holds and would look it up again, through every installed family for some
 // scripts); a window holds each of its fonts once. When the holder goes (its window closed),
-// the fonts are let go a part at a time across the event loop's breaths, so that Qt's cache
-// gives their memory back without holding the program.
+// the fonts are let go a part at a time across the event loop's breaths, first made first, so
+// that Qt's cache deletes them and the memory they took goes back to the system (every few
+// parts, in a breath of its own) without holding the program.
 class HeldFonts
 {
 public:
@@ -32,4 +34,6 @@ public:
 
 private:
     QHash<QString, QFont> m_fonts;
+    // The same fonts in the order they were made.
+    QList<QFont> m_made;
 };
