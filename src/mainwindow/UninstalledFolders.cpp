@@ -101,10 +101,12 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
 {
     platform::FontKit &kit = platform::FontKit::instance();
     const QSet<QString> kept(activatedBefore.cbegin(), activatedBefore.cend());
+    QStringList taken;
     for (const QString &file : kit.activatedFiles()) {
         if (!kept.contains(file))
-            kit.deactivate(file, /*onlyLocal*/ true);
+            taken << file;
     }
+    kit.deactivateFiles(taken);
     guard.release(sheet);
     // The program quits: nothing more is listed.
     if (guard.quitWaits() || platform::Application::instance()->quitAsked())

@@ -689,16 +689,25 @@ int FontKit::deactivate(const QString &file, bool onlyLocal)
 
 void FontKit::deactivateAll()
 {
-    if (m_activated.isEmpty())
+    deactivateFiles(m_activated);
+}
+
+void FontKit::deactivateFiles(const QStringList &files)
+{
+    QSet<QString> removed;
+    for (const QString &file : files) {
+        const QString path = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        if (m_activatedSet.remove(path))
+            removed.insert(path);
+    }
+    if (removed.isEmpty())
         return;
-    const QSet<QString> removed(m_activated.cbegin(), m_activated.cend());
-    for (const QString &file : std::as_const(m_activated)) {
+    for (const QString &file : std::as_const(removed)) {
+        m_activated.removeAll(file);
         m_filesKnownToQt.remove(file);
         if (m_qtIds.contains(file))
             QFontDatabase::removeApplicationFont(m_qtIds.take(file));
     }
-    m_activated.clear();
-    m_activatedSet.clear();
     QFontDatabase::families(); // Qt reads its database once for all the removals
     setAppFonts(copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
     m_valid = false;

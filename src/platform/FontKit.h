@@ -94,6 +94,10 @@ public:
     int deactivate(const QString &file, bool onlyLocal = true);
     // Takes back every local activation (Qt reads its database once).
     void deactivateAll();
+    // Takes back the local activations of these files, those of them this program activated
+    // (Qt reads its database once for them all: with thousands of fonts installed, each read
+    // takes seconds).
+    void deactivateFiles(const QStringList &files);
     bool isActivated(const QString &file) const;
     // Files activated for this process, in activation order.
     QStringList activatedFiles() const;
