@@ -23,6 +23,15 @@ extern char **environ;
 
 namespace drive {
 
+void tellLine(const QByteArray &line)
+{
+    ::flockfile(stdout);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    ::funlockfile(stdout);
+}
+
 qint64 monotonicNs()
 {
     timespec now{};
@@ -37,14 +46,9 @@ pthread_t g_mainThread;
 void *g_frames[80];
 std::atomic<int> g_frameCount{-1};
 
-// One whole line, whichever thread writes it.
 void tell(const QByteArray &line)
 {
-    ::flockfile(stdout);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    ::funlockfile(stdout);
+    tellLine(line);
 }
 
 void tellError(const QByteArray &text)

@@ -10,6 +10,9 @@
 
 namespace drive {
 
+// Writes one whole line on standard output, whichever thread writes it.
+void tellLine(const QByteArray &line);
+
 // Meters the event loop of one start: a thread of its own posts a ping to the main thread and
 // waits for its answer, again and again. A dialog's loop and a walk's breath answer pings as
 // the main loop does; only code that lets no events run leaves one unanswered. A ping left

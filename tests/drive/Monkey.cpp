@@ -63,11 +63,7 @@ int hookPick(int n)
 // One whole line: the hold watch writes from a thread of its own.
 void tell(const QByteArray &line)
 {
-    ::flockfile(stdout);
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-    ::funlockfile(stdout);
+    tellLine(line);
 }
 
 bool usable(const QWidget *w)
