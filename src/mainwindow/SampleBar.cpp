@@ -187,7 +187,9 @@ bool SampleBar::phraseTakes(const QString &inserted, bool replacing)
 
 bool SampleBar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_phrase || m_phrase->isReadOnly())
+    // A field being destroyed is a QLineEdit no more, and takes no paste.
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (!field || field != m_phrase || field->isReadOnly())
         return QObject::eventFilter(watched, event);
     QClipboard *clipboard = QGuiApplication::clipboard();
     switch (event->type()) {

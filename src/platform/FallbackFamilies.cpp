@@ -257,7 +257,8 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_field)
+        // A field being destroyed is a QLineEdit no more: it has nothing left to draw.
+        if (watched != parent() || !qobject_cast<QLineEdit *>(watched))
             return false;
         if (event->type() == QEvent::FontChange && !m_settingFont) {
             QMetaObject::invokeMethod(this, [this] {
