@@ -144,15 +144,22 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
 void GroupEditorPanel::refreshMembers()
 {
     const QString group = m_popup->currentText();
-    const std::optional<QStringList> installed = grouplists::installedMembers(group);
     platform::Listbox *members = m_members;
+    // The list shows what the file holds (after the panel's own removal, say): nothing is read
+    // again family by family.
+    if (text::equals(m_listedGroup, group)) {
+        const std::optional<QStringList> lines = GroupStore::members(group);
+        if (lines && grouplists::showsMembers(members, 1, *lines))
+            return;
+    }
+    const std::optional<QStringList> installed = grouplists::installedMembers(group);
     if (!installed) {
         // It cannot be read now: no members, and no edit is written under its name.
         members->deleteAllRows();
         m_listedGroup.clear();
     } else {
         const QStringList sorted = GroupStore::sortedAscending(*installed);
-        // The list shows already what the file holds (after the panel's own removal, say).
+        // The same rows in the same order: the list stays as it stands.
         if (text::equals(m_listedGroup, group) && grouplists::columnTexts(members, 1) == sorted)
             return;
         grouplists::replaceRowsKeepingPlace(members, sorted, 2);

@@ -242,6 +242,32 @@ QStringList columnTexts(const platform::Listbox *list, int column)
     return texts;
 }
 
+bool showsMembers(const platform::Listbox *list, int column, const QStringList &members)
+{
+    QHash<QString, int> rows;
+    rows.reserve(list->listCount());
+    NameSet names;
+    names.reserve(size_t(list->listCount()));
+    for (int row = 0; row < list->listCount(); ++row) {
+        const QString family = list->cell(row, column);
+        ++rows[family];
+        if (!names.insert(family).second)
+            return false;
+    }
+    qsizetype unmatched = rows.size();
+    for (const QString &member : members) {
+        const auto shown = rows.find(member);
+        if (shown != rows.end() && *shown > 0) {
+            if (--*shown == 0)
+                --unmatched;
+            continue;
+        }
+        if (isInstalled(member))
+            return false;
+    }
+    return unmatched == 0;
+}
+
 void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns)
 {
     NameSet selected;

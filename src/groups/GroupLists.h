@@ -68,6 +68,11 @@ int rowOfGroup(const QComboBox *popup, const QString &name);
 bool refillPopupKeeping(QComboBox *popup, const QString &shown);
 // The texts of one column of every row.
 QStringList columnTexts(const platform::Listbox *list, int column);
+// Whether the list (its `column`) shows the file's members as the lists show them: every row a
+// member, every member a row unless it is no installed family (only those members are asked
+// after). False where two rows name one family in two letter cases (their order is the
+// file's), so the caller reads the group again.
+bool showsMembers(const platform::Listbox *list, int column, const QStringList &members);
 // Puts the families into the list, one per row in each of its first `columns` cells, keeping
 // the families that were selected selected and the scroll position.
 void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns);

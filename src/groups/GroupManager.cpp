@@ -197,6 +197,13 @@ void groupManager::refreshSide(Side which)
 {
     const SideControls here = side(which);
     const QString group = here.popup->currentText();
+    // The list shows what the file holds (after this window's own edit, say): nothing is read
+    // again family by family.
+    if (holdsItsGroup(which)) {
+        const std::optional<QStringList> members = GroupStore::members(group);
+        if (members && grouplists::showsMembers(here.list, 0, *members))
+            return;
+    }
     const std::optional<QStringList> installed = grouplists::installedMembers(group);
     if (!installed) {
         // It cannot be read now: no members, and no edit is written under its name.
