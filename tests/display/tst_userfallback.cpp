@@ -133,10 +133,10 @@ void tst_UserFallback::initTestCase()
 {
     const QString dir = Sandbox::systemFontsDir() + QStringLiteral("/fallback");
     for (const auto &[family, text] : kScriptFonts) {
-        testsupport::FontMaker::FaceSpec spec;
-        spec.family = family;
-        spec.characters = testsupport::FontMaker::drawnWithBaseLetters(text + QLatin1Char(' '));
-        QVERIFY(!testsupport::FontMaker::makeFontFile(spec, dir, family.simplified().remove(QLatin1Char(' ')) + QStringLiteral(".ttf")).isEmpty());
+        testsupport::FontMaker::FaceSpec face;
+        face.family = family;
+        face.characters = testsupport::FontMaker::drawnWithBaseLetters(text + QLatin1Char(' '));
+        QVERIFY(!testsupport::FontMaker::makeFontFile(face, dir, family.simplified().remove(QLatin1Char(' ')) + QStringLiteral(".ttf")).isEmpty());
     }
     testsupport::FontMaker::FaceSpec lacks;
     lacks.family = kLacksQ;
