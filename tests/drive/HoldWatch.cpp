@@ -32,6 +32,16 @@ void tellLine(const QByteArray &line)
     ::funlockfile(stdout);
 }
 
+QByteArray lineField(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding(QByteArray(" !\"#$&'()*+,-./:;<=>?@[\\]^_`{|}~"));
+}
+
+QString fromLineField(const QByteArray &field)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(field));
+}
+
 qint64 monotonicNs()
 {
     timespec now{};

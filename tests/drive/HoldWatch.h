@@ -13,6 +13,11 @@ namespace drive {
 // Writes one whole line on standard output, whichever thread writes it.
 void tellLine(const QByteArray &line);
 
+// One field of a tab-separated line: a group or family name may hold a tab or a line break of
+// its own (a pasted name), which would otherwise split the line the driver reads.
+QByteArray lineField(const QString &text);
+QString fromLineField(const QByteArray &field);
+
 // Meters the event loop of one start: a thread of its own posts a ping to the main thread and
 // waits for its answer, again and again. A dialog's loop and a walk's breath answer pings as
 // the main loop does; only code that lets no events run leaves one unanswered. A ping left

@@ -736,7 +736,7 @@ void Monkey::followGroupChanges(const GroupChanges &changes)
     for (const QString &group : changes.groups) {
         if (m_modeling && !m_modeledGroup.isEmpty() && group.compare(m_modeledGroup, Qt::CaseInsensitive) == 0)
             continue;
-        tell("TOUCH\t" + group.toUtf8());
+        tell("TOUCH\t" + drive::lineField(group));
     }
 }
 
@@ -752,7 +752,7 @@ void Monkey::watchQuestions()
             static const QString before = QStringLiteral("Delete the group '");
             const QString text = alive ? alive->StaticText1()->text() : QString();
             if (deleting && text.startsWith(before) && text.endsWith(QLatin1String("'?")))
-                tell("ASKED\tdelete\t" + text.mid(before.size(), text.size() - before.size() - 2).toUtf8() + '\t'
+                tell("ASKED\tdelete\t" + drive::lineField(text.mid(before.size(), text.size() - before.size() - 2)) + '\t'
                      + QByteArray::number(m_actionNs));
         });
     }
@@ -762,7 +762,7 @@ void Monkey::watchQuestions()
         connect(dialog, &QObject::destroyed, this, [this, dialog] { m_watchedQuestions.remove(dialog); });
         connect(dialog, &renameGroupWindow::renamed, this, [this, alive](const QString &to) {
             if (alive)
-                tell("ASKED\trename\t" + alive->groupName.toUtf8() + '\t' + to.toUtf8() + '\t'
+                tell("ASKED\trename\t" + drive::lineField(alive->groupName) + '\t' + drive::lineField(to) + '\t'
                      + QByteArray::number(m_actionNs));
         });
     }
@@ -773,7 +773,10 @@ void Monkey::tellAdd(const QString &group, const QStringList &families, int mess
     // A message during the add is a refusal (or a failure told): nothing is expected of it.
     if (group.isEmpty() || families.isEmpty() || m_messages != messagesBefore || !GroupStore::isValidName(group))
         return;
-    tell("EDIT\tadd\t" + group.toUtf8() + '\t' + families.join(QLatin1Char('\t')).toUtf8());
+    QByteArray line = "EDIT\tadd\t" + drive::lineField(group);
+    for (const QString &family : families)
+        line += '\t' + drive::lineField(family);
+    tell(line);
 }
 
 void Monkey::openWindow()

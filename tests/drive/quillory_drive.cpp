@@ -424,7 +424,9 @@ void Driver::fail(const Plan &plan, int action, const QString &why, const QByteA
 
 void Driver::followEditLine(const QByteArray &line, bool writerRuns, QList<drive::OutsideWriter::Removal> *asked)
 {
-    const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
+    QStringList parts;
+    for (const QByteArray &field : line.split('\t'))
+        parts << drive::fromLineField(field);
     auto isOutside = [](const QString &group) {
         return drive::OutsideWriter::groupNames().contains(group, Qt::CaseInsensitive);
     };
