@@ -63,7 +63,6 @@ void App::start()
     // The Open event first: the splash's second starts with it, and the rest of the start
     // (the main window and its listing) is done while the splash is up.
     open();
-    platform::FontconfigStart::instance().whenReady(this, [this] { useInterfaceFont(); });
 }
 
 void App::useInterfaceFont()
@@ -208,6 +207,11 @@ void App::Event_Open()
     // A warm font cache is read in a few milliseconds: the splash's first drawing then has its
     // texts. A cold one is not waited for: the splash shows its icon and wheel meanwhile.
     platform::FontconfigStart::instance().waitFor(kFontWaitBeforeSplash);
+    // The interface font first, before anything queued on the fonts' reading (the splash's
+    // texts, the main window that comes up as the splash closes): until then the application's
+    // font is the platform's generic name, which Qt can only resolve by a walk over every
+    // installed family (seconds at a large collection).
+    platform::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
     connect(splash, &SplashWindow::closing, this, [] { FontViewerWindow::instance()->show(); });

@@ -5,6 +5,7 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
 #include "platform/MenuBar.h"
 #include "platform/QuitSignals.h"
@@ -950,6 +951,15 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QVERIFY(splash);
     QVERIFY(!splash->textsShown());
     QSignalSpy closing(splash.data(), &SplashWindow::closing);
+    // Until the fonts are read the application keeps the platform's generic font name; the
+    // main window is laid out only after the interface font has taken its place (Qt resolves
+    // the generic name by a walk over every installed family).
+    const QFont interfaceFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("Sans Serif")));
+    const auto restoreFont = qScopeGuard([&interfaceFont] { QApplication::setFont(interfaceFont); });
+    QString fontAtClosing;
+    connect(splash.data(), &SplashWindow::closing, this,
+            [&fontAtClosing] { fontAtClosing = QApplication::font().family(); });
     bool textsAtTimer = true;
     const auto fire = [&splash, &textsAtTimer] {
         if (!splash)
@@ -984,6 +994,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QTRY_VERIFY(!splash);
     QCOMPARE(textsAtTimer, timer == QLatin1String("after"));
     QCOMPARE(closing.count(), 1);
+    QVERIFY2(platform::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
     int mainWindows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())
         mainWindows += qobject_cast<FontViewerWindow *>(window) != nullptr;
