@@ -88,7 +88,8 @@ QByteArray realInside(const QByteArray &realDir, const QByteArray &name)
     return realDir.endsWith('/') ? realDir + name : realDir + '/' + name;
 }
 
-void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
+// `start`: the walked folder, whose sub-folders' paths name an unreadable file.
+void walk(const QByteArray &dir, const QByteArray &start, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
           const std::function<bool()> &breathe)
 {
     char *real = ::realpath(dir.constData(), nullptr);
@@ -132,12 +133,12 @@ void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderW
             continue; // a dangling link
         if (S_ISDIR(info.st_mode)) {
             if (nested)
-                walk(path, nested, visited, result, breathe);
+                walk(path, start, nested, visited, result, breathe);
         } else if (S_ISREG(info.st_mode)) {
             if (isText(path))
                 result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
-            else
-                result.unreadable << escaped(entry.name);
+            else // named from the walked folder: the name that is not text may be a sub-folder's
+                result.unreadable << escaped(path.mid(start.size() + 1));
         }
         if (breathe && !breathe())
             result.stopped = true;
@@ -155,7 +156,7 @@ FolderWalk walkFolder(const QString &path, bool nested, const std::function<bool
         return result;
     if (S_ISDIR(info.st_mode)) {
         QSet<QByteArray> visited;
-        walk(start, nested, visited, result, breathe);
+        walk(start, start, nested, visited, result, breathe);
     } else if (S_ISREG(info.st_mode)) {
         result.files << walkedFile(start, info);
     }

@@ -26,7 +26,8 @@ struct WalkedFile
 // The files of a folder, or the item itself when it is a file. Sub-folders only when `nested`;
 // each real folder once, so that a symbolic link back to an ancestor ends. Name order ignoring
 // case, hidden items after visible ones. A name that is not valid text (Qt could not open it
-// by name) is not walked: it goes to `unreadable`, spelled with its bad bytes as \xNN.
+// by name) is not walked: it goes to `unreadable`, spelled with its bad bytes as \xNN, by its
+// path from the walked folder ("Caf\xe9/Sans.ttf" when a sub-folder's name is not text).
 // `breathe` runs after each item; when it answers false the walk ends there (`stopped`).
 struct FolderWalk
 {
