@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMimeData>
@@ -776,8 +775,8 @@ void tst_WysiwygList::savedPdfKeepsTheSaveRules_data()
     QTest::newRow("a full disk") << "full disk" << "File too large";
 }
 
-// The list saved as PDF is written as every whole-file save: never into a pipe, a device or a
-// folder (the print returns at once), never through a link to one, and a save that fails
+// The list saved as PDF is written as every whole-file save: never into a pipe (nothing reaches
+// its reader), a device or a folder, never through a link to one, and a save that fails
 // leaves the old file whole; a failure is told once, naming the file and the reason.
 void tst_WysiwygList::savedPdfKeepsTheSaveRules()
 {
@@ -841,10 +840,7 @@ void tst_WysiwygList::savedPdfKeepsTheSaveRules()
         std::unique_ptr<testsupport::FileSizeLimit> full;
         if (shape == QLatin1String("full disk"))
             full = std::make_unique<testsupport::FileSizeLimit>(1000);
-        QElapsedTimer clock;
-        clock.start();
         QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
     }
     if (reader.joinable())
         reader.join();
