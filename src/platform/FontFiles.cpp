@@ -9,9 +9,13 @@
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,6 +67,12 @@ QString escaped(const QByteArray &name)
     return out;
 }
 
+// A path as text, when it is text; else with its bad bytes as \xNN.
+QString shown(const QByteArray &path)
+{
+    return isText(path) ? QFile::decodeName(path) : escaped(path);
+}
+
 // `realPath`: the file with its links resolved, when the caller knows it; otherwise it is
 // resolved here.
 WalkedFile walkedFile(const QByteArray &path, const struct stat &info, const QByteArray &realPath = {})
@@ -101,7 +111,13 @@ void walk(const QByteArray &dir, const QByteArray &start, bool nested, QSet<QByt
     visited.insert(key);
 
     std::vector<Entry> entries;
-    if (DIR *d = ::opendir(dir.constData())) {
+    DIR *d = ::opendir(dir.constData());
+    if (!d) {
+        // A folder the user may not read is said, not left out silently.
+        if (errno == EACCES || errno == EPERM)
+            result.unopened.push_back({dir == start ? QString() : shown(dir.mid(start.size() + 1)),
+                                       QString::fromLocal8Bit(std::strerror(errno))});
+    } else {
         while (dirent *e = ::readdir(d)) {
             const QByteArray name(e->d_name);
             if (name == "." || name == "..")
@@ -135,10 +151,12 @@ void walk(const QByteArray &dir, const QByteArray &start, bool nested, QSet<QByt
             if (nested)
                 walk(path, start, nested, visited, result, breathe);
         } else if (S_ISREG(info.st_mode)) {
-            if (isText(path))
-                result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
-            else // named from the walked folder: the name that is not text may be a sub-folder's
+            if (!isText(path)) // named from the walked folder: the name that is not text may be a sub-folder's
                 result.unreadable << escaped(path.mid(start.size() + 1));
+            else if (::faccessat(AT_FDCWD, path.constData(), R_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+                result.unopened.push_back({shown(path.mid(start.size() + 1)), QString::fromLocal8Bit(std::strerror(errno))});
+            else
+                result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
         }
         if (breathe && !breathe())
             result.stopped = true;
@@ -172,6 +190,8 @@ QByteArray FolderWalk::signature() const
     }
     for (const QString &name : unreadable)
         hash.addData(name.toUtf8() + '\n');
+    for (const Unopened &item : unopened)
+        hash.addData("unopened:" + item.path.toUtf8() + '\n');
     return hash.result();
 }
 
