@@ -3,10 +3,9 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
+#include "platform/PathNames.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSignalBlocker>
 
@@ -14,6 +13,8 @@
 #include <unordered_set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace grouplists {
 
@@ -28,7 +29,7 @@ constexpr int kReadFolderFrom = 256;
 std::optional<std::unordered_set<std::string>> existingNames(const QString &folder)
 {
     std::error_code error;
-    std::filesystem::directory_iterator entries(QFile::encodeName(folder).toStdString(), error);
+    std::filesystem::directory_iterator entries(platform::encodePath(folder).toStdString(), error);
     if (error)
         return std::nullopt;
     std::unordered_set<std::string> names;
@@ -40,13 +41,21 @@ std::optional<std::unordered_set<std::string>> existingNames(const QString &fold
     return names;
 }
 
+// Whether the file is there, a link followed; its path keeps the bytes of a name that is not
+// UTF-8 (a font folder named in Latin-1), which Qt's own file classes cannot reach.
+bool fileExists(const QString &path)
+{
+    struct stat info;
+    return !path.isEmpty() && ::stat(platform::encodePath(path).constData(), &info) == 0;
+}
+
 } // namespace
 
 bool isInstalled(const QString &family)
 {
     // The kit knows no file for a name that is no installed family.
     const QString file = family.isEmpty() ? QString() : platform::FontKit::instance().familyFile(family);
-    return !file.isEmpty() && QFileInfo::exists(file);
+    return fileExists(file);
 }
 
 std::optional<QStringList> installedMembers(const QString &group)
@@ -82,8 +91,8 @@ std::optional<QStringList> installedMembers(const QString &group)
     for (const Found &f : found) {
         const auto folder = folders.constFind(QStringView(f.file).left(qMax<qsizetype>(0, f.slash)));
         const bool exists = folder != folders.constEnd() && folder->has_value()
-            ? (*folder)->contains(QFile::encodeName(f.file.mid(f.slash + 1)).toStdString())
-            : QFileInfo::exists(f.file);
+            ? (*folder)->contains(platform::encodePath(f.file.mid(f.slash + 1)).toStdString())
+            : fileExists(f.file);
         if (exists)
             installed << f.member;
     }

@@ -7,7 +7,6 @@
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QSet>
 
@@ -42,6 +41,19 @@ GroupsWatcher &GroupsWatcher::instance()
     return *watcher;
 }
 
+namespace {
+
+// The path a group file is watched by: its own, or, when its name is not text (Qt's watcher
+// cannot name it), a link of a text name that leads to it (the system watches the file a link
+// leads to). Empty when there is none.
+QString watchPath(const QString &file)
+{
+    const QByteArray native = platform::encodeFileName(file);
+    return platform::isTextPath(native) ? file : platform::reachablePath(native);
+}
+
+} // namespace
+
 GroupsWatcher::GroupsWatcher(QObject *parent)
     : QObject(parent)
 {
@@ -63,8 +75,9 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
 
 void GroupsWatcher::fileEvent(const QString &path)
 {
-    if (path.startsWith(m_last.folder + QLatin1Char('/')))
-        m_touched.insert(path.mid(m_last.folder.size() + 1));
+    const QString file = m_watchedFiles.value(path, path);
+    if (file.startsWith(m_last.folder + QLatin1Char('/')))
+        m_touched.insert(file.mid(m_last.folder.size() + 1));
     if (!m_watcher.files().contains(path))
         m_watchesLost = true;
     eventSeen();
@@ -182,7 +195,7 @@ GroupsWatcher::Look GroupsWatcher::look()
         for (const QString &path : watchOnly(folders, files)) {
             const QString name = path.mid(now.folder.size() + 1);
             struct stat info {};
-            if (now.stamps.contains(name) && ::stat(QFile::encodeName(path).constData(), &info) == 0)
+            if (now.stamps.contains(name) && ::stat(platform::encodeFileName(path).constData(), &info) == 0)
                 stampFile(path, name, info, now.stamps.value(name).entryInode, now);
         }
     }
@@ -275,10 +288,20 @@ void GroupsWatcher::stampFile(const QString &path, const QString &name, const st
 
 QStringList GroupsWatcher::watchOnly(const QStringList &folders, const QStringList &files)
 {
+    // Each file by the path it is watched by.
+    QHash<QString, QString> watchedAs;
+    QStringList wantedPaths = folders;
+    for (const QString &file : files) {
+        const QString path = watchPath(file);
+        if (path.isEmpty())
+            continue;
+        watchedAs.insert(path, file);
+        wantedPaths << path;
+    }
     // A file replaced by a rename, or removed, has left the watcher: it is added again.
     const QStringList watchedFolders = m_watcher.directories();
     const QStringList watchedFiles = m_watcher.files();
-    const QSet<QString> wanted = QSet<QString>(folders.cbegin(), folders.cend()) + QSet<QString>(files.cbegin(), files.cend());
+    const QSet<QString> wanted(wantedPaths.cbegin(), wantedPaths.cend());
     QStringList gone;
     for (const QString &path : watchedFolders + watchedFiles) {
         if (!wanted.contains(path))
@@ -286,10 +309,11 @@ QStringList GroupsWatcher::watchOnly(const QStringList &folders, const QStringLi
     }
     if (!gone.isEmpty())
         m_watcher.removePaths(gone);
+    m_watchedFiles = watchedAs;
     QStringList added;
     const QSet<QString> watched = QSet<QString>(watchedFolders.cbegin(), watchedFolders.cend())
         + QSet<QString>(watchedFiles.cbegin(), watchedFiles.cend());
-    for (const QString &path : folders + files) {
+    for (const QString &path : std::as_const(wantedPaths)) {
         if (!watched.contains(path))
             added << path;
     }
@@ -297,5 +321,8 @@ QStringList GroupsWatcher::watchOnly(const QStringList &folders, const QStringLi
     // folder's own events still tell a group made, removed or replaced.
     if (!added.isEmpty())
         m_watcher.addPaths(added);
-    return added;
+    QStringList addedFiles;
+    for (const QString &path : std::as_const(added))
+        addedFiles << watchedAs.value(path, path);
+    return addedFiles;
 }

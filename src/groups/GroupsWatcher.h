@@ -94,6 +94,8 @@ private:
     void settled();
 
     QFileSystemWatcher m_watcher;
+    // The group files watched by another path (a name that is not text): that path -> the file.
+    QHash<QString, QString> m_watchedFiles;
     QTimer m_settle;
     QElapsedTimer m_firstEvent;
     Look m_last;

@@ -12,6 +12,7 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "platform/PathNames.h"
 #include "platform/Text.h"
 #include "shell/ScriptBridges.h"
 
@@ -21,6 +22,8 @@
 #include <QFontMetrics>
 
 #include <climits>
+
+#include <sys/stat.h>
 
 using platform::FontKit;
 namespace text = platform::text;
@@ -75,9 +78,16 @@ void FontViewerWindow::trashFonts()
             platform::msgBox(couldNot, this);
             continue;
         }
+        // The script takes its arguments as text: a path that is not UTF-8 would reach it
+        // changed, naming another file or none, so such a file is not handed over.
+        if (platform::hasRawBytes(file.absolutePath())) {
+            platform::msgBox(couldNot, this);
+            continue;
+        }
         trashItem({file.absolutePath()});
         // The move to the Trash is tested: a file still in its place keeps its rows and record.
-        if (QFileInfo::exists(file.absolutePath()) || QFileInfo(file.absolutePath()).isSymLink()) {
+        struct stat left;
+        if (::lstat(platform::encodePath(file.absolutePath()).constData(), &left) == 0) {
             platform::msgBox(couldNot, this);
             continue;
         }

@@ -116,6 +116,22 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
     });
 }
 
+// What of a folder could not be read for want of permission: the folder itself, or its files
+// and sub-folders (the first few named), each with the system's reason.
+QString unopenedText(const QString &folderName, const QList<platform::FolderWalk::Unopened> &unopened)
+{
+    if (unopened.constFirst().path.isEmpty())
+        return QStringLiteral("The folder '%1' could not be read (%2).").arg(folderName, unopened.constFirst().reason);
+    constexpr int kNamed = 5;
+    QStringList named;
+    for (const platform::FolderWalk::Unopened &item : unopened.mid(0, unopened.size() > kNamed ? kNamed - 1 : kNamed))
+        named << QStringLiteral("'%1' (%2)").arg(item.path, item.reason);
+    if (unopened.size() > kNamed)
+        named << QStringLiteral("%1 more").arg(unopened.size() - named.size());
+    return QStringLiteral("These files or folders of '%1' could not be read, and their fonts are not listed: %2.")
+        .arg(folderName, named.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 QString FontViewerWindow::folderKey(const platform::FolderItem &folder)
@@ -249,12 +265,17 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     list->setFocus();
     StaticText5()->setText(folder.name() + QStringLiteral(": ") + text::str(familypair::familyCount(list->listCount())));
 
-    // A file whose name is not valid text cannot be opened by name: said, not left out silently.
+    // A file whose name is not valid text cannot be opened by name, and one the user may not
+    // read cannot be opened at all: said, not left out silently.
+    QStringList told;
     if (!walk.unreadable.isEmpty())
-        platform::msgBox(QStringLiteral("These files of '") + folder.name()
-                             + QStringLiteral("' could not be read (their names are not valid text): ")
-                             + walk.unreadable.join(QStringLiteral(", ")),
-                         this);
+        told << QStringLiteral("These files of '") + folder.name()
+                    + QStringLiteral("' could not be read (their names are not valid text): ")
+                    + walk.unreadable.join(QStringLiteral(", "));
+    if (!walk.unopened.isEmpty())
+        told << unopenedText(folder.name(), walk.unopened);
+    if (!told.isEmpty())
+        platform::msgBox(told.join(QStringLiteral("\n\n")), this);
 }
 
 void FontViewerWindow::relistUninstalled()

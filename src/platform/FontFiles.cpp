@@ -9,9 +9,13 @@
 #include <fontconfig/fcfreetype.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -63,6 +67,12 @@ QString escaped(const QByteArray &name)
     return out;
 }
 
+// A path as text, when it is text; else with its bad bytes as \xNN.
+QString shown(const QByteArray &path)
+{
+    return isText(path) ? QFile::decodeName(path) : escaped(path);
+}
+
 // `realPath`: the file with its links resolved, when the caller knows it; otherwise it is
 // resolved here.
 WalkedFile walkedFile(const QByteArray &path, const struct stat &info, const QByteArray &realPath = {})
@@ -88,7 +98,8 @@ QByteArray realInside(const QByteArray &realDir, const QByteArray &name)
     return realDir.endsWith('/') ? realDir + name : realDir + '/' + name;
 }
 
-void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
+// `start`: the walked folder, whose sub-folders' paths name an unreadable file.
+void walk(const QByteArray &dir, const QByteArray &start, bool nested, QSet<QByteArray> &visited, FolderWalk &result,
           const std::function<bool()> &breathe)
 {
     char *real = ::realpath(dir.constData(), nullptr);
@@ -100,7 +111,13 @@ void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderW
     visited.insert(key);
 
     std::vector<Entry> entries;
-    if (DIR *d = ::opendir(dir.constData())) {
+    DIR *d = ::opendir(dir.constData());
+    if (!d) {
+        // A folder the user may not read is said, not left out silently.
+        if (errno == EACCES || errno == EPERM)
+            result.unopened.push_back({dir == start ? QString() : shown(dir.mid(start.size() + 1)),
+                                       QString::fromLocal8Bit(std::strerror(errno))});
+    } else {
         while (dirent *e = ::readdir(d)) {
             const QByteArray name(e->d_name);
             if (name == "." || name == "..")
@@ -132,12 +149,14 @@ void walk(const QByteArray &dir, bool nested, QSet<QByteArray> &visited, FolderW
             continue; // a dangling link
         if (S_ISDIR(info.st_mode)) {
             if (nested)
-                walk(path, nested, visited, result, breathe);
+                walk(path, start, nested, visited, result, breathe);
         } else if (S_ISREG(info.st_mode)) {
-            if (isText(path))
-                result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
+            if (!isText(path)) // named from the walked folder: the name that is not text may be a sub-folder's
+                result.unreadable << escaped(path.mid(start.size() + 1));
+            else if (::faccessat(AT_FDCWD, path.constData(), R_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM))
+                result.unopened.push_back({shown(path.mid(start.size() + 1)), QString::fromLocal8Bit(std::strerror(errno))});
             else
-                result.unreadable << escaped(entry.name);
+                result.files << walkedFile(path, info, link || !resolved ? QByteArray() : realInside(key, entry.name));
         }
         if (breathe && !breathe())
             result.stopped = true;
@@ -155,7 +174,7 @@ FolderWalk walkFolder(const QString &path, bool nested, const std::function<bool
         return result;
     if (S_ISDIR(info.st_mode)) {
         QSet<QByteArray> visited;
-        walk(start, nested, visited, result, breathe);
+        walk(start, start, nested, visited, result, breathe);
     } else if (S_ISREG(info.st_mode)) {
         result.files << walkedFile(start, info);
     }
@@ -171,6 +190,8 @@ QByteArray FolderWalk::signature() const
     }
     for (const QString &name : unreadable)
         hash.addData(name.toUtf8() + '\n');
+    for (const Unopened &item : unopened)
+        hash.addData("unopened:" + item.path.toUtf8() + '\n');
     return hash.result();
 }
 

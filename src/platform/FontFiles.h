@@ -26,12 +26,22 @@ struct WalkedFile
 // The files of a folder, or the item itself when it is a file. Sub-folders only when `nested`;
 // each real folder once, so that a symbolic link back to an ancestor ends. Name order ignoring
 // case, hidden items after visible ones. A name that is not valid text (Qt could not open it
-// by name) is not walked: it goes to `unreadable`, spelled with its bad bytes as \xNN.
+// by name) is not walked: it goes to `unreadable`, spelled with its bad bytes as \xNN, by its
+// path from the walked folder ("Caf\xe9/Sans.ttf" when a sub-folder's name is not text).
+// A file or folder the program may not read is left out and goes to `unopened`.
 // `breathe` runs after each item; when it answers false the walk ends there (`stopped`).
 struct FolderWalk
 {
     QList<WalkedFile> files;
     QStringList unreadable;
+    // Files and sub-folders the system will not let the program read (no permission), by their
+    // paths from the walked folder as `unreadable` names them ("" for the walked folder itself),
+    // each with the system's reason.
+    struct Unopened {
+        QString path;
+        QString reason;
+    };
+    QList<Unopened> unopened;
     bool stopped = false;
     // Changes whenever a file is added, removed, replaced or rewritten.
     QByteArray signature() const;

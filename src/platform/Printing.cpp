@@ -2,11 +2,15 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/WholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextBlock>
@@ -31,14 +35,133 @@ bool printDialog(QPrinter &printer, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool beginPointPainter(QPainter &painter, QPrinter &printer)
+namespace {
+
+// A PDF's bytes, handed to a whole-file save as they come; a failed write is kept by the writer
+// and makes its commit fail.
+class SaveDevice : public QIODevice
 {
-    printer.setFullPage(true);
-    if (!painter.begin(&printer))
-        return false;
-    const qreal scale = printer.resolution() / 72.0;
+public:
+    explicit SaveDevice(WholeFileWriter &writer)
+        : m_writer(writer)
+    {
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        return m_writer.write(QByteArray(data, qsizetype(size))) ? size : -1;
+    }
+
+private:
+    WholeFileWriter &m_writer;
+};
+
+// One unit is a point from the top-left corner of the paper.
+void scaleToPoints(QPainter &painter, int resolution)
+{
+    const qreal scale = resolution / 72.0;
     painter.scale(scale, scale);
+}
+
+} // namespace
+
+struct PrintOutput::Impl {
+    QPrinter &printer;
+    QString what;
+    QPointer<QWidget> parent;
+    // The file the dialog chose; empty for a printer.
+    QString path;
+    // Destroyed in turn from the last: the PDF writer, its device, the save.
+    WholeFileWriter save;
+    std::unique_ptr<SaveDevice> device;
+    std::unique_ptr<QPdfWriter> pdf;
+
+    void tell(const QString &reason) { tellNotSaved(what, path, reason, parent); }
+    void drop()
+    {
+        pdf.reset();
+        device.reset();
+        save.cancel();
+    }
+};
+
+PrintOutput::PrintOutput(QPrinter &printer, const QString &what, QWidget *parent)
+    : d(new Impl{printer, what, parent, printer.outputFileName(), {}, {}, {}})
+{
+}
+
+PrintOutput::~PrintOutput() = default;
+
+bool PrintOutput::begin(QPainter &painter)
+{
+    if (d->path.isEmpty()) {
+        d->printer.setFullPage(true);
+        if (!painter.begin(&d->printer))
+            return false;
+        scaleToPoints(painter, d->printer.resolution());
+        return true;
+    }
+    if (!d->save.open(d->path)) {
+        d->tell(d->save.errorString());
+        return false;
+    }
+    d->device = std::make_unique<SaveDevice>(d->save);
+    d->device->open(QIODevice::WriteOnly);
+    d->pdf = std::make_unique<QPdfWriter>(d->device.get());
+    // The page as the dialog set it up, painted from the paper's corner.
+    QPageLayout layout = d->printer.pageLayout();
+    layout.setMode(QPageLayout::FullPageMode);
+    d->pdf->setResolution(d->printer.resolution());
+    d->pdf->setPageLayout(layout);
+    d->pdf->setPdfVersion(d->printer.pdfVersion());
+    d->pdf->setCreator(d->printer.creator());
+    d->pdf->setTitle(d->printer.docName());
+    if (!painter.begin(d->pdf.get())) {
+        d->drop();
+        d->tell(QStringLiteral("the PDF could not be started"));
+        return false;
+    }
+    scaleToPoints(painter, d->pdf->resolution());
     return true;
+}
+
+void PrintOutput::newPage()
+{
+    if (d->pdf)
+        d->pdf->newPage();
+    else
+        d->printer.newPage();
+}
+
+bool PrintOutput::finish(QPainter &painter)
+{
+    const bool ended = painter.isActive() ? painter.end() : true;
+    if (d->path.isEmpty())
+        return ended;
+    if (!d->pdf)
+        return false;
+    d->pdf.reset();
+    d->device.reset();
+    if (!ended) {
+        d->save.cancel();
+        d->tell(QStringLiteral("the PDF could not be finished"));
+        return false;
+    }
+    if (!d->save.commit()) {
+        d->tell(d->save.errorString());
+        return false;
+    }
+    return true;
+}
+
+void PrintOutput::abandon(QPainter &painter)
+{
+    if (painter.isActive())
+        painter.end();
+    d->drop();
 }
 
 struct StyledTextPrinter::Impl {

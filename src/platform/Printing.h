@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QRectF>
+#include <QString>
 #include <QTextFormat>
 
+#include <memory>
+
+class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
 class QTextDocument;
@@ -14,9 +18,38 @@ namespace platform {
 // back); false when the dialog was cancelled.
 bool printDialog(QPrinter &printer, QWidget *parent = nullptr);
 
-// A painter on the printer whose units are points (1/72 inch) from the paper's top-left
-// corner, the way the program places text on a page.
-bool beginPointPainter(QPainter &painter, QPrinter &printer);
+// Where a print goes once the print dialog said yes: the printer, or, when the dialog chose a
+// file ("Print to File (PDF)"), a PDF written as every whole-file save is: into a temporary file
+// beside it that replaces the file only once the whole PDF was written (never into a pipe, a
+// device or a folder, never through a link to one; a link to a regular file is written
+// through). A print to a file that fails or is stopped leaves the old file as it was; a file that
+// cannot be written is told once, naming it and the system's reason.
+class PrintOutput
+{
+public:
+    // `what` names the print in the message ("The list" gives "The list not saved: the file
+    // '...' could not be written (No space left on device).").
+    PrintOutput(QPrinter &printer, const QString &what, QWidget *parent = nullptr);
+    ~PrintOutput();
+    PrintOutput(const PrintOutput &) = delete;
+    PrintOutput &operator=(const PrintOutput &) = delete;
+
+    // Starts the painter with points (1/72 inch) from the paper's top-left corner as its units,
+    // the way the program places text on a page; false when it cannot start (a file that
+    // cannot be written is told).
+    bool begin(QPainter &painter);
+    // Starts the next page.
+    void newPage();
+    // Ends the painter; a file is put in place only now. False when the print did not go out
+    // whole (a file that could not be written is told).
+    bool finish(QPainter &painter);
+    // Ends the painter and drops the print: a file keeps what it held.
+    void abandon(QPainter &painter);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Draws styled text page by page: each page holds one block of the text, `block.width()`
 // points wide at `block.topLeft()`, and at most `block.height()` points high; a line never

@@ -387,6 +387,23 @@ QString folderCannotHold(const QString &path)
     return QString();
 }
 
+QString folderUnreadable(const QString &path)
+{
+    const QByteArray native = encodeFileName(path);
+    struct stat info;
+    if (native.isEmpty() || ::stat(native.constData(), &info) != 0) {
+        // A folder above that may not be searched hides it.
+        return errno == EACCES ? systemErrorText(errno) : QString();
+    }
+    if (!S_ISDIR(info.st_mode))
+        return QString();
+    DIR *dir = ::opendir(native.constData());
+    if (!dir)
+        return systemErrorText(errno);
+    ::closedir(dir);
+    return QString();
+}
+
 QString whySaveCannotStart(const QString &path, LinkRule links)
 {
     WholeFileWriter writer;

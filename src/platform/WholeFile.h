@@ -71,6 +71,10 @@ int removeSaveLeftovers(const QString &folder);
 // (also when folders are missing: a save makes them).
 QString folderCannotHold(const QString &path);
 
+// Why a folder that is there cannot be read ("Permission denied"); empty when it can be, or when
+// nothing (or no folder) is at the path.
+QString folderUnreadable(const QString &path);
+
 // What a save does when its path is a symbolic link to something that is not a regular file
 // (a named pipe, a device, a folder, nothing): refuse, or put the new file in the link's place.
 // A link to a regular file is always written through (the link stays).

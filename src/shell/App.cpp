@@ -28,6 +28,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <functional>
+
 App::App(int &argc, char **argv)
     : platform::Application(argc, argv)
 {
@@ -315,18 +317,31 @@ void App::setupDataFolderFolder()
         older.setName(QStringLiteral("Quillory"));
 
     platform::FolderItem current = support.child(QStringLiteral("Quillory"));
-    QString reason;
-    if (!current.isFolder() && !platform::makeFolders(current.absolutePath(), &reason)) {
-        // Told once, on the main window when the splash hands over to it (a message behind it
-        // would hold a window that does not answer), or at once when no splash is up.
-        const QString path = current.absolutePath();
-        const auto tell = [this, path, reason] {
-            QTimer::singleShot(0, this, [path, reason] { platform::tellFolderNotMade(path, reason, FontViewerWindow::existing()); });
-        };
+    // Told once, on the main window when the splash hands over to it (a message behind it would
+    // hold a window that does not answer), or at once when no splash is up.
+    const auto tellOnceShown = [this](const std::function<void()> &message) {
+        const auto tell = [this, message] { QTimer::singleShot(0, this, message); };
         if (SplashWindow *splash = SplashWindow::existing(); splash && !splash->isClosed())
             connect(splash, &SplashWindow::closing, this, tell, Qt::SingleShotConnection);
         else
             tell();
+    };
+    QString reason;
+    if (!current.isFolder() && !platform::makeFolders(current.absolutePath(), &reason)) {
+        const QString path = current.absolutePath();
+        tellOnceShown([path, reason] { platform::tellFolderNotMade(path, reason, FontViewerWindow::existing()); });
+    } else if (const platform::FolderItem groups = GroupStore::folder(); groups.isValid()) {
+        // A Groups folder the user may not read lists no group: said, not left empty silently.
+        const QString path = groups.absolutePath();
+        if (const QString why = platform::folderUnreadable(path); !why.isEmpty()) {
+            tellOnceShown([path, why] {
+                qWarning().noquote() << "could not read" << path << "-" << why;
+                platform::msgBox(QStringLiteral("The folder '%1' could not be read (%2). Its groups are not listed "
+                                                "and cannot be changed until it can.")
+                                     .arg(path, why),
+                                 FontViewerWindow::existing());
+            });
+        }
     }
     // A save cut short (a crash, a kill, a full disk) leaves its temporary file beside the file
     // it was to replace: in the config folder, the data folder and the Groups folder.

@@ -134,8 +134,10 @@ void CharSheetWindow::Canvas1_Action()
     QPrinter printer(QPrinter::HighResolution);
     if (!platform::printDialog(printer, this))
         return;
+    // The painter ends before the output it paints on.
+    platform::PrintOutput output(printer, QStringLiteral("The character sheet"), this);
     QPainter painter;
-    if (!platform::beginPointPainter(painter, printer))
+    if (!output.begin(painter))
         return;
 
     QFont labelFont = specimens::systemFont(12);
@@ -145,7 +147,7 @@ void CharSheetWindow::Canvas1_Action()
     painter.drawText(QPointF(kColumnLeft, 45), label);
 
     if (!fileFound) {
-        painter.end();
+        output.finish(painter);
         return;
     }
     painter.setFont(sheetFont);
@@ -165,5 +167,5 @@ void CharSheetWindow::Canvas1_Action()
             extra = qMax<qreal>(0, used.height() - textHeight);
         }
     }
-    painter.end();
+    output.finish(painter);
 }

@@ -122,15 +122,20 @@ void wysiwygListWindow::printList(QPrinter &printer)
     }
     if (!pages.hasTextLeft())
         return;
+    // The painter ends before the output it paints on.
+    platform::PrintOutput output(printer, QStringLiteral("The list"), this);
     QPainter painter;
-    if (!platform::beginPointPainter(painter, printer))
+    if (!output.begin(painter))
         return;
     while (pages.hasTextLeft()) {
         pages.drawBlock(painter);
         if (pages.hasTextLeft())
-            printer.newPage();
-        if (!walk.breatheNow())
-            break;
+            output.newPage();
+        if (!walk.breatheNow()) {
+            // Stopped: a file keeps what it held.
+            output.abandon(painter);
+            return;
+        }
     }
-    painter.end();
+    output.finish(painter);
 }

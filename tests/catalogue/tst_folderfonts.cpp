@@ -17,6 +17,9 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace folderfonts;
 using Snapshot = QHash<QString, QString>;
 using Files = QList<FontFile>;
@@ -231,6 +234,14 @@ void TestFolderFonts::walk()
     QCOMPARE(names, (QStringList{"AFamily-Regular.ttf", "bFamily-Regular.ttf", ".hidden"}));
     QCOMPARE(top.unreadable, QStringList{QStringLiteral("bad\\xff.ttf")});
     QCOMPARE(platform::walkFolder(root, true).files.size(), 4);
+    // A file in a sub-folder whose name is not text is named by its path from the walked folder.
+    const QByteArray badFolder = QFile::encodeName(root) + "/caf\xe9";
+    QCOMPARE(::mkdir(badFolder.constData(), 0755), 0);
+    if (FILE *f = std::fopen((badFolder + "/Plain.ttf").constData(), "wb"))
+        std::fclose(f);
+    QCOMPARE(platform::walkFolder(root, true).unreadable,
+             (QStringList{QStringLiteral("bad\\xff.ttf"), QStringLiteral("caf\\xe9/Plain.ttf")}));
+    QVERIFY(::unlink((badFolder + "/Plain.ttf").constData()) == 0 && ::rmdir(badFolder.constData()) == 0);
 
     // The signature follows the folder's files: unchanged, added, rewritten.
     const QByteArray first = top.signature();

@@ -18,7 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 using namespace testsupport::groups;
@@ -65,6 +70,8 @@ private slots:
     void managerEditsOnlyTheirMembers();
     void installedTestFindsGoneFiles_data();
     void installedTestFindsGoneFiles();
+    void membersInAFolderNamedInOtherBytes_data();
+    void membersInAFolderNamedInOtherBytes();
 
 private:
     QStringList m_legacyFiles;
@@ -217,6 +224,42 @@ void tst_GroupLists::installedTestFindsGoneFiles()
     QCOMPARE(grouplists::installedMembers(QStringLiteral("Shared")).value(), expected);
     for (const QString &file : {kept, removed, link})
         kit.deactivate(file);
+}
+
+void tst_GroupLists::membersInAFolderNamedInOtherBytes_data()
+{
+    QTest::addColumn<int>("copies"); // lines of the family
+    QTest::newRow("a few members") << 1;
+    QTest::newRow("many members in one folder") << 300;
+}
+
+// A family installed in a folder whose name is not UTF-8 (a Latin-1 name copied from an old
+// disk) is listed by the kit, and a group naming it counts it as installed, whether its file is
+// asked after or its folder read once.
+void tst_GroupLists::membersInAFolderNamedInOtherBytes()
+{
+    QFETCH(int, copies);
+    const QByteArray folder = QFile::encodeName(Sandbox::userFontsDir()) + "/Caf\xe9 " + QByteArray::number(copies);
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    platform::FontKit &kit = platform::FontKit::instance();
+    auto removeFolder = qScopeGuard([&] {
+        ::unlink((folder + "/cafe.ttf").constData());
+        ::rmdir(folder.constData());
+        kit.refreshFolder(Sandbox::userFontsDir());
+    });
+    const QByteArray font = testsupport::FontMaker::makeFont(QStringLiteral("Cafe Latin"));
+    const int fd = ::open((folder + "/cafe.ttf").constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, font.constData(), size_t(font.size())), ssize_t(font.size()));
+    ::close(fd);
+    kit.refreshFolder(Sandbox::userFontsDir());
+    QTRY_VERIFY(kit.families().contains(QStringLiteral("Cafe Latin")));
+
+    QVERIFY(grouplists::isInstalled(QStringLiteral("Cafe Latin")));
+    QVERIFY(writeGroup(QStringLiteral("Cafes"), QByteArray("Cafe Latin\n").repeated(copies) + "Alpha Bold\n"));
+    QStringList expected(copies, QStringLiteral("Cafe Latin"));
+    expected << QStringLiteral("Alpha Bold");
+    QCOMPARE(grouplists::installedMembers(QStringLiteral("Cafes")).value(), expected);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_GroupLists, App)

@@ -10,6 +10,7 @@
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
 #include "platform/WholeFile.h"
+#include "support/FileSystems.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -672,8 +673,9 @@ void tst_GroupStore::unreadableGroupsSayWhy()
     QVERIFY(writeFile(groupPath(QStringLiteral("Locked")), "Alpha Bold\n"));
     QVERIFY(QFile::setPermissions(groupPath(QStringLiteral("Locked")), QFileDevice::WriteOwner));
     QVERIFY(::mkfifo(QFile::encodeName(groupPath(QStringLiteral("Pipe"))).constData(), 0600) == 0);
-    if (group == QLatin1String("Locked") && ::geteuid() == 0)
-        QSKIP("Permissions do not stop root from reading.");
+    // Permissions bind the superuser as well.
+    testsupport::PermissionsBind bind;
+    QVERIFY(bind.ok());
 
     const QString said = GroupStore::whyUnreadable(group);
     QVERIFY2(why.isEmpty() ? said.isEmpty() : said.startsWith(why), qPrintable(said));

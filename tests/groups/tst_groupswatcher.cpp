@@ -6,18 +6,24 @@
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/FileNames.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::Sandbox;
 using namespace testsupport::groups;
@@ -60,6 +66,32 @@ bool eventsWaiting()
     return GroupsWatcher::instance().isPending();
 }
 
+// A file of these bytes at a path of bytes, dated a minute back (so that no look takes it for
+// just written).
+bool writeDatedBack(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    const bool dated = ::futimens(fd, times) == 0;
+    return ::close(fd) == 0 && written && dated;
+}
+
+// Appended in place, as an editor or a script adds a line.
+bool appendInPlace(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(fd) == 0 && written;
+}
+
 } // namespace
 
 class tst_GroupsWatcher : public QObject
@@ -75,6 +107,7 @@ private slots:
     void otherProgram();
     void burstToldOnce();
     void replacedFileStillWatched();
+    void groupNamedInOtherBytesIsWatched();
     void sameSizeRewriteInTheSameTick();
     void folderMadeLaterAndRemoved();
     void groupLineFollowsAContentChange();
@@ -218,6 +251,36 @@ void tst_GroupsWatcher::replacedFileStillWatched()
 
 // A second write of the same size right after a change was told leaves the file's size and
 // time as the watcher saw them: its bytes tell it.
+// A group whose file name is not UTF-8 (Qt's watcher cannot name it) is watched as every other:
+// another program's writes in place are told, also after the file was replaced by a rename.
+void tst_GroupsWatcher::groupNamedInOtherBytesIsWatched()
+{
+    const QByteArray folder = QFile::encodeName(groupsDir());
+    const QByteArray file = folder + "/caf\xe9";
+    const QString name = platform::decodeFileName("caf\xe9");
+    // Qt's removal of the folder leaves out a name that is not UTF-8.
+    auto remove = qScopeGuard([&file] { ::unlink(file.constData()); });
+    QVERIFY(writeDatedBack(file, "Alpha Bold\n"));
+    GroupsWatcher::instance().lookNow();
+    QVERIFY(GroupStore::names().contains(name));
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+
+    QVERIFY(appendInPlace(file, "Boldface\n"));
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(changesOf(told, 0).groups, QStringList{name});
+
+    QVERIFY(writeDatedBack(folder + "/.edit", "Zeta 2\n"));
+    QCOMPARE(::rename((folder + "/.edit").constData(), file.constData()), 0);
+    QTRY_COMPARE(told.count(), 2);
+    QCOMPARE(changesOf(told, 1).groups, QStringList{name});
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+
+    QVERIFY(appendInPlace(file, "Lightning\n"));
+    QTRY_COMPARE(told.count(), 3);
+    QCOMPARE(changesOf(told, 2).groups, QStringList{name});
+    QCOMPARE(GroupStore::groupsHolding(QStringLiteral("Lightning")), QStringList{name});
+}
+
 void tst_GroupsWatcher::sameSizeRewriteInTheSameTick()
 {
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);

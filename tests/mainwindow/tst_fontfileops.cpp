@@ -15,11 +15,16 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include <climits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -73,6 +78,7 @@ private slots:
     void trashInFolderView();
     void trashFailureKeepsRows();
     void trashNeverTakesOwnFiles();
+    void trashOfAPathThatIsNotText();
     void activateFontGlobal_data();
     void activateFontGlobal();
     void sizeCharsEnds_data();
@@ -209,6 +215,35 @@ void TestFontFileOps::trashFailureKeepsRows()
     QVERIFY(QFileInfo::exists(file));
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Stuck Font")});
     QCOMPARE(recordedFamilies(), QStringList{QStringLiteral("Stuck Font")});
+}
+
+// A font in a folder whose name is not UTF-8: the script that moves files to the Trash takes
+// its arguments as text and would be handed another path, so the file is not trashed, and that
+// is said; its rows stay.
+void TestFontFileOps::trashOfAPathThatIsNotText()
+{
+    const QByteArray folder = QFile::encodeName(Sandbox::userFontsDir()) + "/Caf\xe9";
+    const QByteArray file = folder + "/cafe.ttf";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    auto removeFolder = qScopeGuard([&] {
+        ::unlink(file.constData());
+        ::rmdir(folder.constData());
+        platform::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
+    });
+    const QByteArray font = FontMaker::makeFont(QStringLiteral("Cafe Latin"));
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, font.constData(), size_t(font.size())), ssize_t(font.size()));
+    ::close(fd);
+    platform::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
+    window()->listFontsFast(QStringLiteral("All"));
+    QVERIFY(sampleRowOf(QStringLiteral("Cafe Latin")) > 0);
+
+    selectFamilies({QStringLiteral("Cafe Latin")});
+    window()->trashFonts();
+    QCOMPARE(m_messages, QStringList{QStringLiteral("'Cafe Latin' could not be trashed.")});
+    QVERIFY(::access(file.constData(), F_OK) == 0);
+    QVERIFY(sampleRowOf(QStringLiteral("Cafe Latin")) > 0);
 }
 
 void TestFontFileOps::trashNeverTakesOwnFiles()

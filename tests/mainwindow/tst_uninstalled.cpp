@@ -11,6 +11,7 @@
 #include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -30,6 +31,8 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -67,6 +70,8 @@ private slots:
     void laterListingFromCache();
     void copyOfAnInstalledFamily();
     void unreadableNameIsSaid();
+    void filesNotPermittedAreSaid_data();
+    void filesNotPermittedAreSaid();
     void sameNamedFolders();
     void symlinkLoopEnds();
     void badFilesDoNotStopTheWalk();
@@ -328,6 +333,48 @@ void TestUninstalled::unreadableNameIsSaid()
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Plain Name")});
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().contains(QStringLiteral("caf\\xe9.ttf")), qPrintable(m_messages.first()));
+}
+
+void TestUninstalled::filesNotPermittedAreSaid_data()
+{
+    QTest::addColumn<QString>("closed"); // what the user may not read
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a font file")
+        << "Locked Face" << QStringList{QStringLiteral("Closed Face"), QStringLiteral("Plain Face")}
+        << "These files or folders of 'Permissions' could not be read, and their fonts are not listed: "
+           "'LockedFace-Regular.ttf' (Permission denied).";
+    QTest::newRow("a sub-folder")
+        << "Closed" << QStringList{QStringLiteral("Locked Face"), QStringLiteral("Plain Face")}
+        << "These files or folders of 'Permissions' could not be read, and their fonts are not listed: "
+           "'Closed' (Permission denied).";
+    QTest::newRow("the folder itself") << "Permissions" << QStringList()
+                                       << "The folder 'Permissions' could not be read (Permission denied).";
+}
+
+// A font file or a folder the user may not read is left out, and the listing says which and why
+// instead of leaving it out silently.
+void TestUninstalled::filesNotPermittedAreSaid()
+{
+    QFETCH(QString, closed);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, told);
+    Preferences::instance().setGListNestedFonts(true);
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Permissions")));
+    FontMaker::makeFontFile(QStringLiteral("Plain Face"), folder);
+    const QString locked = FontMaker::makeFontFile(QStringLiteral("Locked Face"), folder);
+    FontMaker::makeFontFile(QStringLiteral("Closed Face"), folder + QStringLiteral("/Closed"));
+    const QString shut = closed == QLatin1String("Locked Face") ? locked
+        : closed == QLatin1String("Closed")                     ? folder + QStringLiteral("/Closed")
+                                                                : folder;
+    const QByteArray native = QFile::encodeName(shut);
+    QCOMPARE(::chmod(native.constData(), 0), 0);
+    auto reopen = qScopeGuard([&native] { ::chmod(native.constData(), 0755); });
+    testsupport::PermissionsBind bind;
+    QVERIFY(bind.ok());
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), listed);
+    QCOMPARE(m_messages, QStringList{told});
 }
 
 void TestUninstalled::sameNamedFolders()

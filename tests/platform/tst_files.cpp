@@ -316,9 +316,6 @@ void TestFiles::guardedReader()
     } else if (kind == "over limit") {
         writeBytes(file, QByteArray(65, 'x'));
     } else if (kind == "unreadable") {
-        // Permissions do not stop root from reading.
-        if (::geteuid() == 0)
-            QSKIP("root reads a file whatever its permissions");
         writeBytes(file, "secret");
         QVERIFY(QFile::setPermissions(file, {}));
     } else if (kind == "under file") {
@@ -326,6 +323,9 @@ void TestFiles::guardedReader()
     }
     const QString asked = kind == "under file" ? target + "/the file" : file;
 
+    // Permissions bind the superuser as well.
+    testsupport::PermissionsBind bind;
+    QVERIFY(bind.ok());
     // Each case answers at once: a pipe or a device that blocked or never ended would hang here.
     const FileRead result = readWholeFile(asked, 64);
     QCOMPARE(int(result.status), status);

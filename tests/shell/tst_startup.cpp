@@ -125,6 +125,7 @@ private slots:
     void dataFolder();
     void dataFolderThatCannotBeMade_data();
     void dataFolderThatCannotBeMade();
+    void groupsFolderThatCannotBeReadIsTold();
     void failedSaveAtQuitStandsAlone();
     void windowPositionsNotSavedAreTold_data();
     void windowPositionsNotSavedAreTold();
@@ -367,6 +368,33 @@ void tst_Startup::dataFolderThatCannotBeMade()
     QTest::qWait(50);
     QCOMPARE(told.size(), 1);
     QCOMPARE(readFile(blocker), QByteArray("not a folder\n"));
+}
+
+// A Groups folder the user may not read is said once at start, naming it and why, and is left
+// as it is.
+void tst_Startup::groupsFolderThatCannotBeReadIsTold()
+{
+    const QString groups = supportPath() + QStringLiteral("/Quillory/Groups");
+    writeFile(groups + QStringLiteral("/Logos"), "Alpha Bold\n");
+    const QByteArray native = QFile::encodeName(groups);
+    QCOMPARE(::chmod(native.constData(), 0), 0);
+    auto reopen = qScopeGuard([&native] { ::chmod(native.constData(), 0755); });
+    QStringList told;
+    platform::hooks::messageBox = [&](const QString &text) { told << text; };
+    auto unhook = qScopeGuard([] { platform::hooks::messageBox = nullptr; });
+    testsupport::PermissionsBind bind;
+    QVERIFY(bind.ok());
+
+    QVERIFY(startProgram());
+    QTRY_COMPARE(told.size(), 1);
+    QCOMPARE(told.first(), QStringLiteral("The folder '%1' could not be read (Permission denied). Its groups are not "
+                                          "listed and cannot be changed until it can.")
+                               .arg(groups));
+    QTest::qWait(50);
+    QCOMPARE(told.size(), 1);
+    reopen.dismiss();
+    QCOMPARE(::chmod(native.constData(), 0755), 0);
+    QCOMPARE(readFile(groups + QStringLiteral("/Logos")), QByteArray("Alpha Bold\n"));
 }
 
 // The favourite folders cannot be saved (the disk is full) and File > Quit is chosen: the

@@ -3,7 +3,10 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "shell/AutoButton.h"
 #include "specimens/CharSheetWindow.h"
+#include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "support/FileBytes.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
@@ -11,6 +14,7 @@
 #include "support/WindowProbes.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QTextDocument>
 #include <QPointer>
 #include <QTest>
@@ -92,6 +96,7 @@ private slots:
     void sizeSliderChangesTheScreenOnly();
     void printsOnePage();
     void cancelledPrintPrintsNothing();
+    void sheetNotSavedKeepsTheOldFile();
     void familyWhoseFileWentIsMarked();
     void everyLineShowsAtTheFirstSize_data();
     void everyLineShowsAtTheFirstSize();
@@ -221,6 +226,32 @@ void tst_CharSheet::cancelledPrintPrintsNothing()
     clickPrintPicture(CharSheetWindow::existing());
     QCOMPARE(asked, 1);
     QCOMPARE(CharSheetWindow::existing()->fontLabel()->text(), QStringLiteral("Alpha Bold"));
+}
+
+// A sheet saved as PDF onto a full disk leaves the file as it was and says so.
+void tst_CharSheet::sheetNotSavedKeepsTheOldFile()
+{
+    window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Lightning")));
+    clickToolbar(QStringLiteral("ToolItem13"));
+    const QString file = QDir(Sandbox::tempDir()).filePath(QStringLiteral("kept sheet.pdf"));
+    const QByteArray old("%PDF the sheet saved before\n");
+    QVERIFY(testsupport::writeBytes(file, old));
+    platform::hooks::printDialog = [file](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    {
+        testsupport::FileSizeLimit full(1000);
+        clickPrintPicture(CharSheetWindow::existing());
+    }
+    platform::hooks::messageBox = nullptr;
+    const QString expected =
+        QStringLiteral("The character sheet not saved: the file '%1' could not be written (File too large).").arg(file);
+    QCOMPARE(told, QStringList{expected});
+    QCOMPARE(testsupport::readBytes(file), old);
 }
 
 // A family whose file was removed after the listing: named with the mark, its characters

@@ -6,10 +6,13 @@
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
 #include "platform/MenuBar.h"
+#include "platform/WholeFile.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
+#include "support/FileBytes.h"
+#include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
@@ -18,10 +21,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMimeData>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QTextBlock>
@@ -30,9 +37,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::Sandbox;
@@ -157,6 +167,8 @@ private slots:
     void keepsEachNameWithItsSample_data();
     void keepsEachNameWithItsSample();
     void saveAsTellsTheUserThenPrints();
+    void savedPdfKeepsTheSaveRules_data();
+    void savedPdfKeepsTheSaveRules();
     void copiesTheSelection();
     void drawsEachFamilyFromItsOwnFile();
     void quitFromTheProgressSheet();
@@ -746,6 +758,111 @@ void tst_WysiwygList::saveAsTellsTheUserThenPrints()
         QVERIFY(text.contains(family));
     QCOMPARE(text.count(kPhrase), 3);
     QVERIFY(pdf::allFontsEmbedded(file));
+}
+
+void tst_WysiwygList::savedPdfKeepsTheSaveRules_data()
+{
+    QTest::addColumn<QString>("shape");
+    // What the user is told after "could not be written (", or "" when the PDF is saved.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file") << "file" << "";
+    QTest::newRow("a link to a file elsewhere") << "link to file" << "";
+    QTest::newRow("a named pipe") << "pipe" << "not a regular file (a named pipe)";
+    QTest::newRow("a link to a named pipe") << "link to pipe" << "a link to a named pipe";
+    QTest::newRow("a link to /dev/zero") << "link to device" << "a link to a device";
+    QTest::newRow("a folder") << "folder" << "not a regular file (a folder)";
+    QTest::newRow("in a folder that is gone") << "no folder" << "No such file or directory";
+    QTest::newRow("a full disk") << "full disk" << "File too large";
+}
+
+// The list saved as PDF is written as every whole-file save: never into a pipe (nothing reaches
+// its reader), a device or a folder, never through a link to one, and a save that fails
+// leaves the old file whole; a failure is told once, naming the file and the reason.
+void tst_WysiwygList::savedPdfKeepsTheSaveRules()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, reason);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    const QString dir = QDir(Sandbox::tempDir()).filePath(QStringLiteral("pdf-") + QString(shape).replace(' ', '-'));
+    QVERIFY(QDir(dir).removeRecursively() && QDir().mkpath(dir));
+    QString file = dir + QStringLiteral("/Font List.pdf");
+    const QString elsewhere = dir + QStringLiteral("/elsewhere");
+    const QByteArray old("%PDF what the user saved before\n");
+    if (shape == QLatin1String("file") || shape == QLatin1String("full disk"))
+        QVERIFY(testsupport::writeBytes(file, old));
+    if (shape == QLatin1String("link to file")) {
+        QVERIFY(testsupport::writeBytes(elsewhere, old));
+        QVERIFY(QFile::link(elsewhere, file));
+    }
+    if (shape == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    if (shape == QLatin1String("link to pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+        QVERIFY(QFile::link(elsewhere, file));
+    }
+    if (shape == QLatin1String("link to device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    if (shape == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(file));
+    if (shape == QLatin1String("no folder"))
+        file = dir + QStringLiteral("/gone/Font List.pdf");
+    // A pipe nobody reads would hold an open for writing for ever: a reader comes after a
+    // while and takes what was written, so that a print that opened it returns.
+    std::atomic<bool> drained = false;
+    std::thread reader;
+    if (shape.endsWith(QLatin1String("pipe"))) {
+        const QByteArray pipe = QFile::encodeName(shape == QLatin1String("pipe") ? file : elsewhere);
+        reader = std::thread([pipe, &drained] {
+            ::usleep(1500 * 1000);
+            const int fd = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+            char buffer[4096];
+            for (int i = 0; i < 100; ++i) {
+                if (::read(fd, buffer, sizeof buffer) > 0)
+                    drained = true;
+                ::usleep(10 * 1000);
+            }
+            ::close(fd);
+        });
+    }
+    auto joinReader = qScopeGuard([&reader] {
+        if (reader.joinable())
+            reader.join();
+    });
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    // The dialog chooses the file as it is (printInto() would remove it first).
+    platform::hooks::printDialog = [file](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        return true;
+    };
+    {
+        std::unique_ptr<testsupport::FileSizeLimit> full;
+        if (shape == QLatin1String("full disk"))
+            full = std::make_unique<testsupport::FileSizeLimit>(1000);
+        QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
+    }
+    if (reader.joinable())
+        reader.join();
+    QVERIFY(!drained);
+
+    const QStringList left = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY2(!left.join(' ').contains(QLatin1String(platform::kSaveTempPrefix)), qPrintable(left.join(' ')));
+    if (reason.isEmpty()) {
+        QCOMPARE(told, QStringList());
+        QCOMPARE(pdf::pages(file), 1);
+        QVERIFY(pdf::text(file).contains(kPhrase));
+        // A link stays a link: the file it leads to holds the PDF.
+        QCOMPARE(QFileInfo(file).isSymLink(), shape == QLatin1String("link to file"));
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first(),
+             QStringLiteral("The list not saved: the file '%1' could not be written (%2).").arg(file, reason));
+    if (shape == QLatin1String("full disk"))
+        QCOMPARE(testsupport::readBytes(file), old);
+    if (shape.startsWith(QLatin1String("link to")))
+        QVERIFY(QFileInfo(file).isSymLink());
 }
 
 void tst_WysiwygList::copiesTheSelection()
