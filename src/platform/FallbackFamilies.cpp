@@ -1,6 +1,7 @@
 #include "platform/FallbackFamilies.h"
 
 #include "platform/FontKit.h"
+#include "platform/FontSetIndex.h"
 #include "platform/TextArea.h"
 
 #include <QCoreApplication>
@@ -389,7 +390,8 @@ QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
         sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     } else {
         // Few fonts have a character of another script: fontconfig lists those that have it
-        // (4 to 9 ms with 20,000 installed) and sorts them alone, in the order it sorts all.
+        // (from the fonts having characters of its page alone) and sorts them alone, in the
+        // order it sorts all.
         FcPattern *having = FcPatternCreate();
         FcCharSet *one = FcCharSetCreate();
         FcCharSetAddChar(one, FcChar32(ch));
@@ -402,7 +404,7 @@ QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
                                                 FC_ORDER,
 #endif
                                                 static_cast<char *>(nullptr));
-        FcFontSet *listed = FcFontList(nullptr, having, objects);
+        FcFontSet *listed = FontSetIndex::instance().listHaving(ch, having, objects);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(having);
         if (listed) {
