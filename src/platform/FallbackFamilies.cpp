@@ -450,18 +450,14 @@ QFont FallbackFamilies::ownFace(QFont font)
 
 bool FallbackFamilies::hasCharacter(const QFont &font, char32_t ch)
 {
-    const QStringList names = font.families();
-    const QString family = names.isEmpty() ? font.family() : names.first();
-    const QString key = family.toCaseFolded() + QLatin1Char('/') + QString::number(font.weight()) + QLatin1Char('/')
-        + QString::number(int(font.style()));
+    // Asked of the font as it is laid out, so that the face it draws with is loaded once for
+    // both (each face Qt loads has it go over every installed family's name).
+    const QString key = fontKey(font);
     auto it = m_coverage.constFind(key);
     if (it == m_coverage.constEnd()) {
-        QFont face;
-        face.setFamilies({family});
-        face.setPixelSize(12);
-        face.setWeight(font.weight());
-        face.setStyle(font.style());
-        it = m_coverage.insert(key, ownFace(face));
+        if (m_coverage.size() >= kMostCovered)
+            m_coverage.clear();
+        it = m_coverage.insert(key, ownFace(font));
     }
     return QFontMetricsF(*it).inFontUcs4(uint(ch));
 }
