@@ -41,17 +41,26 @@ bool FontSetIndex::stillIndexes(const SetIndex &index, const FcFontSet *set)
 
 void FontSetIndex::reindex(SetIndex &index, FcFontSet *set)
 {
-    index.byFile.clear();
-    index.byPage.clear();
+    // Fonts added at the end of a set already indexed (the program's activations) are
+    // indexed alone.
+    int from = 0;
+    if (set && index.set == set && index.count > 0 && set->nfont > index.count && set->fonts[0] == index.first
+        && set->fonts[index.count - 1] == index.last) {
+        from = index.count;
+    } else {
+        index.byFile.clear();
+        index.byPage.clear();
+    }
     index.set = set;
     index.count = set ? set->nfont : -1;
     index.first = set && set->nfont > 0 ? set->fonts[0] : nullptr;
     index.last = set && set->nfont > 0 ? set->fonts[set->nfont - 1] : nullptr;
     if (!set)
         return;
-    index.byFile.reserve(set->nfont);
+    if (from == 0)
+        index.byFile.reserve(set->nfont);
     FcChar32 map[FC_CHARSET_MAP_SIZE];
-    for (int i = 0; i < set->nfont; ++i) {
+    for (int i = from; i < set->nfont; ++i) {
         FcChar8 *file = nullptr;
         if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
             index.byFile[QByteArray(reinterpret_cast<const char *>(file))].append(i);
@@ -124,6 +133,7 @@ FcPattern *FontSetIndex::match(FcConfig *config, FcPattern *pattern, FcResult *r
         for (int k = 0; k < 2; ++k) {
             QList<FcPattern *> inSet;
             if (!facesOf(m_sets[k], named[k], wanted, inSet)) {
+                m_sets[k] = SetIndex();
                 reindex(m_sets[k], named[k]);
                 inSet.clear();
                 facesOf(m_sets[k], named[k], wanted, inSet);
