@@ -1,6 +1,7 @@
 #include "platform/FallbackFamilies.h"
 
 #include "platform/FontKit.h"
+#include "platform/FontSetIndex.h"
 #include "platform/TextArea.h"
 
 #include <QCoreApplication>
@@ -389,7 +390,8 @@ QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
         sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     } else {
         // Few fonts have a character of another script: fontconfig lists those that have it
-        // (4 to 9 ms with 20,000 installed) and sorts them alone, in the order it sorts all.
+        // (from the fonts having characters of its page alone) and sorts them alone, in the
+        // order it sorts all.
         FcPattern *having = FcPatternCreate();
         FcCharSet *one = FcCharSetCreate();
         FcCharSetAddChar(one, FcChar32(ch));
@@ -402,7 +404,7 @@ QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
                                                 FC_ORDER,
 #endif
                                                 static_cast<char *>(nullptr));
-        FcFontSet *listed = FcFontList(nullptr, having, objects);
+        FcFontSet *listed = FontSetIndex::instance().listHaving(ch, having, objects);
         FcObjectSetDestroy(objects);
         FcPatternDestroy(having);
         if (listed) {
@@ -448,18 +450,14 @@ QFont FallbackFamilies::ownFace(QFont font)
 
 bool FallbackFamilies::hasCharacter(const QFont &font, char32_t ch)
 {
-    const QStringList names = font.families();
-    const QString family = names.isEmpty() ? font.family() : names.first();
-    const QString key = family.toCaseFolded() + QLatin1Char('/') + QString::number(font.weight()) + QLatin1Char('/')
-        + QString::number(int(font.style()));
+    // Asked of the font as it is laid out, so that the face it draws with is loaded once for
+    // both (each face Qt loads has it go over every installed family's name).
+    const QString key = fontKey(font);
     auto it = m_coverage.constFind(key);
     if (it == m_coverage.constEnd()) {
-        QFont face;
-        face.setFamilies({family});
-        face.setPixelSize(12);
-        face.setWeight(font.weight());
-        face.setStyle(font.style());
-        it = m_coverage.insert(key, ownFace(face));
+        if (m_coverage.size() >= kMostCovered)
+            m_coverage.clear();
+        it = m_coverage.insert(key, ownFace(font));
     }
     return QFontMetricsF(*it).inFontUcs4(uint(ch));
 }

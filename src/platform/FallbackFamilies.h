@@ -70,11 +70,14 @@ public:
 private:
     FallbackFamilies() = default;
     QStringList findFamilies(char32_t ch, const QString &key);
-    // Whether the face of `font`'s family and style has the character.
+    // Whether `font` (which draws its own glyphs alone) has the character.
     bool hasCharacter(const QFont &font, char32_t ch);
 
+    // The most fonts kept loaded for hasCharacter().
+    static constexpr int kMostCovered = 256;
+
     QHash<QString, QStringList> m_lists;  // script or block key -> families
-    QHash<QString, QFont> m_coverage;     // face key -> a loaded font of that face
+    QHash<QString, QFont> m_coverage;     // font key -> that font, loaded
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/FontKit.h"
 
+#include "platform/FontSetIndex.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
 
@@ -133,6 +134,8 @@ void FontKit::ensureIndex(bool checkUpToDate)
     m_needReload = false;
     m_dirsSignature = fontDirsSignature();
     rebuildIndex();
+    // Qt's lookup of each face it loads finds the face by file from here on.
+    FontSetIndex::instance().prepare();
 }
 
 // The application fonts of a configuration, copied, keeping those whose file passes `keep`.
