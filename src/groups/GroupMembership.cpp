@@ -109,9 +109,9 @@ void GroupMembership::removeLine(int at, const QString &member)
     }
 }
 
-void GroupMembership::reread(int at)
+void GroupMembership::reread(int at, const QStringList *read)
 {
-    const QStringList lines = GroupStore::entries(m_groups.at(at)).value_or(QStringList());
+    const QStringList lines = read ? *read : GroupStore::entries(m_groups.at(at)).value_or(QStringList());
     const QStringList &old = m_linesOf.at(at);
     // The lines read before that are not read now go, the lines read now that were not there
     // come: one member removed from a large group is one line to index again. The lines the
@@ -160,7 +160,7 @@ void GroupMembership::follow(const GroupChanges &changes)
             invalidate();
             return;
         }
-        reread(at);
+        reread(at, changes.entriesOf(group));
     }
     // The store's writes move the folder's time (a file renamed over the group's): that change
     // is this one.

@@ -19,8 +19,9 @@ struct stat;
 // groups' files changed, and whether the group names did. A burst of file events (a save that
 // renames its temporary file over a group is several) is told once, when it has settled; the
 // store's own write is told at once, when the store announces it, and its file events then
-// find nothing new, so it is told only once. The folder is watched from the moment it is made;
-// a group file replaced by a rename is watched again under its name.
+// find nothing new, so it is told only once. A change of group files that leaves the names as
+// they were carries what each changed file holds, read once at the look. The folder is watched
+// from the moment it is made; a group file replaced by a rename is watched again under its name.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
