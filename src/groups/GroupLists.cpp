@@ -262,34 +262,14 @@ namespace {
 // insertion shifts the rows after it, and each new member is asked after alone).
 constexpr qsizetype kMostRowsInserted = 64;
 
-// Changes the rows of the members that differ between the two lists: a row for each installed
-// member `to` has more of, none for a member `from` has more of (the lines both begin and end
-// with alike are passed over first, then the lines left are paired, each with an equal one).
+// Changes the rows of the members that differ between the two lists (GroupStore::entryChanges):
+// a row for each installed member `to` has more of, none for a member `from` has more of.
 // False, changing nothing, when more than kMostRowsInserted members are new.
 bool changeRowsThatDiffer(platform::Listbox *list, int columns, const QStringList &from, const QStringList &to)
 {
-    qsizetype first = 0;
-    while (first < from.size() && first < to.size() && from.at(first) == to.at(first))
-        ++first;
-    qsizetype fromEnd = from.size();
-    qsizetype toEnd = to.size();
-    while (fromEnd > first && toEnd > first && from.at(fromEnd - 1) == to.at(toEnd - 1)) {
-        --fromEnd;
-        --toEnd;
-    }
-    if (first == fromEnd && first == toEnd)
-        return true;
-    QHash<QString, int> gone;
-    for (qsizetype i = first; i < fromEnd; ++i)
-        ++gone[from.at(i)];
-    QStringList added;
-    for (qsizetype i = first; i < toEnd; ++i) {
-        const auto kept = gone.find(to.at(i));
-        if (kept != gone.end() && *kept > 0)
-            --*kept;
-        else
-            added << to.at(i);
-    }
+    GroupStore::EntryChanges changed = GroupStore::entryChanges(from, to);
+    QHash<QString, int> &gone = changed.gone;
+    const QStringList &added = changed.added;
     if (added.size() > kMostRowsInserted)
         return false;
     qsizetype goneCount = 0;
