@@ -339,7 +339,16 @@ bool readAgain(QFile &file, QByteArray &bytes)
 {
     if (!file.isOpen() || !file.seek(0))
         return false;
-    bytes = file.read(groupfiles::kMaxGroupFileSize + 1);
+    // As much as the file holds now and one byte more, then whatever it grew by meanwhile: a read
+    // of the most a group file may hold would take that much memory each time.
+    bytes.clear();
+    while (bytes.size() <= groupfiles::kMaxGroupFileSize) {
+        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
+        const QByteArray more = file.read(qMin<qint64>(left, groupfiles::kMaxGroupFileSize - bytes.size()) + 1);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
 }
 
@@ -722,8 +731,12 @@ Placing place(GroupLines &group, const Change &change)
     for (int round = 0; round < kMostRounds; ++round) {
         platform::WholeFileWriter writer;
         QByteArray bytes;
+        qsizetype size = 0;
         for (const QByteArray &line : std::as_const(lines))
-            bytes += line + lineEnd;
+            size += line.size() + lineEnd.size();
+        bytes.reserve(size);
+        for (const QByteArray &line : std::as_const(lines))
+            bytes.append(line).append(lineEnd);
         if (!writer.open(path) || !writer.write(bytes) || !writer.prepare()) {
             failed(group.target, "written", writer.errorString());
             return Placing::Failed;
