@@ -33,7 +33,8 @@ public:
     // Looks at the Groups folder now and tells what changed since the last look (nothing when
     // nothing did). A change is told as the groups whose files changed, never as whose write
     // it was: a write of the store's may have taken in another writer's change (it waited for
-    // its turn, or met lines appended meanwhile), so every view reads what the file holds.
+    // its turn, or met lines appended meanwhile), so every view shows what the file holds (as
+    // this look read it, where it did).
     void lookNow();
     // File events were seen and are not told yet.
     bool isPending() const { return m_settle.isActive(); }
