@@ -782,6 +782,12 @@ struct Row {
     double ratio = -1;
 };
 
+// A row whose figure is held against no baseline.
+Row figureRow(const QString &what, double figure, const QString &target = QString())
+{
+    return {what, figure, QStringLiteral("-"), 0, target};
+}
+
 void printTable(const std::vector<Row> &rows)
 {
     std::printf("\n%-52s %12s  %-26s %12s %8s  %s\n", "measurement", "figure", "baseline", "baseline", "ratio",
@@ -805,26 +811,26 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
     QDir(groups).removeRecursively();
     benchgroups::makeEditGroups(world.home, n);
     auto e = parent.runChild({QStringLiteral("--group-edits"), QString::number(parent.runs)}, world);
-    const QString members = QLocale(QLocale::English).toString(qint64(e["group_members"]));
-    rows.push_back({QStringLiteral("remove one member of a group of %1, ms").arg(members),
-                    e["group_remove_editor"], QStringLiteral("-"), 0,
-                    n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
-    rows.push_back({QStringLiteral("  the same in the Group Manager, ms"), e["group_remove_manager"],
-                    QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 100 ms") : QString()});
-    rows.push_back({QStringLiteral("Group Manager: copy %1 members into a group, ms (%2 copied)")
-                        .arg(members)
-                        .arg(e["group_copied"]),
-                    e["group_copy"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
-    rows.push_back({QStringLiteral("Group Manager: add one member to an empty group, ms"), e["group_add_one"],
-                    QStringLiteral("-"), 0, QString()});
-    rows.push_back({QStringLiteral("Group Manager: remove %1 selected members, ms")
-                        .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_manager"]))),
-                    e["group_remove_all_manager"], QStringLiteral("-"), 0,
-                    n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
-    rows.push_back({QStringLiteral("group editor: remove %1 selected members, ms")
-                        .arg(QLocale(QLocale::English).toString(qint64(e["group_removed_editor"]))),
-                    e["group_remove_all_editor"], QStringLiteral("-"), 0,
-                    n == 20000 ? QStringLiteral("<= 500 ms") : QString()});
+    const QLocale english(QLocale::English);
+    const QString members = english.toString(qint64(e["group_members"]));
+    // The targets hold at 20,000 families.
+    const auto target = [n](const char *atLargest) { return n == 20000 ? QString::fromLatin1(atLargest) : QString(); };
+    rows.push_back(figureRow(QStringLiteral("remove one member of a group of %1, ms").arg(members),
+                             e["group_remove_editor"], target("<= 100 ms")));
+    rows.push_back(figureRow(QStringLiteral("  the same in the Group Manager, ms"), e["group_remove_manager"],
+                             target("<= 100 ms")));
+    rows.push_back(figureRow(QStringLiteral("Group Manager: copy %1 members into a group, ms (%2 copied)")
+                                 .arg(members)
+                                 .arg(e["group_copied"]),
+                             e["group_copy"], target("<= 500 ms")));
+    rows.push_back(
+        figureRow(QStringLiteral("Group Manager: add one member to an empty group, ms"), e["group_add_one"]));
+    rows.push_back(figureRow(QStringLiteral("Group Manager: remove %1 selected members, ms")
+                                 .arg(english.toString(qint64(e["group_removed_manager"]))),
+                             e["group_remove_all_manager"], target("<= 500 ms")));
+    rows.push_back(figureRow(QStringLiteral("group editor: remove %1 selected members, ms")
+                                 .arg(english.toString(qint64(e["group_removed_editor"]))),
+                             e["group_remove_all_editor"], target("<= 500 ms")));
     QDir(groups).removeRecursively();
     return groups;
 }
@@ -876,7 +882,7 @@ void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagra
                         .arg(tries)
                         .arg(best(holds), 0, 'f', 0)
                         .arg(worst(holds), 0, 'f', 0);
-        rows.push_back({what, median(holds), QStringLiteral("-"), 0, paste.target});
+        rows.push_back(figureRow(what, median(holds), paste.target));
         const bool besideIdentify = paste.display && identifyWhole > 0;
         rows.push_back({QStringLiteral("  the whole paste, ms (%1 of %2 characters, %3 %4, %5 named)")
                             .arg(p["paste_characters"])
@@ -909,32 +915,34 @@ void wholeListRows(Parent &parent, const bench::World &world, const QString &ins
                             .arg(h["printable_large_reached"])
                             .arg(h["printable_large_families"]),
                         limitSeconds * 1000.0, QStringLiteral("-"), 0, QString(), true});
-        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
-                            .arg(installed),
-                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        rows.push_back(
+            figureRow(QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                          .arg(installed),
+                      0, QStringLiteral("<= 250 ms")));
         return;
     }
-    rows.push_back({QStringLiteral("printable list of %1 families: longest hold, ms").arg(installed),
-                    h["printable_large_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("  the whole first build, ms (%1 of %2 entries)")
-                        .arg(h["printable_large_entries"])
-                        .arg(h["printable_large_families"]),
-                    h["printable_large_whole"], QStringLiteral("-"), 0, QString()});
-    rows.push_back({QStringLiteral("  closed and made again: longest hold, ms"), h["printable_large_again_hold"],
-                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"], QStringLiteral("-"), 0,
-                    QString()});
-    rows.push_back({QStringLiteral("  printed to PDF, ms"), h["printable_large_print"], QStringLiteral("-"), 0, QString()});
-    rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
-                        .arg(h["printable_large_print_end"], 0, 'f', 0),
-                    h["printable_large_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+    rows.push_back(figureRow(QStringLiteral("printable list of %1 families: longest hold, ms").arg(installed),
+                             h["printable_large_hold"], QStringLiteral("<= 250 ms")));
+    rows.push_back(figureRow(QStringLiteral("  the whole first build, ms (%1 of %2 entries)")
+                                 .arg(h["printable_large_entries"])
+                                 .arg(h["printable_large_families"]),
+                             h["printable_large_whole"]));
+    rows.push_back(figureRow(QStringLiteral("  closed and made again: longest hold, ms"),
+                             h["printable_large_again_hold"], QStringLiteral("<= 250 ms")));
+    rows.push_back(figureRow(QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"]));
+    rows.push_back(figureRow(QStringLiteral("  printed to PDF, ms"), h["printable_large_print"]));
+    rows.push_back(
+        figureRow(QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+                      .arg(h["printable_large_print_end"], 0, 'f', 0),
+                  h["printable_large_print_hold"], QStringLiteral("<= 250 ms")));
     // Esc pressed early, halfway and late in a first build, each in a process of its own, and
     // each time the list made again at once and stopped again. The moments come from the whole
     // build: without it (the child did not end) there is nothing to time them by.
     if (h["printable_large_whole"] <= 0) {
-        rows.push_back({QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
-                            .arg(installed),
-                        0, QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        rows.push_back(
+            figureRow(QStringLiteral("printable list of %1 families: Esc to stopped, ms (not run: no whole build)")
+                          .arg(installed),
+                      0, QStringLiteral("<= 250 ms")));
         return;
     }
     std::vector<double> stops, after;
@@ -956,10 +964,10 @@ void wholeListRows(Parent &parent, const bench::World &world, const QString &ins
                         .arg(installed)
                         .arg(best(stops), 0, 'f', 0),
                     worst(stops), QStringLiteral("-"), 0, QStringLiteral("<= 250 ms"), escOver});
-    rows.push_back({QStringLiteral("  made again after the stop: longest hold, ms (worst of 3)"), worst(after),
-                    QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
-    rows.push_back({QStringLiteral("  builds stopped, of 6 (entries left: %1)").arg(left), double(stopped),
-                    QStringLiteral("-"), 0, QStringLiteral("6")});
+    rows.push_back(figureRow(QStringLiteral("  made again after the stop: longest hold, ms (worst of 3)"), worst(after),
+                             QStringLiteral("<= 250 ms")));
+    rows.push_back(figureRow(QStringLiteral("  builds stopped, of 6 (entries left: %1)").arg(left), double(stopped),
+                             QStringLiteral("6")));
 }
 
 // The printable list: of 3,000 families at 3,000 installed (with its parts, the later build, the
@@ -975,20 +983,20 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
         const bench::World world = bench::makeWorld(parent.dataDir, 3000, root.path());
         auto r = parent.runChild({QStringLiteral("--printable"), QString::number(std::min(parent.runs, 3))}, world);
         atThree = r["printable"];
-        rows.push_back({QStringLiteral("printable list of 3,000 families, ms (%1 listed, first build)")
-                            .arg(r["printable_families"]),
-                        r["printable"], QStringLiteral("-"), 0, QStringLiteral("<= 3000 ms")});
+        rows.push_back(figureRow(QStringLiteral("printable list of 3,000 families, ms (%1 listed, first build)")
+                                     .arg(r["printable_families"]),
+                                 r["printable"], QStringLiteral("<= 3000 ms")));
         rows.push_back({QStringLiteral("  of it the last %1 over the first %1, ms").arg(r["printable_part"]),
                         r["printable_last"], QStringLiteral("first"), r["printable_first"], QStringLiteral("<= 1.5x")});
-        rows.push_back({QStringLiteral("  a later build (fonts loaded), median ms"), r["printable_loaded"],
-                        QStringLiteral("-"), 0, QString()});
+        rows.push_back(figureRow(QStringLiteral("  a later build (fonts loaded), median ms"), r["printable_loaded"]));
         rows.push_back({QStringLiteral("    of it the last %1 over the first %1, best ms").arg(r["printable_part"]),
                         r["printable_loaded_last_best"], QStringLiteral("first, best"),
                         r["printable_loaded_first_best"], QString()});
-        rows.push_back({QStringLiteral("  printed to PDF, ms"), r["printable_print"], QStringLiteral("-"), 0, QString()});
-        rows.push_back({QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
-                            .arg(r["printable_print_end"], 0, 'f', 0),
-                        r["printable_print_hold"], QStringLiteral("-"), 0, QStringLiteral("<= 250 ms")});
+        rows.push_back(figureRow(QStringLiteral("  printed to PDF, ms"), r["printable_print"]));
+        rows.push_back(
+            figureRow(QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+                          .arg(r["printable_print_end"], 0, 'f', 0),
+                      r["printable_print_hold"], QStringLiteral("<= 250 ms")));
         rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],
                         QStringLiteral("listed, before"), r["printable_rss_before"], QString()});
         rows.push_back({QStringLiteral("  resident memory at the peak, printed, MB"), r["printable_rss_peak"],
@@ -1007,8 +1015,7 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
                         .arg(installed)
                         .arg(g["printable_families"]),
                     g["printable"], QStringLiteral("at 3,000 installed"), atThree, QString()});
-    rows.push_back({QStringLiteral("  a later build (fonts loaded), ms"), g["printable_loaded"], QStringLiteral("-"), 0,
-                    QString()});
+    rows.push_back(figureRow(QStringLiteral("  a later build (fonts loaded), ms"), g["printable_loaded"]));
     std::fprintf(stderr, "the printable list of %d families...\n", n);
     wholeListRows(parent, world, installed, 30 * 60, rows);
 }
@@ -1167,10 +1174,10 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
         rows.push_back({QStringLiteral("  closed: resident memory, MB") + runs, listed["rss_closed"],
                         QStringLiteral("before it was made"), listed["rss_before"],
                         QStringLiteral("<= before + 100 MB")});
-        rows.push_back({QStringLiteral("  the close: longest hold, ms") + runs, listed["close_hold"], QStringLiteral("-"),
-                        0, QStringLiteral("<= 250 ms")});
-        rows.push_back({QStringLiteral("  the close: until its memory is given back, ms") + runs, listed["close_whole"],
-                        QStringLiteral("-"), 0, QString()});
+        rows.push_back(figureRow(QStringLiteral("  the close: longest hold, ms") + runs, listed["close_hold"],
+                                 QStringLiteral("<= 250 ms")));
+        rows.push_back(
+            figureRow(QStringLiteral("  the close: until its memory is given back, ms") + runs, listed["close_whole"]));
         QString what = QStringLiteral("  then 800 runs of mixed scripts pasted into Identify Fonts: longest hold, ms");
         if (stopped)
             what += QStringLiteral(" (stopped at %1 s)").arg(limitSeconds);
@@ -1375,8 +1382,8 @@ int main(int argc, char **argv)
             args << folder << singles << families;
         auto r = parent.runChild(args, world);
         const QString at = QStringLiteral(" (%1)").arg(n);
-        rows.push_back({QStringLiteral("fc-list : family file") + at, fc, QStringLiteral("-"), 0,
-                        QStringLiteral("%1 lines").arg(fcLines)});
+        rows.push_back(
+            figureRow(QStringLiteral("fc-list : family file") + at, fc, QStringLiteral("%1 lines").arg(fcLines)));
         rows.push_back({QStringLiteral("listFontsFast(\"All\"), ms") + at, r["list"], QStringLiteral("fc-list"), fc,
                         n == 5000 ? QStringLiteral("<= 3x fc-list") : n == 20000 ? QStringLiteral("<= 300 ms") : QString()});
         rows.push_back({QStringLiteral("  with the style filter, best ms") + at, r["list_styles_best"],
@@ -1385,14 +1392,11 @@ int main(int argc, char **argv)
                         QStringLiteral("unfiltered, best"), r["list_best"], QStringLiteral("<= 1.2x")});
         rows.push_back({QStringLiteral("search \"serif\" (%1 found), ms").arg(r["search_found"]) + at, r["search"],
                         QStringLiteral("listing"), r["list"], QString()});
-        rows.push_back({QStringLiteral("first paint of the window's rows, ms") + at, r["first_paint_cold"],
-                        QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 250 ms") : QString()});
-        rows.push_back({QStringLiteral("repaint after a new listing, ms") + at, r["first_paint"], QStringLiteral("-"), 0,
-                        QString()});
-        rows.push_back({QStringLiteral("jump and repaint, median ms") + at, r["jump_median"], QStringLiteral("-"), 0,
-                        QString()});
-        rows.push_back({QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"], QStringLiteral("-"), 0,
-                        QString()});
+        rows.push_back(figureRow(QStringLiteral("first paint of the window's rows, ms") + at, r["first_paint_cold"],
+                                 n == 20000 ? QStringLiteral("<= 250 ms") : QString()));
+        rows.push_back(figureRow(QStringLiteral("repaint after a new listing, ms") + at, r["first_paint"]));
+        rows.push_back(figureRow(QStringLiteral("jump and repaint, median ms") + at, r["jump_median"]));
+        rows.push_back(figureRow(QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"]));
         // The ratio from children that take turns at this size and at the smallest, so that
         // both sides meet the same load; each side its best.
         double jumpWorst = r["jump_worst_best_round"];
@@ -1410,33 +1414,39 @@ int main(int argc, char **argv)
         rows.push_back({QStringLiteral("  worst of a round of 20, best round, ms") + at, jumpWorst,
                         QStringLiteral("the same at %1, in turns").arg(sizes.front()), jumpWorstFirst,
                         n == 20000 ? QStringLiteral("<= 30 ms and <= 1.5x") : QString()});
-        rows.push_back({QStringLiteral("a group of 100, 10 gone: list and paint, ms (%1 listed)").arg(r["group_listed"]) + at,
-                        r["group"], QStringLiteral("-"), 0, n == 20000 ? QStringLiteral("<= 50 ms") : QString()});
+        rows.push_back(figureRow(
+            QStringLiteral("a group of 100, 10 gone: list and paint, ms (%1 listed)").arg(r["group_listed"]) + at,
+            r["group"], n == 20000 ? QStringLiteral("<= 50 ms") : QString()));
         // The splash's second included.
-        rows.push_back({QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
-                        QStringLiteral("-"), 0,
-                        n == 20000 ? QStringLiteral("<= 1150 ms") : n == 1000 ? QStringLiteral("<= 1050 ms") : QString()});
+        rows.push_back(figureRow(QStringLiteral("start to first painted list, ms") + at, parent.startToPaint(world),
+                                 n == 20000      ? QStringLiteral("<= 1150 ms")
+                                     : n == 1000 ? QStringLiteral("<= 1050 ms")
+                                                 : QString()));
         if (n == sizes.front()) {
             auto t = parent.runChild({QStringLiteral("--truth")}, world);
-            rows.push_back({QStringLiteral("bench set: rows x 3 styles drawn with another face (%1 rows)")
-                                .arg(t["truth_rows"]) + at,
-                            t["truth_other_face"], QStringLiteral("-"), 0, QStringLiteral("0")});
+            rows.push_back(figureRow(
+                QStringLiteral("bench set: rows x 3 styles drawn with another face (%1 rows)").arg(t["truth_rows"])
+                    + at,
+                t["truth_other_face"], QStringLiteral("0")));
         }
         if (withFolder) {
-            rows.push_back({QStringLiteral("folder of 1,000 fonts: activate and list, ms (%1 listed, %2 wrong)")
-                                .arg(r["folder_listed"]).arg(r["folder_unexpected"]),
-                            r["folder_first"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
-            rows.push_back({QStringLiteral("  the same folder from the cache, ms"), r["folder_cached"],
-                            QStringLiteral("-"), 0, QString()});
+            rows.push_back(
+                figureRow(QStringLiteral("folder of 1,000 fonts: activate and list, ms (%1 listed, %2 wrong)")
+                              .arg(r["folder_listed"])
+                              .arg(r["folder_unexpected"]),
+                          r["folder_first"], QStringLiteral("<= 2000 ms")));
+            rows.push_back(figureRow(QStringLiteral("  the same folder from the cache, ms"), r["folder_cached"]));
             rows.push_back({QStringLiteral("    best of its runs, ms"), r["folder_cached_best"],
                             QStringLiteral("listing of %1, best").arg(n), r["folder_installed_best"],
                             n == 1000 ? QStringLiteral("<= 3x the listing") : QString()});
-            rows.push_back({QStringLiteral("Install of 1,000 single-face families, ms (%1 listed, %2 left)")
-                                .arg(r["install_singles_listed"]).arg(r["install_singles_left"]),
-                            r["install_singles"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
-            rows.push_back({QStringLiteral("Install of 250 four-face families, ms (%1 listed, %2 left)")
-                                .arg(r["install_families_listed"]).arg(r["install_families_left"]),
-                            r["install_families"], QStringLiteral("-"), 0, QStringLiteral("<= 2000 ms")});
+            rows.push_back(figureRow(QStringLiteral("Install of 1,000 single-face families, ms (%1 listed, %2 left)")
+                                         .arg(r["install_singles_listed"])
+                                         .arg(r["install_singles_left"]),
+                                     r["install_singles"], QStringLiteral("<= 2000 ms")));
+            rows.push_back(figureRow(QStringLiteral("Install of 250 four-face families, ms (%1 listed, %2 left)")
+                                         .arg(r["install_families_listed"])
+                                         .arg(r["install_families_left"]),
+                                     r["install_families"], QStringLiteral("<= 2000 ms")));
         }
         if (n == sizes.back()) {
             // The groups' own Groups folder: a group of the whole collection, then 5,000 groups.
@@ -1444,11 +1454,11 @@ int main(int argc, char **argv)
             QDir(groups).removeRecursively();
             benchgroups::makeManyGroups(world.home, n, 5000);
             auto g = parent.runChild({QStringLiteral("--groups-line")}, world);
-            rows.push_back({QStringLiteral("Groups line with 5,000 group files, ms per selection"), g["groups_line"],
-                            QStringLiteral("-"), 0, QStringLiteral("<= 10 ms")});
-            rows.push_back({QStringLiteral("  the first selection, which reads them, ms (%1 reads after)")
-                                .arg(g["groups_line_reads"]),
-                            g["groups_line_first"], QStringLiteral("-"), 0, QString()});
+            rows.push_back(figureRow(QStringLiteral("Groups line with 5,000 group files, ms per selection"),
+                                     g["groups_line"], QStringLiteral("<= 10 ms")));
+            rows.push_back(figureRow(QStringLiteral("  the first selection, which reads them, ms (%1 reads after)")
+                                         .arg(g["groups_line_reads"]),
+                                     g["groups_line_first"]));
             QDir(groups).removeRecursively();
         }
         if (n >= 4000)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,10 +26,26 @@ enum class FontSet {
 struct GroupChanges {
     QStringList groups;
     bool namesChanged = false;
+    // What the changed groups' files hold, each file read once at the look that found the change
+    // (every entry, empty ones included), for every view to share. A group the look did not read
+    // (its file unreadable, or the group names changed) is not here: a view reads it itself.
+    QHash<QString, QStringList> entries;
 
     // Whether the group of that name (letter case ignored) is among the changed ones.
     bool touches(const QString &group) const { return groups.contains(group, Qt::CaseInsensitive); }
     bool isEmpty() const { return groups.isEmpty() && !namesChanged; }
+    // The entries read of the group (its own spelling first, else letter case ignored); nullptr
+    // when the look did not read it.
+    const QStringList *entriesOf(const QString &group) const
+    {
+        if (const auto exact = entries.constFind(group); exact != entries.constEnd())
+            return &*exact;
+        for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+            if (it.key().compare(group, Qt::CaseInsensitive) == 0)
+                return &*it;
+        }
+        return nullptr;
+    }
 };
 
 namespace fontsets {

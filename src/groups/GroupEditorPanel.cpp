@@ -138,32 +138,27 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
         CatalogueState::instance().setCurrentGroup(m_groupName);
     }
     if (!chosen.isEmpty() && changes.touches(chosen))
-        refreshMembers();
+        refreshMembers(changes.entriesOf(chosen));
 }
 
-void GroupEditorPanel::refreshMembers()
+void GroupEditorPanel::refreshMembers(const QStringList *entries)
 {
     const QString group = m_popup->currentText();
     platform::Listbox *members = m_members;
-    // The list shows what the file holds (after the panel's own removal, say): nothing is read
-    // again family by family.
-    if (text::equals(m_listedGroup, group)) {
-        const std::optional<QStringList> lines = GroupStore::members(group);
-        if (lines && grouplists::showsMembers(members, 1, *lines))
-            return;
-    }
-    const std::optional<QStringList> installed = grouplists::installedMembers(group);
-    if (!installed) {
+    // What the file holds as the change's look read it, else as it reads now.
+    const std::optional<QStringList> read =
+        entries ? std::optional<QStringList>(grouplists::membersOf(*entries)) : GroupStore::members(group);
+    if (!read) {
         // It cannot be read now: no members, and no edit is written under its name.
         members->deleteAllRows();
         m_listedGroup.clear();
+        m_listedMembers.clear();
     } else {
-        const QStringList sorted = GroupStore::sortedAscending(*installed);
-        // The same rows in the same order: the list stays as it stands.
-        if (text::equals(m_listedGroup, group) && grouplists::columnTexts(members, 1) == sorted)
-            return;
-        grouplists::replaceRowsKeepingPlace(members, sorted, 2);
+        // Only the rows of the members that changed change (after the panel's own removal, none).
+        const bool listed = text::equals(m_listedGroup, group);
+        grouplists::showMembers(members, 2, listed ? std::optional<QStringList>(m_listedMembers) : std::nullopt, *read);
         m_listedGroup = group;
+        m_listedMembers = *read;
     }
     if (members->listIndex() < 0)
         m_memberName->clear();
@@ -237,7 +232,8 @@ void GroupEditorPanel::listthegroup(const QString &groupName)
 
     if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
         m_listing = true;
-        const std::optional<QStringList> installed = grouplists::installedMembers(groupName);
+        QStringList read;
+        const std::optional<QStringList> installed = grouplists::installedMembers(groupName, &read);
         members->deleteAllRows();
         m_memberName->clear();
         if (installed) {
@@ -246,10 +242,12 @@ void GroupEditorPanel::listthegroup(const QString &groupName)
                 members->setCell(members->lastIndex(), 1, family);
             }
             m_listedGroup = groupName;
+            m_listedMembers = read;
         } else {
             // A group that cannot be read shows no members, and no edit is written under its
             // name until it is listed.
             m_listedGroup.clear();
+            m_listedMembers.clear();
         }
         members->setFocus();
         m_listing = false;
@@ -291,14 +289,12 @@ void GroupEditorPanel::deleteFont_Action()
     if (gone.empty() || !text::equals(m_listedGroup, m_groupName))
         return;
     // Every line naming a selected family goes from the file, whatever its letter case, and so
-    // every row showing it; the other rows keep their order. The list is not read again: when
-    // the write fails, it shows the file as it is.
-    QList<int> rows;
-    for (int row = 0; row < m_members->listCount(); ++row) {
-        if (gone.count(m_members->cell(row, 1)))
-            rows << row;
-    }
-    grouplists::removeRows(m_members, rows, 2);
+    // every row showing it. The list is not read again: the write's announcement brings it to
+    // what the file then holds, and when the write fails, it shows the file as it is.
+    QStringList kept = m_listedMembers;
+    kept.removeIf([&gone](const QString &member) { return gone.count(member) > 0; });
+    grouplists::showMembers(m_members, 2, m_listedMembers, kept);
+    m_listedMembers = kept;
     m_memberName->clear();
     const QStringList families(gone.begin(), gone.end());
     writeEdit([&families](const QString &group) { return GroupStore::removeMembers(group, families); }, false);

@@ -95,14 +95,17 @@ private:
     QPushButton *m_addGroup;
     QPushButton *m_removeMember;
 
-    // Reads the chosen group again into the member list, where it stands.
-    void refreshMembers();
+    // Brings the member list to what the chosen group's file holds (`entries`, as a change read
+    // them; read now when null), where the list stands.
+    void refreshMembers(const QStringList *entries = nullptr);
 
     bool m_shown = false;
     QString m_groupName;
     // The group whose members the member list holds, read from its file ("" when the list
     // holds none); edits of the list are written only while it is the chosen group.
     QString m_listedGroup;
+    // The members of m_listedGroup the list was made from: its rows are the installed ones.
+    QStringList m_listedMembers;
     // The pop-up is being filled or the member list listed: the pop-up's change lists nothing.
     bool m_listing = false;
     // Member-list row kept while the member list is filled again.

@@ -58,11 +58,18 @@ bool isInstalled(const QString &family)
     return fileExists(file);
 }
 
-std::optional<QStringList> installedMembers(const QString &group)
+std::optional<QStringList> installedMembers(const QString &group, QStringList *members)
 {
-    std::optional<QStringList> members = GroupStore::members(group);
-    if (!members)
-        return members;
+    const std::optional<QStringList> read = GroupStore::members(group);
+    if (!read)
+        return read;
+    if (members)
+        *members = *read;
+    return installedOf(*read);
+}
+
+QStringList installedOf(const QStringList &members)
+{
     platform::FontKit &kit = platform::FontKit::instance();
     struct Found {
         QString member;
@@ -70,9 +77,9 @@ std::optional<QStringList> installedMembers(const QString &group)
         qsizetype slash;
     };
     std::vector<Found> found;
-    found.reserve(size_t(members->size()));
+    found.reserve(size_t(members.size()));
     QHash<QStringView, int> perFolder;
-    for (const QString &member : std::as_const(*members)) {
+    for (const QString &member : members) {
         QString file = kit.familyFile(member);
         if (file.isEmpty())
             continue;
@@ -251,30 +258,77 @@ QStringList columnTexts(const platform::Listbox *list, int column)
     return texts;
 }
 
-bool showsMembers(const platform::Listbox *list, int column, const QStringList &members)
+QStringList membersOf(const QStringList &entries)
 {
-    QHash<QString, int> rows;
-    rows.reserve(list->listCount());
-    NameSet names;
-    names.reserve(size_t(list->listCount()));
-    for (int row = 0; row < list->listCount(); ++row) {
-        const QString family = list->cell(row, column);
-        ++rows[family];
-        if (!names.insert(family).second)
-            return false;
-    }
-    qsizetype unmatched = rows.size();
-    for (const QString &member : members) {
-        const auto shown = rows.find(member);
-        if (shown != rows.end() && *shown > 0) {
-            if (--*shown == 0)
-                --unmatched;
-            continue;
+    QStringList members = entries;
+    members.removeAll(QString());
+    return members;
+}
+
+namespace {
+
+// From this many new members, the rows are made again rather than inserted one by one (each
+// insertion shifts the rows after it, and each new member is asked after alone).
+constexpr qsizetype kMostRowsInserted = 64;
+
+// Changes the rows of the members that differ between the two lists (GroupStore::entryChanges):
+// a row for each installed member `to` has more of, none for a member `from` has more of.
+// False, changing nothing, when more than kMostRowsInserted members are new.
+bool changeRowsThatDiffer(platform::Listbox *list, int columns, const QStringList &from, const QStringList &to)
+{
+    GroupStore::EntryChanges changed = GroupStore::entryChanges(from, to);
+    QHash<QString, int> &gone = changed.gone;
+    const QStringList &added = changed.added;
+    if (added.size() > kMostRowsInserted)
+        return false;
+    qsizetype goneCount = 0;
+    for (int count : std::as_const(gone))
+        goneCount += count;
+    // A gone member's row is the one that shows it as written (none when it is not installed).
+    if (goneCount > 0) {
+        QList<int> rows;
+        for (int row = 0; row < list->listCount() && goneCount > 0; ++row) {
+            const auto found = gone.find(list->cell(row, 0));
+            if (found != gone.end() && *found > 0) {
+                --*found;
+                --goneCount;
+                rows << row;
+            }
         }
-        if (isInstalled(member))
-            return false;
+        removeRows(list, rows, columns);
     }
-    return unmatched == 0;
+    // A new member that is installed takes its place in the ascending order, after its equals.
+    for (const QString &family : std::as_const(added)) {
+        if (!isInstalled(family))
+            continue;
+        int low = 0;
+        int high = list->listCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (QString::compare(family, list->cell(middle, 0), Qt::CaseInsensitive) < 0)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        list->insertRow(low, family);
+        for (int column = 1; column < columns; ++column)
+            list->setCell(low, column, family);
+    }
+    return true;
+}
+
+} // namespace
+
+void showMembers(platform::Listbox *list, int columns, const std::optional<QStringList> &shown,
+                 const QStringList &members)
+{
+    if (shown && changeRowsThatDiffer(list, columns, *shown, members))
+        return;
+    const QStringList sorted = GroupStore::sortedAscending(installedOf(members));
+    // The same rows in the same order: the list stays as it stands.
+    if (columnTexts(list, 0) == sorted)
+        return;
+    replaceRowsKeepingPlace(list, sorted, columns);
 }
 
 void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns)

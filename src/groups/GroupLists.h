@@ -21,10 +21,15 @@ namespace grouplists {
 bool isInstalled(const QString &family);
 
 // The members of a group that are installed, as its file spells them, in file order; nullopt
-// when the group does not exist or its file cannot be read. Each member is tested as
-// isInstalled does; where many of the files lie in one folder, that folder is read once
-// instead of asking for each file.
-std::optional<QStringList> installedMembers(const QString &group);
+// when the group does not exist or its file cannot be read. `members`, when given, gets every
+// member read (the lists' rows are made from them).
+std::optional<QStringList> installedMembers(const QString &group, QStringList *members = nullptr);
+// The members that are installed, in their order. Each member is tested as isInstalled does;
+// where many of the files lie in one folder, that folder is read once instead of asking for
+// each file.
+QStringList installedOf(const QStringList &members);
+// A group file's members: its entries without the empty ones.
+QStringList membersOf(const QStringList &entries);
 
 // Whether a name can be given to a new group: one visible name inside the Groups folder, and
 // neither a group nor any other file of that name there (letter case ignored for groups).
@@ -68,11 +73,13 @@ int rowOfGroup(const QComboBox *popup, const QString &name);
 bool refillPopupKeeping(QComboBox *popup, const QString &shown);
 // The texts of one column of every row.
 QStringList columnTexts(const platform::Listbox *list, int column);
-// Whether the list (its `column`) shows the file's members as the lists show them: every row a
-// member, every member a row unless it is no installed family (only those members are asked
-// after). False where two rows name one family in two letter cases (their order is the
-// file's), so the caller reads the group again.
-bool showsMembers(const platform::Listbox *list, int column, const QStringList &members);
+// Has the list (its first `columns` cells, sorted ascending) show the installed ones of a
+// group's members, where it showed those of `shown` (nullopt: unknown). Only the rows of the
+// members that differ change (the other rows keep their order; a new one takes its place in
+// the ascending order), unless many are new or `shown` is unknown: the rows are then made anew,
+// keeping the selected families and the scroll position, unless they are those already.
+void showMembers(platform::Listbox *list, int columns, const std::optional<QStringList> &shown,
+                 const QStringList &members);
 // Puts the families into the list, one per row in each of its first `columns` cells, keeping
 // the families that were selected selected and the scroll position.
 void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns);

@@ -130,10 +130,12 @@ void groupManager::listthegroup(const QString &groupName, QComboBox *popup, plat
     const int kept = list->listIndex();
     const Side which = list == Listbox1() ? Left : Right;
     if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
-        const std::optional<QStringList> installed = grouplists::installedMembers(groupName);
+        QStringList read;
+        const std::optional<QStringList> installed = grouplists::installedMembers(groupName, &read);
         list->deleteAllRows();
         // A group that cannot be read shows no members, and no edit is written under its name.
         m_listed[which] = installed ? groupName : QString();
+        m_listedMembers[which] = read;
         if (installed)
             list->addRows(*installed);
         list->setFocus();
@@ -188,34 +190,31 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
         // Also after this window's own edit: the file may hold more than the edit (what another
         // writer wrote while the edit waited for its turn), and the list shows the file.
         if (!shown[which].isEmpty() && changes.touches(shown[which]))
-            refreshSide(which);
+            refreshSide(which, changes.entriesOf(shown[which]));
     }
     whichSide = workedOn;
 }
 
-void groupManager::refreshSide(Side which)
+void groupManager::refreshSide(Side which, const QStringList *entries)
 {
     const SideControls here = side(which);
     const QString group = here.popup->currentText();
-    // The list shows what the file holds (after this window's own edit, say): nothing is read
-    // again family by family.
-    if (holdsItsGroup(which)) {
-        const std::optional<QStringList> members = GroupStore::members(group);
-        if (members && grouplists::showsMembers(here.list, 0, *members))
-            return;
-    }
-    const std::optional<QStringList> installed = grouplists::installedMembers(group);
-    if (!installed) {
+    // What the file holds as the change's look read it, else as it reads now.
+    const std::optional<QStringList> read =
+        entries ? std::optional<QStringList>(grouplists::membersOf(*entries)) : GroupStore::members(group);
+    if (!read) {
         // It cannot be read now: no members, and no edit is written under its name.
         here.list->deleteAllRows();
         m_listed[which].clear();
+        m_listedMembers[which].clear();
         return;
     }
-    const QStringList sorted = GroupStore::sortedAscending(*installed);
-    if (holdsItsGroup(which) && grouplists::columnTexts(here.list, 0) == sorted)
-        return;
-    grouplists::replaceRowsKeepingPlace(here.list, sorted, 1);
+    // Only the rows of the members that changed change (after this window's own edit, none).
+    grouplists::showMembers(here.list, 1,
+                            holdsItsGroup(which) ? std::optional<QStringList>(m_listedMembers[which]) : std::nullopt,
+                            *read);
     m_listed[which] = group;
+    m_listedMembers[which] = *read;
 }
 
 // --- Handlers of the pop-ups and lists.

@@ -107,12 +107,15 @@ private:
     void sideChoice(Side which);
     // Fills both pop-ups again and chooses the groups they showed where they still exist.
     void refillKeepingChoice();
-    // Reads the side's group again into its list, where the list stands.
-    void refreshSide(Side which);
+    // Brings the side's list to what its group's file holds (`entries`, as a change read them;
+    // read now when null), where the list stands.
+    void refreshSide(Side which, const QStringList *entries = nullptr);
     void CreateControls();
 
-    // The group each list was read from ("" when it holds none).
+    // The group each list was read from ("" when it holds none), and the members it was made
+    // from (its rows are the installed ones).
     QString m_listed[2];
+    QStringList m_listedMembers[2];
 };
 
 // The Group Manager's layout table.

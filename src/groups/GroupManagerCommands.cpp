@@ -35,15 +35,16 @@ void groupManager::copyInto(Side to)
     QStringList chosen;
     for (int row : from->selectedRows())
         chosen << from->cell(row, 0);
-    // The list shows the families it did not show yet (one look-up each), sorted.
-    grouplists::NameSet shown;
-    for (int i = 0; i < target.list->listCount(); ++i)
-        shown.insert(target.list->cell(i, 0));
+    // The list shows at once the families the group does not hold yet (one look-up each), as
+    // the file gets them, sorted: they are installed, shown on the other side.
+    QStringList &members = m_listedMembers[to];
+    grouplists::NameSet held(members.cbegin(), members.cend());
     QStringList added;
     for (const QString &family : std::as_const(chosen)) {
-        if (!family.isEmpty() && shown.insert(family).second)
+        if (!family.isEmpty() && held.insert(family).second)
             added << family;
     }
+    members << added;
     target.list->addRows(added);
     target.list->sortByColumn(0);
     // The file gets them behind its own lines, in the order chosen; a family it holds already,
@@ -64,12 +65,10 @@ void groupManager::removeSelected(Side which)
         return;
     // Every line naming a family goes from the file, whatever its letter case, and so every
     // row showing it; the other rows keep their order.
-    QList<int> rows;
-    for (int row = 0; row < here.list->listCount(); ++row) {
-        if (gone.count(here.list->cell(row, 0)))
-            rows << row;
-    }
-    grouplists::removeRows(here.list, rows, 1);
+    QStringList kept = m_listedMembers[which];
+    kept.removeIf([&gone](const QString &member) { return gone.count(member) > 0; });
+    grouplists::showMembers(here.list, 1, m_listedMembers[which], kept);
+    m_listedMembers[which] = kept;
     const QStringList families(gone.begin(), gone.end());
     writeEdit(which, [&families](const QString &group) { return GroupStore::removeMembers(group, families); });
 }

@@ -109,39 +109,17 @@ void GroupMembership::removeLine(int at, const QString &member)
     }
 }
 
-void GroupMembership::reread(int at)
+void GroupMembership::reread(int at, const QStringList *read)
 {
-    const QStringList lines = GroupStore::entries(m_groups.at(at)).value_or(QStringList());
-    const QStringList &old = m_linesOf.at(at);
+    const QStringList lines = read ? *read : GroupStore::entries(m_groups.at(at)).value_or(QStringList());
     // The lines read before that are not read now go, the lines read now that were not there
-    // come: one member removed from a large group is one line to index again. The lines the
-    // two readings begin and end with alike are passed over first.
-    qsizetype first = 0;
-    while (first < old.size() && first < lines.size() && old.at(first) == lines.at(first))
-        ++first;
-    qsizetype oldEnd = old.size();
-    qsizetype newEnd = lines.size();
-    while (oldEnd > first && newEnd > first && old.at(oldEnd - 1) == lines.at(newEnd - 1)) {
-        --oldEnd;
-        --newEnd;
-    }
-    QHash<QString, int> before;
-    for (qsizetype i = first; i < oldEnd; ++i)
-        ++before[old.at(i)];
-    QStringList added;
-    for (qsizetype i = first; i < newEnd; ++i) {
-        const QString &line = lines.at(i);
-        const auto kept = before.find(line);
-        if (kept != before.end() && *kept > 0)
-            --*kept;
-        else
-            added << line;
-    }
-    for (auto gone = before.cbegin(); gone != before.cend(); ++gone) {
+    // come: one member removed from a large group is one line to index again.
+    const GroupStore::EntryChanges changed = GroupStore::entryChanges(m_linesOf.at(at), lines);
+    for (auto gone = changed.gone.cbegin(); gone != changed.gone.cend(); ++gone) {
         for (int i = 0; i < gone.value(); ++i)
             removeLine(at, gone.key());
     }
-    for (const QString &line : std::as_const(added))
+    for (const QString &line : changed.added)
         addLine(at, line);
     m_linesOf[at] = lines;
 }
@@ -160,7 +138,7 @@ void GroupMembership::follow(const GroupChanges &changes)
             invalidate();
             return;
         }
-        reread(at);
+        reread(at, changes.entriesOf(group));
     }
     // The store's writes move the folder's time (a file renamed over the group's): that change
     // is this one.

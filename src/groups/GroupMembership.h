@@ -36,7 +36,8 @@ public:
 
     // The group files are read again at the next question.
     void invalidate() { m_valid = false; }
-    // Follows a change of the group files: the groups whose files changed are read again now;
+    // Follows a change of the group files: the groups whose files changed are read again now
+    // (from what the change carries, where it read them);
     // a change of the names has every file read at the next question.
     void follow(const GroupChanges &changes);
     // How many times the group files were read (for tests and the bench).
@@ -58,8 +59,9 @@ private:
     // Indexes one line of the group at `at` in m_groups, or takes it out of the index.
     void addLine(int at, const QString &member);
     void removeLine(int at, const QString &member);
-    // Reads the group at `at` again and indexes the lines that changed.
-    void reread(int at);
+    // Reads the group at `at` again (or takes its entries as the watcher read them) and indexes
+    // the lines that changed.
+    void reread(int at, const QStringList *read = nullptr);
 
     bool m_valid = false;
     FolderStamp m_stamp;

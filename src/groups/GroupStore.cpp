@@ -216,6 +216,30 @@ QStringList groupsHolding(const QString &family)
     return holders;
 }
 
+EntryChanges entryChanges(const QStringList &from, const QStringList &to)
+{
+    qsizetype first = 0;
+    while (first < from.size() && first < to.size() && from.at(first) == to.at(first))
+        ++first;
+    qsizetype fromEnd = from.size();
+    qsizetype toEnd = to.size();
+    while (fromEnd > first && toEnd > first && from.at(fromEnd - 1) == to.at(toEnd - 1)) {
+        --fromEnd;
+        --toEnd;
+    }
+    EntryChanges changes;
+    for (qsizetype i = first; i < fromEnd; ++i)
+        ++changes.gone[from.at(i)];
+    for (qsizetype i = first; i < toEnd; ++i) {
+        const auto kept = changes.gone.find(to.at(i));
+        if (kept != changes.gone.end() && *kept > 0)
+            --*kept;
+        else
+            changes.added << to.at(i);
+    }
+    return changes;
+}
+
 QStringList sortedAscending(QStringList names)
 {
     std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
@@ -315,7 +339,16 @@ bool readAgain(QFile &file, QByteArray &bytes)
 {
     if (!file.isOpen() || !file.seek(0))
         return false;
-    bytes = file.read(groupfiles::kMaxGroupFileSize + 1);
+    // As much as the file holds now and one byte more, then whatever it grew by meanwhile: a read
+    // of the most a group file may hold would take that much memory each time.
+    bytes.clear();
+    while (bytes.size() <= groupfiles::kMaxGroupFileSize) {
+        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
+        const QByteArray more = file.read(qMin<qint64>(left, groupfiles::kMaxGroupFileSize - bytes.size()) + 1);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
 }
 
@@ -549,46 +582,6 @@ void watchPlaced(const QString &path, const struct stat &placed)
     dropLease(file.handle());
 }
 
-// The lines of other programs that an edit keeps: every line of the file the edit read and of
-// every file its exchanges took out of the group, as many times as one of them held it.
-class KeptLines
-{
-public:
-    void see(const QList<QByteArray> &lines)
-    {
-        QHash<QByteArray, int> counts;
-        for (const QByteArray &line : lines) {
-            const int count = ++counts[line];
-            int &kept = m_counts[line];
-            if (count > kept) {
-                kept = count;
-                m_order << line;
-            }
-        }
-    }
-    // The kept lines that `lines` lacks, in the order they were first seen.
-    QList<QByteArray> missingFrom(const QList<QByteArray> &lines) const
-    {
-        QHash<QByteArray, int> have;
-        for (const QByteArray &line : lines)
-            ++have[line];
-        QList<QByteArray> missing;
-        for (const QByteArray &line : m_order) {
-            int &count = have[line];
-            if (count > 0)
-                --count;
-            else
-                missing << line;
-        }
-        return missing;
-    }
-
-private:
-    QHash<QByteArray, int> m_counts;
-    // Each line once for every copy of it kept.
-    QList<QByteArray> m_order;
-};
-
 // The lines of `more` beyond those of `less` (each line as many times as it stands more often).
 QList<QByteArray> linesBeyond(const QList<QByteArray> &more, const QList<QByteArray> &less)
 {
@@ -604,6 +597,66 @@ QList<QByteArray> linesBeyond(const QList<QByteArray> &more, const QList<QByteAr
             beyond << line;
     }
     return beyond;
+}
+
+// The lines of other programs that an edit keeps: every line of the file the edit read and of
+// every file its exchanges took out of the group, as many times as one of them held it. What is
+// seen is counted only once an edit meets another program's change and asks what it lacks.
+class KeptLines
+{
+public:
+    void see(const QList<QByteArray> &lines) { m_unsettled.push_back({QByteArray(), false, lines}); }
+    // The lines of a file's bytes (read as linesOf reads them), split only when asked after.
+    void seeFile(const QByteArray &bytes, bool earlier) { m_unsettled.push_back({bytes, earlier, std::nullopt}); }
+    // The kept lines that `lines` lacks, in the order they were first seen.
+    QList<QByteArray> missingFrom(const QList<QByteArray> &lines)
+    {
+        settle();
+        return linesBeyond(m_order, lines);
+    }
+
+private:
+    struct Seen {
+        QByteArray bytes;
+        bool earlier;
+        std::optional<QList<QByteArray>> lines;
+    };
+    void settle()
+    {
+        for (const Seen &seen : m_unsettled) {
+            QHash<QByteArray, int> counts;
+            for (const QByteArray &line : seen.lines ? *seen.lines : linesOf(seen.bytes, seen.earlier)) {
+                const int count = ++counts[line];
+                int &kept = m_counts[line];
+                if (count > kept) {
+                    kept = count;
+                    m_order << line;
+                }
+            }
+        }
+        m_unsettled.clear();
+    }
+
+    std::vector<Seen> m_unsettled;
+    QHash<QByteArray, int> m_counts;
+    // Each line once for every copy of it kept.
+    QList<QByteArray> m_order;
+};
+
+// Reads a file an exchange took out of the group once no program holds it open for writing:
+// its lines beyond those of `placed` (what the edit put in place) are noted as taken out and
+// kept, or with `keepAll` every line of it is kept.
+void keepTakenOut(QFile &file, bool earlier, const QByteArray &placed, bool keepAll, KeptLines &kept,
+                  QList<QByteArray> &takenOut)
+{
+    letWritersFinish(file);
+    QByteArray held;
+    if (!readAgain(file, held))
+        return;
+    const QList<QByteArray> lines = linesOf(held, earlier);
+    const QList<QByteArray> beyond = linesBeyond(lines, linesOf(placed, false));
+    kept.see(keepAll ? lines : beyond);
+    takenOut << beyond;
 }
 
 enum class Placing {
@@ -646,7 +699,7 @@ Placing place(GroupLines &group, const Change &change)
     // Lines of other programs that this edit's exchanges took out of the group for a moment.
     QList<QByteArray> takenOut;
     if (expected)
-        kept.see(linesOf(*expected, earlier));
+        kept.seeFile(*expected, earlier);
 
     // The edit applied again to what the file holds, with every kept line it lacks; false when
     // that changes nothing.
@@ -665,12 +718,25 @@ Placing place(GroupLines &group, const Change &change)
     const auto goOn = [&](const QByteArray &found) {
         return applyAgain(found) ? std::optional<Placing>() : std::optional<Placing>(placedOnce ? Placing::Done : Placing::Unchanged);
     };
+    // Looks at the group once more: the edit is done when it cannot be read, or still begins
+    // with `placed` (what the edit put in place; null: never), else it goes on with what it holds.
+    const auto lookOnceMore = [&](const QByteArray *placed) {
+        Look again;
+        lookAt(path, again);
+        if (again.status != platform::FileRead::Status::Read || (placed && again.bytes.startsWith(*placed)))
+            return std::optional<Placing>(Placing::Done);
+        return goOn(again.bytes);
+    };
 
     for (int round = 0; round < kMostRounds; ++round) {
         platform::WholeFileWriter writer;
         QByteArray bytes;
+        qsizetype size = 0;
         for (const QByteArray &line : std::as_const(lines))
-            bytes += line + lineEnd;
+            size += line.size() + lineEnd.size();
+        bytes.reserve(size);
+        for (const QByteArray &line : std::as_const(lines))
+            bytes.append(line).append(lineEnd);
         if (!writer.open(path) || !writer.write(bytes) || !writer.prepare()) {
             failed(group.target, "written", writer.errorString());
             return Placing::Failed;
@@ -766,42 +832,22 @@ Placing place(GroupLines &group, const Change &change)
             if (exchanged && writer.giveBack()) {
                 QFile back;
                 if (platform::openRegularFile(platform::decodeFileName(writer.replacedPath()), back)
-                    == platform::FileRead::Status::Read) {
-                    QByteArray held;
-                    letWritersFinish(back);
-                    if (readAgain(back, held)) {
-                        const QList<QByteArray> beyond = linesBeyond(linesOf(held, false), linesOf(bytes, false));
-                        kept.see(beyond);
-                        takenOut << beyond;
-                    }
-                }
+                    == platform::FileRead::Status::Read)
+                    keepTakenOut(back, false, bytes, false, kept, takenOut);
             } else {
                 // The replaced file cannot go back (a plain rename put the new file in place):
                 // every line it holds stays in what the edit puts in place next.
-                letWritersFinish(*replaced);
-                if (readAgain(*replaced, was)) {
-                    const QList<QByteArray> held = linesOf(was, replacedEarlier);
-                    kept.see(held);
-                    takenOut << linesBeyond(held, linesOf(bytes, false));
-                }
+                keepTakenOut(*replaced, replacedEarlier, bytes, true, kept, takenOut);
                 earlier = false;
             }
-            Look again;
-            lookAt(path, again);
-            if (again.status != platform::FileRead::Status::Read)
-                return Placing::Done;
-            if (const auto end = goOn(again.bytes))
+            if (const auto end = lookOnceMore(nullptr))
                 return *end;
             continue;
         }
         // Another program that read the group before the swap may have written over the new
         // file since with what it read, or be about to.
         watchPlaced(path, ours);
-        Look after;
-        lookAt(path, after);
-        if (after.status != platform::FileRead::Status::Read || after.bytes.startsWith(bytes))
-            return Placing::Done;
-        if (const auto end = goOn(after.bytes))
+        if (const auto end = lookOnceMore(&bytes))
             return *end;
     }
     // Given up: the group stays as other programs left it, with the lines of theirs that this

@@ -2,6 +2,7 @@
 
 #include "platform/FolderItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -120,6 +121,17 @@ struct SameName {
     }
 };
 using NameSet = std::unordered_set<QString, NameHash, SameName>;
+
+// What differs between two readings of a group's entries: the entries `from` holds more often
+// (each with how many more times; 0 for one that stands in both) and those `to` holds more
+// often, in its order. The entries both readings begin and end with alike are passed over
+// first, then the others are paired, each with an equal one: one entry removed from a large
+// group, or moved in it, is found without a look-up for each.
+struct EntryChanges {
+    QHash<QString, int> gone;
+    QStringList added;
+};
+EntryChanges entryChanges(const QStringList &from, const QStringList &to);
 
 // The program's one ascending order of names (letter case ignored; equal names keep their
 // order), the one the lists sort by.

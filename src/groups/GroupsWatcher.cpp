@@ -112,6 +112,14 @@ void GroupsWatcher::lookNow()
     keep(std::move(now));
     if (changes.isEmpty())
         return;
+    // Each changed file read once here for every view of it (and the "Groups:" line's index),
+    // not once by each; a change of the names has every view list its groups anew.
+    if (!changes.namesChanged) {
+        for (const QString &group : std::as_const(changes.groups)) {
+            if (std::optional<QStringList> read = groupfiles::readEntries(GroupStore::file(group)))
+                changes.entries.insert(group, std::move(*read));
+        }
+    }
     ++m_announcements;
     // The "Groups:" line's index first, so that every view that asks it hears the change.
     GroupMembership::instance().follow(changes);

@@ -19,8 +19,9 @@ struct stat;
 // groups' files changed, and whether the group names did. A burst of file events (a save that
 // renames its temporary file over a group is several) is told once, when it has settled; the
 // store's own write is told at once, when the store announces it, and its file events then
-// find nothing new, so it is told only once. The folder is watched from the moment it is made;
-// a group file replaced by a rename is watched again under its name.
+// find nothing new, so it is told only once. A change of group files that leaves the names as
+// they were carries what each changed file holds, read once at the look. The folder is watched
+// from the moment it is made; a group file replaced by a rename is watched again under its name.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
@@ -32,7 +33,8 @@ public:
     // Looks at the Groups folder now and tells what changed since the last look (nothing when
     // nothing did). A change is told as the groups whose files changed, never as whose write
     // it was: a write of the store's may have taken in another writer's change (it waited for
-    // its turn, or met lines appended meanwhile), so every view reads what the file holds.
+    // its turn, or met lines appended meanwhile), so every view shows what the file holds (as
+    // this look read it, where it did).
     void lookNow();
     // File events were seen and are not told yet.
     bool isPending() const { return m_settle.isActive(); }

@@ -185,6 +185,8 @@ public:
     // that is not one name inside the Groups folder lists nothing; a group that is gone sends
     // the groups sidebar back to its first row.
     void listGroupFonts(const QString &groupName);
+    // The same from the group's entries as a change of its file read them (read now when null).
+    void listGroupFontsFrom(const QString &groupName, const QStringList *entries);
     // The names the sidebar put into Listbox5 from one Font Book collection.
     void listFontBookCollectionFonts();
     // Follows a change of the group files: a group view of a changed group, or the Ungrouped

@@ -110,6 +110,11 @@ void FontViewerWindow::listUngroupedFonts()
 
 void FontViewerWindow::listGroupFonts(const QString &groupName)
 {
+    listGroupFontsFrom(groupName, nullptr);
+}
+
+void FontViewerWindow::listGroupFontsFrom(const QString &groupName, const QStringList *read)
+{
     // A group name is one name inside the Groups folder; any other name lists nothing.
     if (!GroupStore::isValidName(groupName))
         return;
@@ -122,7 +127,7 @@ void FontViewerWindow::listGroupFonts(const QString &groupName)
         StaticText5()->setText(StaticText5()->text() + QStringLiteral("   ") + GroupStore::whyUnreadable(groupName));
         return;
     }
-    const auto entries = GroupStore::entries(existing);
+    const std::optional<QStringList> entries = read ? std::optional<QStringList>(*read) : GroupStore::entries(existing);
 
     platform::Walk walk{this};
     if (!walk.started())
@@ -255,7 +260,9 @@ void FontViewerWindow::followGroupChanges(const GroupChanges &changes)
     if (shown == FontSet::Group && !m_groupShown.isEmpty() && changes.touches(m_groupShown)) {
         const QString group = m_groupShown;
         if (!GroupStore::existingName(group).isEmpty()) {
-            relistKeepingPlace([this, group] { listGroupFonts(group); });
+            // What the change read of the file, not read again.
+            const QStringList *entries = changes.entriesOf(group);
+            relistKeepingPlace([this, group, entries] { listGroupFontsFrom(group, entries); });
         } else {
             // Gone (deleted or renamed): listed as a gone group is, quietly, once the change
             // is told everywhere (a delete here lists all fonts instead).

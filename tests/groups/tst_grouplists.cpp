@@ -1,7 +1,8 @@
 // The group files that the Group Manager's "-" and ">" write, byte for byte: only the members
 // they name are removed or added, on small groups with gone members, names that differ only in
-// letter case, legacy per-style names, Mac Roman bytes and a file of the earlier product; and
-// the installed test that the lists apply.
+// letter case, legacy per-style names, Mac Roman bytes and a file of the earlier product; the
+// installed test that the lists apply; and a list brought from one reading of a group to the
+// next by the rows that differ.
 
 #include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
@@ -72,6 +73,8 @@ private slots:
     void installedTestFindsGoneFiles();
     void membersInAFolderNamedInOtherBytes_data();
     void membersInAFolderNamedInOtherBytes();
+    void listFollowsChangedMembers_data();
+    void listFollowsChangedMembers();
 
 private:
     QStringList m_legacyFiles;
@@ -260,6 +263,61 @@ void tst_GroupLists::membersInAFolderNamedInOtherBytes()
     QStringList expected(copies, QStringLiteral("Cafe Latin"));
     expected << QStringLiteral("Alpha Bold");
     QCOMPARE(grouplists::installedMembers(QStringLiteral("Cafes")).value(), expected);
+}
+
+// A list made from one reading of a group's members shows the installed ones of the next,
+// sorted, whichever way it gets there: rows of members that did not change stay (a selected one
+// stays selected), twins that differ in case are rows of their own, and many new members have
+// the list made anew.
+void tst_GroupLists::listFollowsChangedMembers_data()
+{
+    QTest::addColumn<QStringList>("shown"); // the members the list was made from
+    QTest::addColumn<QStringList>("members"); // the members read next
+    QTest::addColumn<bool>("known"); // the list knows what it was made from
+
+    const QStringList five{"Lightning", "Gone", "Alpha Bold", "Boldface", "Zeta 2"};
+    QTest::newRow("one removed") << five << QStringList{"Lightning", "Gone", "Boldface", "Zeta 2"} << true;
+    QTest::newRow("one appended, one not installed")
+        << five << (five + QStringList{"Delta Light", "Nobody"}) << true;
+    QTest::newRow("moved in the file") << five << QStringList{"Zeta 2", "Lightning", "Gone", "Alpha Bold", "Boldface"}
+                                       << true;
+    QTest::newRow("one removed, the same family appended in another case")
+        << five << QStringList{"Lightning", "Gone", "Boldface", "Zeta 2", "ALPHA BOLD"} << true;
+    QTest::newRow("one of twins that differ in case removed")
+        << QStringList{"Boldface", "Zeta 2", "BOLDFACE", "boldface"} << QStringList{"Boldface", "Zeta 2", "boldface"}
+        << true;
+    QTest::newRow("one of two equal lines removed")
+        << QStringList{"Zeta 2", "Boldface", "Zeta 2"} << QStringList{"Boldface", "Zeta 2"} << true;
+    QTest::newRow("all removed") << five << QStringList() << true;
+    QStringList many = five;
+    for (int i = 0; i < 70; ++i)
+        many << (i % 2 ? QStringLiteral("Delta Light") : QStringLiteral("Nobody %1").arg(i));
+    QTest::newRow("many appended") << five << many << true;
+    QTest::newRow("made from an unknown reading") << QStringList{"Boldface", "Zeta 2"} << five << false;
+}
+
+void tst_GroupLists::listFollowsChangedMembers()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, members);
+    QFETCH(bool, known);
+    platform::Listbox list;
+    list.setColumnCount(2);
+    for (const QString &family : GroupStore::sortedAscending(grouplists::installedOf(shown))) {
+        list.addRow(family);
+        list.setCell(list.lastIndex(), 1, family);
+    }
+    const int boldface = int(grouplists::columnTexts(&list, 0).indexOf(QStringLiteral("Boldface")));
+    if (boldface >= 0)
+        list.setSelected(boldface, true);
+
+    grouplists::showMembers(&list, 2, known ? std::optional<QStringList>(shown) : std::nullopt, members);
+
+    const QStringList expected = GroupStore::sortedAscending(grouplists::installedOf(members));
+    QCOMPARE(grouplists::columnTexts(&list, 0), expected);
+    QCOMPARE(grouplists::columnTexts(&list, 1), expected);
+    const int kept = int(expected.indexOf(QStringLiteral("Boldface")));
+    QCOMPARE(list.selectedRows(), boldface >= 0 && kept >= 0 ? QList<int>{kept} : QList<int>());
 }
 
 QUILLORY_TEST_MAIN_APP(tst_GroupLists, App)

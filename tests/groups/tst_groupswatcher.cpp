@@ -1,6 +1,7 @@
 // The Groups folder's watcher: what it tells of the program's own writes and of changes made by
 // another program with plain file operations (written in place, replaced by a rename, added,
-// removed, renamed, the folder made and removed), each burst told once.
+// removed, renamed, the folder made and removed), each burst told once, with what the changed
+// files hold as read once for every view.
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupMembership.h"
@@ -136,6 +137,9 @@ void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
     QCOMPARE(told.count(), 1);
     QCOMPARE(changesOf(told, 0).groups, QStringList{QStringLiteral("Logos")});
     QVERIFY(!changesOf(told, 0).namesChanged);
+    // What the file holds after the write, for the views to show without reading it again.
+    QCOMPARE(changesOf(told, 0).entries.value(QStringLiteral("Logos")), QStringList{QStringLiteral("Boldface")});
+    QCOMPARE(changesOf(told, 0).entries.size(), 1);
 
     QCOMPARE(GroupStore::create(QStringLiteral("New")), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 2);
@@ -178,23 +182,28 @@ void tst_GroupsWatcher::otherProgram_data()
     QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<bool>("namesChanged");
-    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n"); })
-                                      << QStringList{QStringLiteral("Logos")} << false;
+    // The entries the announcement carries of the one group whose file changed (none when the
+    // group names changed: every view then lists its groups anew).
+    QTest::addColumn<bool>("carried");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone"); })
+                                      << QStringList{QStringLiteral("Logos")} << false << true
+                                      << QStringList{"Boldface", "", "Gone"};
     QTest::newRow("emptied in place") << Change([] { return writeInPlace(QStringLiteral("Sans"), ""); })
-                                      << QStringList{QStringLiteral("Sans")} << false;
+                                      << QStringList{QStringLiteral("Sans")} << false << true << QStringList{""};
     QTest::newRow("replaced by a rename")
-        << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"); })
-        << QStringList{QStringLiteral("Logos")} << false;
+        << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\r\nBoldface\r\n"); })
+        << QStringList{QStringLiteral("Logos")} << false << true << QStringList{"Alpha Bold", "Boldface"};
     QTest::newRow("added") << Change([] { return writeGroup(QStringLiteral("Display"), "Lightning\n"); })
-                           << QStringList{QStringLiteral("Display")} << true;
+                           << QStringList{QStringLiteral("Display")} << true << false << QStringList();
     QTest::newRow("removed") << Change([] { return QFile::remove(groupPath(QStringLiteral("Sans"))); })
-                             << QStringList{QStringLiteral("Sans")} << true;
+                             << QStringList{QStringLiteral("Sans")} << true << false << QStringList();
     QTest::newRow("renamed")
         << Change([] { return QFile::rename(groupPath(QStringLiteral("Sans")), groupPath(QStringLiteral("Grotesque"))); })
-        << QStringList{QStringLiteral("Grotesque"), QStringLiteral("Sans")} << true;
+        << QStringList{QStringLiteral("Grotesque"), QStringLiteral("Sans")} << true << false << QStringList();
     QTest::newRow("a sub-folder and a hidden file: no group")
         << Change([] { return QDir().mkpath(groupPath(QStringLiteral("Folder"))) && writeGroup(QStringLiteral(".hidden"), "x\n"); })
-        << QStringList() << false;
+        << QStringList() << false << false << QStringList();
 }
 
 // Another program's change is told once it has settled, with the groups it touched.
@@ -203,6 +212,8 @@ void tst_GroupsWatcher::otherProgram()
     QFETCH(Change, change);
     QFETCH(QStringList, groups);
     QFETCH(bool, namesChanged);
+    QFETCH(bool, carried);
+    QFETCH(QStringList, entries);
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
     QVERIFY(change());
     if (groups.isEmpty()) {
@@ -213,6 +224,12 @@ void tst_GroupsWatcher::otherProgram()
     QTRY_COMPARE(told.count(), 1);
     QCOMPARE(changesOf(told, 0).groups, groups);
     QCOMPARE(changesOf(told, 0).namesChanged, namesChanged);
+    const GroupChanges changes = changesOf(told, 0);
+    QCOMPARE(changes.entries.size(), carried ? 1 : 0);
+    if (carried) {
+        QVERIFY(changes.entriesOf(groups.first().toUpper()));
+        QCOMPARE(*changes.entriesOf(groups.first().toUpper()), entries);
+    }
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     QCOMPARE(told.count(), 1);
 }
