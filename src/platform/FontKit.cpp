@@ -120,6 +120,16 @@ struct FontKit::Reread
     bool taken = false;
 };
 
+FontKit::~FontKit()
+{
+    // A re-read a stopped walk left behind ends here, its configuration never taken in.
+    if (m_reread) {
+        m_reread->done.wait();
+        if (m_reread->index.config)
+            FcConfigDestroy(m_reread->index.config);
+    }
+}
+
 void FontKit::invalidate()
 {
     m_valid = false;
@@ -163,10 +173,12 @@ void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
     }
     if (m_rebuilds == 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QFontDatabase::families(); // Qt reads fontconfig first, so that the first index matches it
-    if (m_needReload && m_rebuilds > 0) {
+    // A walk's own call reads on the worker after an activation too (a fresh configuration
+    // with the activations carried over lists what the current one would).
+    if (m_rebuilds > 0 && (m_needReload || breathing)) {
         reread(breathing);
-        if (m_valid)
-            return;
+        if (m_valid || m_reread)
+            return; // (a re-read a stopped walk left goes on: the last index answers)
         // The activations changed while it read: listed once more, from the new configuration.
     }
     m_needReload = false;
@@ -450,17 +462,29 @@ void FontKit::waitForReread(bool breathing)
     const std::shared_ptr<Reread> job = m_reread;
     if (!job)
         return;
-    // Inside a walk, events run at once and then every breath until the worker ends; once the
-    // walk is asked to stop (the quit), the rest is waited for without events.
+    // Inside a walk, events run at once and then every breath until the worker ends. Once the
+    // walk is asked to stop (the quit), its caller is let go at once: the re-read goes on,
+    // the last index answering until the next families() takes it in.
     Walk *walk = breathing ? Walk::current() : nullptr;
-    do {
-        if (walk && !walk->stopped())
-            walk->breatheNow();
-        if (job->taken)
-            return; // a families() of the breath took it
-    } while (job->done.wait_for(walk && !walk->stopped() ? kRereadBreath : std::chrono::hours(24))
-             != std::future_status::ready);
-    takeReread(job, breathing && walk);
+    const auto ready = [&job](std::chrono::milliseconds wait) {
+        return job->done.wait_for(wait) == std::future_status::ready;
+    };
+    if (walk) {
+        for (;;) {
+            if (!walk->stopped())
+                walk->breatheNow();
+            if (job->taken)
+                return; // a families() of the breath took it
+            if (walk->stopped()) {
+                if (!ready(std::chrono::milliseconds(0)))
+                    return;
+                break;
+            }
+            if (ready(kRereadBreath))
+                break;
+        }
+    }
+    takeReread(job, walk != nullptr);
 }
 
 void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)

@@ -59,6 +59,7 @@ public:
     };
 
     static FontKit &instance();
+    ~FontKit();
 
     // Every installed typographic family once, sorted ignoring case: the first family name of
     // each font in fontconfig (in the user's language where the font has one, else English),
@@ -69,7 +70,8 @@ public:
     // When the folders changed, fontconfig is read again on a worker thread: called by a walk
     // (at its own level, never from drawing code) the wait breathes, the lookups answering
     // from the last index meanwhile and a families() from an event of the breath sharing that
-    // re-read; outside a walk it waits without events.
+    // re-read; outside a walk it waits without events. A walk asked to stop (the quit) gets the
+    // last index at once; the re-read goes on and the next families() takes it in.
     QStringList families();
     // Family by name, ignoring case: any name of an installed font, a legacy name included.
     bool hasFamily(const QString &family);

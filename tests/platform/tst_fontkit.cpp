@@ -590,8 +590,9 @@ void TestFontKit::activatedFontsSurviveTheReread()
     QVERIFY(kit.families().contains(QStringLiteral("Tau Dropped In")));
 }
 
-// The quit asked while a listing waits for the re-read: the wait ends, the index it read is
-// taken in whole (Qt knowing its new file), and the walk tells its caller to stop.
+// The quit asked while a listing waits for the re-read: the wait ends at once (the listing
+// gets the last index) and the walk tells its caller to stop; the next listing takes in that
+// same re-read, Qt knowing the new file.
 void TestFontKit::quitDuringTheRereadEndsItCleanly()
 {
     auto &kit = FontKit::instance();
@@ -599,21 +600,20 @@ void TestFontKit::quitDuringTheRereadEndsItCleanly()
     QVERIFY(app);
     const auto reset = qScopeGuard([app] { app->resetQuitting(); });
     const QString family = QStringLiteral("Sigma Dropped In");
-    FontMaker::makeFontFile(family, Sandbox::userFontsDir());
+    const QString file = FontMaker::makeFontFile(family, Sandbox::userFontsDir());
     const int builds = kit.rebuildCount();
-    QStringList listed;
     {
         platform::Walk walk;
         QVERIFY(walk.started());
         QTimer::singleShot(0, [app] { app->quitApplication(); });
-        listed = kit.families();
+        kit.families();
         QVERIFY(walk.stopped());
     }
-    QVERIFY(listed.contains(family));
-    QCOMPARE(kit.rebuildCount(), builds + 1);
-    QCOMPARE(kit.familyFile(family), Sandbox::userFontsDir() + QStringLiteral("/") + FontMaker::defaultFileName(family));
-    QVERIFY(qtDraws(family));
     QVERIFY(!platform::busy());
+    QVERIFY(kit.families().contains(family));
+    QCOMPARE(kit.rebuildCount(), builds + 1);
+    QCOMPARE(kit.familyFile(family), file);
+    QVERIFY(qtDraws(family));
 }
 
 void TestFontKit::resolveFamily_data()
