@@ -1,11 +1,12 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
 //   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
-//                  [--only paste|groups|printable|scripts|script-...]
+//                  [--only paste|groups|printable|font-change|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
+#include "FontChangeBench.h"
 #include "GroupBench.h"
 #include "PasteBench.h"
 #include "PrintableBench.h"
@@ -397,6 +398,19 @@ int script(int argc, char **argv, const QString &what, const QString &argument)
         benchscripts::measureListThenPaste(w, argument == QLatin1String("list"), 800, report);
     else
         return 2;
+    return 0;
+}
+
+// Child: a font added to the user's Fonts folder while the program runs, and the next listing.
+int fontChange(int argc, char **argv, const QString &fontFile)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    w->MainListbox()->viewport()->repaint();
+    benchtiming::Heartbeat beat(report);
+    benchfontchange::measureAddedFont(w, fontFile, report);
     return 0;
 }
 
@@ -1204,6 +1218,92 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
     }
 }
 
+// A font added to the user's Fonts folder beside the real fonts alone and beside each of `sizes`
+// synthetic families, then the next listing; each child run `tries` times, in turns over the
+// worlds.
+void fontChangeRows(Parent &parent, const std::vector<int> &sizes, int tries, int limitSeconds, std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    struct Place {
+        int n;
+        std::unique_ptr<QTemporaryDir> root;
+        bench::World world;
+        QString fontFile;
+    };
+    std::vector<Place> places;
+    std::vector<int> worlds{0};
+    worlds.insert(worlds.end(), sizes.begin(), sizes.end());
+    for (int n : worlds) {
+        Place place{n, std::make_unique<QTemporaryDir>(), {}, {}};
+        std::fprintf(stderr, "preparing the real fonts and %d families...\n", n);
+        place.world = bench::makeSystemFontsWorld(parent.dataDir, n, place.root->path());
+        place.fontFile = testsupport::FontMaker::makeFontFile(benchfontchange::kAddedFamily,
+                                                              place.root->path() + QStringLiteral("/to-add"));
+        int lines = 0;
+        parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
+        places.push_back(std::move(place));
+    }
+    const auto at = [&](int n) {
+        return n == 0 ? QStringLiteral("the real fonts alone")
+                      : QStringLiteral("the real fonts + %1").arg(english.toString(n));
+    };
+    const char *const keys[] = {"added_hold", "unchanged_hold", "removed_hold", "added_whole"};
+    // Per world and key: each try's figure; and whether the family was listed and gone in every try.
+    std::vector<std::map<QString, std::vector<double>>> figures(places.size());
+    std::vector<bool> seen(places.size(), true), over(places.size(), false);
+    for (int t = 0; t < tries; ++t) {
+        for (size_t k = 0; k < places.size(); ++k) {
+            if (over[k])
+                continue;
+            std::fprintf(stderr, "a font added at %s (%d of %d)...\n", qPrintable(at(places[k].n)), t + 1, tries);
+            Parent::End end;
+            auto r = parent.runChild({QStringLiteral("--font-change"), places[k].fontFile}, places[k].world,
+                                     limitSeconds, &end);
+            over[k] = end.over;
+            if (end.over) {
+                figures[k][QStringLiteral("added_hold")].push_back(end.heldMs);
+                continue;
+            }
+            for (const char *key : keys)
+                figures[k][QString::fromLatin1(key)].push_back(r[QString::fromLatin1(key)]);
+            seen[k] = seen[k] && r["added_listed"] == 1 && r["removed_gone"] == 1;
+        }
+    }
+    const auto figure = [&](size_t k, const char *key) {
+        const std::vector<double> &v = figures[k][QString::fromLatin1(key)];
+        return v.empty() ? 0.0 : tries > 1 ? median(v) : v.back();
+    };
+    const auto spread = [&](size_t k, const char *key) {
+        const std::vector<double> &v = figures[k][QString::fromLatin1(key)];
+        return tries > 1 && v.size() > 1 ? QStringLiteral("median of %1; best %2, worst %3")
+                                                .arg(v.size())
+                                                .arg(best(v), 0, 'f', 0)
+                                                .arg(worst(v), 0, 'f', 0)
+                                          : QString();
+    };
+    for (size_t k = 1; k < places.size(); ++k) {
+        QStringList details;
+        if (over[k])
+            details << QStringLiteral("stopped at %1 s").arg(limitSeconds);
+        else if (!spread(k, "added_hold").isEmpty())
+            details << spread(k, "added_hold");
+        if (!over[k])
+            details << (seen[k] ? QStringLiteral("listed, then gone") : QStringLiteral("NOT listed or not gone"));
+        rows.push_back({QStringLiteral("a font added beside %1, then the next listing: longest hold, ms (%2)")
+                            .arg(at(places[k].n), details.join(QStringLiteral("; "))),
+                        figure(k, "added_hold"), at(0), figure(0, "added_hold"), QStringLiteral("<= 250 ms"),
+                        over[k]});
+        if (over[k])
+            continue;
+        rows.push_back({QStringLiteral("  the listing's whole time, ms"), figure(k, "added_whole"), at(0),
+                        figure(0, "added_whole"), QString()});
+        rows.push_back({QStringLiteral("  the same listing, nothing changed: longest hold, ms"),
+                        figure(k, "unchanged_hold"), at(0), figure(0, "unchanged_hold"), QString()});
+        rows.push_back({QStringLiteral("  the font removed, then the next listing: longest hold, ms"),
+                        figure(k, "removed_hold"), at(0), figure(0, "removed_hold"), QStringLiteral("<= 250 ms")});
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1237,6 +1337,8 @@ int main(int argc, char **argv)
                                   i + 3 < argc ? QString::fromLocal8Bit(argv[i + 3]) : QString());
         if (arg == "--identify")
             return identify(argc, argv);
+        if (arg == "--font-change")
+            return fontChange(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
         if (arg == "--script")
             return script(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
                           i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
@@ -1262,7 +1364,10 @@ int main(int argc, char **argv)
     QCommandLineOption onlyOption(QStringLiteral("only"),
                                   QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times), "
                                                  "\"groups\" (the group edits, at each size), \"printable\" "
-                                                 "(the printable list, at 3,000 and the largest size), or among the "
+                                                 "(the printable list, at 3,000 and the largest size), "
+                                                 "\"font-change\" (a font added beside the real fonts, alone and "
+                                                 "+ 20,000 or --sizes, then the next listing; each run --runs "
+                                                 "times), or among the "
                                                  "machine's script fonts (at 3,000 and 20,000 or --sizes, each run "
                                                  "--runs times; several may be named, with commas): \"scripts\" "
                                                  "(all of these but the last), \"script-printable\", "
@@ -1305,6 +1410,12 @@ int main(int argc, char **argv)
     if (!onlyScripts.isEmpty()) {
         scriptRows(parent, parser.isSet(sizesOption) ? sizes : scriptSizes, onlyScripts, parent.runs, limitSeconds,
                    rows);
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("font-change")) {
+        fontChangeRows(parent, parser.isSet(sizesOption) ? sizes : std::vector<int>{20000}, parent.runs, limitSeconds,
+                       rows);
         printTable(rows);
         return 0;
     }

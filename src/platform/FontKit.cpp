@@ -3,8 +3,10 @@
 #include "platform/FontSetIndex.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
+#include "platform/Walk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -20,7 +22,9 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,6 +99,38 @@ FontKit::FontKit()
 
 // ---- The index -------------------------------------------------------------------------
 
+struct FontKit::Index
+{
+    FcConfig *config = nullptr; // listed: a re-read's own configuration, or the current one
+    quint64 dirsSignature = 0;
+    std::vector<Family> families;
+    QHash<QString, int> byName;      // lower-case name (typographic or legacy) -> families
+    QSet<QString> files;             // every file the index holds
+    QSet<QString> rawNamedFamilies;  // case-folded families with a file name that is not UTF-8
+    QStringList sorted;              // the typographic families, sorted ignoring case
+    QHash<QString, QString> spelling; // lower-case name -> spelling of its typographic family
+};
+
+struct FontKit::Reread
+{
+    Index index;
+    QStringList activated;        // the activations it carried over
+    QStringList freshFiles;       // files of the index Qt did not know when it began
+    std::future<void> done;       // the worker's end
+    qsizetype registered = 0;     // fresh files given to Qt so far
+    bool taken = false;
+};
+
+FontKit::~FontKit()
+{
+    // A re-read a stopped walk left behind ends here, its configuration never taken in.
+    if (m_reread) {
+        m_reread->done.wait();
+        if (m_reread->index.config)
+            FcConfigDestroy(m_reread->index.config);
+    }
+}
+
 void FontKit::invalidate()
 {
     m_valid = false;
@@ -104,10 +140,10 @@ void FontKit::invalidate()
 
 // fontconfig compares folder times in whole seconds: a change in the same second as its last
 // look goes unseen. The folders' times to the nanosecond catch it.
-quint64 FontKit::fontDirsSignature() const
+static quint64 fontDirsSignature(FcConfig *config)
 {
     quint64 signature = 0;
-    if (FcStrList *dirs = FcConfigGetFontDirs(nullptr)) {
+    if (FcStrList *dirs = FcConfigGetFontDirs(config)) {
         while (FcChar8 *dir = FcStrListNext(dirs)) {
             struct stat info;
             const bool present = ::stat(reinterpret_cast<const char *>(dir), &info) == 0;
@@ -120,19 +156,34 @@ quint64 FontKit::fontDirsSignature() const
     return signature;
 }
 
-void FontKit::ensureIndex(bool checkUpToDate)
+void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
 {
+    if (m_reread) {
+        // Asked from an event the re-read's wait let run: the last index answers a lookup, and
+        // a look at the font folders waits for that re-read instead of starting another.
+        if (!checkUpToDate)
+            return;
+        waitForReread(false);
+        if (m_valid)
+            return;
+    }
     if (m_valid && !m_needReload) {
-        if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature() == m_dirsSignature))
+        if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature(nullptr) == m_dirsSignature))
             return;
         m_needReload = true;
     }
     if (m_rebuilds == 0 && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QFontDatabase::families(); // Qt reads fontconfig first, so that the first index matches it
-    if (m_needReload && m_rebuilds > 0)
-        reloadFontconfig();
+    // A walk's own call reads on the worker after an activation too (a fresh configuration
+    // with the activations carried over lists what the current one would).
+    if (m_rebuilds > 0 && (m_needReload || breathing)) {
+        reread(breathing);
+        if (m_valid || m_reread)
+            return; // (a re-read a stopped walk left goes on: the last index answers)
+        // The activations changed while it read: listed once more, from the new configuration.
+    }
     m_needReload = false;
-    m_dirsSignature = fontDirsSignature();
+    m_dirsSignature = fontDirsSignature(nullptr);
     rebuildIndex();
     // Qt's lookup of each face it loads finds the face by file from here on.
     FontSetIndex::instance().prepare();
@@ -154,17 +205,17 @@ static QList<FcPattern *> copyAppFonts(FcConfig *config, const std::function<boo
     return copies;
 }
 
-// Makes the current configuration's application fonts exactly these (taking them over).
-static void setAppFonts(const QList<FcPattern *> &patterns)
+// Makes a configuration's application fonts exactly these (taking them over).
+static void setAppFonts(FcConfig *config, const QList<FcPattern *> &patterns)
 {
-    FcConfigAppFontClear(nullptr);
+    FcConfigAppFontClear(config);
     FcFontSet *set = nullptr;
     if (!patterns.isEmpty()) {
-        set = FcConfigGetFonts(nullptr, FcSetApplication);
+        set = FcConfigGetFonts(config, FcSetApplication);
         if (!set) {
             // fontconfig makes the set on the first file added, even one that fails.
-            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(":/non-existent"));
-            set = FcConfigGetFonts(nullptr, FcSetApplication);
+            FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(":/non-existent"));
+            set = FcConfigGetFonts(config, FcSetApplication);
         }
     }
     for (FcPattern *pattern : patterns) {
@@ -173,29 +224,40 @@ static void setAppFonts(const QList<FcPattern *> &patterns)
     }
 }
 
-void FontKit::reloadFontconfig()
+// The fonts activated for this process as a configuration holds them in its application
+// fonts: copies of their patterns, and the activated files it lacks.
+struct Activations
 {
-    // A new configuration reads the changed folders. The fonts activated for this process
-    // live in the old one's application fonts: they are carried over without reading the
-    // files again.
-    FcConfig *old = FcConfigReference(nullptr);
-    FcInitReinitialize();
-    const QSet<QString> activated(m_activated.cbegin(), m_activated.cend());
+    QList<FcPattern *> patterns;
+    QStringList unread;
+};
+
+static Activations activationsIn(FcConfig *config, const QStringList &activated)
+{
+    const QSet<QString> wanted(activated.cbegin(), activated.cend());
     QSet<QString> carried;
-    const QList<FcPattern *> patterns = copyAppFonts(old, [&](const QString &file) {
-        if (!activated.contains(file))
+    Activations activations;
+    activations.patterns = copyAppFonts(config, [&](const QString &file) {
+        if (!wanted.contains(file))
             return false;
         carried.insert(file);
         return true;
     });
-    if (old)
-        FcConfigDestroy(old);
-    setAppFonts(patterns);
-    for (const QString &file : std::as_const(m_activated)) {
-        if (!carried.contains(file)) {
-            const QByteArray path = encodePath(file);
-            FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(path.constData()));
-        }
+    for (const QString &file : activated) {
+        if (!carried.contains(file))
+            activations.unread << file;
+    }
+    return activations;
+}
+
+// Makes the activations a configuration's application fonts (taking the patterns over),
+// without reading the files again (those it lacked are read).
+static void giveActivations(FcConfig *config, const Activations &activations)
+{
+    setAppFonts(config, activations.patterns);
+    for (const QString &file : activations.unread) {
+        const QByteArray path = encodePath(file);
+        FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.constData()));
     }
 }
 
@@ -210,7 +272,7 @@ void FontKit::dropAppFont(const QString &file)
         return true;
     });
     if (found) {
-        setAppFonts(patterns);
+        setAppFonts(nullptr, patterns);
     } else {
         for (FcPattern *pattern : patterns)
             FcPatternDestroy(pattern);
@@ -239,25 +301,20 @@ static int typographicName(const QStringList &names, const QStringList &language
     return english >= 0 ? english : 0;
 }
 
-void FontKit::rebuildIndex()
+// Lists index.config's fonts into the index. Touches nothing else: a worker thread runs it on
+// a configuration of its own.
+void FontKit::buildIndex(Index &index, const QString &user)
 {
-    m_index.clear();
-    m_byName.clear();
-    m_indexFiles.clear();
-    m_resolved.clear();
-    m_familiesValid = false;
-
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_STYLE, FC_WEIGHT, FC_SLANT,
                                             FC_WIDTH, FC_INDEX, nullptr);
-    FcFontSet *set = FcFontList(nullptr, pattern, objects);
+    FcFontSet *set = FcFontList(index.config, pattern, objects);
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
 
     // Each font's typographic family holds its faces; its other names (legacy per-weight and
     // per-width names, names in other languages) lead to that family unless a font has the
     // name as its own typographic family.
-    const QString user = userLanguage();
     QList<QPair<int, QStringList>> otherNames; // slot, names
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
@@ -290,19 +347,19 @@ void FontKit::rebuildIndex()
             FcPatternGetInteger(font, FC_WIDTH, 0, &face.width);
             if (FcPatternGetString(font, FC_STYLE, 0, &value) == FcResultMatch)
                 face.style = QString::fromUtf8(reinterpret_cast<const char *>(value));
-            m_indexFiles.insert(face.file);
+            index.files.insert(face.file);
 
             const QString key = foldCase(family);
-            auto it = m_byName.constFind(key);
+            auto it = index.byName.constFind(key);
             int slot;
-            if (it == m_byName.constEnd()) {
-                slot = int(m_index.size());
-                m_index.push_back({family, {}, -1});
-                m_byName.insert(key, slot);
+            if (it == index.byName.constEnd()) {
+                slot = int(index.families.size());
+                index.families.push_back({family, {}, -1});
+                index.byName.insert(key, slot);
             } else {
                 slot = *it;
             }
-            m_index[size_t(slot)].faces.push_back(face);
+            index.families[size_t(slot)].faces.push_back(face);
             otherNames.append({slot, names});
         }
         FcFontSetDestroy(set);
@@ -310,16 +367,15 @@ void FontKit::rebuildIndex()
     for (const auto &entry : std::as_const(otherNames)) {
         for (const QString &name : entry.second) {
             if (!name.isEmpty())
-                m_byName.insert(foldCase(name), m_byName.value(foldCase(name), entry.first));
+                index.byName.insert(foldCase(name), index.byName.value(foldCase(name), entry.first));
         }
     }
 
-    m_rawNamedFamilies.clear();
-    for (Family &family : m_index) {
+    for (Family &family : index.families) {
         auto &faces = family.faces;
         for (const Face &face : faces) {
             if (hasRawBytes(face.file))
-                m_rawNamedFamilies.insert(foldCase(family.name));
+                index.rawNamedFamilies.insert(foldCase(family.name));
         }
         std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
             return a.file != b.file ? a.file < b.file : a.index < b.index;
@@ -328,16 +384,159 @@ void FontKit::rebuildIndex()
         family.regular = nearestFace(family, false, false);
     }
 
-    const bool first = m_rebuilds == 0;
-    ++m_rebuilds;
-    m_valid = true;
+    for (const Family &family : index.families)
+        index.sorted << family.name;
+    std::sort(index.sorted.begin(), index.sorted.end(), lessIgnoringCase);
+    // Every name leads to its typographic family's spelling.
+    for (auto it = index.byName.cbegin(); it != index.byName.cend(); ++it)
+        index.spelling.insert(it.key(), index.families[size_t(it.value())].name);
+}
 
+void FontKit::rebuildIndex()
+{
+    Index index;
+    buildIndex(index, userLanguage());
+    const bool first = m_rebuilds == 0;
+    adoptIndex(index);
     if (first) {
         // Qt listed these same files when it read fontconfig.
         m_filesKnownToQt.unite(m_indexFiles);
     } else {
         registerNewFilesWithQt();
     }
+}
+
+// Takes the index in (what it held before is left in `index`).
+void FontKit::adoptIndex(Index &index)
+{
+    std::swap(m_index, index.families);
+    std::swap(m_byName, index.byName);
+    std::swap(m_indexFiles, index.files);
+    std::swap(m_rawNamedFamilies, index.rawNamedFamilies);
+    std::swap(m_families, index.sorted);
+    std::swap(m_installed, index.spelling);
+    m_familiesValid = true;
+    m_resolved.clear();
+    ++m_rebuilds;
+    m_valid = true;
+}
+
+// How often the wait for a re-read lets events run.
+constexpr auto kRereadBreath = std::chrono::milliseconds(10);
+
+void FontKit::reread(bool breathing)
+{
+    // A new configuration reads the changed folders, on a worker thread: fontconfig keeps
+    // separate configurations apart, so this one, current, serves every lookup meanwhile.
+    // The activated fonts are carried over from the current one's application fonts.
+    auto job = std::make_shared<Reread>();
+    job->activated = m_activated;
+    const Activations activations = activationsIn(nullptr, m_activated);
+    const QSet<QString> knownToQt = m_filesKnownToQt;
+    const QString language = userLanguage();
+    const bool withQt = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    Reread *work = job.get();
+    job->done = std::async(std::launch::async, [work, activations, knownToQt, language, withQt] {
+        FcConfig *config = FcInitLoadConfigAndFonts();
+        if (!config) {
+            for (FcPattern *pattern : activations.patterns)
+                FcPatternDestroy(pattern);
+            return;
+        }
+        giveActivations(config, activations);
+        work->index.config = config;
+        work->index.dirsSignature = fontDirsSignature(config);
+        buildIndex(work->index, language);
+        if (withQt) {
+            for (const QString &file : std::as_const(work->index.files)) {
+                if (!knownToQt.contains(file))
+                    work->freshFiles << file;
+            }
+            std::sort(work->freshFiles.begin(), work->freshFiles.end());
+        }
+    });
+    m_needReload = false; // answered by this re-read; asked again only by a later change
+    m_reread = job;
+    waitForReread(breathing);
+}
+
+void FontKit::waitForReread(bool breathing)
+{
+    const std::shared_ptr<Reread> job = m_reread;
+    if (!job)
+        return;
+    // Inside a walk, events run at once and then every breath until the worker ends. Once the
+    // walk is asked to stop (the quit), its caller is let go at once: the re-read goes on,
+    // the last index answering until the next families() takes it in.
+    Walk *walk = breathing ? Walk::current() : nullptr;
+    const auto ready = [&job](std::chrono::milliseconds wait) {
+        return job->done.wait_for(wait) == std::future_status::ready;
+    };
+    if (walk) {
+        for (;;) {
+            if (!walk->stopped())
+                walk->breatheNow();
+            if (job->taken)
+                return; // a families() of the breath took it
+            if (walk->stopped()) {
+                if (!ready(std::chrono::milliseconds(0)))
+                    return;
+                break;
+            }
+            if (ready(kRereadBreath))
+                break;
+        }
+    }
+    takeReread(job, walk != nullptr);
+}
+
+void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
+{
+    job->done.wait();
+    Index &index = job->index;
+    if (!index.config) {
+        // No configuration could be made: listed again from the current one.
+        job->taken = true;
+        m_reread.reset();
+        m_valid = false;
+        return;
+    }
+    // Qt knows every new file before the index that names its family is taken in: until
+    // then the last index answers, so no font is asked of Qt for a family it does not know.
+    Walk *walk = breathing ? Walk::current() : nullptr;
+    QElapsedTimer sinceBreath;
+    sinceBreath.start();
+    while (job->registered < job->freshFiles.size()) {
+        const QString file = job->freshFiles.at(job->registered++);
+        if (m_filesKnownToQt.contains(file))
+            continue;
+        m_filesKnownToQt.insert(file);
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id >= 0)
+            m_qtIds.insert(file, id);
+        if (walk && !walk->stopped() && sinceBreath.elapsed() >= kRereadBreath.count()) {
+            walk->breatheNow();
+            sinceBreath.restart();
+            if (job->taken)
+                return; // a families() of the breath took it
+        }
+    }
+    job->taken = true;
+    m_reread.reset();
+
+    FcConfig *old = FcConfigReference(nullptr);
+    FcConfigSetCurrent(index.config); // the current configuration holds its own reference
+    FcConfigDestroy(index.config);
+    index.config = nullptr;
+    const bool activationsChanged = m_activated != job->activated;
+    if (activationsChanged)
+        giveActivations(nullptr, activationsIn(old, m_activated));
+    if (old)
+        FcConfigDestroy(old);
+    m_dirsSignature = index.dirsSignature;
+    adoptIndex(index);
+    if (activationsChanged)
+        m_valid = false; // the index lacks them: listed again at the next question
 }
 
 void FontKit::registerNewFilesWithQt()
@@ -356,8 +555,6 @@ void FontKit::registerNewFilesWithQt()
         if (id >= 0)
             m_qtIds.insert(file, id);
     }
-    if (!fresh.isEmpty())
-        m_familiesValid = false;
 }
 
 void FontKit::computeFamilies()
@@ -408,7 +605,7 @@ const FontKit::Family *FontKit::findFamily(const QString &name)
 
 QStringList FontKit::families()
 {
-    ensureIndex(true);
+    ensureIndex(true, true);
     computeFamilies();
     return m_families;
 }
@@ -621,13 +818,13 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
         m_filesKnownToQt.remove(from);
     }
     if (!gone.isEmpty()) {
-        setAppFonts(copyAppFonts(nullptr, [&](const QString &f) { return !gone.contains(f); }));
+        setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !gone.contains(f); }));
     }
     // fontconfig lists the files from the folder; the new index registers them with Qt.
     refreshFolder(userFontsFolder());
     m_valid = false;
     m_familiesValid = false;
-    ensureIndex(true);
+    ensureIndex(true, true);
 }
 
 void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
@@ -712,7 +909,7 @@ void FontKit::deactivateFiles(const QStringList &files)
             QFontDatabase::removeApplicationFont(m_qtIds.take(file));
     }
     QFontDatabase::families(); // Qt reads its database once for all the removals
-    setAppFonts(copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
+    setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
     m_valid = false;
     m_familiesValid = false;
 }
@@ -861,9 +1058,12 @@ QString FontKit::resolveFamily(const QString &requested)
         found = matchFamily(requested);
     }
     if (found.isEmpty()) {
-        const QStringList all = families();
-        if (!all.isEmpty())
-            found = all.first();
+        // Any installed family, from the last index (drawing code asks this: no look at the
+        // font folders, whose re-read would let events run under a paint).
+        ensureIndex(false);
+        computeFamilies();
+        if (!m_families.isEmpty())
+            found = m_families.first();
     }
     m_resolved.insert(key, found);
     return found;

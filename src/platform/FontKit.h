@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -58,6 +59,7 @@ public:
     };
 
     static FontKit &instance();
+    ~FontKit();
 
     // Every installed typographic family once, sorted ignoring case: the first family name of
     // each font in fontconfig (in the user's language where the font has one, else English),
@@ -65,6 +67,11 @@ public:
     // Condensed") are no families of their own. Includes the fonts activated for this process;
     // picks up fonts other programs installed (the one call that looks whether the font
     // folders changed; the lookups below use the index as the last families() left it).
+    // When the folders changed, fontconfig is read again on a worker thread: called by a walk
+    // (at its own level, never from drawing code) the wait breathes, the lookups answering
+    // from the last index meanwhile and a families() from an event of the breath sharing that
+    // re-read; outside a walk it waits without events. A walk asked to stop (the quit) gets the
+    // last index at once; the re-read goes on and the next families() takes it in.
     QStringList families();
     // Family by name, ignoring case: any name of an installed font, a legacy name included.
     bool hasFamily(const QString &family);
@@ -122,7 +129,8 @@ public:
     bool refreshFolder(const QString &dir);
 
     // Registers with Qt the fonts fontconfig lists that Qt has not seen (installed by another
-    // program during the run). families() does it; drawing code may call it before drawing.
+    // program during the run). families() does it; drawing code may call it before drawing
+    // (its wait for a re-read lets no events run).
     void syncWithFontconfig();
 
     // The location of a font file path.
@@ -173,14 +181,25 @@ private:
         int regular = -1; // index into faces, -1 until sorted
     };
     static int nearestFace(const Family &family, bool bold, bool italic);
+    // An index as one listing of a fontconfig configuration makes it (FontKit.cpp).
+    struct Index;
+    // A re-read of fontconfig on a worker thread, and what it found (FontKit.cpp).
+    struct Reread;
+    static void buildIndex(Index &index, const QString &language);
 
-    void ensureIndex(bool checkUpToDate);
-    quint64 fontDirsSignature() const;
+    // The index, read again when the program changed the fonts or (checkUpToDate) the font
+    // folders changed. `breathing`: a walk's own call, whose wait for a re-read breathes.
+    void ensureIndex(bool checkUpToDate, bool breathing = false);
     void rebuildIndex();
+    void adoptIndex(Index &index);
+    // The font folders changed: a new configuration and its index are made on a worker
+    // thread, then taken in on this one.
+    void reread(bool breathing);
+    void waitForReread(bool breathing);
+    void takeReread(const std::shared_ptr<Reread> &job, bool breathing);
     void registerNewFilesWithQt();
     QString matchFamily(const QString &requested);
     QString earlyMatch(const QString &requested);
-    void reloadFontconfig();
     void computeFamilies();
     // Qt opens a font file by a UTF-8 name only: the faces of the family whose file names are
     // not UTF-8 are given to Qt from their bytes (once each), so that it draws them from their
@@ -198,6 +217,7 @@ private:
 
     bool m_valid = false;
     bool m_needReload = false;
+    std::shared_ptr<Reread> m_reread; // the re-read under way, while its caller waits
     int m_rebuilds = 0;
     quint64 m_dirsSignature = 0;
     std::vector<Family> m_index;

@@ -1,4 +1,6 @@
+#include "platform/Application.h"
 #include "platform/FontKit.h"
+#include "platform/Walk.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -14,6 +16,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -92,6 +95,9 @@ private slots:
 
     void indexIsNotRebuiltWhenNothingChanged();
     void fontInstalledByAnotherProgramIsPickedUp();
+    void fontsChangedDuringAWalkAreReadWhileEventsRun();
+    void activatedFontsSurviveTheReread();
+    void quitDuringTheRereadEndsItCleanly();
 
     void resolveFamily_data();
     void resolveFamily();
@@ -509,6 +515,105 @@ void TestFontKit::fontInstalledByAnotherProgramIsPickedUp()
     QVERIFY(QFile::remove(file));
     QVERIFY(!kit.families().contains(family));
     QCOMPARE(kit.familyFile(family), QString());
+}
+
+// Another program drops fonts into the user's Fonts folder and takes one away, with no cache
+// refresh; each listing made inside a walk sees the change. Its wait lets events run: a lookup
+// from an event answers from the last index (so no font is made for a family Qt does not yet
+// know), and a listing from an event shares the re-read.
+void TestFontKit::fontsChangedDuringAWalkAreReadWhileEventsRun()
+{
+    auto &kit = FontKit::instance();
+    const QString first = QStringLiteral("Chi Dropped In");
+    const QString second = QStringLiteral("Psi Dropped In");
+    const QString firstFile = FontMaker::makeFontFile(first, Sandbox::userFontsDir());
+    const QString secondFile = FontMaker::makeFontFile(second, Sandbox::userFontsDir() + QStringLiteral("/nested"));
+    const int builds = kit.rebuildCount();
+
+    platform::Walk walk;
+    QVERIFY(walk.started());
+    bool ran = false;
+    bool knownDuringTheWait = true;
+    QStringList listedFromTheEvent;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        knownDuringTheWait = kit.hasFamily(first);
+        listedFromTheEvent = kit.families();
+    });
+    const QStringList listed = kit.families();
+    QVERIFY(ran);
+    QVERIFY(!knownDuringTheWait);
+    QCOMPARE(listedFromTheEvent, listed);
+    QCOMPARE(kit.rebuildCount(), builds + 1);
+    QVERIFY(listed.contains(first));
+    QVERIFY(listed.contains(second));
+    QCOMPARE(kit.familyFile(second), secondFile);
+    QVERIFY(qtFamilies().contains(first));
+    QVERIFY(qtDraws(first));
+    QVERIFY(qtDraws(second));
+    QVERIFY(familiesInOtherProcess().contains(second));
+
+    // Taken away again: gone at the next listing, the other one kept.
+    QVERIFY(QFile::remove(firstFile));
+    const QStringList after = kit.families();
+    QVERIFY(!after.contains(first));
+    QVERIFY(after.contains(second));
+    QCOMPARE(kit.familyFile(first), QString());
+    QCOMPARE(kit.rebuildCount(), builds + 2);
+    QVERIFY(!walk.stopped());
+}
+
+// The fonts activated for this process are no files of the font folders: a re-read carries
+// them over, with Qt drawing them still, and they can be taken back afterwards.
+void TestFontKit::activatedFontsSurviveTheReread()
+{
+    auto &kit = FontKit::instance();
+    const QString activated = QStringLiteral("Omega Carried");
+    const QString file = FontMaker::makeFontFile(activated, Sandbox::tempDir() + QStringLiteral("/carried"));
+    QCOMPARE(kit.activate(file, true), 0);
+    QVERIFY(kit.families().contains(activated));
+
+    for (const QString &dropped : {QStringLiteral("Rho Dropped In"), QStringLiteral("Tau Dropped In")}) {
+        FontMaker::makeFontFile(dropped, Sandbox::userFontsDir());
+        platform::Walk walk;
+        const QStringList listed = kit.families();
+        QVERIFY(listed.contains(dropped));
+        QVERIFY(listed.contains(activated));
+        QCOMPARE(kit.familyFile(activated), file);
+        QVERIFY(kit.isActivated(file));
+        QVERIFY(qtDraws(activated));
+        QVERIFY(!familiesInOtherProcess().contains(activated));
+    }
+
+    QCOMPARE(kit.deactivate(file), 0);
+    QVERIFY(!kit.families().contains(activated));
+    QVERIFY(kit.families().contains(QStringLiteral("Tau Dropped In")));
+}
+
+// The quit asked while a listing waits for the re-read: the wait ends at once (the listing
+// gets the last index) and the walk tells its caller to stop; the next listing takes in that
+// same re-read, Qt knowing the new file.
+void TestFontKit::quitDuringTheRereadEndsItCleanly()
+{
+    auto &kit = FontKit::instance();
+    auto *app = platform::Application::instance();
+    QVERIFY(app);
+    const auto reset = qScopeGuard([app] { app->resetQuitting(); });
+    const QString family = QStringLiteral("Sigma Dropped In");
+    const QString file = FontMaker::makeFontFile(family, Sandbox::userFontsDir());
+    const int builds = kit.rebuildCount();
+    {
+        platform::Walk walk;
+        QVERIFY(walk.started());
+        QTimer::singleShot(0, [app] { app->quitApplication(); });
+        kit.families();
+        QVERIFY(walk.stopped());
+    }
+    QVERIFY(!platform::busy());
+    QVERIFY(kit.families().contains(family));
+    QCOMPARE(kit.rebuildCount(), builds + 1);
+    QCOMPARE(kit.familyFile(family), file);
+    QVERIFY(qtDraws(family));
 }
 
 void TestFontKit::resolveFamily_data()
