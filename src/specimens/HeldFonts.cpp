@@ -138,21 +138,6 @@ void HeldFonts::hold(const QFont &font)
     }
 }
 
-void HeldFonts::holdAWhile(const QFont &font)
-{
-    const QString key = font.key();
-    if (m_fonts.contains(key))
-        return;
-    hold(font);
-    m_recent.append(key);
-    if (m_recent.size() <= kRecent)
-        return;
-    // The oldest goes now: Qt's cache deletes it when it next tidies itself, as it takes the
-    // next font, so the cache stays as small as what the window holds.
-    const QFont oldest = m_fonts.take(m_recent.takeFirst());
-    m_made.removeOne(oldest);
-}
-
 void HeldFonts::letGo()
 {
     if (m_fonts.isEmpty())
@@ -160,7 +145,6 @@ void HeldFonts::letGo()
     QList<QFont> fonts = std::move(m_made);
     m_made.clear();
     m_fonts.clear();
-    m_recent.clear();
     startLettingGo(std::move(fonts));
 }
 

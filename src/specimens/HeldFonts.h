@@ -24,13 +24,6 @@ public:
     QFont familyFont(const QString &family, int size);
     // Holds a loaded font from now on (once for each definition).
     void hold(const QFont &font);
-    // Holds a loaded font while it is among the last kRecent held this way: for a font whose
-    // text Qt lays out again by looking up that family alone (text of the Latin and common
-    // scripts), which it may then forget. Qt's cache walks every font it holds each time it
-    // takes a new one, so a window holding thousands of fonts would make each next font
-    // slower than the last.
-    void holdAWhile(const QFont &font);
-    static constexpr int kRecent = 200;
     // How many fonts are held.
     int count() const { return int(m_fonts.size()); }
     // Lets go of every font held, a part at a time (see above).
@@ -43,6 +36,4 @@ private:
     QHash<QString, QFont> m_fonts;
     // The same fonts in the order they were made.
     QList<QFont> m_made;
-    // The keys of the fonts held a while, oldest first.
-    QList<QString> m_recent;
 };

@@ -68,17 +68,6 @@ bool drawnByQt(const QFont &font, const QString &text)
                        [&metrics](uint c) { return QChar::isSpace(c) || metrics.inFontUcs4(c); });
 }
 
-// Whether every character of the text is of the Latin script, or of none (common and inherited
-// characters: spaces, digits, punctuation, combining marks).
-bool latinOrCommon(const QString &text)
-{
-    const QList<uint> characters = text.toUcs4();
-    return std::all_of(characters.cbegin(), characters.cend(), [](uint c) {
-        const QChar::Script script = QChar::script(c);
-        return script == QChar::Script_Latin || script == QChar::Script_Common || script == QChar::Script_Inherited;
-    });
-}
-
 // The family's sample row as the main list draws it, as a picture at the cursor: sharp on
 // paper too. `room` is the width it may take, in points of the printed block.
 void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size, qreal room)
@@ -134,14 +123,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         cursor.insertBlock(block, plain);
         if (drawnByQt(phraseFont, shown.text)) {
             // The list lays the phrase out in the family's face alone while it holds the font.
-            // Text of the Latin and common scripts Qt lays out again by a look-up of the
-            // family alone: its font is held a while (Qt's cache stays small, and a list of
-            // every family grows by the same time at each entry); any other text keeps its
-            // font held, as Qt could look for its script in every installed family.
-            if (latinOrCommon(shown.text))
-                held.holdAWhile(phraseFont);
-            else
-                held.hold(phraseFont);
+            held.hold(phraseFont);
             cursor.insertText(shown.text, phrase);
         } else
             // A picture and its mark share one line of the printed block, whatever the

@@ -140,7 +140,6 @@ private slots:
     void listEntryInItsOwnFace();
     void sheetInItsOwnFace_data();
     void sheetInItsOwnFace();
-    void manyEntriesKeepTheScriptFontsHeld();
     void listGivesItsFontsBack();
 };
 
@@ -276,44 +275,6 @@ void tst_FamilyFaces::sheetInItsOwnFace()
     QCOMPARE(lookupsBeyond({family, systemFamily()}), QStringList());
 }
 
-// In a list of more families than it holds a while, the script families' entries, which Qt
-// would look for in every installed family, keep their fonts: laid out again after hundreds of
-// other entries, each is still in its own face, and no look-up goes beyond the list's families.
-void tst_FamilyFaces::manyEntriesKeepTheScriptFontsHeld()
-{
-    testsupport::closeOpenWindow<wysiwygListWindow>();
-    QStringList families;
-    for (const ScriptFont &font : kScriptFonts)
-        families.append(QString::fromUtf8(font.family));
-    const int scriptFamilies = int(families.size());
-    for (int i = 0; i < kFillerFamilies; ++i)
-        families.append(fillerFamily(i));
-    QVERIFY(kFillerFamilies > HeldFonts::kRecent);
-    FontViewerWindow::instance()->EditField2()->setText(QStringLiteral("Sphinx of black quartz"));
-    setListRows(families);
-    QCOMPARE(FontViewerWindow::instance()->makeWysiwygList(), false);
-    QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
-    QVERIFY(list);
-    QVERIFY(QTest::qWaitForWindowExposed(list));
-    // Qt's cache tidies itself as it takes a large font: what nothing holds is deleted.
-    for (int size : {995, 996})
-        QFontMetricsF(platform::FontKit::instance().fontFor(QStringLiteral("System"), size)).height();
-    lookupsBeyond({});
-    // Laid out again at another width, as a resize does.
-    list->resize(list->width() - 100, list->height());
-    QTextDocument *document = list->TextArea1()->document();
-    for (int i = 0; i < int(families.size()); ++i) {
-        // Each entry: the name's line, then the sample's (its own characters, then the mark).
-        const QTextBlock sample = document->findBlockByNumber(2 * i + 1);
-        const int marked = sample.text().indexOf(QLatin1String("  ("));
-        QCOMPARE(drawnFrom(sample, 0, marked < 0 ? sample.length() - 1 : marked), QStringList{families.at(i)});
-        if (i == scriptFamilies)
-            i = int(families.size()) - 3; // the first filler and the last two stand for the rest
-    }
-    QCOMPARE(lookupsBeyond(families + QStringList{systemFamily()}), QStringList());
-    testsupport::closeOpenWindow<wysiwygListWindow>();
-}
-
 // A list of many families holds their fonts while it shows them and gives them back when it
 // closes: Qt then no longer has them loaded.
 void tst_FamilyFaces::listGivesItsFontsBack()
@@ -329,9 +290,7 @@ void tst_FamilyFaces::listGivesItsFontsBack()
     QCOMPARE(FontViewerWindow::instance()->makeWysiwygList(), false);
     QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
     QVERIFY(list);
-    // Latin text: the last few hundred fonts are held (Qt looks the others up by their own
-    // family alone when it lays them out again).
-    QCOMPARE(list->heldFonts().count(), HeldFonts::kRecent);
+    QCOMPARE(list->heldFonts().count(), kFillerFamilies);
 
     list->close();
     QTRY_VERIFY(!list);
