@@ -868,6 +868,17 @@ bool FontKit::refreshFolder(const QString &dir)
     return done;
 }
 
+// A file taken back stays in Qt's database: taking it out would make Qt read its whole
+// database again at its next look (seconds with 20,000 families installed). The program never
+// asks Qt for a family its index does not list, and fontconfig forgets the file (its
+// application fonts, Qt's copies among them, lose it), so nothing is drawn from it; activated
+// again, it is given to Qt anew, whatever it holds by then.
+void FontKit::forgetForQt(const QString &file)
+{
+    m_filesKnownToQt.remove(file);
+    m_qtIds.remove(file);
+}
+
 int FontKit::deactivate(const QString &file, bool onlyLocal)
 {
     Q_UNUSED(onlyLocal) // fonts are only ever taken back for this process
@@ -875,12 +886,7 @@ int FontKit::deactivate(const QString &file, bool onlyLocal)
     if (!m_activatedSet.remove(path))
         return NotActivated;
     m_activated.removeAll(path);
-    m_filesKnownToQt.remove(path);
-    if (m_qtIds.contains(path))
-        QFontDatabase::removeApplicationFont(m_qtIds.take(path));
-    // Qt reads its database again (making fontconfig's application fonts anew); the file
-    // must be gone from them in any case.
-    QFontDatabase::families();
+    forgetForQt(path);
     dropAppFont(path);
     m_valid = false;
     m_familiesValid = false;
@@ -904,11 +910,8 @@ void FontKit::deactivateFiles(const QStringList &files)
         return;
     for (const QString &file : std::as_const(removed)) {
         m_activated.removeAll(file);
-        m_filesKnownToQt.remove(file);
-        if (m_qtIds.contains(file))
-            QFontDatabase::removeApplicationFont(m_qtIds.take(file));
+        forgetForQt(file);
     }
-    QFontDatabase::families(); // Qt reads its database once for all the removals
     setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
     m_valid = false;
     m_familiesValid = false;

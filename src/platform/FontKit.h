@@ -197,6 +197,7 @@ private:
     void reread(bool breathing);
     void waitForReread(bool breathing);
     void takeReread(const std::shared_ptr<Reread> &job, bool breathing);
+    void forgetForQt(const QString &file);
     void registerNewFilesWithQt();
     QString matchFamily(const QString &requested);
     QString earlyMatch(const QString &requested);

@@ -21,6 +21,8 @@
 
 #include <optional>
 
+#include <fontconfig/fontconfig.h>
+
 using platform::FontKit;
 using platform::FontLocation;
 using testsupport::Sandbox;
@@ -39,6 +41,25 @@ QStringList familiesInOtherProcess()
     if (!fcList.waitForFinished(30000))
         return {QStringLiteral("<fc-list did not finish>")};
     return QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The families fontconfig lists in this process.
+QStringList fontconfigFamilies()
+{
+    QStringList names;
+    FcPattern *pattern = FcPatternCreate();
+    FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet *set = FcFontList(nullptr, pattern, objects)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8 *name = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) == FcResultMatch)
+                names << QString::fromUtf8(reinterpret_cast<const char *>(name));
+        }
+        FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return names;
 }
 
 QStringList qtFamilies()
@@ -313,9 +334,17 @@ void TestFontKit::localActivationIsSeenByThisProcessOnly()
     QCOMPARE(kit.deactivate(file, true), 0);
     QVERIFY(!kit.families().contains(family));
     QCOMPARE(kit.familyFile(family), QString());
-    QVERIFY(!qtFamilies().contains(family));
+    // Qt keeps the family (its whole database would be read again otherwise); fontconfig,
+    // whose lists the program and Qt's fallbacks go by, forgets it.
+    QVERIFY(!fontconfigFamilies().contains(family));
     QVERIFY(kit.deactivate(file, true) != 0);
     QCOMPARE(kit.families(), Sandbox::fixtureFamilies());
+    // Activated again, the family is the program's and Qt's as before.
+    QCOMPARE(kit.activate(file, true), 0);
+    QVERIFY(kit.families().contains(family));
+    QVERIFY(qtDraws(family));
+    QCOMPARE(kit.deactivate(file, true), 0);
+    QVERIFY(!fontconfigFamilies().contains(family));
 }
 
 void TestFontKit::activationRefusesWhatIsNoFont_data()
