@@ -748,10 +748,13 @@ void Monkey::watchQuestions()
         m_watchedQuestions.insert(question);
         QPointer<deleteWarning> alive(question);
         connect(question, &QObject::destroyed, this, [this, question] { m_watchedQuestions.remove(question); });
-        connect(question, &deleteWarning::finished, this, [this, alive](bool deleting) {
+        // Told as OK is pressed (a click or Return), before the deletion: the deletion may run
+        // a loop of its own, in which the start can be ended before the answer's other
+        // handlers run.
+        connect(question->PushButton1(), &QPushButton::pressed, this, [this, alive] {
             static const QString before = QStringLiteral("Delete the group '");
             const QString text = alive ? alive->StaticText1()->text() : QString();
-            if (deleting && text.startsWith(before) && text.endsWith(QLatin1String("'?")))
+            if (text.startsWith(before) && text.endsWith(QLatin1String("'?")))
                 tell("ASKED\tdelete\t" + drive::lineField(text.mid(before.size(), text.size() - before.size() - 2)) + '\t'
                      + QByteArray::number(m_actionNs));
         });
