@@ -18,11 +18,15 @@
 namespace {
 
 // Fonts let go at each breath. Qt's cache tidies itself when a font is added to it: each font
-// it then deletes costs a walk over every font it holds, so a few hundred a breath keep the
-// breath short even with thousands of fonts loaded.
+// it then deletes costs a walk over every font it holds, so a breath lets go of as many as keep
+// those walks to about kVisitsPerBreath fonts in all (a hundred with a few hundred loaded, a
+// handful with tens of thousands: a part of a hundred then held the window for seconds).
 constexpr int kPart = 100;
-// Parts let go between two hand-backs of free memory to the system (see giveBackMemory).
-constexpr int kPartsPerGiveBack = 3;
+constexpr qsizetype kVisitsPerBreath = 100000;
+// Fonts let go between two hand-backs of free memory to the system (see giveBackMemory).
+constexpr int kFontsPerGiveBack = 300;
+// Fonts the holders hold, all windows together.
+int g_held = 0;
 // Two sizes of the system font that nothing else asks for: loading one of them (they alternate,
 // so each comes new to Qt's cache again) makes Qt tidy its cache at once rather than at its
 // next timer, minutes later.
@@ -34,7 +38,7 @@ struct LetGo
     QList<QFont> fonts;
     QPointer<QTimer> timer;
     int tidies = 0;
-    int partsSinceGiveBack = 0;
+    int sinceGiveBack = 0;
     bool giveBackDue = false;
 };
 
@@ -47,7 +51,7 @@ LetGo &waiting()
 
 // Hands the heap's free pages back to the system. It walks every free block of the heap and
 // holds the allocator's lock meanwhile (a thread of its own would still hold the window at its
-// next allocation), so it runs in a breath of its own, every few parts: the fonts go in the
+// next allocation), so it runs in a breath of its own, every few hundred fonts: the fonts go in the
 // order they were made, so what a part frees lies together in a few large blocks and each walk
 // stays short (10-30 ms for a list of 3,000 families) instead of growing with what was freed.
 void giveBackMemory()
@@ -79,11 +83,15 @@ void nextStep()
         state.giveBackDue = false;
         giveBackMemory();
     } else {
-        const qsizetype part = qMin<qsizetype>(kPart, state.fonts.size());
+        // Qt's cache holds the fonts held and those waiting here, at the least.
+        const qsizetype loaded = qMax<qsizetype>(1, g_held + state.fonts.size());
+        const qsizetype part = qMin<qsizetype>(qBound<qsizetype>(1, kVisitsPerBreath / loaded, kPart),
+                                               state.fonts.size());
         state.fonts.remove(state.fonts.size() - part, part);
         tidyQtCache();
-        if (++state.partsSinceGiveBack >= kPartsPerGiveBack || state.fonts.isEmpty()) {
-            state.partsSinceGiveBack = 0;
+        state.sinceGiveBack += int(part);
+        if (state.sinceGiveBack >= kFontsPerGiveBack || state.fonts.isEmpty()) {
+            state.sinceGiveBack = 0;
             state.giveBackDue = true;
         }
     }
@@ -134,6 +142,7 @@ void HeldFonts::hold(const QFont &font)
         QFont loaded = font;
         QFontMetricsF(loaded).height();
         m_fonts.insert(key, loaded);
+        ++g_held;
         m_made.append(loaded);
     }
 }
@@ -142,6 +151,7 @@ void HeldFonts::letGo()
 {
     if (m_fonts.isEmpty())
         return;
+    g_held -= int(m_fonts.size());
     QList<QFont> fonts = std::move(m_made);
     m_made.clear();
     m_fonts.clear();

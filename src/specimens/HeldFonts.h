@@ -11,7 +11,7 @@
 // scripts); a window holds each of its fonts once. When the holder goes (its window closed),
 // the fonts are let go a part at a time across the event loop's breaths, first made first, so
 // that Qt's cache deletes them and the memory they took goes back to the system (every few
-// parts, in a breath of its own) without holding the program.
+// hundred fonts, in a breath of its own) without holding the program.
 class HeldFonts
 {
 public:
