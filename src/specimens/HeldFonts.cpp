@@ -85,7 +85,7 @@ void nextStep()
     } else {
         // Qt's cache holds the fonts held and those waiting here, at the least.
         const qsizetype loaded = qMax<qsizetype>(1, g_held + state.fonts.size());
-        const qsizetype part = qMin<qsizetype>(qBound<qsizetype>(1, kVisitsPerBreath / loaded, kPart),
+        const qsizetype part = qMin<qsizetype>(qBound<qsizetype>(1, kVisitsPerBreath / loaded, qsizetype(kPart)),
                                                state.fonts.size());
         state.fonts.remove(state.fonts.size() - part, part);
         tidyQtCache();
