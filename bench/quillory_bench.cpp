@@ -53,6 +53,13 @@
 
 namespace {
 
+// The name of a world of the machine's fonts, alone or beside n synthetic families.
+QString realFontsWorld(const QLocale &english, int n)
+{
+    return n == 0 ? QStringLiteral("the real fonts alone")
+                  : QStringLiteral("the real fonts + %1").arg(english.toString(n));
+}
+
 using benchtiming::median;
 using benchtiming::timeMs;
 
@@ -1067,10 +1074,7 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
         parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
         places.push_back(std::move(place));
     }
-    const auto at = [&](int n) {
-        return n == 0 ? QStringLiteral("the real fonts alone")
-                      : QStringLiteral("the real fonts + %1").arg(english.toString(n));
-    };
+    const auto at = [&](int n) { return realFontsWorld(english, n); };
 
     struct Measure {
         const char *set;
@@ -1243,10 +1247,7 @@ void fontChangeRows(Parent &parent, const std::vector<int> &sizes, int tries, in
         parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
         places.push_back(std::move(place));
     }
-    const auto at = [&](int n) {
-        return n == 0 ? QStringLiteral("the real fonts alone")
-                      : QStringLiteral("the real fonts + %1").arg(english.toString(n));
-    };
+    const auto at = [&](int n) { return realFontsWorld(english, n); };
     const char *const keys[] = {"added_hold", "unchanged_hold", "removed_hold", "added_whole"};
     // Per world and key: each try's figure; and whether the family was listed and gone in every try.
     std::vector<std::map<QString, std::vector<double>>> figures(places.size());

@@ -57,6 +57,18 @@ QString fileOf(FcPattern *font)
     return font && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch ? QFile::decodeName(reinterpret_cast<const char *>(file)) : QString();
 }
 
+// The file of the face the program's FcFontMatch gives for a face of `file`.
+QString matchedFile(const QString &file)
+{
+    FcPattern *pattern = facePattern(QStringLiteral("x"), file, 0, 20);
+    FcResult result = FcResultNoMatch;
+    FcPattern *ours = FcFontMatch(nullptr, pattern, &result);
+    const QString matched = fileOf(ours);
+    FcPatternDestroy(ours);
+    FcPatternDestroy(pattern);
+    return matched;
+}
+
 // The fonts having `ch`, as "family|file|index|style" lines in the order given.
 QStringList described(FcFontSet *set)
 {
@@ -215,14 +227,8 @@ void TestFontSetIndex::activatedAndInstalledFontsAreFound()
     QVERIFY(!loose.isEmpty());
     QVERIFY(listedBoth(ethiopic).first.join(QLatin1Char('\n')).count(QLatin1String("Index Loose Ethiopic")) == 0);
     QCOMPARE(kit.activate(loose, true), 0);
-    for (const QString &file : {loose, m_dir + QStringLiteral("/IndexEthiopic-Regular.ttf")}) {
-        FcPattern *pattern = facePattern(QStringLiteral("x"), file, 0, 20);
-        FcResult result = FcResultNoMatch;
-        FcPattern *ours = FcFontMatch(nullptr, pattern, &result);
-        QCOMPARE(fileOf(ours), file);
-        FcPatternDestroy(ours);
-        FcPatternDestroy(pattern);
-    }
+    for (const QString &file : {loose, m_dir + QStringLiteral("/IndexEthiopic-Regular.ttf")})
+        QCOMPARE(matchedFile(file), file);
     auto [indexed, whole] = listedBoth(ethiopic);
     QCOMPARE(indexed, whole);
     QVERIFY(indexed.join(QLatin1Char('\n')).contains(QLatin1String("Index Loose Ethiopic")));
@@ -239,12 +245,7 @@ void TestFontSetIndex::activatedAndInstalledFontsAreFound()
     std::tie(indexed, whole) = listedBoth(ethiopic);
     QCOMPARE(indexed, whole);
     QVERIFY(indexed.join(QLatin1Char('\n')).contains(QLatin1String("Index Late Ethiopic")));
-    FcPattern *pattern = facePattern(QStringLiteral("x"), installed, 0, 20);
-    FcResult result = FcResultNoMatch;
-    FcPattern *ours = FcFontMatch(nullptr, pattern, &result);
-    QCOMPARE(fileOf(ours), installed);
-    FcPatternDestroy(ours);
-    FcPatternDestroy(pattern);
+    QCOMPARE(matchedFile(installed), installed);
 }
 
 void TestFontSetIndex::fontsHavingACharacterAreFontconfigsList_data()
