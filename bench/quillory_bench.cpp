@@ -105,7 +105,8 @@ void startLikeMain(App &app)
 // A measuring child's program: started as main starts it, with its settings and data folder
 // and no message box to wait for.
 // With QUILLORY_BENCH_STALL_MS set, a child whose event loop does not turn for that long prints
-// the stack of its main thread (through gdb) on standard error, once: where a hold comes from.
+// the stack of its main thread (through gdb) on standard error, for each of its first few
+// holds: where a hold comes from.
 void watchForStalls()
 {
     const int limit = qEnvironmentVariableIntValue("QUILLORY_BENCH_STALL_MS");
@@ -118,17 +119,21 @@ void watchForStalls()
     QObject::connect(beat, &QTimer::timeout, [] { lastTurn = benchtiming::monotonicNs(); });
     beat->start();
     std::thread([limit] {
-        for (;;) {
+        constexpr int kStacks = 10;
+        qint64 told = 0;
+        for (int stacks = 0; stacks < kStacks;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(100, limit / 4 + 1)));
             const qint64 last = lastTurn;
-            if (last == 0 || benchtiming::monotonicNs() - last < qint64(limit) * 1000000)
+            // One stack for each hold.
+            if (last == 0 || last == told || benchtiming::monotonicNs() - last < qint64(limit) * 1000000)
                 continue;
+            told = last;
+            ++stacks;
             const QByteArray command = "gdb -p " + QByteArray::number(QCoreApplication::applicationPid())
                 + " -batch -ex 'thread 1' -ex bt 1>&2";
             std::fprintf(stderr, "STALL of %d ms: the main thread's stack\n", limit);
             if (std::system(command.constData()) != 0)
                 std::fprintf(stderr, "gdb failed\n");
-            return;
         }
     }).detach();
 }

@@ -17,12 +17,15 @@
 
 namespace {
 
-// Fonts let go at each breath. Qt's cache tidies itself when a font is added to it: each font
-// it then deletes costs a walk over every font it holds, so a breath lets go of as many as keep
-// those walks to about kVisitsPerBreath fonts in all (a hundred with a few hundred loaded, a
-// handful with tens of thousands: a part of a hundred then held the window for seconds).
+// Fonts let go at each breath. Qt's cache tidies itself when a font is added to it: the tidy
+// walks every font the cache holds a few times over, and twice more for each font it deletes,
+// so a breath lets go of as many as keep those walks to about kVisitsPerBreath fonts in all (a
+// hundred with a few hundred loaded, one with tens of thousands: a part of a hundred then held
+// the window for seconds, and a part of four at 20,000 for a quarter of a second).
 constexpr int kPart = 100;
 constexpr qsizetype kVisitsPerBreath = 100000;
+constexpr qsizetype kWalksPerTidy = 6;
+constexpr qsizetype kWalksPerDeletion = 2;
 // Fonts let go between two hand-backs of free memory to the system (see giveBackMemory).
 constexpr int kFontsPerGiveBack = 300;
 // Fonts the holders hold, all windows together.
@@ -85,8 +88,9 @@ void nextStep()
     } else {
         // Qt's cache holds the fonts held and those waiting here, at the least.
         const qsizetype loaded = qMax<qsizetype>(1, g_held + state.fonts.size());
-        const qsizetype part = qMin<qsizetype>(qBound<qsizetype>(1, kVisitsPerBreath / loaded, qsizetype(kPart)),
-                                               state.fonts.size());
+        const qsizetype walks = kVisitsPerBreath / loaded;
+        const qsizetype part = qMin<qsizetype>(
+            qBound<qsizetype>(1, (walks - kWalksPerTidy) / kWalksPerDeletion, qsizetype(kPart)), state.fonts.size());
         state.fonts.remove(state.fonts.size() - part, part);
         tidyQtCache();
         state.sinceGiveBack += int(part);
