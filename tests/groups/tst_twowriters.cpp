@@ -101,6 +101,10 @@ const QByteArray kAppended("Zeta 2\nNouveaut\xE9\n");
 
 QStringList messages;
 
+// How long the other program may take to write its first line: its start, which under a
+// sanitizer on a busy machine may take seconds.
+constexpr int kOtherProgramStartsMs = 60000;
+
 // The test program run again as another process on the same home.
 QProcess *startAsAnotherProcess(const QStringList &arguments, QObject *parent)
 {
@@ -741,7 +745,7 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("3000")}, this);
     QVERIFY(rewriter->waitForStarted());
     const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
-    QTRY_VERIFY(readGroup(group).contains("Rewritten 0\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(readGroup(group).contains("Rewritten 0\n"), kOtherProgramStartsMs);
     QList<QByteArray> families;
     int notOk = 0;
     for (int i = 1; i <= 200; ++i) {
@@ -841,7 +845,7 @@ void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
     QProcess *saver = startAsAnotherProcess({QStringLiteral("--save-by-rename"), groupPath(group), QStringLiteral("20000")}, this);
     QVERIFY(saver->waitForStarted());
     const auto stop = qScopeGuard([saver] { endAtOnce(saver); });
-    QTRY_VERIFY(readGroup(group).contains("~~ 00000\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(readGroup(group).contains("~~ 00000\n"), kOtherProgramStartsMs);
     QStringList wrong;
     QList<QByteArray> families;
     for (int i = 1; i <= 30; ++i) {
