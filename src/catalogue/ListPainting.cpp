@@ -71,7 +71,7 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
     const qreal dpr = g->device() ? g->device()->devicePixelRatioF() : 1.0;
     const platform::RenderedSample rendered = platform::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
-        sample.selected ? QColor() : sampleBackground(), dpr);
+        sample.selected ? QColor() : sample.background, dpr);
     const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family), sample.color, sample.selected);
     if (rendered.image.isNull())
         return;

@@ -29,6 +29,7 @@ struct Sample {
     bool italic = false;
     bool selected = false;
     QColor color; // the text colour
+    QColor background = QColor(255, 255, 255); // behind an unselected row's sample
 };
 
 // Draws the sample in its family's own glyphs only, in the family's own bold or italic face

@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/ListPainting.h"
 #include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
@@ -14,6 +15,7 @@
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
+#include "platform/NameText.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "platform/Text.h"
@@ -47,6 +49,13 @@ bool ungroupedShown()
 {
     return CatalogueState::instance().fontSet() == FontSet::Ungrouped;
 }
+
+// A member row: its name line, then its sample.
+constexpr int kMemberNameHeight = 16;
+constexpr int kMemberSampleHeight = 28;
+constexpr int kMemberSampleSize = 18;
+constexpr int kMemberMargin = 3;
+const QColor kMemberBackground(223, 228, 234);
 
 // The families of the member rows (column 1).
 QStringList familiesOf(const platform::Listbox *members, const QList<int> &rows)
@@ -92,6 +101,8 @@ GroupEditorPanel::GroupEditorPanel(platform::Window *window)
     members->setDelegate(new platform::OwnerPaintedCells<GroupEditorPanel>(
         members, this, &GroupEditorPanel::editgroupslistbox_CellBackgroundPaint,
         &GroupEditorPanel::editgroupslistbox_CellTextPaint));
+    // Each row holds a member's name line and its sample under it.
+    members->setDefaultRowHeight(kMemberNameHeight + kMemberSampleHeight);
 
     // The panel's chosen group is the program's current group: another window that makes a
     // group current has the panel show it.
@@ -391,16 +402,33 @@ void GroupEditorPanel::editgroupslistbox_Open()
 
 bool GroupEditorPanel::editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
+    cell.g->fillRect(cell.rect, kMemberBackground);
     return false;
 }
 
 bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell)
 {
-    // Each member in its own face alone.
-    cell.font = platform::FontKit::instance().sampleFont(m_members->cell(cell.row, 1), 18);
-    cell.g->setFont(cell.font);
-    return false;
+    // Each member readably, as the main list shows a family: its name in the interface font
+    // (what that lacks falls back through the short list), and under it a sample in its own
+    // face alone (the name where the face has its letters, else what the face has, marked).
+    const QString family = m_members->cell(cell.row, 1);
+    const QRect nameLine(cell.rect.left() + kMemberMargin, cell.rect.top(), cell.rect.width() - 2 * kMemberMargin,
+                         kMemberNameHeight);
+    cell.g->setFont(listpainting::nameRowFont());
+    cell.g->setPen(cell.selected ? cell.color : QColor(70, 70, 70));
+    platform::NameText::draw(cell.g, nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             m_members->cell(cell.row, 0));
+    listpainting::Sample sample;
+    sample.family = family;
+    sample.text = family;
+    sample.size = kMemberSampleSize;
+    sample.selected = cell.selected;
+    sample.color = cell.color;
+    sample.background = kMemberBackground;
+    listpainting::drawSample(cell.g, QRect(cell.rect.left(), cell.rect.top() + kMemberNameHeight, cell.rect.width(),
+                                           cell.rect.height() - kMemberNameHeight),
+                             sample);
+    return true;
 }
 
 void GroupEditorPanel::deletegroupbutton_Action()

@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/MenuBar.h"
+#include "platform/NameStyle.h"
 #include "platform/Window.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,8 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
+    // Names and phrases in the widgets' own text fall back through the program's short list.
+    NameStyle::install();
     installEventFilter(this);
     connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive && m_opened)

@@ -462,6 +462,8 @@ static QObject *createAny(const ControlSpec &decl, QWidget *parent)
     if (klass == QLatin1String("Label")) {
         auto *label = new QLabel(text, parent);
         ControlFactory::applyCommon(label, decl);
+        // A label shows its text as it is: a name holding "<" is no markup.
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(alignmentFrom(values.value(QStringLiteral("align"))));
         if (values.contains(QStringLiteral("color"))) {
             QPalette pal = label->palette();

@@ -1,5 +1,7 @@
 #include "platform/Listbox.h"
 
+#include "platform/NameText.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDrag>
@@ -135,9 +137,9 @@ void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRec
         return;
     painter->setFont(cell.font);
     painter->setPen(cell.color);
-    const QFontMetrics metrics(cell.font);
-    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    // A cell's text is a name or phrase the user or a font brought: what the font lacks falls
+    // back through the short list.
+    NameText::draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/ListPainting.h"
 #include "display/DisplayWindow.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/NameText.h"
 #include "settings/Preferences.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -199,15 +201,15 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
     QVERIFY(window()->deletegroupbutton()->isEnabled());
     QVERIFY(!window()->deleteFont()->isEnabled());
 
-    // Each member is drawn in its own face.
+    // Each member is named in the interface font (its sample is in its own face).
     if (!listed.isEmpty()) {
-        platform::CellPaint cell;
-        QImage canvas(10, 10, QImage::Format_ARGB32);
-        QPainter painter(&canvas);
-        cell.g = &painter;
-        cell.row = 0;
-        window()->groupEditorPanel()->editgroupslistbox_CellTextPaint(cell);
-        QCOMPARE(QFontInfo(cell.font).family().toLower(), listed.first().toLower());
+        QStringList named;
+        platform::NameText::drawnHook = [&named](const QString &shown, int, const QFont &font) {
+            named << shown + QLatin1Char('/') + font.family();
+        };
+        members()->viewport()->grab();
+        platform::NameText::drawnHook = nullptr;
+        QVERIFY(named.contains(listed.first() + QLatin1Char('/') + listpainting::nameRowFont().family()));
     }
 
     // "Select Group:" empties the panel.

@@ -1,0 +1,173 @@
+#include "platform/NameText.h"
+
+#include "platform/FallbackFamilies.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+namespace platform {
+
+std::function<void(const QString &, int, const QFont &)> NameText::drawnHook;
+
+namespace {
+
+// The widest a line laid out without wrapping may be.
+constexpr qreal kUnbounded = 1.0e6;
+
+// The font the text is laid out in: it draws its own glyphs alone (the characters it lacks
+// take their fallback families as formats).
+QFont ownFace(QFont font)
+{
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+// The text as it reads: mnemonic ampersands taken out ("&&" is one ampersand), line ends
+// made line separators.
+QString shownText(const QString &text, int flags)
+{
+    QString shown;
+    shown.reserve(text.size());
+    const bool mnemonics = flags & (Qt::TextShowMnemonic | Qt::TextHideMnemonic);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (mnemonics && c == QLatin1Char('&')) {
+            if (i + 1 >= text.size())
+                break;
+            c = text.at(++i);
+        }
+        if (c == QLatin1Char('\n'))
+            c = QChar::LineSeparator;
+        shown += c;
+    }
+    return shown;
+}
+
+// Lays the text out in lines from the top (each `wrapWidth` wide, or unwrapped when it is
+// negative), with the fallback families as formats; answers the widest line's width.
+qreal layOut(QTextLayout &layout, const QString &text, const QFont &font, qreal wrapWidth)
+{
+    layout.setText(text);
+    layout.setFont(font);
+    QTextOption option;
+    option.setWrapMode(wrapWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    // Each line is placed by the caller.
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.setFormats(FallbackFamilies::instance().fallbackRanges(text, font));
+    qreal widest = 0;
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(wrapWidth >= 0 ? wrapWidth : kUnbounded);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return widest;
+}
+
+int countMissing(const QTextLayout &layout)
+{
+    int missing = 0;
+    for (const QGlyphRun &run : layout.glyphRuns(0, int(layout.text().size())))
+        for (const quint32 glyph : run.glyphIndexes())
+            missing += glyph == 0 ? 1 : 0;
+    return missing;
+}
+
+// The text cut at a character boundary so that it and an ellipsis fit in `room`: its start
+// and the ellipsis (the ellipsis alone when not even one character fits).
+QString elided(const QString &text, const QFont &font, qreal room)
+{
+    const QString ellipsis = QFontMetricsF(font).inFontUcs4(0x2026) ? QString(QChar(0x2026)) : QStringLiteral("...");
+    QList<qsizetype> cuts;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < text.size(); at = graphemes.toNextBoundary())
+        cuts << at;
+    // The longest start that fits, found by halving (the width grows with the start).
+    qsizetype low = 0;
+    qsizetype high = cuts.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        const QString tried = text.left(cuts.at(middle - 1)).trimmed() + ellipsis;
+        if (NameText::width(tried, font) <= room)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low == 0 ? ellipsis : text.left(cuts.at(low - 1)).trimmed() + ellipsis;
+}
+
+} // namespace
+
+void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
+{
+    if (!painter || text.isEmpty())
+        return;
+    const QFont font = ownFace(painter->font());
+    QString shown = shownText(text, flags);
+    const bool wrap = flags & Qt::TextWordWrap;
+    QTextLayout layout;
+    const qreal width = layOut(layout, shown, font, wrap ? rect.width() : -1);
+    if (!wrap && width > rect.width() + 0.5 && layout.lineCount() == 1 && rect.width() > 0) {
+        shown = elided(shown, font, rect.width());
+        layOut(layout, shown, font, -1);
+    }
+
+    // Lines are placed by the alignment; one line sits on the baseline the font alone would
+    // give it (a taller fallback face does not move it).
+    const QFontMetricsF metrics(font);
+    qreal height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        height += layout.lineAt(i).height();
+    qreal top = rect.top();
+    if (flags & Qt::AlignBottom) {
+        top = rect.bottom() - height;
+    } else if (flags & Qt::AlignVCenter) {
+        if (layout.lineCount() == 1)
+            top = rect.top() + (rect.height() - metrics.ascent() - metrics.descent()) / 2 + metrics.ascent()
+                - layout.lineAt(0).ascent();
+        else
+            top = rect.top() + (rect.height() - height) / 2;
+    }
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        const qreal lineWidth = line.naturalTextWidth();
+        qreal x = rect.left();
+        if (flags & Qt::AlignRight)
+            x = rect.right() - lineWidth;
+        else if (flags & Qt::AlignHCenter)
+            x = rect.left() + (rect.width() - lineWidth) / 2;
+        line.setPosition(QPointF(x - rect.left(), line.position().y()));
+    }
+    layout.draw(painter, QPointF(rect.left(), top));
+    if (drawnHook)
+        drawnHook(shown, countMissing(layout), font);
+}
+
+qreal NameText::width(const QString &text, const QFont &font)
+{
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout;
+    return layOut(layout, shownText(text, 0), ownFace(font), -1);
+}
+
+bool NameText::needsFallback(const QString &text, const QFont &font)
+{
+    return !text.isEmpty() && !FallbackFamilies::instance().fallbackRanges(text, ownFace(font)).isEmpty();
+}
+
+int NameText::missingGlyphs(const QString &text, const QFont &font)
+{
+    QTextLayout layout;
+    layOut(layout, shownText(text, 0), ownFace(font), -1);
+    return countMissing(layout);
+}
+
+} // namespace platform

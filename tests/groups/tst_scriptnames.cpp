@@ -1,0 +1,348 @@
+// Names in every script: group and family names and saved phrases are drawn with real glyphs in
+// every view that shows them (the groups sidebar, the "Add to group:" menu, the pop-ups of the
+// group editor and the Group Manager, the "Groups:" line, the main list's name rows, the
+// favourites), the characters the interface font lacks falling back through the program's
+// short list; the group editor shows script families readably; a long "Groups:" line shows its
+// start.
+#include "catalogue/ListPainting.h"
+#include "display/FavoritesWindow.h"
+#include "groups/GroupEditorPanel.h"
+#include "groups/GroupManager.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/FontKit.h"
+#include "platform/Listbox.h"
+#include "platform/NameText.h"
+#include "shell/App.h"
+#include "shell/AutoButton.h"
+#include "support/FontMaker.h"
+#include "support/GroupFixtures.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using testsupport::Sandbox;
+using testsupport::groups::groupPath;
+using testsupport::groups::writeGroup;
+namespace FontMaker = testsupport::FontMaker;
+
+namespace {
+
+// A name of each script, as users name their groups.
+const QList<QPair<QByteArray, QString>> kNames = {
+    {"Japanese", QStringLiteral(u"日本語のフォント")},
+    {"Chinese", QStringLiteral(u"中文字体")},
+    {"Arabic", QStringLiteral(u"خطوط عربية")},
+    {"Hebrew", QStringLiteral(u"גופנים עבריים")},
+    {"Thai", QStringLiteral(u"ฟอนต์ไทย")},
+    {"Devanagari", QStringLiteral(u"हिन्दी फ़ॉन्ट")},
+    {"Thaana", QStringLiteral(u"ދިވެހި")},
+    // (Emoji of the basic plane: the fixture fonts map no others.)
+    {"Emoji", QStringLiteral(u"Emoji ☕⛄")},
+};
+// Installed families that draw them, none with a Latin letter: the Han and kana characters
+// in one face, as the CJK faces have them.
+const QList<QPair<QString, QString>> kScriptFonts = {
+    {QStringLiteral("Names CJK"), QStringLiteral(u"日本語のフォント中文字体")},
+    {QStringLiteral("Names Arabic"), QStringLiteral(u"خطوط عربية")},
+    {QStringLiteral("Names Hebrew"), QStringLiteral(u"גופנים עבריים")},
+    {QStringLiteral("Names Thai"), QStringLiteral(u"ฟอนต์ไทย")},
+    {QStringLiteral("Names Devanagari"), QStringLiteral(u"हिन्दी फ़ॉन्ट")},
+    {QStringLiteral("Names Thaana"), QStringLiteral(u"ދިވެހި")},
+    {QStringLiteral("Names Emoji"), QStringLiteral(u"☕⛄")},
+};
+// Families whose own names are in their script (and which have those letters).
+const QStringList kScriptNamedFamilies = {QStringLiteral(u"日本語のフォント"), QStringLiteral(u"خطوط عربية"),
+                                          QStringLiteral(u"גופנים עבריים"), QStringLiteral(u"ฟอนต์ไทย")};
+
+// What NameText drew since the last clear: the text as shown, its empty boxes, its font.
+struct Drawn {
+    QString shown;
+    int missing = 0;
+    QString family;
+};
+QList<Drawn> drawn;
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+
+// Whether the view drew the name whole: as a text of real glyphs, none of them a box.
+bool drewWhole(const QString &name, QString *why)
+{
+    bool seen = false;
+    for (const Drawn &d : std::as_const(drawn)) {
+        if (!d.shown.contains(name))
+            continue;
+        seen = true;
+        if (d.missing > 0) {
+            *why = QStringLiteral("'%1' drawn with %2 empty boxes").arg(d.shown).arg(d.missing);
+            return false;
+        }
+    }
+    if (!seen)
+        *why = QStringLiteral("'%1' was not drawn with its fallback families").arg(name);
+    return seen;
+}
+
+int sampleRowOf(const QString &family)
+{
+    platform::Listbox *list = window()->MainListbox();
+    for (int row = 1; row < list->listCount(); row += 2)
+        if (list->cell(row, 1) == family)
+            return row;
+    return -1;
+}
+
+QPoint rowPoint(platform::Listbox *list, int row)
+{
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+// Draws a pop-up menu: its shown row, then its list open.
+void drawPopup(QComboBox *popup, const QString &name)
+{
+    const int row = popup->findText(name);
+    QVERIFY(row > 0);
+    popup->setCurrentIndex(row);
+    popup->grab();
+    popup->showPopup();
+    QWidget *list = popup->view()->window();
+    QVERIFY(list->isVisible());
+    list->grab();
+    popup->hidePopup();
+}
+
+groupManager *openManager()
+{
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    return groupManager::existing();
+}
+
+} // namespace
+
+class tst_ScriptNames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void namesDrawWhole_data();
+    void namesDrawWhole();
+    void familyNamesInTheirScript();
+    void editorMembersReadable();
+    void longGroupLineShowsItsStart();
+};
+
+void tst_ScriptNames::initTestCase()
+{
+    _ApplicationAddMenuHandlers(App::instance());
+    platform::hooks::messageBox = [](const QString &) {};
+    const QString dir = Sandbox::systemFontsDir() + QStringLiteral("/names");
+    int k = 0;
+    for (const auto &[family, text] : kScriptFonts) {
+        FontMaker::FaceSpec face;
+        face.family = family;
+        face.characters = FontMaker::drawnWithBaseLetters(text);
+        QVERIFY(!FontMaker::makeFontFile(face, dir, QStringLiteral("names%1.ttf").arg(k++)).isEmpty());
+    }
+    for (const QString &family : kScriptNamedFamilies) {
+        FontMaker::FaceSpec face;
+        face.family = family;
+        face.characters = FontMaker::drawnWithBaseLetters(family);
+        QVERIFY(!FontMaker::makeFontFile(face, dir, QStringLiteral("names%1.ttf").arg(k++)).isEmpty());
+    }
+    platform::FontKit &kit = platform::FontKit::instance();
+    kit.invalidate();
+    const QStringList families = kit.families();
+    for (const QString &family : kScriptNamedFamilies)
+        QVERIFY2(families.contains(family), qPrintable(family));
+    // The interface font as the program makes it: it draws its own glyphs alone, and lacks
+    // the scripts of the names.
+    const QFont interface = kit.fontFor(Sandbox::fixtureFamily());
+    QApplication::setFont(interface);
+    for (const auto &[script, name] : kNames)
+        QVERIFY2(platform::NameText::needsFallback(name, interface), script.constData());
+    // A character no installed font has is counted as the box it is drawn as.
+    QCOMPARE(platform::NameText::missingGlyphs(QStringLiteral(u"a\uE123b"), interface), 1);
+
+    platform::NameText::drawnHook = [](const QString &shown, int missing, const QFont &font) {
+        drawn.append({shown, missing, font.family()});
+    };
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void tst_ScriptNames::init()
+{
+    QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    drawn.clear();
+}
+
+void tst_ScriptNames::cleanup()
+{
+    platform::hooks::contextMenu = nullptr;
+    if (groupManager *manager = groupManager::existing())
+        manager->close();
+    if (favoritesWindow *favourites = favoritesWindow::existing())
+        favourites->close();
+    window()->groupEditorPanel()->setShown(false);
+}
+
+void tst_ScriptNames::namesDrawWhole_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("name");
+    const QStringList views{QStringLiteral("sidebar"), QStringLiteral("add to group menu"),
+                            QStringLiteral("editor pop-up"), QStringLiteral("manager pop-ups"),
+                            QStringLiteral("groups line"), QStringLiteral("favourites")};
+    for (const QString &view : views)
+        for (const auto &[script, name] : kNames)
+            QTest::newRow((view.toLatin1() + ' ' + script).constData()) << view << name;
+}
+
+// Each view that shows a group name or a saved phrase draws it with real glyphs.
+void tst_ScriptNames::namesDrawWhole()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, name);
+    const QString member = QStringLiteral("Alpha Bold");
+    QVERIFY(writeGroup(name, member.toUtf8() + '\n'));
+    QVERIFY(writeGroup(QStringLiteral("Other"), member.toUtf8() + '\n'));
+    window()->getGroupList();
+    window()->listFontsFast(QStringLiteral("All"));
+    QApplication::processEvents();
+    drawn.clear();
+
+    if (view == QLatin1String("sidebar")) {
+        window()->groupsListbox()->viewport()->grab();
+    } else if (view == QLatin1String("add to group menu")) {
+        const int row = sampleRowOf(member);
+        QVERIFY(row > 0);
+        bool shown = false;
+        // The real menu, drawn while it is open, then closed.
+        QTimer::singleShot(50, [&shown] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                shown = true;
+                menu->grab();
+                menu->close();
+            }
+        });
+        QTest::mouseClick(window()->MainListbox()->viewport(), Qt::RightButton, {},
+                          rowPoint(window()->MainListbox(), row));
+        QVERIFY(shown);
+    } else if (view == QLatin1String("editor pop-up")) {
+        window()->groupEditorPanel()->setShown(true);
+        window()->groupEditorPanel()->getGroups();
+        drawPopup(window()->PopupMenu1(), name);
+    } else if (view == QLatin1String("manager pop-ups")) {
+        groupManager *manager = openManager();
+        QVERIFY(manager);
+        drawPopup(manager->PopupMenu1(), name);
+        QString why;
+        QVERIFY2(drewWhole(name, &why), qPrintable(why));
+        drawn.clear();
+        drawPopup(manager->PopupMenu2(), name);
+    } else if (view == QLatin1String("groups line")) {
+        const int row = sampleRowOf(member);
+        QVERIFY(row > 0);
+        window()->MainListbox()->setListIndex(row);
+        QVERIFY(window()->GroupText()->text().contains(name));
+        window()->GroupText()->grab();
+    } else if (view == QLatin1String("favourites")) {
+        favoritesWindow *favourites = favoritesWindow::instance();
+        favourites->show();
+        favourites->EditField1()->setText(name);
+        QTest::mouseClick(favourites->AddTextBtn(), Qt::LeftButton, Qt::NoModifier,
+                          favourites->AddTextBtn()->rect().center());
+        QVERIFY(favourites->ListBox1()->listCount() > 0);
+        favourites->ListBox1()->viewport()->grab();
+    }
+    QString why;
+    QVERIFY2(drewWhole(name, &why), qPrintable(why));
+}
+
+// Families whose names are in their own script show them in the main list's name rows, drawn
+// in the interface font with its fallbacks.
+void tst_ScriptNames::familyNamesInTheirScript()
+{
+    window()->listFontsFast(QStringLiteral("All"));
+    platform::Listbox *list = window()->MainListbox();
+    for (const QString &family : kScriptNamedFamilies) {
+        const int row = sampleRowOf(family);
+        QVERIFY2(row > 0, qPrintable(family));
+        list->scrollTo(list->model()->index(row - 1, 0));
+        drawn.clear();
+        list->viewport()->grab();
+        QString why;
+        QVERIFY2(drewWhole(family, &why), qPrintable(why));
+    }
+}
+
+// The group editor shows a family that has no Latin letters by its name in the interface
+// font, whole, and its sample in its own face.
+void tst_ScriptNames::editorMembersReadable()
+{
+    QStringList members;
+    for (const auto &[family, text] : kScriptFonts)
+        members << family;
+    QVERIFY(writeGroup(QStringLiteral("Scripts"), members.join(QLatin1Char('\n')).toUtf8() + '\n'));
+    window()->getGroupList();
+    GroupEditorPanel *panel = window()->groupEditorPanel();
+    panel->setShown(true);
+    panel->getGroups();
+    QVERIFY(panel->chooseGroup(QStringLiteral("Scripts")));
+    platform::Listbox *list = window()->editgroupslistbox();
+    QCOMPARE(list->listCount(), members.size());
+    // A row holds the name line and a sample under it.
+    QVERIFY(list->rowHeight() >= 2 * QFontMetrics(QApplication::font()).height());
+    drawn.clear();
+    list->viewport()->grab();
+    for (int row = 0; row < list->listCount(); ++row) {
+        if (list->visualRect(list->model()->index(row, 0)).bottom() > list->viewport()->height())
+            break;
+        const QString family = list->cell(row, 1);
+        QString why;
+        QVERIFY2(drewWhole(family, &why), qPrintable(why));
+        for (const Drawn &d : std::as_const(drawn))
+            if (d.shown == family)
+                QCOMPARE(d.family, listpainting::nameRowFont().family());
+    }
+}
+
+// A family in eleven groups: the right-aligned "Groups:" line shows its start and the first
+// names, cut at the end with an ellipsis.
+void tst_ScriptNames::longGroupLineShowsItsStart()
+{
+    const QString member = QStringLiteral("Alpha Bold");
+    QStringList groups;
+    for (int i = 0; i < 11; ++i) {
+        groups << QStringLiteral("Group Number %1").arg(i + 10);
+        QVERIFY(writeGroup(groups.last(), member.toUtf8() + '\n'));
+    }
+    window()->getGroupList();
+    window()->listFontsFast(QStringLiteral("All"));
+    const int row = sampleRowOf(member);
+    QVERIFY(row > 0);
+    window()->MainListbox()->setListIndex(row);
+    QLabel *line = window()->GroupText();
+    QVERIFY(line->text().startsWith(QStringLiteral("Groups: ")));
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(line->text()) > line->contentsRect().width());
+    drawn.clear();
+    line->grab();
+    QCOMPARE(drawn.size(), 1);
+    const QString shown = drawn.first().shown;
+    QVERIFY2(shown.startsWith(QStringLiteral("Groups: Group Number 1")), qPrintable(shown));
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->contentsRect().width());
+}
+
+QUILLORY_TEST_MAIN_APP(tst_ScriptNames, App)
+
+#include "tst_scriptnames.moc"
