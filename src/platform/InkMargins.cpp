@@ -327,4 +327,33 @@ void InkMargins::apply()
     release();
 }
 
+QMarginsF InkMargins::lineInk(const QString &text, const QFont &font)
+{
+    QMarginsF reach;
+    if (text.isEmpty())
+        return reach;
+    QTextLayout line(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    line.setTextOption(option);
+    line.beginLayout();
+    line.createLine();
+    line.endLayout();
+    for (const QGlyphRun &run : line.glyphRuns(0, int(text.size()))) {
+        const QRawFont raw = run.rawFont();
+        QList<quint32> glyphs = run.glyphIndexes();
+        std::sort(glyphs.begin(), glyphs.end());
+        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
+        for (const quint32 glyph : glyphs) {
+            // Glyph ink is measured from the baseline, downwards positive.
+            const QRectF ink = raw.boundingRect(glyph);
+            if (ink.isEmpty())
+                continue;
+            reach.setTop(std::max(reach.top(), -ink.top() - raw.ascent()));
+            reach.setBottom(std::max(reach.bottom(), ink.bottom() - raw.descent()));
+        }
+    }
+    return reach;
+}
+
 } // namespace platform

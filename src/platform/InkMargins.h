@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QSizeF>
 
+class QFont;
+class QString;
 class QTextBlock;
 class QTextEdit;
 
@@ -32,6 +34,10 @@ public:
     // How far the ink of one block's glyphs reaches past their advances (a block alone, shaped
     // on one line in the fonts of its characters).
     static QMarginsF blockOverhang(const QTextBlock &block);
+    // How far the ink of `text`, shaped on one line in `font` alone, reaches above the font's
+    // ascent (top) and below its descent (bottom): subscripts and stacked marks that a line of
+    // the font's own height leaves no room for.
+    static QMarginsF lineInk(const QString &text, const QFont &font);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

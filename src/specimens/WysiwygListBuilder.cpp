@@ -8,6 +8,7 @@
 #include "catalogue/ListPainting.h"
 #include "platform/Application.h"
 #include "platform/FontRenderer.h"
+#include "platform/InkMargins.h"
 #include "platform/Printing.h"
 #include "platform/Walk.h"
 #include "specimens/ProgressWindow.h"
@@ -125,6 +126,15 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
             // The list lays the phrase out in the family's face alone while it holds the font.
             held.hold(phraseFont);
             cursor.insertText(shown.text, phrase);
+            // Ink that reaches past the face's ascent or descent (a subscript, a stack of
+            // marks) is given room on its line, so that it never reaches into the next entry.
+            const QMarginsF ink = platform::InkMargins::lineInk(shown.text, phraseFont);
+            if (ink.top() > 0 || ink.bottom() > 0) {
+                QTextBlockFormat room;
+                room.setTopMargin(std::ceil(ink.top()));
+                room.setBottomMargin(std::ceil(ink.bottom()));
+                cursor.mergeBlockFormat(room);
+            }
         } else
             // A picture and its mark share one line of the printed block, whatever the
             // system font makes of the mark's width.

@@ -24,6 +24,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
@@ -152,6 +154,7 @@ private slots:
     void emptyPhraseAndEmptyList();
     void entryShowsWhatTheRowShows_data();
     void entryShowsWhatTheRowShows();
+    void sampleInkStaysInItsEntry();
     void colourSampleFitsTheBlock_data();
     void colourSampleFitsTheBlock();
     void cancelKeyShowsNoList_data();
@@ -392,6 +395,47 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
                  qPrintable(text));
     }
     Sandbox::restoreFixtureFonts();
+}
+
+// A sample whose ink reaches below its face's descent (the subscripts of Khmer, the stacked
+// marks of other scripts) gets the room on its line: it never reaches into the next entry's name.
+void tst_WysiwygList::sampleInkStaysInItsEntry()
+{
+    namespace FontMaker = testsupport::FontMaker;
+    FontMaker::FaceSpec deep;
+    deep.family = QStringLiteral("Quill Deep Marks");
+    // Its line is far lower than its glyphs' ink.
+    deep.lineScale = 0.45;
+    const QString file = FontMaker::makeFontFile(deep, Sandbox::tempDir() + QStringLiteral("/deep"),
+                                                 FontMaker::defaultFileName(deep.family));
+    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
+    window()->EditField2()->setText(QStringLiteral("gjpqy Qg"));
+    setListRows({deep.family, QStringLiteral("Library Serif")});
+    QCOMPARE(window()->makeWysiwygList(), false);
+
+    const QTextDocument *doc = wysiwygListWindow::existing()->TextArea1()->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->documentSize();
+    const QTextBlock sample = doc->findBlockByNumber(1);
+    const QTextBlock nextName = sample.next();
+    QCOMPARE(nextName.text(), QStringLiteral("Library Serif"));
+    QVERIFY(sample.layout() && sample.layout()->lineCount() == 1);
+    const QTextLine line = sample.layout()->lineAt(0);
+    const qreal baseline = layout->blockBoundingRect(sample).top() + line.y() + line.ascent();
+    qreal inkBottom = baseline;
+    qreal inkTop = baseline;
+    for (const QGlyphRun &run : sample.layout()->glyphRuns(0, sample.length())) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            inkBottom = std::max(inkBottom, baseline + run.rawFont().boundingRect(glyph).bottom());
+            inkTop = std::min(inkTop, baseline + run.rawFont().boundingRect(glyph).top());
+        }
+    }
+    // The fixture's ink does reach past its line.
+    QVERIFY(inkBottom > baseline + line.descent() + 2);
+    QVERIFY2(inkBottom <= layout->blockBoundingRect(nextName).top() + 0.5,
+             qPrintable(QStringLiteral("ink to %1, next name from %2").arg(inkBottom).arg(layout->blockBoundingRect(nextName).top())));
+    QVERIFY(inkTop >= layout->blockBoundingRect(sample.previous()).bottom() - 0.5);
 }
 
 void tst_WysiwygList::colourSampleFitsTheBlock_data()
