@@ -3,12 +3,19 @@
 #include "Timing.h"
 
 #include "display/DisplayWindow.h"
+#include "groups/GroupEditorPanel.h"
+#include "groups/GroupManager.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "specimens/CharMapWindow.h"
 #include "specimens/CharSheetWindow.h"
 #include "specimens/FontIdentityWindow.h"
 #include "specimens/WysiwygListWindow.h"
+
+#include "platform/Listbox.h"
+
+#include <QComboBox>
+#include <QAbstractItemView>
 
 #include <QApplication>
 #include <QDir>
@@ -138,6 +145,87 @@ QString mixedLine()
                           u"\u6F22\u5B57\u304B\u306A "
                           u"\u130D\u12D5\u12DD "
                           u"\U0001F600");
+}
+
+QStringList scriptGroupNames()
+{
+    return {QStringLiteral(u"日本語のフォント"), QStringLiteral(u"中文字体"),     QStringLiteral(u"خطوط عربية"),
+            QStringLiteral(u"גופנים עבריים"),   QStringLiteral(u"ฟอนต์ไทย"),     QStringLiteral(u"हिन्दी फ़ॉन्ट"),
+            QStringLiteral(u"ދިވެހި"),            QStringLiteral(u"Emoji 😀🎉")};
+}
+
+namespace {
+
+// Runs the steps one by one, each from its own turn of the event loop (so that each hold is
+// its own), then lets the loop settle: the longest hold, ms.
+double stepByStep(const QList<std::function<void()>> &steps)
+{
+    benchtiming::Ticks ticks;
+    QEventLoop loop;
+    qsizetype next = 0;
+    QTimer pace;
+    pace.setInterval(30);
+    QObject::connect(&pace, &QTimer::timeout, [&] {
+        if (next == steps.size()) {
+            loop.quit();
+            return;
+        }
+        steps.at(next++)();
+    });
+    pace.start();
+    loop.exec();
+    return ticks.settle();
+}
+
+// A pop-up showing the row of `text`, drawn, then its list opened, drawn and closed.
+void showInPopup(QComboBox *popup, const QString &text)
+{
+    const int row = popup->findText(text);
+    if (row < 0)
+        return;
+    popup->setCurrentIndex(row);
+    popup->repaint();
+    popup->showPopup();
+    popup->view()->viewport()->repaint();
+    popup->hidePopup();
+}
+
+} // namespace
+
+void measureNames(FontViewerWindow *w, const Report &report)
+{
+    breathe(200);
+    const QStringList names = scriptGroupNames();
+    startedNow(report);
+    const double sidebar = stepByStep({[w] {
+        w->getGroupList();
+        w->groupsListbox()->viewport()->repaint();
+    }});
+    report("names_sidebar_hold", sidebar);
+
+    QList<std::function<void()>> managerSteps{[] {
+        groupManager::instance()->show();
+        groupManager::instance()->repaint();
+    }};
+    for (const QString &name : names) {
+        managerSteps << [name] { showInPopup(groupManager::instance()->PopupMenu1(), name); };
+        managerSteps << [name] { showInPopup(groupManager::instance()->PopupMenu2(), name); };
+    }
+    const double manager = stepByStep(managerSteps);
+    report("names_manager_hold", manager);
+    groupManager::instance()->close();
+
+    QList<std::function<void()>> editorSteps{[w] { w->groupEditorPanel()->getGroups(); }};
+    for (const QString &name : names) {
+        editorSteps << [w, name] {
+            showInPopup(w->PopupMenu1(), name);
+            w->editgroupslistbox()->viewport()->repaint();
+        };
+    }
+    const double editor = stepByStep(editorSteps);
+    report("names_editor_hold", editor);
+    report("names_hold", std::max({sidebar, manager, editor}));
+    report("names_groups", w->groupsListbox()->listCount() - 1);
 }
 
 void makeGroup(const QString &home, const QString &name, const QStringList &families)

@@ -33,6 +33,10 @@ QStringList mixedFamilies();
 // The line of mixed scripts: Latin, Thaana, Syriac, CJK, Ethiopic and an emoji.
 QString mixedLine();
 
+// Group names in several scripts (Japanese, Chinese, Arabic, Hebrew, Thai, Devanagari, Thaana,
+// and one with emoji), as users name their groups.
+QStringList scriptGroupNames();
+
 // A group file of these families in the world's Groups folder.
 void makeGroup(const QString &home, const QString &name, const QStringList &families);
 
@@ -59,6 +63,13 @@ void measurePastedLine(benchpaste::Into into, const Report &report);
 // One styled run of `characters` characters (words of the letters, so no longer unbroken run
 // than the areas take) in `family`, pasted in place of the area's text.
 void measureLongRunPaste(int characters, const QString &family, benchpaste::Into into, const Report &report);
+
+// The groups named in several scripts (scriptGroupNames(), each of the script families) shown
+// as a user goes through them: the sidebar listed and drawn ("names_sidebar_hold"), the Group
+// Manager opened and each of its pop-ups showing each group, open and closed
+// ("names_manager_hold"), the group editor's pop-up choosing each group and its members drawn
+// ("names_editor_hold"); "names_hold" is the longest of them (ms).
+void measureNames(FontViewerWindow *window, const Report &report);
 
 // With `listFirst`: the printable list of the families the main window lists made and closed,
 // resident memory "rss_before", "rss_made" and "rss_closed" (MB), the close's longest hold

@@ -408,6 +408,8 @@ int script(int argc, char **argv, const QString &what, const QString &argument)
         benchscripts::measureLongRunPaste(499000, QStringLiteral("DejaVu Sans"), into, report);
     else if (what == QLatin1String("memory"))
         benchscripts::measureListThenPaste(w, argument == QLatin1String("list"), 800, report);
+    else if (what == QLatin1String("names"))
+        benchscripts::measureNames(w, report);
     else
         return 2;
     return 0;
@@ -1051,7 +1053,7 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
 // turns over the worlds, so that both sides of a ratio meet the same load) and stopped after
 // `limitSeconds` (its figure then a lower bound, and no later try of it in that world). `only`
 // names the sets to run: script-printable, script-sheets, script-line, script-long,
-// script-memory, script-printable-all (the last only when named).
+// script-names, script-memory, script-printable-all (the last only when named).
 void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList &only, int tries, int limitSeconds,
                 std::vector<Row> &rows)
 {
@@ -1068,13 +1070,15 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
     std::vector<int> worlds{0};
     worlds.insert(worlds.end(), sizes.begin(), sizes.end());
     const bool inPlaces = wanted("script-printable") || wanted("script-sheets") || wanted("script-line")
-        || wanted("script-long");
+        || wanted("script-long") || wanted("script-names");
     for (int n : inPlaces ? worlds : std::vector<int>{}) {
         Place place{n, std::make_unique<QTemporaryDir>(), {}};
         std::fprintf(stderr, "preparing the real fonts and %d families...\n", n);
         place.world = bench::makeSystemFontsWorld(parent.dataDir, n, place.root->path());
         benchscripts::makeGroup(place.world.home, thaanaGroup, {benchscripts::kThaanaFamily});
         benchscripts::makeGroup(place.world.home, scriptGroup, benchscripts::scriptFamilies());
+        for (const QString &name : benchscripts::scriptGroupNames())
+            benchscripts::makeGroup(place.world.home, name, benchscripts::scriptFamilies());
         int lines = 0;
         parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
         places.push_back(std::move(place));
@@ -1108,6 +1112,8 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
          QStringLiteral("one run of 499,000 characters pasted into the display window")},
         {"script-long", {QStringLiteral("long"), identify}, "paste_hold",
          QStringLiteral("one run of 499,000 characters pasted into Identify Fonts")},
+        {"script-names", {QStringLiteral("names")}, "names_hold",
+         QStringLiteral("group names in eight scripts shown in the sidebar, the Group Manager and the group editor")},
     };
     for (const Measure &m : measures) {
         if (!wanted(m.set))
@@ -1378,7 +1384,7 @@ int main(int argc, char **argv)
                                                  "--runs times; several may be named, with commas): \"scripts\" "
                                                  "(all of these but the last), \"script-printable\", "
                                                  "\"script-sheets\", \"script-line\", \"script-long\", "
-                                                 "\"script-memory\", \"script-printable-all\" (the printable list "
+                                                 "\"script-names\", \"script-memory\", \"script-printable-all\" (the printable list "
                                                  "of every family at the largest size)."),
                                   QStringLiteral("rows"));
     QCommandLineOption timeoutOption(QStringLiteral("timeout"),
@@ -1402,7 +1408,7 @@ int main(int argc, char **argv)
     const int limitSeconds = qMax(1, parser.value(timeoutOption).toInt());
     const QStringList scriptSets{QStringLiteral("script-printable"), QStringLiteral("script-sheets"),
                                  QStringLiteral("script-line"), QStringLiteral("script-long"),
-                                 QStringLiteral("script-memory")};
+                                 QStringLiteral("script-names"), QStringLiteral("script-memory")};
     const std::vector<int> scriptSizes{3000, 20000};
     QStringList onlyScripts;
     for (const QString &set : parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
