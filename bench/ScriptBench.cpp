@@ -195,7 +195,11 @@ void showInPopup(QComboBox *popup, const QString &text)
 void measureNames(FontViewerWindow *w, const Report &report)
 {
     breathe(200);
+    // The groups are made now, so that no name of them has been drawn before the sidebar
+    // lists them.
     const QStringList names = scriptGroupNames();
+    for (const QString &name : names)
+        makeGroup(QDir::homePath(), name, scriptFamilies());
     startedNow(report);
     const double sidebar = stepByStep({[w] {
         w->getGroupList();

@@ -64,8 +64,8 @@ void measurePastedLine(benchpaste::Into into, const Report &report);
 // than the areas take) in `family`, pasted in place of the area's text.
 void measureLongRunPaste(int characters, const QString &family, benchpaste::Into into, const Report &report);
 
-// The groups named in several scripts (scriptGroupNames(), each of the script families) shown
-// as a user goes through them: the sidebar listed and drawn ("names_sidebar_hold"), the Group
+// The groups named in several scripts (scriptGroupNames(), each of the script families), made
+// in the Groups folder, then shown as a user goes through them: the sidebar listed and drawn ("names_sidebar_hold"), the Group
 // Manager opened and each of its pop-ups showing each group, open and closed
 // ("names_manager_hold"), the group editor's pop-up choosing each group and its members drawn
 // ("names_editor_hold"); "names_hold" is the longest of them (ms).

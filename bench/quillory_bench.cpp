@@ -1077,8 +1077,6 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
         place.world = bench::makeSystemFontsWorld(parent.dataDir, n, place.root->path());
         benchscripts::makeGroup(place.world.home, thaanaGroup, {benchscripts::kThaanaFamily});
         benchscripts::makeGroup(place.world.home, scriptGroup, benchscripts::scriptFamilies());
-        for (const QString &name : benchscripts::scriptGroupNames())
-            benchscripts::makeGroup(place.world.home, name, benchscripts::scriptFamilies());
         int lines = 0;
         parent.fcList(place.world, &lines); // fontconfig's cache of the folders, once
         places.push_back(std::move(place));
@@ -1151,6 +1149,12 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
                                .arg(worst(figures[k]), 0, 'f', 0);
             if (m.args.first() == QLatin1String("printable") && !over[k])
                 details << QStringLiteral("%1 of %2 entries").arg(r["printable_entries"]).arg(r["printable_families"]);
+            if (m.args.first() == QLatin1String("names") && !over[k])
+                details << QStringLiteral("%1 groups in the sidebar; sidebar %2, Group Manager %3, group editor %4 ms")
+                               .arg(r["names_groups"])
+                               .arg(r["names_sidebar_hold"], 0, 'f', 0)
+                               .arg(r["names_manager_hold"], 0, 'f', 0)
+                               .arg(r["names_editor_hold"], 0, 'f', 0);
             if (m.args.first() == QLatin1String("sheet") && !over[k] && r["sheet_family_shown"] != 1)
                 details << QStringLiteral("family not shown");
             if (m.args.first() == QLatin1String("typed") && !over[k])
