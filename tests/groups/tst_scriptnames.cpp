@@ -138,6 +138,7 @@ private slots:
     void familyNamesInTheirScript();
     void editorMembersReadable();
     void longGroupLineShowsItsStart();
+    void markupInANameIsText();
 };
 
 void tst_ScriptNames::initTestCase()
@@ -341,6 +342,23 @@ void tst_ScriptNames::longGroupLineShowsItsStart()
     QVERIFY2(shown.startsWith(QStringLiteral("Groups: Group Number 1")), qPrintable(shown));
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->contentsRect().width());
+}
+
+// A group named like markup shows its name as typed on the "Groups:" line, never as styled text.
+void tst_ScriptNames::markupInANameIsText()
+{
+    const QString member = QStringLiteral("Alpha Bold");
+    const QString name = QStringLiteral("<b>Bold <i>tags");
+    QVERIFY(writeGroup(name, member.toUtf8() + '\n'));
+    window()->getGroupList();
+    window()->listFontsFast(QStringLiteral("All"));
+    const int row = sampleRowOf(member);
+    QVERIFY(row > 0);
+    window()->MainListbox()->setListIndex(row);
+    QLabel *line = window()->GroupText();
+    QCOMPARE(line->text(), QStringLiteral("Groups: ") + name);
+    // Shown as typed, its tags take their room.
+    QVERIFY(line->sizeHint().width() >= QFontMetrics(line->font()).horizontalAdvance(line->text()));
 }
 
 QUILLORY_TEST_MAIN_APP(tst_ScriptNames, App)
