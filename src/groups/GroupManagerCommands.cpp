@@ -86,22 +86,29 @@ void groupManager::sideChoice(Side which)
 
 void groupManager::PushButton2_Action()
 {
-    const bool chosen = (RadioButton1()->isEnabled() && RadioButton1()->isChecked())
-        || (RadioButton2()->isEnabled() && RadioButton2()->isChecked());
-    if (!chosen)
+    // The side the radio buttons choose is duplicated, as Delete Group deletes it: never the
+    // side clicked or changed last. A chosen side always shows a group (its button is disabled
+    // otherwise), so the copy is never an empty group made in place of one.
+    Side chosen;
+    if (RadioButton1()->isEnabled() && RadioButton1()->isChecked())
+        chosen = Left;
+    else if (RadioButton2()->isEnabled() && RadioButton2()->isChecked())
+        chosen = Right;
+    else
         return;
+    if (!showsGroup(chosen))
+        return;
+    const QString source = side(chosen).popup->currentText();
     newGroupWindow1 *dialog = newGroupWindow1::instance();
-    connect(dialog, &newGroupWindow1::finished, this, [this](const QString &name) {
+    connect(dialog, &newGroupWindow1::finished, this, [this, source](const QString &name) {
         if (isClosed() || name.isEmpty())
             return;
-        // The side worked on last is duplicated; a side that shows no group gives an empty group.
-        const SideControls from = side(whichSide == QLatin1String("left") ? Left : Right);
-        const QString source = from.popup->currentIndex() > 0 ? from.popup->currentText() : QString();
-        const GroupStore::Result result =
-            source.isEmpty() ? GroupStore::create(name) : GroupStore::duplicate(source, name);
+        // The group named when the button was pressed: if it went meanwhile, the copy fails
+        // and says so, naming it.
+        const GroupStore::Result result = GroupStore::duplicate(source, name);
         refillKeepingChoice();
         // A name refused is the new one; a copy that failed names the group being duplicated.
-        if (result == GroupStore::Result::Failed && !source.isEmpty())
+        if (result == GroupStore::Result::Failed)
             grouplists::tellRefusal(result, source, QStringLiteral("duplicated as '") + name + QLatin1Char('\''), this);
         else
             grouplists::tellRefusal(result, name, QStringLiteral("duplicated"), this);

@@ -440,7 +440,7 @@ void lookAt(const QString &path, Look &look)
     if (look.status == platform::FileRead::Status::Read && !readSettled(look.file, look.bytes)) {
         look.status = platform::FileRead::Status::Refused;
         look.reason = look.file.error() == QFileDevice::NoError
-            ? QStringLiteral("larger than %1 bytes").arg(groupfiles::kMaxGroupFileSize)
+            ? platform::tooLargeReason(groupfiles::kMaxGroupFileSize)
             : look.file.errorString();
     }
 }

@@ -88,7 +88,7 @@ std::optional<QStringList> entries(const QString &name);
 // the group does not exist or its file cannot be read.
 std::optional<QStringList> members(const QString &name);
 // Why the group cannot be listed, as a sentence that names it ("The group 'Sans' could not be
-// read: larger than 4194304 bytes."; "The group 'Sans' no longer exists."); "" when its file
+// read: larger than 4 MiB."; "The group 'Sans' no longer exists."); "" when its file
 // reads.
 QString whyUnreadable(const QString &name);
 // Removes what saves cut short left in the Groups folder (done once at start).

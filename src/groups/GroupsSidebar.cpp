@@ -242,7 +242,7 @@ void GroupsSidebar::Canvas10_Action()
         // is chosen.
         m_showsCollections = true;
         emit collectionsShown(true);
-        m_title->setText(QStringLiteral("Font Book Collections"));
+        m_title->setText(QStringLiteral("Font Manager Collections"));
         toggle->setPicture(ProjectPictures::BlueFolderSysGroups20());
         toggle->setToolTip(QStringLiteral("List Quillory Groups"));
         // A collections file that cannot be read lists none, and the user is told why.
@@ -257,5 +257,5 @@ void GroupsSidebar::Canvas10_Action()
     emit collectionsShown(false);
     m_title->setText(QStringLiteral("Groups"));
     toggle->setPicture(ProjectPictures::FontBook2_Icon());
-    toggle->setToolTip(QStringLiteral("List Font Book Collections"));
+    toggle->setToolTip(QStringLiteral("List Font Manager Collections"));
 }

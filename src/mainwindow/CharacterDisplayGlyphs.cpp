@@ -63,6 +63,10 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
     const QString &family = m_family;
     const QStringList lines = m_display->toPlainText().split(QRegularExpression(QStringLiteral("[\r\n\u2029]")));
     const qreal dpr = devicePixelRatioF();
+    // The display's own ground, for glyphs drawn in subpixels.
+    const QWidget *viewport = m_display->viewport();
+    const QColor ground = viewport->autoFillBackground() ? viewport->palette().color(viewport->backgroundRole())
+                                                         : QColor();
     int top = qRound(m_display->document()->documentMargin());
     for (const QString &line : lines) {
         const QRect box(0, top, width(), lineHeight);
@@ -76,7 +80,8 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
             painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, line);
             continue;
         }
-        const platform::RenderedSample drawn = platform::FontRenderer::instance().text(family, line, size, m_ink, dpr);
+        const platform::RenderedSample drawn =
+            platform::FontRenderer::instance().text(family, line, size, m_ink, dpr, ground);
         if (drawn.image.isNull())
             continue;
         const QSizeF at = drawn.image.deviceIndependentSize();

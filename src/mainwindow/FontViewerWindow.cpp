@@ -190,7 +190,7 @@ void FontViewerWindow::connectGroupsSidebar()
     });
     connect(sidebar, &GroupsSidebar::groupChosen, this, &FontViewerWindow::listGroupFonts);
     connect(sidebar, &GroupsSidebar::collectionChosen, this, [this] {
-        StaticText5()->setText(QStringLiteral("Font Book Collection"));
+        StaticText5()->setText(QStringLiteral("Font Manager Collection"));
         GroupText()->setText(QString());
         listFontBookCollectionFonts();
     });

@@ -187,7 +187,7 @@ public:
     void listGroupFonts(const QString &groupName);
     // The same from the group's entries as a change of its file read them (read now when null).
     void listGroupFontsFrom(const QString &groupName, const QStringList *entries);
-    // The names the sidebar put into Listbox5 from one Font Book collection.
+    // The names the sidebar put into Listbox5 from one of the font manager's collections.
     void listFontBookCollectionFonts();
     // Follows a change of the group files: a group view of a changed group, or the Ungrouped
     // view, is listed again keeping the selected families and the scroll position; a group

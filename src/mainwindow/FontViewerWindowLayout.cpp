@@ -88,7 +88,7 @@ const LayoutTable &fontViewerWindowLayout()
         {.name = "Canvas6", .klass = "Canvas", .left = 0, .top = 401, .width = 195, .height = 21, .locks = L | B,
          .backdrop = "adddelbar"},
         {.name = "Canvas10", .klass = "AutoButton", .parent = "Canvas6", .left = 164, .top = 402, .width = 21,
-         .height = 19, .locks = L, .helpTag = "List Font Book Collections",
+         .height = 19, .locks = L, .helpTag = "List Font Manager Collections",
          .values = "buttontype=0;toggle=false;toggleon=false", .backdrop = "FontBook2_Icon"},
         {.name = "Separator4", .klass = "Separator", .left = -2, .top = 422, .width = 199, .height = 1, .locks = L | B,
          .values = "orientation=horizontal"},

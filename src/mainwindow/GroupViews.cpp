@@ -1,5 +1,5 @@
 // The views of the main list that the groups sidebar asks for: the installed families no group
-// names, the installed members of one group, and the names of one Font Book collection.
+// names, the installed members of one group, and the names of one of the font manager's collections.
 
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"

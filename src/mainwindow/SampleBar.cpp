@@ -244,8 +244,12 @@ bool SampleBar::eventFilter(QObject *watched, QEvent *event)
         if (paste != actions.end()) {
             QObject::disconnect(*paste, nullptr, m_phrase, nullptr);
             connect(*paste, &QAction::triggered, this, [this] {
-                if (!m_phrase->isReadOnly() && phraseTakes(QGuiApplication::clipboard()->text(), true))
-                    m_phrase->paste();
+                // The text measured is the text put in: the clipboard is read once. (A second
+                // read by the field's own paste could come back cut, or different, from a
+                // clipboard whose owner hands a long text over slowly.)
+                const QString text = QGuiApplication::clipboard()->text();
+                if (!m_phrase->isReadOnly() && !text.isEmpty() && phraseTakes(text, true))
+                    m_phrase->insert(text);
             });
         }
         menu->popup(request->globalPos());

@@ -5,7 +5,9 @@
 #include "platform/Window.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -264,8 +266,61 @@ void Application::scheduleOpen()
     QTimer::singleShot(0, this, [this] { open(); });
 }
 
+// Whether `window` lies under `modal` (is it, or a window it owns): such a window takes keys.
+static bool ownedBy(const QWidget *window, const QWidget *modal)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (w == modal)
+            return true;
+    }
+    return false;
+}
+
+// The shown modal window that keeps `window` from taking keys and clicks, or nullptr. A window
+// modal to its parent blocks that window and the windows that own it; one modal to the program
+// blocks every window but its own. The one in front is answered first.
+static QWidget *blockerOf(QWidget *window)
+{
+    QWidget *front = QApplication::activeModalWidget();
+    QWidgetList candidates = QApplication::topLevelWidgets();
+    if (front)
+        candidates.prepend(front);
+    for (QWidget *modal : std::as_const(candidates)) {
+        if (!modal || modal == window || !modal->isVisible() || modal->windowModality() == Qt::NonModal
+            || ownedBy(window, modal))
+            continue;
+        // (Modal to a window it does not have, it is modal to the program.)
+        QWidget *owner = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+        if (modal->windowModality() == Qt::ApplicationModal || !owner || ownedBy(owner, window))
+            return modal;
+    }
+    return nullptr;
+}
+
+void Application::handBackActivation(QWidget *window)
+{
+    // A window manager gives the activation to the window clicked, even one a sheet keeps still
+    // (a sheet of the main window, the name dialog): Qt then drops every key sent to it, and
+    // the keyboard is dead, Ctrl+Q and Esc with it. The window in front of it takes it back, as
+    // a dialog modal to the whole program does.
+    QPointer<QWidget> blocked = window;
+    QTimer::singleShot(0, this, [blocked] {
+        if (!blocked || !blocked->isActiveWindow())
+            return;
+        if (QWidget *modal = blockerOf(blocked)) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    });
+}
+
 bool Application::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::WindowActivate) {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (window && window->isWindow() && blockerOf(window))
+            handBackActivation(window);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape
@@ -285,6 +340,8 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (quitKey && widget && quitKeyOverMessage(widget->window()))
+            return true;
+        if (quitKey && widget && quitKeyOverDialog(widget->window()))
             return true;
     }
     return QApplication::eventFilter(watched, event);
@@ -324,6 +381,19 @@ bool Application::quitKeyOverMessage(QWidget *window)
         button->click();
     else
         box->close();
+    m_quitAsked = true;
+    QTimer::singleShot(0, this, [this] { quitCommand(); });
+    return true;
+}
+
+// Ctrl+Q over a dialog of Qt's own that runs its loop (the folder chooser, the print dialog):
+// the dialog is cancelled, then the quit runs once its loop has ended, as over a message.
+bool Application::quitKeyOverDialog(QWidget *window)
+{
+    auto *dialog = qobject_cast<QDialog *>(window);
+    if (!dialog || !dialog->isVisible() || qobject_cast<QMessageBox *>(dialog))
+        return false;
+    dialog->reject();
     m_quitAsked = true;
     QTimer::singleShot(0, this, [this] { quitCommand(); });
     return true;

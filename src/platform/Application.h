@@ -138,6 +138,9 @@ private:
     bool m_quitAfterModalLoops = false;
     void modalLoopEnded();
     bool quitKeyOverMessage(QWidget *window);
+    bool quitKeyOverDialog(QWidget *window);
+    // Gives the activation a window took while a modal window blocks it back to that window.
+    void handBackActivation(QWidget *window);
     bool m_quitting = false;
     bool m_quitAsked = false;
     bool m_cancelPressed = false;

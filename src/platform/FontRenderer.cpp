@@ -1,5 +1,6 @@
 #include "platform/FontRenderer.h"
 
+#include "platform/FontSetIndex.h"
 #include "platform/PathNames.h"
 #include "platform/WholeFile.h"
 
@@ -96,6 +97,8 @@ struct OpenFace
     int pixelSize = 0;
     int loadFlags = 0;
     double scale = 1.0; // a bitmap strike drawn at another size
+    QString family;     // the family it was opened for (fontconfig's rules may name it)
+    QHash<int, RenderSettings> settingsBySize; // fontconfig's answer for each size drawn
     // What stands for a phrase the face lacks (worked out once per face).
     bool fallbackKnown = false;
     RenderedSample::Kind fallbackKind = RenderedSample::Nothing;
@@ -130,12 +133,9 @@ struct PlacedGlyph
 
 } // namespace
 
-RenderSettings RenderSettings::fromFontconfig()
+RenderSettings RenderSettings::fromPattern(FcPattern *pattern)
 {
     RenderSettings s;
-    FcPattern *pattern = FcPatternCreate();
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
     FcBool flag = FcTrue;
     if (FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &flag) == FcResultMatch)
         s.antialias = flag;
@@ -148,15 +148,45 @@ RenderSettings RenderSettings::fromFontconfig()
         s.subpixel = value;
     if (FcPatternGetInteger(pattern, FC_LCD_FILTER, 0, &value) == FcResultMatch)
         s.lcdFilter = value;
-    FcPatternDestroy(pattern);
+    if (FcPatternGetBool(pattern, FC_AUTOHINT, 0, &flag) == FcResultMatch)
+        s.autohint = flag;
+    if (FcPatternGetBool(pattern, FC_EMBEDDED_BITMAP, 0, &flag) == FcResultMatch)
+        s.embeddedBitmap = flag;
     return s;
+}
+
+RenderSettings RenderSettings::forFace(const QString &file, int index, const QString &family, int pixelSize)
+{
+    // The pattern Qt asks with for a face it loads: the face's file, its family and the size.
+    // fontconfig weighs the file first, so the answer is that face with the user's rules for
+    // patterns and for fonts applied ("antialias false" for every font, "hintfull" below
+    // some size, "rgba rgb" for one family).
+    const QByteArray path = encodePath(file);
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(path.constData()));
+    FcPatternAddInteger(pattern, FC_INDEX, index);
+    if (!family.isEmpty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family.toUtf8().constData()));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FontSetIndex::instance().match(nullptr, pattern, &result);
+    // A face fontconfig does not hold (it went since): the rules for patterns alone.
+    FcChar8 *matched = nullptr;
+    const bool same = match && FcPatternGetString(match, FC_FILE, 0, &matched) == FcResultMatch && matched
+        && path == reinterpret_cast<const char *>(matched);
+    const RenderSettings settings = fromPattern(same ? match : pattern);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return settings;
 }
 
 struct FontRenderer::Private
 {
     FT_Library library = nullptr;
-    bool settingsRead = false;
-    RenderSettings settings;
+    std::optional<RenderSettings> override; // tests' settings in place of fontconfig's
     QCache<QString, OpenFace> faces{kFacesKept};
     QCache<QString, RenderedSample> rows{kRowCacheKilobytes};
     int hits = 0;
@@ -184,15 +214,17 @@ struct FontRenderer::Private
         rows.insert(key, new RenderedSample(row), std::max<qsizetype>(1, row.image.sizeInBytes() / 1024));
     }
 
-    OpenFace *open(const FontFace &face);
-    void setSize(OpenFace &face, int pixelSize, bool subpixel);
+    OpenFace *open(const FontFace &face, const QString &family);
+    const RenderSettings &settingsOf(OpenFace &face, const FontFace &which, int pixelSize);
+    void setSize(OpenFace &face, int pixelSize, bool subpixel, const RenderSettings &settings);
     void workOutFallback(OpenFace &face);
     RenderedSample choose(OpenFace &face, const QString &phrase, QStringList &runs);
     // `asText`: the runs are text (a phrase, a line), not characters that stand for one.
-    RenderedSample draw(OpenFace &face, const QStringList &runs, int pixelSize, bool embolden, bool slant,
-                        const QColor &color, const QColor &ground, qreal dpr, bool boxes, bool asText);
+    RenderedSample draw(OpenFace &face, const FontFace &which, const QStringList &runs, int pixelSize,
+                        bool embolden, bool slant, const QColor &color, const QColor &ground, qreal dpr, bool boxes,
+                        bool asText);
     PlacedGlyph renderGlyph(OpenFace &face, unsigned glyph, bool embolden, bool slant, bool subpixel,
-                            const QColor &color);
+                            const RenderSettings &settings, const QColor &color);
 };
 
 FontRenderer &FontRenderer::instance()
@@ -216,27 +248,18 @@ FontRenderer::~FontRenderer()
         FT_Done_FreeType(d->library);
 }
 
-const RenderSettings &FontRenderer::settings()
+void FontRenderer::setSettings(const std::optional<RenderSettings> &settings)
 {
-    if (!d->settingsRead) {
-        d->settings = RenderSettings::fromFontconfig();
-        d->settingsRead = true;
-        if (d->library && d->settings.horizontalSubpixel())
-            FT_Library_SetLcdFilter(d->library, d->settings.lcdFilter == 0 ? FT_LCD_FILTER_NONE
-                                                : d->settings.lcdFilter == 2 ? FT_LCD_FILTER_LIGHT
-                                                : d->settings.lcdFilter == 3 ? FT_LCD_FILTER_LEGACY
-                                                                             : FT_LCD_FILTER_DEFAULT);
-    }
-    return d->settings;
+    d->override = settings;
+    clearCache();
 }
 
-void FontRenderer::setSettings(const RenderSettings &settings)
+RenderSettings FontRenderer::settingsFor(const QString &family, int pixelSize, bool bold, bool italic)
 {
-    d->settings = settings;
-    d->settingsRead = true;
-    if (d->library && settings.horizontalSubpixel())
-        FT_Library_SetLcdFilter(d->library, FT_LCD_FILTER_DEFAULT);
-    clearCache();
+    const FontFace face = FontKit::instance().styleFace(family, bold, italic);
+    d->followFontKit();
+    OpenFace *open = d->open(face, family);
+    return open ? d->settingsOf(*open, face, pixelSize) : RenderSettings();
 }
 
 void FontRenderer::clearCache()
@@ -248,7 +271,17 @@ void FontRenderer::clearCache()
 int FontRenderer::cacheHits() const { return d->hits; }
 int FontRenderer::rowsDrawn() const { return d->drawn; }
 
-OpenFace *FontRenderer::Private::open(const FontFace &face)
+const RenderSettings &FontRenderer::Private::settingsOf(OpenFace &face, const FontFace &which, int pixelSize)
+{
+    if (override)
+        return *override;
+    auto it = face.settingsBySize.find(pixelSize);
+    if (it == face.settingsBySize.end())
+        it = face.settingsBySize.insert(pixelSize, RenderSettings::forFace(which.file, which.index, face.family, pixelSize));
+    return *it;
+}
+
+OpenFace *FontRenderer::Private::open(const FontFace &face, const QString &family)
 {
     if (face.file.isEmpty() || !library)
         return nullptr;
@@ -279,13 +312,15 @@ OpenFace *FontRenderer::Private::open(const FontFace &face)
     if (!loaded->ft->charmap && loaded->ft->num_charmaps > 0)
         FT_Set_Charmap(loaded->ft, loaded->ft->charmaps[0]);
     loaded->hb = hb_ft_font_create_referenced(loaded->ft);
+    loaded->family = family;
     OpenFace *result = loaded.get();
     faces.insert(key, loaded.release());
     return result;
 }
 
-void FontRenderer::Private::setSize(OpenFace &face, int pixelSize, bool subpixel)
+void FontRenderer::Private::setSize(OpenFace &face, int pixelSize, bool subpixel, const RenderSettings &settings)
 {
+    // As Qt loads glyphs for the same settings: no hinting, else the hinting the target asks.
     int flags = FT_LOAD_DEFAULT;
     if (settings.hintStyle == 0)
         flags |= FT_LOAD_NO_HINTING;
@@ -295,6 +330,11 @@ void FontRenderer::Private::setSize(OpenFace &face, int pixelSize, bool subpixel
         flags |= FT_LOAD_TARGET_LIGHT;
     else if (subpixel)
         flags |= FT_LOAD_TARGET_LCD;
+    if (settings.autohint && settings.hintStyle != 0)
+        flags |= FT_LOAD_FORCE_AUTOHINT;
+    // A font of bitmaps alone (colour emoji) keeps them.
+    if (!settings.embeddedBitmap && FT_IS_SCALABLE(face.ft))
+        flags |= FT_LOAD_NO_BITMAP;
     if (FT_HAS_COLOR(face.ft))
         flags |= FT_LOAD_COLOR;
     if (face.pixelSize == pixelSize && face.loadFlags == flags)
@@ -370,7 +410,7 @@ void FontRenderer::Private::workOutFallback(OpenFace &face)
 }
 
 PlacedGlyph FontRenderer::Private::renderGlyph(OpenFace &face, unsigned glyph, bool embolden, bool slant,
-                                               bool subpixel, const QColor &color)
+                                               bool subpixel, const RenderSettings &settings, const QColor &color)
 {
     PlacedGlyph placed;
     if (FT_Load_Glyph(face.ft, glyph, face.loadFlags) != 0)
@@ -432,14 +472,21 @@ PlacedGlyph FontRenderer::Private::renderGlyph(OpenFace &face, unsigned glyph, b
     return placed;
 }
 
-RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &runs, int pixelSize, bool embolden,
-                                           bool slant, const QColor &color, const QColor &ground, qreal dpr,
-                                           bool boxes, bool asText)
+RenderedSample FontRenderer::Private::draw(OpenFace &face, const FontFace &which, const QStringList &runs,
+                                           int pixelSize, bool embolden, bool slant, const QColor &color,
+                                           const QColor &ground, qreal dpr, bool boxes, bool asText)
 {
     RenderedSample out;
     const int devicePixels = std::max(1, int(std::lround(pixelSize * dpr)));
+    const RenderSettings settings = settingsOf(face, which, devicePixels);
+    // Subpixel glyphs need the ground they lie on: on none, they are drawn in grey.
     const bool subpixel = ground.isValid() && settings.horizontalSubpixel();
-    setSize(face, devicePixels, subpixel);
+    if (subpixel)
+        FT_Library_SetLcdFilter(library, settings.lcdFilter == 0 ? FT_LCD_FILTER_NONE
+                                         : settings.lcdFilter == 2 ? FT_LCD_FILTER_LIGHT
+                                         : settings.lcdFilter == 3 ? FT_LCD_FILTER_LEGACY
+                                                                   : FT_LCD_FILTER_DEFAULT);
+    setSize(face, devicePixels, subpixel, settings);
     const double em = devicePixels;
     const FT_Size_Metrics &metrics = face.ft->size->metrics;
     double ascent = std::max(metrics.ascender / 64.0 * face.scale, 0.8 * em);
@@ -479,7 +526,7 @@ RenderedSample FontRenderer::Private::draw(OpenFace &face, const QStringList &ru
                 }
                 continue;
             }
-            PlacedGlyph glyph = renderGlyph(face, info[i].codepoint, embolden, slant, subpixel, color);
+            PlacedGlyph glyph = renderGlyph(face, info[i].codepoint, embolden, slant, subpixel, settings, color);
             glyph.rect.translate(pos[i].x_offset / 64.0 * face.scale, -pos[i].y_offset / 64.0 * face.scale);
             if (!glyph.image.isNull()) {
                 ascent = std::max(ascent, -glyph.rect.top());
@@ -561,13 +608,14 @@ RenderedSample FontRenderer::Private::choose(OpenFace &face, const QString &phra
 
 // A row from the cache, or drawn by `make` from the face's file and kept.
 template<typename Make>
-static RenderedSample cachedRow(FontRenderer::Private &d, const QString &key, const FontFace &face, Make make)
+static RenderedSample cachedRow(FontRenderer::Private &d, const QString &key, const FontFace &face,
+                                const QString &family, Make make)
 {
     if (const RenderedSample *cached = d.cached(key)) {
         ++d.hits;
         return *cached;
     }
-    OpenFace *open = d.open(face);
+    OpenFace *open = d.open(face, family);
     if (!open)
         return {};
     RenderedSample out = make(*open);
@@ -579,25 +627,24 @@ static RenderedSample cachedRow(FontRenderer::Private &d, const QString &key, co
 RenderedSample FontRenderer::sample(const QString &family, const QString &phrase, int pixelSize, bool bold,
                                     bool italic, const QColor &color, const QColor &ground, qreal dpr)
 {
-    settings();
     const QString key = QStringLiteral("s|%1|%2|%3|%4|%5|%6|%7")
                             .arg(family, phrase)
                             .arg(pixelSize)
                             .arg(int(bold) * 2 + int(italic))
                             .arg(color.rgba())
-                            .arg(ground.isValid() && d->settings.horizontalSubpixel() ? ground.rgba() : 0)
+                            .arg(ground.isValid() ? ground.rgba() : 0)
                             .arg(dpr);
     const FontFace face = FontKit::instance().styleFace(family, bold, italic);
     if (!fileThere(face))
         return notFound(face);
-    return cachedRow(*d, key, face, [&](OpenFace &open) {
+    return cachedRow(*d, key, face, family, [&](OpenFace &open) {
         QStringList runs;
         const RenderedSample choice = d->choose(open, phrase, runs);
         const bool embolden = bold && !face.isBold();
         const bool slant = italic && !face.isItalic();
         RenderedSample out;
         if (!runs.isEmpty())
-            out = d->draw(open, runs, pixelSize, embolden, slant, color, ground, dpr, false,
+            out = d->draw(open, face, runs, pixelSize, embolden, slant, color, ground, dpr, false,
                           choice.kind == RenderedSample::Phrase);
         out.kind = choice.kind;
         out.caption = choice.caption;
@@ -613,7 +660,7 @@ RenderedSample FontRenderer::shown(const QString &family, const QString &phrase,
     if (!fileThere(face))
         return notFound(face);
     d->followFontKit();
-    OpenFace *open = d->open(face);
+    OpenFace *open = d->open(face, family);
     if (!open)
         return {};
     QStringList runs;
@@ -623,17 +670,21 @@ RenderedSample FontRenderer::shown(const QString &family, const QString &phrase,
 }
 
 RenderedSample FontRenderer::text(const QString &family, const QString &text, int pixelSize, const QColor &color,
-                                  qreal dpr)
+                                  qreal dpr, const QColor &ground)
 {
-    settings();
     if (text.isEmpty())
         return {};
-    const QString key = QStringLiteral("t|%1|%2|%3|%4|%5").arg(family, text).arg(pixelSize).arg(color.rgba()).arg(dpr);
+    const QString key = QStringLiteral("t|%1|%2|%3|%4|%5|%6")
+                            .arg(family, text)
+                            .arg(pixelSize)
+                            .arg(color.rgba())
+                            .arg(dpr)
+                            .arg(ground.isValid() ? ground.rgba() : 0);
     const FontFace face = FontKit::instance().styleFace(family, false, false);
     if (!fileThere(face))
         return notFound(face);
-    return cachedRow(*d, key, face, [&](OpenFace &open) {
-        RenderedSample out = d->draw(open, {text}, pixelSize, false, false, color, QColor(), dpr, true, true);
+    return cachedRow(*d, key, face, family, [&](OpenFace &open) {
+        RenderedSample out = d->draw(open, face, {text}, pixelSize, false, false, color, ground, dpr, true, true);
         out.kind = RenderedSample::Phrase;
         return out;
     });
@@ -648,7 +699,7 @@ bool FontRenderer::covers(const QString &family, const QString &text)
 {
     const FontFace face = FontKit::instance().styleFace(family, false, false);
     d->followFontKit();
-    OpenFace *open = d->open(face);
+    OpenFace *open = d->open(face, family);
     return open && open->covers(text);
 }
 

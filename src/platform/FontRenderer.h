@@ -7,18 +7,29 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+
+struct _FcPattern;
+typedef struct _FcPattern FcPattern;
 
 namespace platform {
 
-// How the desktop wants glyphs drawn, as fontconfig says for a plain pattern: read once.
+// How the desktop wants a face's glyphs drawn: fontconfig's answer for that face at that size,
+// the user's own rules (a family, a size, the whole desktop) taken in, as Qt's own text gets it.
 struct RenderSettings
 {
     bool antialias = true;
     int hintStyle = 1;      // 0 none, 1 slight, 2 medium, 3 full
     int subpixel = 0;       // fontconfig's rgba: 0 unknown, 1 rgb, 2 bgr, 3 vrgb, 4 vbgr, 5 none
     int lcdFilter = 1;      // fontconfig's lcdfilter: 0 none, 1 default, 2 light, 3 legacy
-    static RenderSettings fromFontconfig();
+    bool autohint = false;
+    bool embeddedBitmap = true;
+    // What a pattern fontconfig answered says (the defaults above where it says nothing).
+    static RenderSettings fromPattern(FcPattern *pattern);
+    // fontconfig's answer for the face of `file` (its `index`) at `pixelSize`.
+    static RenderSettings forFace(const QString &file, int index, const QString &family, int pixelSize);
     bool horizontalSubpixel() const { return antialias && (subpixel == 1 || subpixel == 2); }
+    bool operator==(const RenderSettings &) const = default;
 };
 
 // What a sample row shows. The phrase when the family has every character of it; else a
@@ -44,7 +55,8 @@ struct RenderedSample
 };
 
 // Draws text from one family's own font files, and from nothing else: FreeType renders,
-// HarfBuzz shapes, no fontconfig match is made. Rows are cached.
+// HarfBuzz shapes; fontconfig is asked only how the desktop wants each face drawn. Rows are
+// cached.
 class FontRenderer
 {
 public:
@@ -58,9 +70,10 @@ public:
     // What sample() shows of the family, without drawing it: its kind, text (the runs joined
     // by a space) and caption; no image.
     RenderedSample shown(const QString &family, const QString &phrase, bool bold = false, bool italic = false);
-    // The text in the family's glyphs, a box in place of every character the family lacks.
+    // The text in the family's glyphs, a box in place of every character the family lacks (on
+    // `ground` when it is valid and the desktop draws subpixel glyphs).
     RenderedSample text(const QString &family, const QString &text, int pixelSize, const QColor &color,
-                        qreal dpr = 1.0);
+                        qreal dpr = 1.0, const QColor &ground = QColor());
     // Whether the family's plain face has a glyph for every character of the text (spaces
     // and controls aside).
     bool covers(const QString &family, const QString &text);
@@ -69,9 +82,10 @@ public:
     // longer knows. Such a family is named with "(file not found)", never drawn in another font.
     bool fileFound(const QString &family);
 
-    // The settings glyphs are drawn with (fontconfig's, read on first use); tests set others.
-    const RenderSettings &settings();
-    void setSettings(const RenderSettings &settings);
+    // The settings the family's face is drawn with at `pixelSize` (device pixels).
+    RenderSettings settingsFor(const QString &family, int pixelSize, bool bold = false, bool italic = false);
+    // Every face drawn with `settings` in place of fontconfig's (for tests); nullopt: fontconfig's.
+    void setSettings(const std::optional<RenderSettings> &settings);
 
     void clearCache();
     // Rows answered from the cache and rows drawn (for the benchmark).

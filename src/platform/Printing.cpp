@@ -79,7 +79,7 @@ struct PrintOutput::Impl {
     std::unique_ptr<SaveDevice> device;
     std::unique_ptr<QPdfWriter> pdf;
 
-    void tell(const QString &reason) { tellNotSaved(what, path, reason, parent); }
+    void tell(const QString &reason) { tellNotSaved(what + QStringLiteral(" was"), path, reason, parent); }
     void drop()
     {
         pdf.reset();

@@ -27,7 +27,7 @@ bool printDialog(QPrinter &printer, QWidget *parent = nullptr);
 class PrintOutput
 {
 public:
-    // `what` names the print in the message ("The list" gives "The list not saved: the file
+    // `what` names the print in the message ("The list" gives "The list was not saved: the file
     // '...' could not be written (No space left on device).").
     PrintOutput(QPrinter &printer, const QString &what, QWidget *parent = nullptr);
     ~PrintOutput();

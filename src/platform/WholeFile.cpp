@@ -38,10 +38,21 @@ QString notRegular(mode_t mode)
     return QStringLiteral("not a regular file (%1)").arg(kind);
 }
 
-QString tooLarge(qint64 limit)
+} // namespace
+
+QString tooLargeReason(qint64 limit)
 {
+    // A limit of whole kibibytes or mebibytes is said as the README says it: "4 MiB".
+    constexpr qint64 kKiB = 1024;
+    constexpr qint64 kMiB = 1024 * kKiB;
+    if (limit >= kMiB && limit % kMiB == 0)
+        return QStringLiteral("larger than %1 MiB").arg(limit / kMiB);
+    if (limit >= kKiB && limit % kKiB == 0)
+        return QStringLiteral("larger than %1 KiB").arg(limit / kKiB);
     return QStringLiteral("larger than %1 bytes").arg(limit);
 }
+
+namespace {
 
 // Why a save does not follow a link to something that is not a regular file.
 QString linkTo(mode_t mode)
@@ -128,7 +139,7 @@ FileRead readWholeFile(const QString &path, qint64 limit)
         return result;
     if (info.st_size > limit) {
         ::close(fd);
-        result.status = refuse(&result.reason, tooLarge(limit));
+        result.status = refuse(&result.reason, tooLargeReason(limit));
         return result;
     }
     QByteArray bytes;
@@ -146,7 +157,7 @@ FileRead readWholeFile(const QString &path, qint64 limit)
             break;
         // The file may have grown since it was measured.
         if (bytes.size() + got > limit) {
-            result.status = refuse(&result.reason, tooLarge(limit));
+            result.status = refuse(&result.reason, tooLargeReason(limit));
             break;
         }
         bytes.append(buffer, got);

@@ -23,8 +23,7 @@ struct FileRead
     enum class Status { Read, Missing, Refused };
     Status status = Status::Missing;
     QByteArray bytes;
-    // Why the file was refused: "not a regular file (a named pipe)", "larger than 4194304
-    // bytes", the system's own words ("Permission denied").
+    // Why the file was refused: "not a regular file (a named pipe)", "larger than 4 MiB", the system's own words ("Permission denied").
     QString reason;
 
     bool isRead() const { return status == Status::Read; }
@@ -37,6 +36,9 @@ struct FileRead
 // followed); it is opened without ever blocking, so a named pipe or a device in its place is
 // refused at once, as is a folder, a link to nothing, a file larger than the limit and one the
 // system will not open. Nothing at the path at all is Missing.
+// Why a file over `limit` bytes is refused: "larger than 4 MiB", "larger than 64 KiB",
+// "larger than 100 bytes".
+QString tooLargeReason(qint64 limit);
 FileRead readWholeFile(const QString &path, qint64 limit = kLineFileLimit);
 
 // For readers that take only parts of a file: opens it read-only with the same checks (a

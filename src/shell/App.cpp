@@ -266,7 +266,7 @@ void App::Event_EnableMenuItems(platform::MenuBar *bar)
 
 void App::Event_Close()
 {
-    // The groups sidebar that shows Font Book's collections asks Font Book to quit.
+    // The groups sidebar that shows the font manager's collections asks that application to quit.
 }
 
 bool App::Event_HandleAppleEvent(const QString &, const QString &)

@@ -102,7 +102,7 @@ FontIdentityWindow::FontIdentityWindow()
     : platform::Window(QStringLiteral("FontIdentityWindow"))
 {
     setMenuBarModel(MainMenu::instance());
-    setWindowTitle(QStringLiteral("Identity Fonts"));
+    setWindowTitle(QStringLiteral("Identify Fonts"));
     setFrame(Document);
     setContentSize(670, 423);
     setMinimumContentSize(64, 64);

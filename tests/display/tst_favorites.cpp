@@ -215,7 +215,7 @@ void TestFavorites::anUnreadableFileIsKept()
     replace = false;
     favoritesWindow::instance();
     QCOMPARE(rows(), QStringList());
-    QVERIFY(told.constLast().contains("larger than 4194304 bytes"));
+    QVERIFY(told.constLast().contains("larger than 4 MiB"));
     add(QStringLiteral("Lost"));
     favoritesWindow::instance()->close();
     QCOMPARE(asked.size(), 1);

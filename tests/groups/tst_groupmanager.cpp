@@ -98,6 +98,8 @@ private slots:
     void removeWritesTheGroupOnce();
     void duplicate_data();
     void duplicate();
+    void duplicatesTheSideChosen_data();
+    void duplicatesTheSideChosen();
     void deleteAsksFirst();
     void unreadableSideTakesNoEdit();
     void followsGroupsWrittenElsewhere();
@@ -279,9 +281,7 @@ void TestGroupManager::duplicate()
     groupManager *m = openManager();
     choose(m->PopupMenu1(), QStringLiteral("Alpha"));
     choose(m->PopupMenu2(), QStringLiteral("Beta"));
-    // "Left" chosen, the right list used last: the right group is duplicated.
-    m->RadioButton1()->setChecked(true);
-    QCOMPARE(m->whichSide, QStringLiteral("right"));
+    m->RadioButton2()->setChecked(true);
     const QStringList before = GroupStore::names();
 
     QStringList prompts;
@@ -305,6 +305,55 @@ void TestGroupManager::duplicate()
     QCOMPARE(m->PopupMenu1()->currentText(), QStringLiteral("Alpha"));
     QCOMPARE(m->PopupMenu2()->currentText(), QStringLiteral("Beta"));
     QCOMPARE(rows(m->Listbox2()), (QStringList{"Boldface", "Zeta 2"}));
+}
+
+void TestGroupManager::duplicatesTheSideChosen_data()
+{
+    QTest::addColumn<bool>("left");          // the radio button set
+    QTest::addColumn<QString>("lastUsed");   // what was done last on the other side: "click"
+                                             // a row, "empty" its list, "unset" its pop-up
+    QTest::addColumn<QByteArray>("copy");
+    const QByteArray alpha("Alpha Bold\nBoldface\nLightning\n");
+    QTest::newRow("Left, the right list clicked last") << true << QStringLiteral("click") << alpha;
+    QTest::newRow("Right, the left list clicked last") << false << QStringLiteral("click")
+                                                      << QByteArray("Zeta 2\nGone Family\nBoldface\n");
+    QTest::newRow("Left, the right list emptied last") << true << QStringLiteral("empty") << alpha;
+    QTest::newRow("Left, the right pop-up set to no group last") << true << QStringLiteral("unset") << alpha;
+}
+
+void TestGroupManager::duplicatesTheSideChosen()
+{
+    QFETCH(bool, left);
+    QFETCH(QString, lastUsed);
+    QFETCH(QByteArray, copy);
+    groupManager *m = openManager();
+    choose(m->PopupMenu1(), QStringLiteral("Alpha"));
+    choose(m->PopupMenu2(), QStringLiteral("Beta"));
+    (left ? m->RadioButton1() : m->RadioButton2())->setChecked(true);
+    // Then the other side is used.
+    QComboBox *otherPopup = left ? m->PopupMenu2() : m->PopupMenu1();
+    platform::Listbox *otherList = left ? m->Listbox2() : m->Listbox1();
+    if (lastUsed == QLatin1String("click")) {
+        m->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        QTest::mouseClick(otherList->viewport(), Qt::LeftButton, {},
+                          otherList->visualRect(otherList->model()->index(0, 0)).center());
+    } else if (lastUsed == QLatin1String("empty")) {
+        for (int row = 0; row < otherList->listCount(); ++row)
+            otherList->setSelected(row, true);
+        QTest::mouseClick(left ? m->del2() : m->del1(), Qt::LeftButton);
+        QCOMPARE(otherList->listCount(), 0);
+    } else {
+        otherPopup->setCurrentIndex(0);
+    }
+    QCOMPARE(m->whichSide, left ? QStringLiteral("right") : QStringLiteral("left"));
+
+    QStringList prompts;
+    QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
+    answerDuplicateDialog({QStringLiteral("Copy")}, &prompts);
+    QCOMPARE(prompts.size(), 1);
+    QVERIFY(messages.isEmpty());
+    QCOMPARE(readGroup(QStringLiteral("Copy")), copy);
 }
 
 void TestGroupManager::deleteAsksFirst()

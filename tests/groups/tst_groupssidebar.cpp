@@ -384,7 +384,7 @@ void tst_GroupsSidebar::collectionsToggle()
     w->groupsSidebar()->Canvas10_Action();
     QCOMPARE(rowsOf(sidebar()), (QStringList{"Fav", "Work, Home", "Misc"}));
     QCOMPARE(sidebar()->rowPicture(1), ProjectPictures::FontBook2_Icon());
-    QCOMPARE(w->StaticText1()->text(), QStringLiteral("Font Book Collections"));
+    QCOMPARE(w->StaticText1()->text(), QStringLiteral("Font Manager Collections"));
     QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Quillory Groups"));
     QCOMPARE(w->Canvas10()->enabledIcon(), ProjectPictures::BlueFolderSysGroups20());
     QVERIFY(!w->Toolbar11()->isItemEnabled(toolitems::Install));
@@ -394,7 +394,7 @@ void tst_GroupsSidebar::collectionsToggle()
     w->GroupText()->setText(QStringLiteral("Groups: Sans"));
     clickRow(1);
     QCOMPARE(listedFamilies(), (QStringList{"Alpha Bold", "Foo, Inc Sans", "User Script"}));
-    QCOMPARE(statusLine(), QStringLiteral("Font Book Collection"));
+    QCOMPARE(statusLine(), QStringLiteral("Font Manager Collection"));
     QCOMPARE(w->GroupText()->text(), QString());
     QCOMPARE(sidebar()->listIndex(), 1);
     QCOMPARE(CatalogueState::instance().fontSet(), FontSet::FontBookCollections);
@@ -415,7 +415,7 @@ void tst_GroupsSidebar::collectionsToggle()
     QCOMPARE(rowsOf(sidebar()), (QStringList{"UNGROUPED", "Sans"}));
     QCOMPARE(sidebar()->listIndex(), -1);
     QCOMPARE(w->StaticText1()->text(), QStringLiteral("Groups"));
-    QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Font Book Collections"));
+    QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Font Manager Collections"));
     QCOMPARE(w->Canvas10()->enabledIcon(), ProjectPictures::FontBook2_Icon());
     QVERIFY(w->Toolbar11()->isItemEnabled(toolitems::GroupEditor));
     QCOMPARE(listedFamilies(), (QStringList{"Alpha Bold", "Foo, Inc Sans", "User Script"}));

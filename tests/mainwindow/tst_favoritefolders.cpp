@@ -291,7 +291,7 @@ void TestFavoriteFolders::anUnreadableFileIsKept()
     loadAgain();
     QCOMPARE(favouriteRows(), Rows{});
     QTRY_COMPARE(m_messages, QStringList{"The file '" + FavoriteFolders::favFoldersFile()
-                                         + "' could not be read: larger than 4194304 bytes. It is left as it is."});
+                                         + "' could not be read: larger than 4 MiB. It is left as it is."});
     int asked = 0;
     platform::hooks::confirm = [&](const QString &) { return ++asked > 1; };
     m_chosen = makeFontFolder(QStringLiteral("Added"), QStringLiteral("Added Family"));

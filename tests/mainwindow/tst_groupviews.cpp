@@ -300,7 +300,7 @@ void TestGroupViews::groupGoneOrUnreadable()
 
     sidebar()->setListIndex(3);
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY2(statusLine().startsWith(QStringLiteral("The group 'Unreadable' could not be read: larger than ")),
+    QVERIFY2(statusLine().startsWith(QStringLiteral("The group 'Unreadable' could not be read: larger than 4 MiB")),
              qPrintable(statusLine()));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("Group"));
 
@@ -314,7 +314,7 @@ void TestGroupViews::groupGoneOrUnreadable()
     QVERIFY(listedFamilies().contains(QStringLiteral("Beta Italic")));
 }
 
-// A collection lists the names the sidebar fetched, installed or not, with the Font Book
+// A collection lists the names the sidebar fetched, installed or not, with the collections
 // picture and no file; the sample of a name that is not installed is drawn in an installed
 // family. B keeps the rows.
 void TestGroupViews::collectionView()
@@ -325,7 +325,7 @@ void TestGroupViews::collectionView()
     const QStringList collection{"User Script", "Missing Collection Face", "Alpha Bold"};
     for (const QString &name : collection)
         names->addRow(name);
-    w->StaticText5()->setText(QStringLiteral("Font Book Collection"));
+    w->StaticText5()->setText(QStringLiteral("Font Manager Collection"));
 
     w->listFontBookCollectionFonts();
 
@@ -336,7 +336,7 @@ void TestGroupViews::collectionView()
         QCOMPARE(mainList()->cell(row + 1, 0), kSample);
         QCOMPARE(mainList()->cell(row + 1, 2), QString());
     }
-    QCOMPARE(statusLine(), QStringLiteral("Font Book Collection"));
+    QCOMPARE(statusLine(), QStringLiteral("Font Manager Collection"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("fontbookcollections"));
     QVERIFY(DictGlobals::groupListed);
     QCOMPARE(mainList()->listIndex(), 1);

@@ -339,7 +339,7 @@ void tst_MainWindowLayout::controlValues()
     QCOMPARE(w->MainListbox()->selectionType(), platform::Listbox::Multiple);
     QCOMPARE(w->editgroupslistbox()->selectionType(), platform::Listbox::Multiple);
     QCOMPARE(w->groupsListbox()->selectionType(), platform::Listbox::Single);
-    QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Font Book Collections"));
+    QCOMPARE(w->Canvas10()->toolTip(), QStringLiteral("List Font Manager Collections"));
     QCOMPARE(w->sampleBar()->Canvas8()->toolTip(), QStringLiteral("Show font file info"));
     QCOMPARE(w->sampleBar()->DisclosureTriangle1()->toolTip(), QStringLiteral("Show/Hide character display"));
     QVERIFY(!w->sampleBar()->DisclosureTriangle1()->value());

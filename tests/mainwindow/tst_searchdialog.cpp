@@ -14,7 +14,9 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -87,6 +89,7 @@ private slots:
     void init();
     void cleanup();
     void findOpensTheDialog();
+    void keepsTheKeyboardWhenTheMainWindowIsClicked();
     void opensOverTheMainWindowEitherWay_data();
     void opensOverTheMainWindowEitherWay();
     void layout();
@@ -147,6 +150,19 @@ void tst_SearchDialog::findOpensTheDialog()
     // A sheet of the main window.
     QCOMPARE(dialog->parentWidget(), w);
     QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+}
+
+// The window manager activates the main window when it is clicked, though the sheet keeps it
+// still (Qt drops its keys): the sheet takes the keyboard back, and its Esc works.
+void tst_SearchDialog::keepsTheKeyboardWhenTheMainWindowIsClicked()
+{
+    FontViewerWindow *w = window();
+    QPointer<newSearchWindow> dialog = openAndType(QStringLiteral("Alpha"));
+    QVERIFY(dialog);
+    w->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), dialog->windowHandle());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
 }
 
 void tst_SearchDialog::opensOverTheMainWindowEitherWay_data()

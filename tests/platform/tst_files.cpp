@@ -104,6 +104,8 @@ private slots:
     void readOnlyFileLoads();
     void guardedReader_data();
     void guardedReader();
+    void sizeLimitsAreSaidInUnits_data();
+    void sizeLimitsAreSaidInUnits();
     void streamsSayWhyTheyRefuse();
     void notUtf8LinesKeepTheirBytes();
 
@@ -285,6 +287,24 @@ void TestFiles::guardedReader_data()
     QTest::newRow("over the limit") << "over limit" << refused << "larger than 64 bytes" << QByteArray();
     QTest::newRow("unreadable") << "unreadable" << refused << "Permission denied" << QByteArray();
     QTest::newRow("under a file") << "under file" << refused << "Not a directory" << QByteArray();
+}
+
+// A refusal names the limit as the README does: whole mebibytes and kibibytes in their unit.
+void TestFiles::sizeLimitsAreSaidInUnits_data()
+{
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a group file's 4 MiB") << qint64(4 * 1024 * 1024) << "larger than 4 MiB";
+    QTest::newRow("the settings' 64 KiB") << qint64(64 * 1024) << "larger than 64 KiB";
+    QTest::newRow("no whole unit") << qint64(1536) << "larger than 1536 bytes";
+    QTest::newRow("under a kibibyte") << qint64(64) << "larger than 64 bytes";
+}
+
+void TestFiles::sizeLimitsAreSaidInUnits()
+{
+    QFETCH(qint64, limit);
+    QFETCH(QString, reason);
+    QCOMPARE(platform::tooLargeReason(limit), reason);
 }
 
 void TestFiles::guardedReader()

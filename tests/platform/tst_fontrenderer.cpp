@@ -46,6 +46,50 @@ bool onlyCharactersOf(const QString &text, const QList<QPair<char32_t, char32_t>
     return true;
 }
 
+// Writes the user's fontconfig file (none for empty rules) and has fontconfig read its
+// configuration again, as it does when the fonts change.
+void setUserRules(const QByteArray &rules)
+{
+    const QString file = Sandbox::configDir() + QStringLiteral("/fontconfig/fonts.conf");
+    QFile::remove(file);
+    if (!rules.isEmpty()) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                  + rules + "\n</fontconfig>\n");
+    }
+    FontKit::instance().invalidate();
+    FontKit::instance().families();
+}
+
+// How the glyphs of an image were drawn: only fully covered and bare pixels (no grey), and
+// pixels whose colour channels differ (subpixel fringes).
+struct Coverage
+{
+    int inked = 0;
+    int partial = 0;
+    int fringed = 0;
+};
+
+Coverage coverageOf(const QImage &image, const QColor &ground)
+{
+    Coverage c;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (ground.isValid()) {
+                c.inked += p != ground;
+                c.fringed += !(p.red() == p.green() && p.green() == p.blue());
+            } else {
+                c.inked += p.alpha() > 0;
+                c.partial += p.alpha() > 0 && p.alpha() < 255;
+            }
+        }
+    }
+    return c;
+}
+
 } // namespace
 
 class TestFontRenderer : public QObject
@@ -65,6 +109,8 @@ private slots:
     void drawsOnlyFromARegularFontFile_data();
     void drawsOnlyFromARegularFontFile();
     void ownCharactersShowNoDottedCircle();
+    void followsTheUsersFontconfigRules_data();
+    void followsTheUsersFontconfigRules();
 
 private:
     QHash<QString, QString> m_files; // family -> file
@@ -233,15 +279,14 @@ void TestFontRenderer::rowsAreCachedUntilTheFontsChange()
 void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
 {
     auto &renderer = FontRenderer::instance();
-    const platform::RenderSettings desktop = renderer.settings();
-    platform::RenderSettings lcd = desktop;
+    platform::RenderSettings lcd;
     lcd.antialias = true;
     lcd.hintStyle = 3;
     lcd.subpixel = 1;
     renderer.setSettings(lcd);
     const QColor ground(Qt::white);
     const RenderedSample sample = renderer.sample(QStringLiteral("Quill Latin"), kPhrase, 24, false, false, Qt::black, ground);
-    renderer.setSettings(desktop);
+    renderer.setSettings(std::nullopt);
     // Opaque, the ground wherever no glyph lies, and coloured fringes where one does.
     QCOMPARE(sample.image.pixelColor(0, 0), ground);
     bool fringe = false;
@@ -253,6 +298,76 @@ void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
         }
     }
     QVERIFY(fringe);
+}
+
+// The rules of the user's fontconfig file reach the glyphs: for every font, for the pattern
+// (as a desktop's settings daemon writes them), for one family, and for sizes.
+void TestFontRenderer::followsTheUsersFontconfigRules_data()
+{
+    QTest::addColumn<QByteArray>("rules");
+    QTest::addColumn<QString>("expect");  // "mono", "subpixel", "changed"
+    QTest::addColumn<bool>("otherFamilyToo");
+    const QByteArray noAntialias = "<edit name=\"antialias\" mode=\"assign\"><bool>false</bool></edit>";
+    QTest::newRow("antialias off for every font")
+        << "<match target=\"font\">" + noAntialias + "</match>" << "mono" << true;
+    QTest::newRow("antialias off in the pattern")
+        << "<match target=\"pattern\">" + noAntialias + "</match>" << "mono" << true;
+    QTest::newRow("antialias off for one family")
+        << "<match target=\"font\"><test name=\"family\"><string>Quill Latin</string></test>" + noAntialias
+               + "</match>"
+        << "mono" << false;
+    QTest::newRow("antialias off below 30 pixels")
+        << "<match target=\"font\"><test name=\"pixelsize\" compare=\"less\"><double>30</double></test>"
+               + noAntialias + "</match>"
+        << "mono" << true;
+    QTest::newRow("subpixel order rgb")
+        << QByteArray("<match target=\"font\"><edit name=\"rgba\" mode=\"assign\"><const>rgb</const></edit>"
+                      "<edit name=\"hintstyle\" mode=\"assign\"><const>hintfull</const></edit></match>")
+        << "subpixel" << true;
+    QTest::newRow("no hinting")
+        << QByteArray("<match target=\"font\"><edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>"
+                      "</match>")
+        << "changed" << true;
+}
+
+void TestFontRenderer::followsTheUsersFontconfigRules()
+{
+    QFETCH(QByteArray, rules);
+    QFETCH(QString, expect);
+    QFETCH(bool, otherFamilyToo);
+    auto &renderer = FontRenderer::instance();
+    const QString family = QStringLiteral("Quill Latin");
+    const QString other = QStringLiteral("Library Serif");
+    const QString phrase = QStringLiteral("Find fonts fast with Quillory");
+    const QColor ground(Qt::white);
+    const bool onGround = expect == QLatin1String("subpixel");
+    auto draw = [&](const QString &which) {
+        return renderer.sample(which, phrase, 24, false, false, Qt::black, onGround ? ground : QColor()).image;
+    };
+    setUserRules({});
+    const QImage before = draw(family);
+    const QImage otherBefore = draw(other);
+    QVERIFY(coverageOf(before, QColor()).partial > 0 || onGround); // the defaults antialias
+    setUserRules(rules);
+    const QImage after = draw(family);
+    const QImage otherAfter = draw(other);
+    setUserRules({});
+
+    const Coverage c = coverageOf(after, onGround ? ground : QColor());
+    QVERIFY(c.inked > 100);
+    if (expect == QLatin1String("mono")) {
+        QCOMPARE(c.partial, 0);
+        QCOMPARE(coverageOf(otherAfter, QColor()).partial == 0, otherFamilyToo);
+    } else if (expect == QLatin1String("subpixel")) {
+        QCOMPARE(coverageOf(before, ground).fringed, 0);
+        QVERIFY(c.fringed > 0);
+    } else {
+        QVERIFY(after != before);
+    }
+    if (!otherFamilyToo)
+        QCOMPARE(otherAfter, otherBefore);
+    // Back to the defaults: drawn as before.
+    QCOMPARE(draw(family), before);
 }
 
 void TestFontRenderer::drawsOnlyFromARegularFontFile_data()

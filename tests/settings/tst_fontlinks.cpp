@@ -182,7 +182,7 @@ void tst_FontLinks::anUnreadableFileIsKept()
     FontURLs *w = FontURLs::instance();
     QCOMPARE(sitesShown(w), Sites{});
     QCOMPARE(m_messages, QStringList{"The file '" + FontURLs::sitesFile()
-                                     + "' could not be read: larger than 4194304 bytes. It is left as it is."});
+                                     + "' could not be read: larger than 4 MiB. It is left as it is."});
     w->PushButton3()->click();
     QTRY_VERIFY(!FontURLs::existing());
     QCOMPARE(asked, QStringList()); // nothing changed: nothing to ask

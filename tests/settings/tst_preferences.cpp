@@ -318,7 +318,7 @@ void tst_Preferences::anUnreadableFileIsKept()
     QVERIFY(testsupport::writeBytes(prefs::path(), big));
     App::instance()->getPrefs();
     QCOMPARE(Preferences::instance().vSize(), QStringLiteral("30"));
-    QCOMPARE(prefs::unreadableReason(), QStringLiteral("larger than 65536 bytes"));
+    QCOMPARE(prefs::unreadableReason(), QStringLiteral("larger than 64 KiB"));
     QStringList asked;
     bool replace = false;
     platform::hooks::confirm = [&](const QString &text) {
@@ -327,7 +327,7 @@ void tst_Preferences::anUnreadableFileIsKept()
     };
     PrefWindow::instance();
     QCOMPARE(m_messages, QStringList{"The file '" + prefs::path()
-                                     + "' could not be read: larger than 65536 bytes. It is left as it is."});
+                                     + "' could not be read: larger than 64 KiB. It is left as it is."});
     // Closed with no change: nothing to ask, the file left as it is.
     PrefWindow::existing()->close();
     QTRY_VERIFY(!PrefWindow::existing());

@@ -26,6 +26,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -34,7 +37,7 @@
 namespace {
 
 // A dialog as its opener shows it, by the name the tests give it.
-platform::Window *open(const QString &name)
+platform::Window *open(const QString &name, QWidget *over = nullptr)
 {
     App *app = App::instance();
     platform::Window *w = nullptr;
@@ -61,9 +64,9 @@ platform::Window *open(const QString &name)
     } else if (name == QLatin1String("file information")) {
         w = infoWindow::instance();
     } else if (name == QLatin1String("New Group")) {
-        w = newGroupWindow::instance();
+        w = newGroupWindow::instance(over);
     } else if (name == QLatin1String("Rename Group")) {
-        renameGroupWindow *rename = renameGroupWindow::instance();
+        renameGroupWindow *rename = renameGroupWindow::instance(over);
         rename->groupName = QStringLiteral("Titles");
         rename->EditField1()->setText(rename->groupName);
         w = rename;
@@ -114,6 +117,9 @@ private slots:
     void closingKeysApplyNothing();
     void noZoomWhereThereIsNone_data();
     void noZoomWhereThereIsNone();
+    void aDialogKeepsTheKeyboard_data();
+    void aDialogKeepsTheKeyboard();
+    void ctrlQQuitsFromTheFolderChooser();
 
 private:
     QStringList m_messages;
@@ -278,6 +284,72 @@ void tst_DialogKeys::noZoomWhereThereIsNone()
     QVERIFY(!(w->windowFlags() & Qt::WindowFullscreenButtonHint));
     if (fixedSize)
         QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+// A click on the window a dialog keeps still makes the window manager activate that window,
+// where Qt drops every key: the dialog takes the activation back, so its keys work and Ctrl+Q
+// quits. The name dialogs are sheets of the window behind; the others are modal to the program.
+void tst_DialogKeys::aDialogKeepsTheKeyboard_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *dialog : {"New Group", "Rename Group", "file information", "Preferences", "Group Manager"})
+        QTest::newRow(dialog) << QString::fromLatin1(dialog);
+}
+
+void tst_DialogKeys::aDialogKeepsTheKeyboard()
+{
+    QFETCH(QString, dialog);
+    auto *app = App::instance();
+    QPointer<platform::Window> behind = new platform::Window(QStringLiteral("behind"));
+    behind->show();
+    QVERIFY(QTest::qWaitForWindowExposed(behind));
+    QPointer<platform::Window> w = open(dialog, behind);
+    QVERIFY(w);
+    QVERIFY(w->isModal());
+
+    behind->activateWindow();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+    QVERIFY(w->isActiveWindow());
+    // The key goes where the window system sends it: to the window in front (pressed only: the
+    // quit may close that window before a release would come).
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    QTest::keyPress(QGuiApplication::focusWindow(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_COMPARE(quitting.count(), 1);
+    app->resetQuitting();
+    delete behind.data();
+}
+
+// The folder chooser runs its own loop: Ctrl+Q there cancels it and quits once it has ended.
+void tst_DialogKeys::ctrlQQuitsFromTheFolderChooser()
+{
+    auto *app = App::instance();
+    QPointer<platform::Window> behind = new platform::Window(QStringLiteral("behind"));
+    behind->show();
+    QVERIFY(QTest::qWaitForWindowExposed(behind));
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    bool pressed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&pressed] {
+        auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (pressed || !chooser || !chooser->isVisible())
+            return;
+        pressed = true;
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == chooser ? focus : chooser, Qt::Key_Q, Qt::ControlModifier);
+    });
+    poll.start(20);
+    // A chooser the key did not end is cancelled, so that the test fails rather than waits.
+    QTimer::singleShot(5000, this, [] {
+        if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            chooser->reject();
+    });
+    const QString chosen = platform::selectFolder(QStringLiteral("Choose a folder:"), QStringLiteral("Choose"), behind);
+    poll.stop();
+    QVERIFY(pressed);
+    QCOMPARE(chosen, QString());
+    QTRY_COMPARE(quitting.count(), 1);
+    app->resetQuitting();
+    delete behind.data();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_DialogKeys, App)

@@ -249,7 +249,7 @@ void tst_CharSheet::sheetNotSavedKeepsTheOldFile()
     }
     platform::hooks::messageBox = nullptr;
     const QString expected =
-        QStringLiteral("The character sheet not saved: the file '%1' could not be written (File too large).").arg(file);
+        QStringLiteral("The character sheet was not saved: the file '%1' could not be written (File too large).").arg(file);
     QCOMPARE(told, QStringList{expected});
     QCOMPARE(testsupport::readBytes(file), old);
 }

@@ -94,7 +94,7 @@ void tst_FontIdentity::opensFromTheToolbar()
     FontIdentityWindow *w = FontIdentityWindow::existing();
     QVERIFY(w);
     QVERIFY(w->isVisible());
-    QCOMPARE(w->windowTitle(), QStringLiteral("Identity Fonts"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Identify Fonts"));
     QVERIFY(w->qtMenuBar());
     clickIdentifyFont();
     QCOMPARE(FontIdentityWindow::existing(), w);

@@ -902,7 +902,7 @@ void tst_WysiwygList::savedPdfKeepsTheSaveRules()
     }
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first(),
-             QStringLiteral("The list not saved: the file '%1' could not be written (%2).").arg(file, reason));
+             QStringLiteral("The list was not saved: the file '%1' could not be written (%2).").arg(file, reason));
     if (shape == QLatin1String("full disk"))
         QCOMPARE(testsupport::readBytes(file), old);
     if (shape.startsWith(QLatin1String("link to")))

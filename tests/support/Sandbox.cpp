@@ -159,6 +159,9 @@ void Sandbox::writeFontconfigFile()
         text += "  <alias><family>" + QByteArray(generic) + "</family><prefer><family>" + family
             + "</family></prefer></alias>\n";
     }
+    // The user's own rules, where the desktop's configuration reads them (none unless a test
+    // writes them).
+    text += "  <include ignore_missing=\"yes\" prefix=\"xdg\">fontconfig/fonts.conf</include>\n";
     text += "</fontconfig>\n";
     QDir().mkpath(m_root + QStringLiteral("/fontconfig"));
     writeText(fontconfigFile(), text);
