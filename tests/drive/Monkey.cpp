@@ -132,6 +132,7 @@ void installDialogHooks(const Monkey::Options &options)
     platform::hooks::folderChooser = [folders](const QString &, const QString &) {
         // A cancel now and then.
         const int choice = hookPick(int(folders.size()) + 1);
+        tell("CHOSEN folder " + (choice < folders.size() ? folders.at(choice).toUtf8() : QByteArray("(cancelled)")));
         return choice < folders.size() ? folders.at(choice) : QString();
     };
     platform::hooks::browser = [](const QString &url) { tell("BROWSER " + url.toUtf8()); };
@@ -305,6 +306,15 @@ void Monkey::tick()
         QTimer::singleShot(20, this, &Monkey::tick);
         return;
     }
+    // What the last action set going at once (a close, a deferred refresh: zero-time timers
+    // made after this tick's timer) runs first, whatever the machine's timing: the action
+    // comes one turn of the loop later.
+    if (!m_settled) {
+        m_settled = true;
+        QTimer::singleShot(0, this, &Monkey::tick);
+        return;
+    }
+    m_settled = false;
     ++m_index;
     seedAction(m_index);
     // The next action is due whether or not this one runs a loop of its own (a message box,
@@ -788,12 +798,13 @@ void Monkey::installFromFolder()
     }
     bringToFront(main);
     QPointer<FontViewerWindow> alive(main);
-    if (!DictGlobals::uninstalledListed || chance(0.15)) {
+    const int count = familypair::familyCount(list->listCount());
+    const bool again = chance(0.15);
+    if (!DictGlobals::uninstalledListed || count == 0 || again) {
         note(QStringLiteral("install: toolbar 'Folder'"));
         clickToolbar(QStringLiteral("Folder"));
         return;
     }
-    const int count = familypair::familyCount(list->listCount());
     // Now and then every family of the folder (the list's own Select All), else a few.
     const bool all = chance(0.2);
     QStringList families;

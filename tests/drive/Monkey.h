@@ -156,6 +156,8 @@ private:
     bool m_waitingForWork = false;
     QElapsedTimer m_firstListingWaited;
     int m_waits = 0;
+    // The tick's turn that lets the last action's zero-time work run first has come.
+    bool m_settled = false;
 };
 
 // The program's settings as one line of text, in a fixed order (what a start read).

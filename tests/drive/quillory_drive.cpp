@@ -853,7 +853,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
         }
         // A quit signal sent once the program took signals is taken within the hold limit and a
         // breath, and ends the event loop within a few seconds.
-        if (stuck.isEmpty() && endingSent && handlersAtSend && plan.ending != Ending::Kill && !exitedLoop) {
+        // (A hold being told stops the program for its stack: the hold is the fault then.)
+        if (stuck.isEmpty() && hold.isEmpty() && endingSent && handlersAtSend && plan.ending != Ending::Kill && !exitedLoop) {
             if (!signalTold && sinceEnding.elapsed() > signalTakenLimitMs())
                 stuck = QStringLiteral("the quit signal sent at action %1 was not taken within %2 ms (last: %3)")
                             .arg(plan.atAction).arg(signalTakenLimitMs()).arg(lastWhat);
@@ -1001,7 +1002,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     }
     // A quit signal the program could take quit it, as File > Quit does: it was told, the event
     // loop ended within a few seconds, and the monkey did not go on to the end of its actions.
-    if (endingSent && handlersAtSend && plan.ending != Ending::Kill && !endedEarly) {
+    if (endingSent && handlersAtSend && plan.ending != Ending::Kill && !endedEarly && hold.isEmpty()) {
         QString why;
         // A monkey at the end of its actions may quit before the signal's turn comes: only a
         // quit that came later than the signal's limit, or after many actions, tells.
