@@ -515,8 +515,9 @@ void Monkey::typeText()
     if (text.size() > 40) {
         // Long text arrives as one input (as an input method's commit does), not key by key; a
         // read-only field takes none (these calls would put it in all the same).
+        // A one-line field gets no line break from typing: its lines come joined by spaces.
         if (auto *line = qobject_cast<QLineEdit *>(field); line && !line->isReadOnly())
-            line->insert(text);
+            line->insert(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         else if (auto *edit = qobject_cast<QTextEdit *>(field); edit && !edit->isReadOnly())
             edit->insertPlainText(text);
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(field); plain && !plain->isReadOnly())
