@@ -45,10 +45,12 @@ asan-test: deps
 	    ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 # A seeded random drive of the whole program (tests/drive): SEED replays a run (a random one
-# when not given; the drive prints it), ACTIONS and FAMILIES (up to 20000) set its size, and
-# DRIVE_ARGS passes more options (--seconds, --timeout, --hold-ms, --no-system-fonts, --keep,
-# --verbose, --keep-going). SANITIZE=1 drives the sanitized build (build-asan, as asan-test
-# makes it); the generated fonts are shared with build/.
+# when not given; the drive prints it), ACTIONS and FAMILIES (up to 20000) set its size,
+# DRIVE_DATA where its generated fonts are kept and reused (a relative folder is taken from
+# here), and DRIVE_ARGS passes more options (--seconds, --timeout, --hold-ms, --no-system-fonts,
+# --no-folder-10000, --no-leases, --no-exchange, --keep, --verbose, --keep-going). SANITIZE=1
+# drives the sanitized build (build-asan, as asan-test makes it); the generated fonts are shared
+# with build/.
 ACTIONS ?= 1000
 FAMILIES ?= 500
 DRIVE_DATA := $(CURDIR)/$(BUILD)/drive-data

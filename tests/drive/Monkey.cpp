@@ -3,6 +3,7 @@
 #include "drive/HoldWatch.h"
 
 #include "catalogue/CatalogueState.h"
+#include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
 #include "groups/DeleteWarning.h"
 #include "groups/GroupManager.h"
@@ -12,6 +13,8 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
+#include "platform/Walk.h"
+#include "settings/PrefWindow.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
@@ -19,6 +22,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
@@ -26,6 +30,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -51,9 +56,16 @@ namespace drive {
 
 namespace {
 
-// The dialog hooks draw from a generator of their own, so that how often the program asks
-// does not change the monkey's own draws more than it must.
+// The dialog hooks draw from a generator of their own, seeded afresh at every action, so that
+// how often the program asks does not change the monkey's own draws.
 std::shared_ptr<std::mt19937_64> g_hookRng;
+quint64 g_hookSeed = 0;
+
+// The seed of action `index` of a start: a generator of its own for every action.
+std::seed_seq actionSeed(quint64 seed, int index, quint32 stream)
+{
+    return std::seed_seq{quint32(seed), quint32(seed >> 32), quint32(index), stream};
+}
 
 int hookPick(int n)
 {
@@ -72,6 +84,24 @@ bool usable(const QWidget *w)
 }
 
 } // namespace
+
+QByteArray recordsLine(const QString &sampleSize, bool nestedFolders, bool checkForNewVersion,
+                       const QString &sampleText, qint32 displaySize, bool filterStyles, bool filterChars)
+{
+    QByteArray text = sampleText.toUtf8();
+    if (text.size() > prefs::kLongestRecord) {
+        int cut = prefs::kLongestRecord;
+        while (cut > 0 && (uchar(text.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        text.truncate(cut);
+    }
+    auto flag = [](bool on) { return on ? QByteArray("true") : QByteArray("false"); };
+    return "sampleSize=" + prefs::readSampleSize(sampleSize).toUtf8().toPercentEncoding() + " nestedFolders="
+           + flag(nestedFolders) + " checkForNewVersion=" + flag(checkForNewVersion) + " sampleText="
+           + text.toPercentEncoding() + " displaySize="
+           + QByteArray::number(prefs::readDisplaySize(QString::number(displaySize))) + " filterStyles="
+           + flag(filterStyles) + " filterChars=" + flag(filterChars);
+}
 
 QByteArray preferencesLine()
 {
@@ -95,12 +125,14 @@ QByteArray preferencesLine()
 
 void installDialogHooks(const Monkey::Options &options)
 {
-    g_hookRng = std::make_shared<std::mt19937_64>(options.seed ^ 0x9e3779b97f4a7c15ULL);
+    g_hookSeed = options.seed ^ 0x9e3779b97f4a7c15ULL;
+    g_hookRng = std::make_shared<std::mt19937_64>(g_hookSeed);
     const QStringList folders = options.fontFolders;
     const QString scratch = options.scratchFolder;
     platform::hooks::folderChooser = [folders](const QString &, const QString &) {
         // A cancel now and then.
         const int choice = hookPick(int(folders.size()) + 1);
+        tell("CHOSEN folder " + (choice < folders.size() ? folders.at(choice).toUtf8() : QByteArray("(cancelled)")));
         return choice < folders.size() ? folders.at(choice) : QString();
     };
     platform::hooks::browser = [](const QString &url) { tell("BROWSER " + url.toUtf8()); };
@@ -133,11 +165,23 @@ void Monkey::begin()
 void Monkey::waitForWindow()
 {
     FontViewerWindow *main = FontViewerWindow::existing();
+    // The first listing is let end (for at most ten seconds), so that the first actions of a
+    // start meet the same list in every run of the seed.
+    if (main && main->isVisible() && main->hasOpened() && platform::busy() && !m_firstListingWaited.isValid())
+        m_firstListingWaited.start();
+    if (main && main->isVisible() && main->hasOpened() && platform::busy() && m_firstListingWaited.elapsed() < 10000) {
+        QTimer::singleShot(20, this, &Monkey::waitForWindow);
+        return;
+    }
     if (main && main->isVisible() && main->hasOpened()) {
         qApp->installEventFilter(this);
         connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this, &Monkey::followGroupChanges);
         tell("SHOWN");
-        tell("PREFS_LOADED " + preferencesLine());
+        const Preferences &settings = Preferences::instance();
+        tell("PREFS_LOADED "
+             + recordsLine(settings.vSize(), settings.gListNestedFonts(), settings.checkForNewVersion(),
+                           settings.defaultSampleText(), settings.gDisplayTextSize(), settings.filterStyles(),
+                           settings.filterChars()));
         tell("PREFS_PATH " + prefs::path().toUtf8());
         const QString path = prefs::path();
         QFile file(path);
@@ -147,6 +191,15 @@ void Monkey::waitForWindow()
         return;
     }
     QTimer::singleShot(20, this, &Monkey::waitForWindow);
+}
+
+void Monkey::seedAction(int index)
+{
+    std::seed_seq own = actionSeed(m_options.seed, index, 1);
+    m_rng.seed(own);
+    std::seed_seq hooks = actionSeed(g_hookSeed, index, 2);
+    if (g_hookRng)
+        g_hookRng->seed(hooks);
 }
 
 int Monkey::pick(int n)
@@ -234,7 +287,9 @@ void Monkey::checkPreferences()
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     if (bytes != m_prefsBytes) {
         m_prefsBytes = bytes;
-        tell("PREFS_SAVED " + preferencesLine());
+        // What the preferences window held as it closed is what its save wrote.
+        tell("PREFS_SAVED " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex() + ' '
+             + (m_prefsAtClose.isEmpty() ? QByteArray("?") : m_prefsAtClose));
     }
 }
 
@@ -246,10 +301,25 @@ void Monkey::tick()
         beginQuitting();
         return;
     }
+    // Long work the monkey lets end: nothing is done inside it but waiting.
+    if (m_waitingForWork) {
+        QTimer::singleShot(20, this, &Monkey::tick);
+        return;
+    }
+    // What the last action set going at once (a close, a deferred refresh: zero-time timers
+    // made after this tick's timer) runs first, whatever the machine's timing: the action
+    // comes one turn of the loop later.
+    if (!m_settled) {
+        m_settled = true;
+        QTimer::singleShot(0, this, &Monkey::tick);
+        return;
+    }
+    m_settled = false;
+    ++m_index;
+    seedAction(m_index);
     // The next action is due whether or not this one runs a loop of its own (a message box,
     // a walk that breathes): it then runs inside that loop, as a person's next click would.
     QTimer::singleShot(pick(3) == 0 ? 0 : 1 + pick(25), this, &Monkey::tick);
-    ++m_index;
     ++m_depth;
     m_actionNs = monotonicNs();
     watchQuestions();
@@ -260,6 +330,12 @@ void Monkey::tick()
 
 void Monkey::act()
 {
+    // The draws that choose the action come first, whatever the program shows now: a window
+    // open in one run of the seed and not in another changes what this action does, never
+    // which draws the next ones get.
+    const bool answerFirst = chance(0.3);
+    const bool quitKey = chance(0.004);
+    const quint64 choiceDraw = m_rng();
     // A menu that is up takes the input, as it does a person's.
     if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
         answerMenu(menu);
@@ -275,11 +351,11 @@ void Monkey::act()
         return;
     }
     // Deep in loops inside loops: answer what is open so that they unwind.
-    if (m_depth > 4 || (QApplication::activeModalWidget() && chance(0.3))) {
+    if (m_depth > 4 || (QApplication::activeModalWidget() && answerFirst)) {
         answerModal();
         return;
     }
-    if (chance(0.004)) {
+    if (quitKey) {
         note(QStringLiteral("quit key Ctrl+Q"));
         bringToFront(target());
         QTest::keyClick(target(), Qt::Key_Q, Qt::ControlModifier);
@@ -295,6 +371,7 @@ void Monkey::act()
         {6, &Monkey::chooseInCombo}, {12, &Monkey::pressKey},   {3, &Monkey::closeWindow},
         {8, &Monkey::groupManagerEdit}, {2, &Monkey::changeFonts}, {3, &Monkey::sliderMove},
         {5, &Monkey::openWindow},   {4, &Monkey::rightClickFamily}, {4, &Monkey::dragFamilies},
+        {3, &Monkey::installFromFolder}, {4, &Monkey::clickCanvas}, {2, &Monkey::printableList},
     };
     auto weight = [this](const Choice &c) {
         const bool groupEdit = c.action == &Monkey::groupManagerEdit || c.action == &Monkey::rightClickFamily
@@ -304,7 +381,7 @@ void Monkey::act()
     int total = 0;
     for (const Choice &c : choices)
         total += weight(c);
-    int draw = pick(total);
+    int draw = int(choiceDraw % quint64(total));
     for (const Choice &c : choices) {
         if (draw < weight(c)) {
             (this->*c.action)();
@@ -438,8 +515,9 @@ void Monkey::typeText()
     if (text.size() > 40) {
         // Long text arrives as one input (as an input method's commit does), not key by key; a
         // read-only field takes none (these calls would put it in all the same).
+        // A one-line field gets no line break from typing: its lines come joined by spaces.
         if (auto *line = qobject_cast<QLineEdit *>(field); line && !line->isReadOnly())
-            line->insert(text);
+            line->insert(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         else if (auto *edit = qobject_cast<QTextEdit *>(field); edit && !edit->isReadOnly())
             edit->insertPlainText(text);
         else if (auto *plain = qobject_cast<QPlainTextEdit *>(field); plain && !plain->isReadOnly())
@@ -582,6 +660,15 @@ void Monkey::closeWindow()
     }
 }
 
+void Monkey::choosePopupItem(QComboBox *popup, int to)
+{
+    QPointer<QComboBox> alive(popup);
+    popup->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(popup, Qt::Key_Home);
+    for (int i = 0; i < to && alive && alive->isVisible(); ++i)
+        QTest::keyClick(popup, Qt::Key_Down);
+}
+
 void Monkey::groupManagerEdit()
 {
     if (QApplication::activeModalWidget()) {
@@ -598,37 +685,276 @@ void Monkey::groupManagerEdit()
     }
     QComboBox *popups[] = {manager->PopupMenu1(), manager->PopupMenu2()};
     platform::Listbox *lists[] = {manager->Listbox1(), manager->Listbox2()};
+    QPushButton *copyButtons[] = {manager->rightbtn(), manager->leftbtn()}; // from the left, from the right
+    QPushButton *removeButtons[] = {manager->del1(), manager->del2()};
     const int side = pick(2);
-    const int step = pick(4);
+    const int step = pick(6);
+    const QString sideName = side ? QStringLiteral("right") : QStringLiteral("left");
     QPointer<groupManager> alive(manager);
     if (step == 0) {
         QComboBox *popup = popups[side];
         const int to = popup->count() > 1 ? 1 + pick(popup->count() - 1) : 0;
-        note(QStringLiteral("group manager: %1 side shows item %2 of %3").arg(side ? QStringLiteral("right") : QStringLiteral("left"))
-                 .arg(to).arg(popup->count()));
-        popup->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(popup, Qt::Key_Home);
-        for (int i = 0; i < to && alive && popup->isVisible(); ++i)
-            QTest::keyClick(popup, Qt::Key_Down);
-    } else if (step == 1) {
-        platform::Listbox *list = lists[side];
-        const int rows = list->model() ? list->model()->rowCount() : 0;
-        const int clicks = rows == 0 ? 0 : 1 + pick(qMin(rows, 12));
-        note(QStringLiteral("group manager: select %1 rows of %2 on the %3").arg(clicks).arg(rows)
-                 .arg(side ? QStringLiteral("right") : QStringLiteral("left")));
-        for (int i = 0; i < clicks && alive && list->isVisible(); ++i) {
-            const QModelIndex index = list->model()->index(pick(rows), 0);
-            list->scrollTo(index);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
-                              list->visualRect(index).center());
-        }
-    } else {
+        note(QStringLiteral("group manager: %1 side shows item %2 of %3").arg(sideName).arg(to).arg(popup->count()));
+        choosePopupItem(popup, to);
+        return;
+    }
+    if (step == 5) {
         QPushButton *buttons[] = {manager->rightbtn(), manager->leftbtn(), manager->del1(), manager->del2()};
-        QPushButton *button = buttons[step == 2 ? pick(2) : pick(4)];
+        QPushButton *button = buttons[pick(4)];
         note(QStringLiteral("group manager: press '%1' (%2)").arg(button->text(), button->objectName()));
         if (usable(button))
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        return;
     }
+    // Members chosen on one side, then copied to the other side's group or removed: each side
+    // shows a group first (a list with no group chosen has no rows to choose).
+    const int from = side;
+    const bool copy = step <= 3;
+    for (int s : copy ? QList<int>{0, 1} : QList<int>{from}) {
+        QComboBox *popup = popups[s];
+        if (alive && popup->currentIndex() <= 0 && popup->count() > 1) {
+            const int to = 1 + pick(popup->count() - 1);
+            note(QStringLiteral("group manager: %1 side shows '%2' (item %3)")
+                     .arg(s ? QStringLiteral("right") : QStringLiteral("left"), popup->itemText(to)).arg(to));
+            choosePopupItem(popup, to);
+        }
+    }
+    if (!alive)
+        return;
+    platform::Listbox *list = lists[from];
+    const int rows = list->model() ? list->model()->rowCount() : 0;
+    if (rows == 0 || !usable(list)) {
+        note(QStringLiteral("group manager: the %1 group '%2' has no members to choose").arg(sideName, popups[from]->currentText()));
+        return;
+    }
+    const int clicks = 1 + pick(qMin(rows, 8));
+    for (int i = 0; i < clicks && alive && list->isVisible(); ++i) {
+        const QModelIndex index = list->model()->index(pick(rows), 0);
+        list->scrollTo(index);
+        const QRect rect = list->visualRect(index);
+        if (rect.isValid())
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier, rect.center());
+    }
+    if (!alive)
+        return;
+    QStringList chosen;
+    for (int row : list->selectedRows()) {
+        const QString family = list->cell(row, 0);
+        if (!family.isEmpty())
+            chosen << family;
+    }
+    QPushButton *button = copy ? copyButtons[from] : removeButtons[from];
+    const QString toGroup = popups[1 - from]->currentIndex() > 0 ? popups[1 - from]->currentText() : QString();
+    note(copy ? QStringLiteral("group manager: copy %1 members of %2 rows (%3) from the %4 group '%5' to '%6'")
+                    .arg(chosen.size()).arg(rows).arg(chosen.mid(0, 3).join(QStringLiteral(", ")), sideName,
+                         popups[from]->currentText(), toGroup)
+              : QStringLiteral("group manager: remove %1 members of %2 rows (%3) from the %4 group '%5'")
+                    .arg(chosen.size()).arg(rows).arg(chosen.mid(0, 3).join(QStringLiteral(", ")), sideName,
+                         popups[from]->currentText()));
+    if (!usable(button))
+        return;
+    const int messages = m_messages;
+    const bool followed = copy && !toGroup.isEmpty() && !chosen.isEmpty()
+                          && toGroup.compare(popups[from]->currentText(), Qt::CaseInsensitive) != 0;
+    if (followed) {
+        m_modeling = true;
+        m_modeledGroup = toGroup;
+    }
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    if (followed) {
+        // The copy is written as the click is handled; a message meanwhile is a refusal told.
+        tellAdd(toGroup, chosen, messages);
+        m_modeling = false;
+        m_modeledGroup.clear();
+    }
+}
+
+bool Monkey::clickToolbar(const QString &caption)
+{
+    FontViewerWindow *main = FontViewerWindow::existing();
+    if (!main)
+        return false;
+    for (QWidget *w : visibleChildren(main, "QToolButton")) {
+        auto *button = static_cast<QToolButton *>(w);
+        if (button->text() == caption) {
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            return true;
+        }
+    }
+    return false;
+}
+
+void Monkey::installFromFolder()
+{
+    // A folder's families listed by the toolbar's "Folder" (the folder chooser's hook picks
+    // the folder), then some of them chosen and installed with "Install".
+    FontViewerWindow *main = FontViewerWindow::existing();
+    platform::Listbox *list = main ? main->MainListbox() : nullptr;
+    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling) {
+        note(QStringLiteral("install: not now (%1)").arg(!list ? QStringLiteral("no main window")
+                                                          : !usable(list) ? QStringLiteral("no main list")
+                                                          : m_modeling ? QStringLiteral("an add under way")
+                                                                       : QStringLiteral("'%1' is open").arg(QApplication::activeModalWidget()->windowTitle())));
+        return;
+    }
+    bringToFront(main);
+    QPointer<FontViewerWindow> alive(main);
+    const int count = familypair::familyCount(list->listCount());
+    const bool again = chance(0.15);
+    if (!DictGlobals::uninstalledListed || count == 0 || again) {
+        note(QStringLiteral("install: toolbar 'Folder'"));
+        clickToolbar(QStringLiteral("Folder"));
+        return;
+    }
+    // Now and then every family of the folder (the list's own Select All), else a few.
+    const bool all = chance(0.2);
+    QStringList families;
+    if (all && count > 0) {
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        if (!alive)
+            return;
+        families << QStringLiteral("all %1").arg(count);
+    } else {
+        families = selectFamilies(list, 4);
+    }
+    if (!alive)
+        return;
+    note(QStringLiteral("install: toolbar 'Install' on %1 of the %2 families of the folder")
+             .arg(families.mid(0, 3).join(QStringLiteral(", "))).arg(count));
+    clickToolbar(QStringLiteral("Install"));
+}
+
+void Monkey::clickCanvas()
+{
+    // The controls drawn on a canvas (picture buttons, the disclosure triangle, the info
+    // button): no QAbstractButton, so clickButton never meets them. The main window's info
+    // button is clicked on a chosen family half the time (it opens the font file information).
+    QWidget *window = target();
+    if (!window) {
+        note(QStringLiteral("canvas: no window"));
+        return;
+    }
+    FontViewerWindow *main = FontViewerWindow::existing();
+    QPointer<QWidget> alive(window);
+    if (window == main && chance(0.5)) {
+        auto *info = main->findChild<QWidget *>(QStringLiteral("Canvas8"));
+        if (usable(info)) {
+            const QStringList families = selectFamilies(main->MainListbox(), 1);
+            if (!alive || !usable(info))
+                return;
+            note(QStringLiteral("canvas: the info button on %1").arg(families.value(0)));
+            QTest::mouseClick(info, Qt::LeftButton, Qt::NoModifier, info->rect().center());
+            return;
+        }
+    }
+    const QList<QWidget *> canvases = visibleChildren(window, "platform::Canvas");
+    if (canvases.isEmpty()) {
+        note(QStringLiteral("canvas: none in %1").arg(window->windowTitle()));
+        return;
+    }
+    QWidget *canvas = canvases.at(pick(int(canvases.size())));
+    note(QStringLiteral("canvas: click %1 (%2) in %3").arg(canvas->objectName(), QString::fromLatin1(canvas->metaObject()->className()),
+                                                          window->windowTitle()));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, canvas->rect().center());
+}
+
+void Monkey::printableList()
+{
+    // Long work that ends: the printable list of a short main list (a small group chosen in
+    // the sidebar first), and the monkey does nothing else until the build is over.
+    FontViewerWindow *main = FontViewerWindow::existing();
+    platform::Listbox *list = main ? main->MainListbox() : nullptr;
+    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling || m_depth > 1) {
+        note(QStringLiteral("printable list: not now"));
+        return;
+    }
+    bringToFront(main);
+    int count = familypair::familyCount(list->listCount());
+    platform::Listbox *sidebar = main->groupsListbox();
+    if (count == 0 || count > 300) {
+        // A small group in the sidebar, by a click on its row.
+        int row = -1;
+        if (usable(sidebar) && !main->groupsSidebar()->showsCollections()) {
+            QStringList rows;
+            for (int r = 0; r < sidebar->listCount(); ++r)
+                rows << sidebar->cell(r, 0);
+            QList<int> small;
+            for (const QString &group : m_options.smallGroups) {
+                const int at = int(rows.indexOf(group));
+                if (at > 0)
+                    small << at;
+            }
+            if (!small.isEmpty())
+                row = small.at(pick(int(small.size())));
+        }
+        note(QStringLiteral("printable list: the list has %1 families; %2").arg(count)
+                 .arg(row > 0 ? QStringLiteral("the sidebar's group '%1' first").arg(sidebar->cell(row, 0))
+                              : QStringLiteral("no small group to show")));
+        if (row <= 0)
+            return;
+        const QModelIndex index = sidebar->model()->index(row, 0);
+        sidebar->scrollTo(index);
+        QPointer<FontViewerWindow> alive(main);
+        QPointer<Monkey> self(this);
+        m_waitingForWork = true;
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, Qt::NoModifier, sidebar->visualRect(index).center());
+        // The group's listing, let end (it walks when the group is large).
+        QElapsedTimer listing;
+        listing.start();
+        QTest::qWait(50);
+        while (self && alive && platform::busy() && listing.elapsed() < 20000)
+            QTest::qWait(20);
+        if (!self)
+            return;
+        m_waitingForWork = false;
+        if (!alive || !usable(list) || QApplication::activeModalWidget())
+            return;
+        count = familypair::familyCount(list->listCount());
+    }
+    if (count > 300) {
+        note(QStringLiteral("printable list: the list still has %1 families").arg(count));
+        return;
+    }
+    QAction *command = nullptr;
+    QMenuBar *bar = main->findChild<QMenuBar *>(QString(), Qt::FindDirectChildrenOnly);
+    std::function<void(QMenu *)> find = [&](QMenu *menu) {
+        emit menu->aboutToShow();
+        for (QAction *a : menu->actions()) {
+            if (a->menu())
+                find(a->menu());
+            else if (a->objectName() == QLatin1String("OptionsMakeWYSIWYGList"))
+                command = a;
+        }
+    };
+    for (QAction *top : bar ? bar->actions() : QList<QAction *>()) {
+        if (top->menu())
+            find(top->menu());
+    }
+    if (!command || !command->isEnabled()) {
+        note(QStringLiteral("printable list: the command is not enabled"));
+        return;
+    }
+    note(QStringLiteral("printable list of %1 families, waited for to its end").arg(count));
+    QElapsedTimer took;
+    took.start();
+    m_waitingForWork = true;
+    // A build that does not end lets the monkey go on after a minute (the drive then sees the
+    // actions go on inside it).
+    QPointer<Monkey> self(this);
+    const int wait = ++m_waits;
+    QTimer::singleShot(60000, this, [this, wait] {
+        if (!m_waitingForWork || wait != m_waits)
+            return;
+        tell("WAITED 60000 a printable list did not end within a minute");
+        m_waitingForWork = false;
+    });
+    command->trigger();
+    if (!self)
+        return;
+    if (m_waitingForWork)
+        tell("ENDED printable list " + QByteArray::number(count) + ' ' + QByteArray::number(took.elapsed()));
+    m_waitingForWork = false;
 }
 
 void Monkey::changeFonts()
@@ -715,6 +1041,17 @@ void Monkey::quitStep()
 
 bool Monkey::eventFilter(QObject *watched, QEvent *event)
 {
+    // The preferences window writes the file from its controls as it closes: what they hold
+    // then is what the next start must read.
+    if (event->type() == QEvent::Close) {
+        if (auto *window = qobject_cast<PrefWindow *>(watched)) {
+            const Preferences &settings = Preferences::instance();
+            m_prefsAtClose = recordsLine(settings.vSize().isEmpty() ? window->PopupMenu2()->currentText() : settings.vSize(),
+                                         window->CheckBox1()->isChecked(), window->CheckBox2()->isChecked(),
+                                         window->EditField1()->text(), settings.gDisplayTextSize(),
+                                         window->CheckBox3()->isChecked(), window->CheckBox4()->isChecked());
+        }
+    }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
         if (qobject_cast<QMessageBox *>(widget))

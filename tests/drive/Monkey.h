@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -8,6 +9,7 @@
 
 #include <random>
 
+class QComboBox;
 class QMenu;
 class QMimeData;
 class QWidget;
@@ -24,7 +26,10 @@ class HoldWatch;
 // `actions` random things a person could do, each with real events (keys, clicks, menu
 // commands, typing, pastes, right-clicks and their menus, drags of families), then quits with
 // Ctrl+Q. Each action is told on standard output ("ACT <index> <what>") before it is done, so
-// the last line names the one that failed. The same seed and start give the same actions.
+// the last line names the one that failed. The same seed and start give the same actions: each
+// action draws from a generator seeded by the start's seed and the action's index (and so do
+// the dialog hooks it meets), so that how the program's timing went in the actions before
+// never shifts what the next one draws.
 //
 // It also tells what the drive checks after the start (fields apart by tabs):
 //   "EDIT\tadd\t<group>\t<family>..."   families the drive added to a group, reported done
@@ -34,6 +39,11 @@ class HoldWatch;
 //   "ASKED\tdelete\t<group>\t<ns>"      the drive answered the delete question with OK
 //   "ASKED\trename\t<group>\t<to>\t<ns>" the drive renamed a group
 //   "WINDOW\t<title>"                  a window showed for the first time in this start
+//   "PREFS_LOADED <records>"           the settings the start read (recordsLine)
+//   "PREFS_SAVED <sha1> <records>"     the preference file changed: its bytes' SHA-1 and the
+//                                        settings the preferences window held when it closed
+//                                        ("?" when the drive saw no close)
+//   "ENDED <what> <ms>"                long work the monkey waited for came to its end
 // (<ns>: the monotonic clock when the answering action began.)
 class Monkey : public QObject
 {
@@ -51,6 +61,8 @@ public:
         QString scratchFolder; // printable lists go here as PDF files
         // Installed family names the pastes and group edits may name.
         QStringList families;
+        // The groups the printable list is made from (a few families each).
+        QStringList smallGroups;
     };
 
     explicit Monkey(const Options &options, QObject *parent = nullptr);
@@ -98,7 +110,16 @@ private:
     void openWindow();
     void rightClickFamily();
     void dragFamilies();
+    void installFromFolder();
+    void clickCanvas();
+    void printableList();
     void answerMenu(QMenu *menu);
+    // Clicks the main window's toolbar item with this caption; answers whether it was there.
+    bool clickToolbar(const QString &caption);
+    // Chooses item `to` of a pop-up with keys, as a person does.
+    void choosePopupItem(QComboBox *popup, int to);
+    // The generator of action `index` (and of the dialog hooks met in it).
+    void seedAction(int index);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void followGroupChanges(const GroupChanges &changes);
@@ -129,11 +150,23 @@ private:
     QString m_menuChoice;
     qint64 m_actionNs = 0;
     QSet<QObject *> m_watchedQuestions;
+    // The settings the preferences window held when it last closed: what its save wrote.
+    QByteArray m_prefsAtClose;
+    // Long work is under way that the monkey lets end: the ticks inside it wait.
+    bool m_waitingForWork = false;
+    QElapsedTimer m_firstListingWaited;
+    int m_waits = 0;
+    // The tick's turn that lets the last action's zero-time work run first has come.
+    bool m_settled = false;
 };
 
-// The program's settings as one line of text, in a fixed order (what a start read, or what a
-// window saved).
+// The program's settings as one line of text, in a fixed order (what a start read).
 QByteArray preferencesLine();
+// The preference file's seven records as one line, in the file's order, each as the file keeps
+// it (a sample size and a display size as a start reads them, the sample text cut to what the
+// file holds).
+QByteArray recordsLine(const QString &sampleSize, bool nestedFolders, bool checkForNewVersion,
+                       const QString &sampleText, qint32 displaySize, bool filterStyles, bool filterChars);
 
 // Installs the hooks for the dialogs that would wait for a person or reach the desktop (the
 // folder chooser, the print dialog, the colour picker, the browser, the file opener); each

@@ -2,8 +2,11 @@
 
 #include "drive/HoldWatch.h"
 
+#include "bench/BenchFonts.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -56,9 +59,10 @@ bool readAll(const QString &path, QByteArray *bytes)
 
 } // namespace
 
-OutsideWriter::OutsideWriter(const QString &groupsFolder, quint64 seed)
+OutsideWriter::OutsideWriter(const QString &groupsFolder, quint64 seed, int families)
     : m_folder(groupsFolder)
     , m_rng(seed)
+    , m_families(families)
 {
 }
 
@@ -69,7 +73,7 @@ OutsideWriter::~OutsideWriter()
 
 QStringList OutsideWriter::groupNames()
 {
-    return {QStringLiteral("Outside 1"), QStringLiteral("Outside 2"), QStringLiteral("Outside 3")};
+    return {QStringLiteral("Outside 1"), QStringLiteral("Outside 2"), QStringLiteral("Outside 3"), bigGroupName()};
 }
 
 void OutsideWriter::start()
@@ -86,18 +90,48 @@ void OutsideWriter::stop()
         m_thread.join();
 }
 
+void OutsideWriter::seedBigGroup()
+{
+    const QString path = m_folder + QLatin1Char('/') + bigGroupName();
+    if (QFileInfo::exists(path) || m_families <= 0)
+        return;
+    QByteArray bytes;
+    for (int i = 0; i < kBigGroupMembers; ++i)
+        bytes += bench::familyName(i).toUtf8() + '\n';
+    QByteArray temp = QFile::encodeName(m_folder + QStringLiteral("/.outside-save-XXXXXX"));
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return;
+    const bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0)
+        ::unlink(temp.constData());
+}
+
 void OutsideWriter::run()
 {
     QDir().mkpath(m_folder);
+    seedBigGroup();
+    qint64 nextBigNs = monotonicNs() + 250000000LL;
     while (!m_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 + int(m_rng() % 40)));
-        const QString group = groupNames().at(int(m_rng() % 3));
+        // The big group every 0.25 to 1 s, by rename as a sync tool saves; the small ones
+        // between, each way in turn at random.
+        const bool big = m_families > 0 && monotonicNs() >= nextBigNs;
+        const int small = int(m_rng() % 3);
+        const int way = int(m_rng() % 8); // 0-1 by rename, 2-3 in place, else appended
+        const int fillDelayMs = m_rng() % 6 == 0 ? int(m_rng() % 300) : 0;
+        const QString group = big ? bigGroupName() : groupNames().at(small);
+        if (big)
+            nextBigNs = monotonicNs() + 250000000LL + qint64(m_rng() % 750) * 1000000LL;
         const QString path = m_folder + QLatin1Char('/') + group;
         const QByteArray line = QByteArray("Outside Line ") + QByteArray::number(++m_counter).rightJustified(6, '0');
-        const bool byRename = m_rng() % 4 == 0;
         std::lock_guard<std::mutex> lock(m_mutex);
         bool gone = false;
-        const bool written = byRename ? saveByRename(path, line, &gone) : appendLine(path, line, &gone);
+        m_fillDelayMs = fillDelayMs;
+        const bool written = big || way < 2 ? saveByRename(path, line, &gone)
+                             : way < 4      ? rewriteInPlace(path, line, &gone)
+                                            : appendLine(path, line, &gone);
         // A group this start wrote that is gone now was deleted or renamed: whether the drive
         // asked for that is judged at the end.
         if (gone && m_expected.contains(group))
@@ -150,6 +184,29 @@ bool OutsideWriter::saveByRename(const QString &path, const QByteArray &line, bo
         return false;
     }
     return true;
+}
+
+bool OutsideWriter::rewriteInPlace(const QString &path, const QByteArray &line, bool *gone)
+{
+    QByteArray bytes;
+    if (!readAll(path, &bytes)) {
+        *gone = true;
+        return appendLine(path, line, gone);
+    }
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += '\n';
+    bytes += line + '\n';
+    // Truncated, then written: between the two the file is empty (for a while, now and then).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        *gone = errno == ENOENT;
+        return false;
+    }
+    if (m_fillDelayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_fillDelayMs));
+    const bool ok = writeAll(fd, bytes);
+    ::close(fd);
+    return ok;
 }
 
 QStringList OutsideWriter::problems(const QList<Removal> &asked) const

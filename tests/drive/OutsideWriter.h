@@ -12,12 +12,15 @@
 namespace drive {
 
 // Another program writing the Groups folder while Quillory runs: every few milliseconds it
-// adds a line of its own to one of its groups ("Outside 1" to "Outside 3"), either appended in
-// place or by writing the whole file anew and renaming it over the group (as an editor or a
-// sync tool saves). It takes no lock. Its lines name no installed family, so no command of the
-// program can remove one: only a deleted or renamed group takes them away. A group it wrote
-// and then finds gone is noted with the time; the check forgives it only when the drive asked
-// the program to delete or rename that group before then.
+// adds a line of its own to one of its groups ("Outside 1" to "Outside 3"), appended in place,
+// by writing the whole file anew and renaming it over the group (as a sync tool saves), or by
+// rewriting the file in place: truncated, then written (as some editors save), now and then
+// slowly, with up to 300 ms between the two. Every 0.25 to 1 s it saves "Outside Big", a group
+// of 20,000 installed families, by rename with a line of its own added. It takes no lock. Its
+// lines name no installed family, so no command of the program can remove one: only a deleted
+// or renamed group takes them away. A group it wrote and then finds gone is noted with the
+// time; the check forgives it only when the drive asked the program to delete or rename that
+// group before then.
 class OutsideWriter
 {
 public:
@@ -28,7 +31,8 @@ public:
         qint64 ns = 0;
     };
 
-    OutsideWriter(const QString &groupsFolder, quint64 seed);
+    // `families`: how many generated families are installed (the big group's members).
+    OutsideWriter(const QString &groupsFolder, quint64 seed, int families);
     ~OutsideWriter();
 
     void start();
@@ -41,15 +45,21 @@ public:
     // ("<group>: <line>"; a group deleted or renamed as asked took its lines with it).
     QStringList problems(const QList<Removal> &asked) const;
     static QStringList groupNames();
+    static QString bigGroupName() { return QStringLiteral("Outside Big"); }
+    static constexpr int kBigGroupMembers = 20000;
 
 private:
     void run();
     // Each says through `gone` whether the group's file was not there.
     bool appendLine(const QString &path, const QByteArray &line, bool *gone);
     bool saveByRename(const QString &path, const QByteArray &line, bool *gone);
+    bool rewriteInPlace(const QString &path, const QByteArray &line, bool *gone);
+    // The big group as it is first written.
+    void seedBigGroup();
 
     QString m_folder;
     std::mt19937_64 m_rng;
+    int m_families = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
@@ -65,6 +75,7 @@ private:
     QList<Gone> m_gone;
     int m_written = 0;
     int m_counter = 0;
+    int m_fillDelayMs = 0;
 };
 
 } // namespace drive

@@ -1,27 +1,41 @@
 // A seeded random drive of the real program.
 //
 //   quillory_drive [--seed N] [--actions N] [--families N] [--seconds S] [--data DIR] [--keep]
-//                  [--hold-ms MS] [--no-system-fonts]
+//                  [--hold-ms MS] [--no-system-fonts] [--no-folder-10000] [--no-leases]
+//                  [--no-exchange] [--verbose] [--keep-going] [--timeout S]
 //
 // The drive makes a world of its own (a temporary home, XDG folders, a fontconfig configuration
 // whose fonts are N generated families beside the machine's own font folders, folders of real
-// and broken fonts to list and install) and starts the program in it again and again, each
+// and broken fonts to list and install, a folder of 10,000 fonts that are not installed, groups
+// and folders named in several scripts) and starts the program in it again and again, each
 // time as a child process of this very binary (the program's own start, as main does it, with
 // a monkey at the keyboard). A start does a random number of actions and then quits with
 // Ctrl+Q, or is sent SIGTERM, SIGHUP, SIGINT, two of them, or SIGKILL at a random action or
-// while it starts. In some starts another program writes the Groups folder meanwhile.
+// while it starts. In some starts another program writes the Groups folder meanwhile: it
+// appends lines, saves whole groups by rename, rewrites them in place (truncate, then write)
+// and saves a group of 20,000 members by rename. With --no-leases every start runs on a file
+// system without file leases (a preloaded library refuses them, as NFS, SMB and sshfs do);
+// --no-exchange refuses RENAME_EXCHANGE too (as NFS does).
+//
+// The generated font sets are kept in the data folder (--data) and reused by later runs.
+// The same seed replays the same run: the same starts, ending the same way, each doing the
+// same actions (each action draws from a generator of its own, and the program's hashes are
+// seeded alike in every start); what other programs and the machine's timing do differs.
 //
 // While a start runs, a watch inside it meters the event loop: a hold of more than HOLD_MS
-// (2000 ms unless told) fails the start, with the main thread's stack, the seed and the action.
+// (2000 ms unless told) fails the start, with the main thread's stack, the seed and the action;
+// so does a longest hold over the limit that the watch's polling missed.
 //
 // After every start it checks: the main window showed, the quit exited 0 with no sanitizer
-// report, every line the other program wrote into a group is still there, every family the
+// report, a quit signal sent once the program took signals was told within the hold limit
+// (and a breath) and ended the program within a few seconds, with no more than a few actions
+// after it; every line the other program wrote into a group is still there, every family the
 // drive added to a group (and the program reported done) is in the group's file, no group file
 // disappeared without a delete or rename the drive asked for, a start that found the
-// preference file as the last start left it read the same settings, and no temporary file of
-// the program's is left (after a SIGKILL one may stay until the next start, which removes it).
-// A failure prints the seed, the start, the action it happened at and the command line that
-// replays the run.
+// preference file as the last save left it read what that save wrote, long work the drive
+// waited for ended, and no temporary file of the program's is left (after a SIGKILL one may
+// stay until the next start, which removes it). A failure prints the seed, the start, the
+// action it happened at and the command line that replays the run.
 //
 // Child mode (used by the drive itself):
 //   quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|- HOLD_MS
@@ -39,6 +53,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -51,8 +66,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QTemporaryFile>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <execinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +112,18 @@ void tellCrashes()
 void tellCrashes() {}
 #endif
 
+// Names of groups and folders in several scripts: Japanese, Arabic, Thaana, Devanagari, Thai,
+// and Latin with emoji.
+QStringList scriptNames()
+{
+    return {QString::fromUtf8("\u65e5\u672c\u8a9e\u306e\u30d5\u30a9\u30f3\u30c8"),
+            QString::fromUtf8("\u062e\u0637\u0648\u0637 \u0639\u0631\u0628\u064a\u0629"),
+            QString::fromUtf8("\u078b\u07a8\u0788\u07ac\u0780\u07a8"),
+            QString::fromUtf8("\u0939\u093f\u0928\u094d\u0926\u0940 \u092b\u093c\u0949\u0928\u094d\u091f"),
+            QString::fromUtf8("\u0e1f\u0e2d\u0e19\u0e15\u0e4c\u0e44\u0e17\u0e22"),
+            QString::fromUtf8("Emoji \U0001F600\U0001F389")};
+}
+
 int childMain(int argc, char **argv)
 {
     // quillory_drive --child SEED ACTIONS FAMILIES SPLASH_MS WORLD groups-busy|- HOLD_MS
@@ -109,6 +140,11 @@ int childMain(int argc, char **argv)
     options.fontFolders = {world + QStringLiteral("/loose"), world + QStringLiteral("/loose/real"),
                            world + QStringLiteral("/loose/broken"), world + QStringLiteral("/loose/nested"),
                            world + QStringLiteral("/no such folder")};
+    for (const QString &name : scriptNames())
+        options.fontFolders << world + QStringLiteral("/loose/") + name;
+    if (QFileInfo(world + QStringLiteral("/loose/many")).isDir())
+        options.fontFolders << world + QStringLiteral("/loose/many");
+    options.smallGroups = QStringList{QStringLiteral("Alpha"), QStringLiteral("Mixed")} + scriptNames();
     options.userFontsFolder = world + QStringLiteral("/home/.local/share/fonts");
     options.scratchFolder = world + QStringLiteral("/scratch");
     std::mt19937_64 names(options.seed);
@@ -130,17 +166,26 @@ int childMain(int argc, char **argv)
     drive::installDialogHooks(options);
     drive::Monkey monkey(options);
     monkey.setWatch(&watch);
+    // On a file system without leases (the drive's --no-leases), the library that refuses
+    // them is in place.
+    if (qEnvironmentVariableIsSet("QUILLORY_DRIVE_NO_LEASES")) {
+        QTemporaryFile probe(QDir::tempPath() + QStringLiteral("/lease-probe-XXXXXX"));
+        const bool refused = probe.open() && ::fcntl(probe.handle(), F_SETLEASE, F_RDLCK) != 0 && errno == EINVAL;
+        if (probe.isOpen())
+            ::fcntl(probe.handle(), F_SETLEASE, F_UNLCK);
+        drive::tellLine(refused ? "NOLEASES refused" : "NOLEASES taken");
+    }
     app.start();
-    // From here a quit signal quits as File > Quit does (before, it ends the process as any
-    // program's start is ended).
-    std::printf("STARTED\n");
-    std::fflush(stdout);
+    // A signal taken is told (the handlers are there from the start on, and this is told from
+    // before STARTED, so every signal the drive sends after it is told).
     if (auto *quitSignals = app.findChild<platform::QuitSignals *>()) {
         QObject::connect(quitSignals, &platform::QuitSignals::received, &app, [](int signal) {
-            std::printf("SIGNAL %d\n", signal);
-            std::fflush(stdout);
+            drive::tellLine("SIGNAL " + QByteArray::number(signal));
         });
     }
+    // From here a quit signal quits as File > Quit does (before, it ends the process as any
+    // program's start is ended).
+    drive::tellLine("STARTED");
     monkey.begin();
     watch.start();
     const int code = app.exec();
@@ -163,6 +208,9 @@ struct Run {
     int stallTimeout = 120; // seconds without a word from a start
     int holdMs = 2000;      // the longest the event loop may hold (0: no check)
     bool systemFonts = true; // the machine's own font folders beside the generated families
+    bool folder10000 = true; // a folder of 10,000 fonts that are not installed, to list and install
+    bool noLeases = false;   // every start on a file system without file leases
+    bool noExchange = false; // ... and without RENAME_EXCHANGE
     QString data;
     bool keep = false;
     bool verbose = false;
@@ -182,6 +230,7 @@ struct Plan {
     // The ending comes at this action (-1: while the program starts, after `delayMs`).
     int atAction = -1;
     int delayMs = 0;
+    int secondSignalDelayMs = 0;
     bool writer = false;
     int splashMs = 50;
 
@@ -257,6 +306,64 @@ void refillLooseFonts(const QString &world)
            [&] { makeFontFile(QStringLiteral("Loose Deep"), nested); });
     ensure(loose + QStringLiteral("/nested/") + defaultFileName(QStringLiteral("Loose Nested")),
            [&] { makeFontFile(QStringLiteral("Loose Nested"), loose + QStringLiteral("/nested")); });
+    // Folders named in other scripts, a font in each.
+    int n = 0;
+    for (const QString &name : scriptNames()) {
+        const QString folder = loose + QLatin1Char('/') + name;
+        const QString family = QStringLiteral("Loose Script %1").arg(QChar(QLatin1Char(char('A' + n++))));
+        QDir().mkpath(folder);
+        ensure(folder + QLatin1Char('/') + defaultFileName(family), [&] { makeFontFile(family, folder); });
+    }
+}
+
+// The folder of 10,000 fonts that are not installed: made once in the data folder, and linked
+// into the world (Install moves the world's links away; the data folder keeps its files).
+constexpr int kFolderFonts = 10000;
+
+QString manyFileName(int i)
+{
+    return QStringLiteral("many-%1.ttf").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+QString ensureManyFolder(const QString &dataDir)
+{
+    const QString dir = dataDir + QStringLiteral("/folder-%1").arg(kFolderFonts);
+    const QString marker = dir + QStringLiteral("/.complete");
+    if (QFileInfo::exists(marker))
+        return dir;
+    QDir().mkpath(dir);
+    for (int i = 0; i < kFolderFonts; ++i) {
+        // Family names of their own: none of them is installed.
+        const QString file = dir + QLatin1Char('/') + manyFileName(i);
+        if (!QFileInfo::exists(file))
+            testsupport::FontMaker::makeFontFile(bench::familyName(i).replace(QStringLiteral("Bench "), QStringLiteral("Folder ")),
+                                                 dir, testsupport::FontMaker::Style::Regular, manyFileName(i));
+    }
+    QFile f(marker);
+    f.open(QIODevice::WriteOnly);
+    return dir;
+}
+
+void refillManyFolder(const QString &source, const QString &world)
+{
+    const QString many = world + QStringLiteral("/loose/many");
+    QDir().mkpath(many);
+    if (QDir(many).entryList(QDir::Files).size() >= kFolderFonts)
+        return;
+    for (int i = 0; i < kFolderFonts; ++i) {
+        const QByteArray from = QFile::encodeName(source + QLatin1Char('/') + manyFileName(i));
+        const QByteArray to = QFile::encodeName(many + QLatin1Char('/') + manyFileName(i));
+        if (::link(from.constData(), to.constData()) != 0 && errno != EEXIST)
+            QFile::copy(QFile::decodeName(from), QFile::decodeName(to));
+    }
+}
+
+// Fonts of the folder of 10,000 that a start installed go from the user's Fonts folder before
+// the next start (another program tidies them away): the world stays a world of the size asked.
+void tidyInstalledMany(const QString &userFonts)
+{
+    for (const QString &name : QDir(userFonts).entryList({QStringLiteral("many-*.ttf")}, QDir::Files))
+        QFile::remove(userFonts + QLatin1Char('/') + name);
 }
 
 void seedGroups(const QString &groups, int families)
@@ -273,6 +380,15 @@ void seedGroups(const QString &groups, int families)
     mixed << QStringLiteral("Quillory Fixture Sans") << QStringLiteral("Gone Family") << bench::familyName(0);
     write(QStringLiteral("Alpha"), alpha);
     write(QStringLiteral("Mixed"), mixed);
+    // Groups named in other scripts, a few families each.
+    int n = 0;
+    for (const QString &name : scriptNames()) {
+        QStringList members;
+        for (int i = 0; i < qMin(families, 5); ++i)
+            members << bench::familyName((n * 131 + i * 17) % qMax(1, families));
+        members << QStringLiteral("Loose Script %1").arg(QChar(QLatin1Char(char('A' + n++))));
+        write(name, members);
+    }
 }
 
 // The machine's own font folders (Debian's real script fonts among them) beside the generated
@@ -298,6 +414,13 @@ void addSystemFontFolders(const QString &fontsConf)
     if (conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
         conf.write(text);
 }
+
+// A sanitized program runs a few times slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kSlowness = 3;
+#else
+constexpr int kSlowness = 1;
+#endif
 
 class Driver
 {
@@ -345,6 +468,23 @@ private:
         return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
     }
     QSet<QString> m_windowsSeen;
+    // The folder of 10,000 fonts in the data folder ("" when the run has none).
+    QString m_manySource;
+    // What the last start said of file leases (with --no-leases).
+    QString m_leaseProbe;
+    // Long work the monkey waited for that ended.
+    int m_workEnded = 0;
+    // The last save of the preference file a start told: the file's SHA-1 and the settings.
+    QByteArray m_lastSavedSha;
+    QByteArray m_lastSavedLine;
+    int m_prefsSaves = 0;
+    int m_prefsChecked = 0;
+    // A quit signal is taken within the hold limit and a breath (the program may be in a hold
+    // up to the limit when it comes), and ends the event loop a few seconds after.
+    int signalTakenLimitMs() const { return kSlowness * (qMax(m_run.holdMs, 1000) + 2000); }
+    int signalQuitLimitMs() const { return kSlowness * 5000; }
+    // The ticks that may still come while the quit runs (a message it shows, a walk ending).
+    static constexpr int kActionsAfterSignal = 20;
     // The holds over the limit: "start N: <what>".
     QStringList m_holds;
     qint64 m_longestHoldMs = 0;
@@ -362,7 +502,10 @@ Plan Driver::makePlan(int index, int actionsLeft)
     Plan plan;
     plan.index = index;
     plan.childSeed = m_rng();
-    plan.actions = qMin(actionsLeft, 10 + int(m_rng() % 110));
+    // Every draw is made whatever happened in the starts before: the same seed gives the same
+    // plans (only the last start is cut to the actions left).
+    const int drawnActions = 10 + int(m_rng() % 110);
+    plan.actions = drawnActions;
     const int draw = int(m_rng() % 100);
     static const int quitSignals[] = {SIGTERM, SIGHUP, SIGINT};
     if (draw < 45) {
@@ -374,6 +517,7 @@ Plan Driver::makePlan(int index, int actionsLeft)
         plan.ending = Ending::TwoSignals;
         plan.signal = quitSignals[m_rng() % 3];
         plan.secondSignal = quitSignals[m_rng() % 3];
+        plan.secondSignalDelayMs = int(m_rng() % 50);
     } else {
         plan.ending = Ending::Kill;
         plan.signal = SIGKILL;
@@ -390,6 +534,7 @@ Plan Driver::makePlan(int index, int actionsLeft)
     }
     plan.writer = m_rng() % 100 < 35;
     plan.splashMs = m_rng() % 4 == 0 ? 1000 : 50;
+    plan.actions = qMin(actionsLeft, drawnActions);
     return plan;
 }
 
@@ -418,7 +563,11 @@ void Driver::fail(const Plan &plan, int action, const QString &why, const QByteA
     std::fprintf(stderr, "This start alone (in the world as the run left it): %s\n", qPrintable(m_childCommand));
     std::fprintf(stderr, "Replay: %s --seed %llu --actions %d --families %d%s%s\n", qPrintable(m_run.self),
                  (unsigned long long)m_run.seed, m_run.actions, m_run.families,
-                 m_run.systemFonts ? "" : " --no-system-fonts",
+                 qPrintable(QStringLiteral("%1%2%3%4%5").arg(m_run.systemFonts ? QString() : QStringLiteral(" --no-system-fonts"),
+                                                          m_run.folder10000 ? QString() : QStringLiteral(" --no-folder-10000"),
+                                                          m_run.noLeases ? QStringLiteral(" --no-leases") : QString(),
+                                                          m_run.noExchange ? QStringLiteral(" --no-exchange") : QString(),
+                                                          QStringLiteral(" --data ") + m_run.data)),
                  m_run.holdMs == 2000 ? "" : qPrintable(QStringLiteral(" --hold-ms %1").arg(m_run.holdMs)));
 }
 
@@ -524,8 +673,10 @@ QStringList Driver::checkGroupFiles(const QSet<QString> &before, const QList<dri
 bool Driver::runStart(const Plan &plan, int *actionsDone)
 {
     refillLooseFonts(m_world.root);
+    if (!m_manySource.isEmpty())
+        refillManyFolder(m_manySource, m_world.root);
     QDir().mkpath(m_world.root + QStringLiteral("/scratch"));
-    drive::OutsideWriter writer(m_groups, plan.childSeed ^ 0x5bd1e995ULL);
+    drive::OutsideWriter writer(m_groups, plan.childSeed ^ 0x5bd1e995ULL, m_run.families);
     // The group files there are before the start: none may go without a delete or rename the
     // drive asked for.
     const QSet<QString> groupsBefore = [this] {
@@ -580,6 +731,16 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     bool exitedLoop = false;
     bool endingSent = false;
     bool quitting = false;
+    // The quit signal: whether the program took signals when it was sent, when the program
+    // told it took it, when its event loop ended, and the actions begun after it took it.
+    bool handlersAtSend = false;
+    bool signalTold = false;
+    bool quittingAfterSignal = false;
+    int actionsAfterSignal = 0;
+    int actionsAfterSend = 0;
+    QElapsedTimer sinceSignalTold;
+    qint64 signalToExitMs = -1;
+    qint64 sendToExitMs = -1;
     int lastAction = 0;
     QByteArray pending, errors;
     QByteArray loadedPrefs;
@@ -598,10 +759,11 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     QString longestAt;
     auto sendEnding = [&] {
         endingSent = true;
+        handlersAtSend = handlersIn;
         sinceEnding.start();
         ::kill(pid_t(pid), plan.signal);
         if (plan.ending == Ending::TwoSignals) {
-            QThread::msleep(m_rng() % 50);
+            QThread::msleep(plan.secondSignalDelayMs);
             ::kill(pid_t(pid), plan.secondSignal);
         }
     };
@@ -621,15 +783,35 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                 m_recent.removeFirst();
             if (m_run.verbose)
                 std::printf("    | %s\n", line.constData());
-            if (line == "EXIT 0") {
-                exitedLoop = true;
+            if (line.startsWith("EXIT ")) {
+                exitedLoop = line == "EXIT 0";
+                if (signalTold)
+                    signalToExitMs = sinceSignalTold.elapsed();
+                if (endingSent)
+                    sendToExitMs = sinceEnding.elapsed();
+            } else if (line.startsWith("SIGNAL ")) {
+                if (!signalTold) {
+                    signalTold = true;
+                    sinceSignalTold.start();
+                }
+            } else if (line.startsWith("NOLEASES ")) {
+                m_leaseProbe = QString::fromUtf8(line.mid(9));
+            } else if (line.startsWith("ENDED ")) {
+                ++m_workEnded;
+            } else if (line.startsWith("WAITED ")) {
+                stuck = QStringLiteral("long work did not end: %1 (last: %2)").arg(QString::fromUtf8(line.mid(7)), lastWhat);
             } else if (line == "STARTED") {
                 handlersIn = true;
             } else if (line == "SHOWN") {
                 shown = true;
             } else if (line.startsWith("ACT ") || line.startsWith("QUIT ")) {
-                if (line.startsWith("ACT "))
+                if (line.startsWith("ACT ")) {
                     lastAction = line.mid(4).split(' ').first().toInt();
+                    if (signalTold)
+                        ++actionsAfterSignal;
+                    if (endingSent)
+                        ++actionsAfterSend;
+                }
                 lastWhat = QString::fromUtf8(line);
                 if (!endingSent && plan.ending != Ending::MonkeyQuits && plan.atAction == lastAction) {
                     QThread::msleep(plan.delayMs);
@@ -638,12 +820,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             } else if (line == "QUITTING") {
                 quitting = true;
                 sinceQuit.start();
-                // The program went on to the end of its actions after a quit signal it took.
-                if (endingSent && plan.ending != Ending::Kill && handlersIn && sinceEnding.elapsed() > 5000) {
-                    stuck = QStringLiteral("the quit signal sent at action %1 did not quit the program: it went on for %2 s, "
-                                           "to its last action %3")
-                                .arg(plan.atAction).arg(sinceEnding.elapsed() / 1000.0, 0, 'f', 1).arg(lastAction);
-                }
+                if (signalTold)
+                    quittingAfterSignal = true;
             } else if (line.startsWith("HOLD ")) {
                 const QList<QByteArray> parts = line.mid(5).split(' ');
                 hold = QStringLiteral("the event loop held more than %1 ms (the limit) at %2")
@@ -672,6 +850,18 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             } else if (line.startsWith("PREFS_PATH ")) {
                 prefsPath = line.mid(11);
             }
+        }
+        // A quit signal sent once the program took signals is taken within the hold limit and a
+        // breath, and ends the event loop within a few seconds.
+        // (A hold being told stops the program for its stack: the hold is the fault then.)
+        if (stuck.isEmpty() && hold.isEmpty() && endingSent && handlersAtSend && plan.ending != Ending::Kill && !exitedLoop) {
+            if (!signalTold && sinceEnding.elapsed() > signalTakenLimitMs())
+                stuck = QStringLiteral("the quit signal sent at action %1 was not taken within %2 ms (last: %3)")
+                            .arg(plan.atAction).arg(signalTakenLimitMs()).arg(lastWhat);
+            else if (signalTold && sinceSignalTold.elapsed() > signalQuitLimitMs())
+                stuck = QStringLiteral("the program took the quit signal sent at action %1, but its event loop had not ended "
+                                       "%2 ms later (%3 actions since; last: %4)")
+                            .arg(plan.atAction).arg(signalQuitLimitMs()).arg(actionsAfterSignal).arg(lastWhat);
         }
         if (!stuck.isEmpty())
             break;
@@ -722,8 +912,28 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             followEditLine(line, plan.writer, &asked);
         else if (line.startsWith("WINDOW\t"))
             m_windowsSeen.insert(QString::fromUtf8(line.mid(7)));
-        if (line == "EXIT 0")
-            exitedLoop = true;
+        if (line.startsWith("SIGNAL ") && !signalTold) {
+            signalTold = true;
+            sinceSignalTold.start();
+        } else if (line.startsWith("ACT ")) {
+            actionsAfterSignal += signalTold ? 1 : 0;
+            actionsAfterSend += endingSent ? 1 : 0;
+        } else if (line == "QUITTING" && signalTold) {
+            quittingAfterSignal = true;
+        } else if (line.startsWith("ENDED ")) {
+            ++m_workEnded;
+        } else if (line.startsWith("NOLEASES ")) {
+            m_leaseProbe = QString::fromUtf8(line.mid(9));
+        } else if (line.startsWith("PREFS_LOADED ")) {
+            loadedPrefs = line.mid(13);
+        }
+        if (line.startsWith("EXIT ")) {
+            exitedLoop = line == "EXIT 0";
+            if (signalTold && signalToExitMs < 0)
+                signalToExitMs = sinceSignalTold.elapsed();
+            if (endingSent && sendToExitMs < 0)
+                sendToExitMs = sinceEnding.elapsed();
+        }
         if (line.startsWith("PREFS_SAVED "))
             savedPrefs = line.mid(12);
         else if (line.startsWith("ACT "))
@@ -790,6 +1000,56 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             return false;
         }
     }
+    // A quit signal the program could take quit it, as File > Quit does: it was told, the event
+    // loop ended within a few seconds, and the monkey did not go on to the end of its actions.
+    if (endingSent && handlersAtSend && plan.ending != Ending::Kill && !endedEarly && hold.isEmpty()) {
+        QString why;
+        // A monkey at the end of its actions may quit before the signal's turn comes: only a
+        // quit that came later than the signal's limit, or after many actions, tells.
+        if (!signalTold && (actionsAfterSend > kActionsAfterSignal || sendToExitMs > signalTakenLimitMs()))
+            why = QStringLiteral("the quit signal sent at action %1 was never taken: the program went on for %2 actions and "
+                                 "%3 ms, and ended %4")
+                      .arg(plan.atAction).arg(actionsAfterSend).arg(sendToExitMs)
+                      .arg(quitting ? QStringLiteral("by the monkey's own Ctrl+Q after its last action")
+                                    : QStringLiteral("by other means"));
+        else if (signalToExitMs > signalQuitLimitMs())
+            why = QStringLiteral("the program took the quit signal sent at action %1, but its event loop ended only %2 ms later")
+                      .arg(plan.atAction).arg(signalToExitMs);
+        else if (quittingAfterSignal && actionsAfterSignal > kActionsAfterSignal)
+            why = QStringLiteral("the program took the quit signal sent at action %1 and went on: %2 more actions, to its last "
+                                 "action %3 and the monkey's own Ctrl+Q")
+                      .arg(plan.atAction).arg(actionsAfterSignal).arg(lastAction);
+        if (!why.isEmpty()) {
+            fail(plan, lastAction, why, errors);
+            return false;
+        }
+    }
+    // A hold over the limit that the watch's polling did not catch is a hold all the same.
+    if (m_run.holdMs > 0 && longestMs > m_run.holdMs) {
+        fail(plan, lastAction,
+             QStringLiteral("the event loop held %1 ms (over the %2 ms limit) at %3: the start's longest wait, which the "
+                            "watch's polling did not catch as it went").arg(longestMs).arg(m_run.holdMs).arg(longestAt),
+             errors);
+        return false;
+    }
+    // What a start saved is what the next start reads: a start that found the file as the
+    // last save left it reads the settings that save wrote.
+    const bool prefsComparable = shown && !m_lastSavedSha.isEmpty() && m_lastSavedLine != "?"
+                                 && QCryptographicHash::hash(prefsFileBefore, QCryptographicHash::Sha1).toHex() == m_lastSavedSha;
+    if (prefsComparable && loadedPrefs != m_lastSavedLine) {
+        fail(plan, 0, QStringLiteral("a start read other settings than the last start saved: it saved\n    %1\n"
+                                     "  and this one read\n    %2")
+                          .arg(QString::fromUtf8(m_lastSavedLine), QString::fromUtf8(loadedPrefs)), errors);
+        return false;
+    }
+    if (prefsComparable)
+        ++m_prefsChecked;
+    if (!savedPrefs.isEmpty()) {
+        const int space = savedPrefs.indexOf(' ');
+        m_lastSavedSha = savedPrefs.left(space);
+        m_lastSavedLine = space < 0 ? QByteArray("?") : savedPrefs.mid(space + 1);
+        ++m_prefsSaves;
+    }
     // The settings a start reads follow from the file alone: a start that found the file as
     // the last start that showed found it reads what that one read.
     if (shown && !m_lastPrefsFile.isNull() && prefsFileBefore == m_lastPrefsFile && loadedPrefs != m_lastLoadedPrefs) {
@@ -843,8 +1103,12 @@ int Driver::drive()
                 m_run.seconds > 0 ? qPrintable(QStringLiteral(", at most %1 s").arg(m_run.seconds)) : "");
     std::fflush(stdout);
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/quillory-drive-XXXXXX"));
-    root.setAutoRemove(!m_run.keep);
     m_world = bench::makeWorld(m_run.data, m_run.families, root.path());
+    if (m_run.folder10000) {
+        std::printf("drive: the folder of %d fonts (made once in the data folder)\n", kFolderFonts);
+        std::fflush(stdout);
+        m_manySource = ensureManyFolder(m_run.data);
+    }
     if (m_run.systemFonts)
         addSystemFontFolders(m_world.fontsConf);
     m_world.environment.remove(QStringLiteral("QUILLORY_RESOURCES"));
@@ -858,6 +1122,25 @@ int Driver::drive()
     m_world.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen);
     // The maker's web server is never reached: a start's version check goes where nothing listens.
     m_world.environment.insert(QStringLiteral("QUILLORY_SERVER"), QStringLiteral("http://127.0.0.1:9"));
+    // Qt's hashes are seeded alike in every start, so that what the program lists in a hash's
+    // order is the same for the same seed.
+    m_world.environment.insert(QStringLiteral("QT_HASH_SEED"), QStringLiteral("0"));
+    if (m_run.noLeases || m_run.noExchange) {
+        // A file system without file leases (as NFS, SMB, sshfs), and without RENAME_EXCHANGE
+        // when asked (as NFS).
+        const QString shim = QStringLiteral(QUILLORY_NOLEASE_SHIM);
+        const QString preload = m_world.environment.value(QStringLiteral("LD_PRELOAD"));
+        m_world.environment.insert(QStringLiteral("LD_PRELOAD"), preload.isEmpty() ? shim : shim + QLatin1Char(':') + preload);
+        m_world.environment.insert(QStringLiteral("QUILLORY_DRIVE_NO_LEASES"), QStringLiteral("1"));
+        if (m_run.noExchange)
+            m_world.environment.insert(QStringLiteral("QUILLORY_SHIM_NO_EXCHANGE"), QStringLiteral("1"));
+#ifdef __SANITIZE_ADDRESS__
+        // The sanitizer's runtime is not the first library then: it is told that this is meant.
+        const QString asan = m_world.environment.value(QStringLiteral("ASAN_OPTIONS"));
+        m_world.environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+#endif
+    }
     // fontconfig's cache of the set is made once, before the first start (at 20,000 families
     // it takes minutes the first time); the drive is about the program, not a cold cache.
     QProcess cache;
@@ -877,7 +1160,10 @@ int Driver::drive()
             break;
         const Plan plan = makePlan(index++, actionsLeft);
         int actionsDone = 0;
-        if (!runStart(plan, &actionsDone)) {
+        const bool passed = runStart(plan, &actionsDone);
+        if (!m_manySource.isEmpty())
+            tidyInstalledMany(m_world.home + QStringLiteral("/.local/share/fonts"));
+        if (!passed) {
             ++failures;
             if (!m_run.keepGoing)
                 break;
@@ -894,6 +1180,10 @@ int Driver::drive()
     QStringList windows(m_windowsSeen.begin(), m_windowsSeen.end());
     windows.sort();
     std::printf("drive: windows shown: %s\n", qPrintable(windows.join(QStringLiteral(", "))));
+    std::printf("drive: %d printable lists waited for ended; %d saves of the preferences, %d read back by the next start "
+                "and compared%s\n",
+                m_workEnded, m_prefsSaves, m_prefsChecked,
+                m_leaseProbe.isEmpty() ? "" : qPrintable(QStringLiteral("; file leases %1 in the starts").arg(m_leaseProbe)));
     if (!m_holds.isEmpty())
         std::printf("drive: %d holds over the limit:\n  %s\n", int(m_holds.size()),
                     qPrintable(m_holds.join(QStringLiteral("\n  "))));
@@ -905,6 +1195,8 @@ int Driver::drive()
                 "%d families%s, %.1f s\n",
                 m_failed ? "FAILED" : "passed", (unsigned long long)m_run.seed, m_starts, m_monkeyQuits, m_signals,
                 m_kills, done, m_run.families, m_run.systemFonts ? " and the system's fonts" : "", clock.elapsed() / 1000.0);
+    // --keep keeps a failed run's world only.
+    root.setAutoRemove(!(m_failed && m_run.keep));
     if (m_failed && m_run.keep)
         std::printf("drive: the world is kept in %s\n", qPrintable(root.path()));
     return m_failed ? 1 : 0;
@@ -929,14 +1221,21 @@ int main(int argc, char **argv)
                             QStringLiteral(QUILLORY_BUILD_DIR "/drive-data"));
     QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds a start may take to show its window or an action to end."),
                                QStringLiteral("s"), QStringLiteral("120"));
-    QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the world's folder after a failure."));
+    QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep the world's folder when the run fails (a run that passes leaves nothing)."));
     QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every action as it is done."));
     QCommandLineOption keepGoing(QStringLiteral("keep-going"), QStringLiteral("Go on after a failed start (to find more faults in one run)."));
     QCommandLineOption holdMs(QStringLiteral("hold-ms"), QStringLiteral("The longest the event loop may hold, in ms (0: no check)."),
                               QStringLiteral("ms"), QStringLiteral("2000"));
     QCommandLineOption noSystemFonts(QStringLiteral("no-system-fonts"),
                                      QStringLiteral("Only the generated families: not the machine's own font folders."));
-    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing, holdMs, noSystemFonts});
+    QCommandLineOption noFolder10000(QStringLiteral("no-folder-10000"),
+                                     QStringLiteral("No folder of 10,000 fonts to list and install (it is made once in the data folder)."));
+    QCommandLineOption noLeases(QStringLiteral("no-leases"),
+                                QStringLiteral("Every start on a file system without file leases (as NFS, SMB, sshfs)."));
+    QCommandLineOption noExchange(QStringLiteral("no-exchange"),
+                                  QStringLiteral("Without file leases and without RENAME_EXCHANGE (as NFS)."));
+    parser.addOptions({seed, actions, families, seconds, data, timeout, keep, verbose, keepGoing, holdMs, noSystemFonts,
+                       noFolder10000, noLeases, noExchange});
     parser.process(app);
 
     Run run;
@@ -945,8 +1244,12 @@ int main(int argc, char **argv)
     run.families = qBound(0, parser.value(families).toInt(), 20000);
     run.seconds = parser.value(seconds).toInt();
     run.startTimeout = run.stallTimeout = qMax(10, parser.value(timeout).toInt());
-    run.data = parser.value(data);
+    // A relative folder is taken from where the drive was started, not from where its starts run.
+    run.data = QFileInfo(parser.value(data)).absoluteFilePath();
     run.keep = parser.isSet(keep);
+    run.folder10000 = !parser.isSet(noFolder10000);
+    run.noLeases = parser.isSet(noLeases) || parser.isSet(noExchange);
+    run.noExchange = parser.isSet(noExchange);
     run.verbose = parser.isSet(verbose);
     run.keepGoing = parser.isSet(keepGoing);
     run.holdMs = qMax(0, parser.value(holdMs).toInt());
