@@ -1,13 +1,14 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
 //   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
-//                  [--only paste|groups|printable|font-change|scripts|script-...]
+//                  [--only paste|groups|lists|printable|font-change|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
 #include "FontChangeBench.h"
 #include "GroupBench.h"
+#include "ListBench.h"
 #include "PasteBench.h"
 #include "PrintableBench.h"
 #include "ScriptBench.h"
@@ -351,6 +352,23 @@ int groups(int argc, char **argv, int runs, bool line)
         benchgroups::measureGroupsLine(w, report);
     else
         benchgroups::measureEdits(w, runs, report);
+    return 0;
+}
+
+// Child: rows leaving or joining lists in bulk: "install" of the folder `arg`, "shift" (two
+// Shift-clicks in the main list), "saves" (`arg` saves of a group by another program).
+int lists(int argc, char **argv, const QString &what, const QString &arg)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    if (what == QLatin1String("install"))
+        benchlists::measureInstall(w, arg, report);
+    else if (what == QLatin1String("shift"))
+        benchlists::measureShiftClicks(w, report);
+    else if (what == QLatin1String("saves"))
+        benchlists::measureGroupSaves(w, qEnvironmentVariable("HOME"), qMax(2, arg.toInt()), report);
     return 0;
 }
 
@@ -863,6 +881,106 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
     return groups;
 }
 
+// Each figure of the tries, rounded, with commas.
+QString listFigures(const std::vector<double> &v)
+{
+    QStringList figures;
+    for (double x : v)
+        figures << QString::number(x, 'f', 0);
+    return figures.join(QStringLiteral(", "));
+}
+
+// Rows leaving or joining lists in bulk at each size, each child run `tries` times (the worst
+// of the tries is the row's figure; the ratio holds each size against the smallest, so that a
+// cost that grows with the square of the size fails): Install of a folder of n families, a
+// second Shift-click in the main list of n, another program's saves of a group of n shown in
+// three views.
+void listRows(Parent &parent, const std::vector<int> &sizes, int tries, std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    struct Figures {
+        int n;
+        double install = 0, shift = 0, saves = 0;
+        std::map<QString, double> last;
+    };
+    std::vector<Figures> all;
+    for (int n : sizes) {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+        // Install up to 10,000 (the folder's own listing, before Install, is not measured here).
+        const bool installs = n <= 10000;
+        const QString folder = parent.dataDir + QStringLiteral("/install-bulk-%1").arg(n);
+        if (installs) {
+            std::fprintf(stderr, "preparing a folder of %d fonts to install...\n", n);
+            benchlists::makeInstallFolder(folder, n);
+        }
+        benchlists::makeSavedGroup(world.home, n);
+        Figures f{n};
+        std::vector<double> install, shift, saves;
+        for (int t = 0; t < tries; ++t) {
+            std::fprintf(stderr, "lists at %d families (%d of %d)...\n", n, t + 1, tries);
+            std::map<QString, double> i;
+            if (installs) {
+                i = parent.runChild({QStringLiteral("--lists"), QStringLiteral("install"), copyFolder(folder)}, world);
+                install.push_back(i["install_hold"]);
+            }
+            // The installed files leave the world's Fonts folder again for the next child.
+            const QString userFonts = world.home + QStringLiteral("/.local/share/fonts");
+            for (const QString &name : QDir(userFonts).entryList({QStringLiteral("Bulk*")}, QDir::Files))
+                QFile::remove(userFonts + QLatin1Char('/') + name);
+            auto s = parent.runChild({QStringLiteral("--lists"), QStringLiteral("shift")}, world);
+            shift.push_back(s["shift_second"]);
+            auto g = parent.runChild({QStringLiteral("--lists"), QStringLiteral("saves"), QStringLiteral("6")}, world);
+            saves.push_back(g["saves_hold"]);
+            for (const auto &r : {i, s, g})
+                for (const auto &[key, value] : r)
+                    f.last[key] = value;
+        }
+        f.install = install.empty() ? -1 : worst(install);
+        f.shift = worst(shift);
+        f.saves = worst(saves);
+        std::fprintf(stderr, "  install holds %s; second Shift-clicks %s; saves %s\n",
+                     qPrintable(listFigures(install)), qPrintable(listFigures(shift)), qPrintable(listFigures(saves)));
+        all.push_back(f);
+    }
+    if (all.empty())
+        return;
+    const Figures &first = all.front();
+    const auto got = [](const std::map<QString, double> &r, const char *key) {
+        const auto found = r.find(QString::fromLatin1(key));
+        return found == r.end() ? 0.0 : found->second;
+    };
+    const auto row = [&](const QString &what, double figure, double base, const QString &target, int n) {
+        Row r{what, figure, QStringLiteral("at %1").arg(english.toString(first.n)), n == first.n ? 0 : base, target};
+        rows.push_back(r);
+    };
+    for (const Figures &f : all) {
+        const QString at = english.toString(f.n);
+        if (f.install >= 0) {
+            row(QStringLiteral("Install of %1 families: longest hold, ms (worst of %2; %3 listed, %4 left)")
+                    .arg(at)
+                    .arg(tries)
+                    .arg(got(f.last, "install_listed"))
+                    .arg(got(f.last, "install_left")),
+                f.install, first.install, f.n == 10000 ? QStringLiteral("<= 250 ms") : QString(), f.n);
+        }
+        row(QStringLiteral("second Shift-click in the list of %1: ms (worst of %2; %3 selected, %4 ranges)")
+                .arg(at)
+                .arg(tries)
+                .arg(got(f.last, "shift_selected"))
+                .arg(got(f.last, "shift_ranges")),
+            f.shift, first.shift, f.n == 20000 ? QStringLiteral("<= 250 ms") : QString(), f.n);
+        row(QStringLiteral("saves of a group of %1 elsewhere, three views: longest hold, ms (worst of %2; %3/%4/%5 "
+                           "listed)")
+                .arg(at)
+                .arg(tries)
+                .arg(got(f.last, "saves_main"))
+                .arg(got(f.last, "saves_editor"))
+                .arg(got(f.last, "saves_manager")),
+            f.saves, first.saves, f.n == 20000 ? QStringLiteral("<= 250 ms") : QString(), f.n);
+    }
+}
+
 // The styled pastes into Identify Fonts at a collection of n families, each child run `tries`
 // times (the machine may be busy: the median, with the best and the worst named).
 void pasteRows(Parent &parent, const bench::World &world, int n, bool oneParagraph, int tries, std::vector<Row> &rows)
@@ -1351,6 +1469,9 @@ int main(int argc, char **argv)
             return printableLarge(argc, argv, i + 1 < argc && qstrcmp(argv[i + 1], "hold") == 0,
                                   i + 2 < argc ? atof(argv[i + 2]) : 0,
                                   i + 3 < argc ? QString::fromLocal8Bit(argv[i + 3]) : QString());
+        if (arg == "--lists")
+            return lists(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
+                         i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
         if (arg == "--identify")
             return identify(argc, argv);
         if (arg == "--font-change")
@@ -1379,7 +1500,9 @@ int main(int argc, char **argv)
                                       + QStringLiteral("/quillory-bench"));
     QCommandLineOption onlyOption(QStringLiteral("only"),
                                   QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times), "
-                                                 "\"groups\" (the group edits, at each size), \"printable\" "
+                                                 "\"groups\" (the group edits, at each size), \"lists\" (Install, a second Shift-click "
+                                                 "and a group saved elsewhere in three views, at each size, each "
+                                                 "run --runs times), \"printable\" "
                                                  "(the printable list, at 3,000 and the largest size), "
                                                  "\"font-change\" (a font added beside the real fonts, alone and "
                                                  "+ 20,000 or --sizes, then the next listing; each run --runs "
@@ -1432,6 +1555,11 @@ int main(int argc, char **argv)
     if (parser.value(onlyOption) == QLatin1String("font-change")) {
         fontChangeRows(parent, parser.isSet(sizesOption) ? sizes : std::vector<int>{20000}, parent.runs, limitSeconds,
                        rows);
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("lists")) {
+        listRows(parent, sizes, parent.runs, rows);
         printTable(rows);
         return 0;
     }

@@ -18,6 +18,25 @@ void dropActiveFontRecord(const QString &family)
     }
 }
 
+void dropActiveFontRecords(const QStringList &families)
+{
+    // One pass over the records, each name dropping its first record as the single drop does.
+    QSet<QString> left;
+    for (const QString &family : families)
+        left.insert(family.toCaseFolded());
+    if (left.isEmpty())
+        return;
+    QList<std::shared_ptr<activeFonts>> kept;
+    kept.reserve(aFonts.size());
+    for (qsizetype i = 0; i < aFonts.size(); ++i) {
+        const auto &record = aFonts.at(i);
+        if (i > 0 && record && left.remove(record->fontName.toCaseFolded()))
+            continue;
+        kept << record;
+    }
+    aFonts = std::move(kept);
+}
+
 } // namespace DictGlobals
 
 namespace folderfonts {

@@ -16,6 +16,8 @@ namespace DictGlobals {
 // Drops the first record of the family from aFonts, searching from index 1; nothing happens
 // when no record has that name.
 void dropActiveFontRecord(const QString &family);
+// The same for many families at once, in one pass over the records.
+void dropActiveFontRecords(const QStringList &families);
 
 } // namespace DictGlobals
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // The font sets a listing can show. Their spelled names are the ones the program stores and
 // compares ("All", "uninstalled", "fontbookcollections", ...).
 enum class FontSet {
@@ -30,6 +32,11 @@ struct GroupChanges {
     // (every entry, empty ones included), for every view to share. A group the look did not read
     // (its file unreadable, or the group names changed) is not here: a view reads it itself.
     QHash<QString, QStringList> entries;
+    // The installed members of the changed groups (by the group's name case-folded), looked up
+    // by the first view that needs them and shared with every other view of this announcement,
+    // copies of it included: one look-up of the font files per change, however many views show
+    // the group.
+    std::shared_ptr<QHash<QString, QStringList>> installed = std::make_shared<QHash<QString, QStringList>>();
 
     // Whether the group of that name (letter case ignored) is among the changed ones.
     bool touches(const QString &group) const { return groups.contains(group, Qt::CaseInsensitive); }

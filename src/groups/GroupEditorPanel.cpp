@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <optional>
 
@@ -148,13 +149,27 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
         m_groupName = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
         CatalogueState::instance().setCurrentGroup(m_groupName);
     }
-    if (!chosen.isEmpty() && changes.touches(chosen))
-        refreshMembers(changes.entriesOf(chosen));
+    if (chosen.isEmpty() || !changes.touches(chosen))
+        return;
+    if (!grouplists::followsInOwnTurn(changes, chosen)) {
+        refreshMembers(&changes);
+        return;
+    }
+    // A large group in a turn of its own: the main list and the Group Manager follow the same
+    // change in theirs, so no one turn rebuilds every view of it. The list follows the group it
+    // shows then.
+    QTimer::singleShot(0, this, [this, changes] {
+        if (panelWriting || m_listing || m_popup->currentIndex() <= 0)
+            return;
+        if (changes.touches(m_popup->currentText()))
+            refreshMembers(&changes);
+    });
 }
 
-void GroupEditorPanel::refreshMembers(const QStringList *entries)
+void GroupEditorPanel::refreshMembers(const GroupChanges *changes)
 {
     const QString group = m_popup->currentText();
+    const QStringList *entries = changes ? changes->entriesOf(group) : nullptr;
     platform::Listbox *members = m_members;
     // What the file holds as the change's look read it, else as it reads now.
     const std::optional<QStringList> read =
@@ -167,7 +182,8 @@ void GroupEditorPanel::refreshMembers(const QStringList *entries)
     } else {
         // Only the rows of the members that changed change (after the panel's own removal, none).
         const bool listed = text::equals(m_listedGroup, group);
-        grouplists::showMembers(members, 2, listed ? std::optional<QStringList>(m_listedMembers) : std::nullopt, *read);
+        grouplists::showMembers(members, 2, listed ? std::optional<QStringList>(m_listedMembers) : std::nullopt, *read,
+                                entries ? changes : nullptr, group);
         m_listedGroup = group;
         m_listedMembers = *read;
     }

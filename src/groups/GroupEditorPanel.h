@@ -95,9 +95,10 @@ private:
     QPushButton *m_addGroup;
     QPushButton *m_removeMember;
 
-    // Brings the member list to what the chosen group's file holds (`entries`, as a change read
-    // them; read now when null), where the list stands.
-    void refreshMembers(const QStringList *entries = nullptr);
+    // Brings the member list to what the chosen group's file holds (as `changes` read it; read
+    // now when null or when the change did not read it), where the list stands. The installed
+    // members come from the change's look-up shared with the other views.
+    void refreshMembers(const GroupChanges *changes = nullptr);
 
     bool m_shown = false;
     QString m_groupName;

@@ -1,5 +1,6 @@
 #include "groups/GroupLists.h"
 
+#include "catalogue/CatalogueState.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
@@ -103,6 +104,22 @@ QStringList installedOf(const QStringList &members)
         if (exists)
             installed << f.member;
     }
+    return installed;
+}
+
+bool followsInOwnTurn(const GroupChanges &changes, const QString &group)
+{
+    const QStringList *entries = changes.entriesOf(group);
+    return entries && entries->size() >= kOwnTurnFrom;
+}
+
+QStringList installedOfChanged(const GroupChanges &changes, const QString &group, const QStringList &members)
+{
+    const QString key = group.toCaseFolded();
+    if (const auto found = changes.installed->constFind(key); found != changes.installed->constEnd())
+        return *found;
+    const QStringList installed = installedOf(members);
+    changes.installed->insert(key, installed);
     return installed;
 }
 
@@ -320,11 +337,12 @@ bool changeRowsThatDiffer(platform::Listbox *list, int columns, const QStringLis
 } // namespace
 
 void showMembers(platform::Listbox *list, int columns, const std::optional<QStringList> &shown,
-                 const QStringList &members)
+                 const QStringList &members, const GroupChanges *changes, const QString &group)
 {
     if (shown && changeRowsThatDiffer(list, columns, *shown, members))
         return;
-    const QStringList sorted = GroupStore::sortedAscending(installedOf(members));
+    const QStringList sorted = GroupStore::sortedAscending(changes ? installedOfChanged(*changes, group, members)
+                                                                   : installedOf(members));
     // The same rows in the same order: the list stays as it stands.
     if (columnTexts(list, 0) == sorted)
         return;

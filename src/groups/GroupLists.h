@@ -12,6 +12,7 @@ class QWidget;
 namespace platform {
 class Listbox;
 }
+struct GroupChanges;
 
 // What the group editor panel and the Group Manager share: a group's members as their lists
 // show them (installed families only), and the questions and refusals around a group's name.
@@ -28,6 +29,14 @@ std::optional<QStringList> installedMembers(const QString &group, QStringList *m
 // where many of the files lie in one folder, that folder is read once instead of asking for
 // each file.
 QStringList installedOf(const QStringList &members);
+// Whether a view follows the change of a group in a turn of its own rather than at once: the
+// change read a large group (from kOwnTurnFrom lines), which every view of it lists anew, so
+// that no one turn rebuilds them all. A small group's views follow at once.
+constexpr qsizetype kOwnTurnFrom = 1000;
+bool followsInOwnTurn(const GroupChanges &changes, const QString &group);
+// The installed ones of a changed group's members as the change read them (membersOf its
+// entries): looked up once for the change and shared by every view that shows the group.
+QStringList installedOfChanged(const GroupChanges &changes, const QString &group, const QStringList &members);
 // A group file's members: its entries without the empty ones.
 QStringList membersOf(const QStringList &entries);
 
@@ -78,8 +87,10 @@ QStringList columnTexts(const platform::Listbox *list, int column);
 // members that differ change (the other rows keep their order; a new one takes its place in
 // the ascending order), unless many are new or `shown` is unknown: the rows are then made anew,
 // keeping the selected families and the scroll position, unless they are those already.
+// `members` as `changes` read them for `group`, when given: the installed ones come from the
+// change's look-up shared with the other views (installedOfChanged).
 void showMembers(platform::Listbox *list, int columns, const std::optional<QStringList> &shown,
-                 const QStringList &members);
+                 const QStringList &members, const GroupChanges *changes = nullptr, const QString &group = {});
 // Puts the families into the list, one per row in each of its first `columns` cells, keeping
 // the families that were selected selected and the scroll position.
 void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &families, int columns);

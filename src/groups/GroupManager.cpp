@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace text = platform::text;
 
@@ -189,16 +190,30 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
         }
         // Also after this window's own edit: the file may hold more than the edit (what another
         // writer wrote while the edit waited for its turn), and the list shows the file.
-        if (!shown[which].isEmpty() && changes.touches(shown[which]))
-            refreshSide(which, changes.entriesOf(shown[which]));
+        if (shown[which].isEmpty() || !changes.touches(shown[which]))
+            continue;
+        if (!grouplists::followsInOwnTurn(changes, shown[which])) {
+            refreshSide(which, &changes);
+            continue;
+        }
+        // A large group in a turn of its own (the other views of it follow in theirs), on the
+        // group the side shows then.
+        QTimer::singleShot(0, this, [this, which, changes] {
+            if (!showsGroup(which) || !changes.touches(side(which).popup->currentText()))
+                return;
+            const QString worked = whichSide;
+            refreshSide(which, &changes);
+            whichSide = worked;
+        });
     }
     whichSide = workedOn;
 }
 
-void groupManager::refreshSide(Side which, const QStringList *entries)
+void groupManager::refreshSide(Side which, const GroupChanges *changes)
 {
     const SideControls here = side(which);
     const QString group = here.popup->currentText();
+    const QStringList *entries = changes ? changes->entriesOf(group) : nullptr;
     // What the file holds as the change's look read it, else as it reads now.
     const std::optional<QStringList> read =
         entries ? std::optional<QStringList>(grouplists::membersOf(*entries)) : GroupStore::members(group);
@@ -212,7 +227,7 @@ void groupManager::refreshSide(Side which, const QStringList *entries)
     // Only the rows of the members that changed change (after this window's own edit, none).
     grouplists::showMembers(here.list, 1,
                             holdsItsGroup(which) ? std::optional<QStringList>(m_listedMembers[which]) : std::nullopt,
-                            *read);
+                            *read, entries ? changes : nullptr, group);
     m_listed[which] = group;
     m_listedMembers[which] = *read;
 }

@@ -107,9 +107,10 @@ private:
     void sideChoice(Side which);
     // Fills both pop-ups again and chooses the groups they showed where they still exist.
     void refillKeepingChoice();
-    // Brings the side's list to what its group's file holds (`entries`, as a change read them;
-    // read now when null), where the list stands.
-    void refreshSide(Side which, const QStringList *entries = nullptr);
+    // Brings the side's list to what its group's file holds (as `changes` read it; read now
+    // when null or when the change did not read it), where the list stands. The installed
+    // members come from the change's look-up shared with the other views.
+    void refreshSide(Side which, const GroupChanges *changes = nullptr);
     void CreateControls();
 
     // The group each list was read from ("" when it holds none), and the members it was made

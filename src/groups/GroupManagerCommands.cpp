@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+
 void groupManager::rightbtn_Action() { copyInto(Right); }
 void groupManager::leftbtn_Action() { copyInto(Left); }
 void groupManager::del1_Action() { removeSelected(Left); }
@@ -38,15 +40,38 @@ void groupManager::copyInto(Side to)
     // The list shows at once the families the group does not hold yet (one look-up each), as
     // the file gets them, sorted: they are installed, shown on the other side.
     QStringList &members = m_listedMembers[to];
-    grouplists::NameSet held(members.cbegin(), members.cend());
     QStringList added;
-    for (const QString &family : std::as_const(chosen)) {
-        if (!family.isEmpty() && held.insert(family).second)
-            added << family;
+    if (chosen.size() <= 8) {
+        // A few are looked for in the members as they are, not through a set of them all.
+        for (const QString &family : std::as_const(chosen)) {
+            const auto same = [&family](const QString &other) { return GroupStore::SameName{}(family, other); };
+            if (!family.isEmpty() && std::none_of(members.cbegin(), members.cend(), same)
+                && std::none_of(added.cbegin(), added.cend(), same))
+                added << family;
+        }
+    } else {
+        grouplists::NameSet held(members.cbegin(), members.cend());
+        for (const QString &family : std::as_const(chosen)) {
+            if (!family.isEmpty() && held.insert(family).second)
+                added << family;
+        }
     }
     members << added;
-    target.list->addRows(added);
-    target.list->sortByColumn(0);
+    platform::Listbox *list = target.list;
+    const auto before = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
+    const QStringList shown = added.size() <= 8 ? grouplists::columnTexts(list, 0) : QStringList();
+    if (!added.isEmpty() && added.size() <= 8 && std::is_sorted(shown.cbegin(), shown.cend(), before)) {
+        // Each new row after its equals, where the sort of the whole list would put it.
+        QStringList rows = shown;
+        for (const QString &family : std::as_const(added)) {
+            const int at = int(std::upper_bound(rows.cbegin(), rows.cend(), family, before) - rows.cbegin());
+            rows.insert(at, family);
+            list->insertRow(at, family);
+        }
+    } else {
+        list->addRows(added);
+        list->sortByColumn(0);
+    }
     // The file gets them behind its own lines, in the order chosen; a family it holds already,
     // in any letter case, is not written again.
     if (!chosen.isEmpty())

@@ -963,18 +963,42 @@ QList<QByteArray> sortedLines(const QList<QByteArray> &lines)
 Result addMembers(const QString &name, const QStringList &families, Placement placement, bool createMissing)
 {
     return edit(name, createMissing, [&families, placement](QList<QByteArray> &lines) {
-        const QStringList held = namesOf(lines);
-        NameSet names(held.begin(), held.end());
-        bool added = false;
-        for (const QString &family : families) {
-            if (!family.isEmpty() && names.insert(family).second) {
-                lines << family.toUtf8();
-                added = true;
+        QStringList held = namesOf(lines);
+        // The families not held yet, each once. A few are looked for in the lines as they are;
+        // many through a set of every name held.
+        QStringList adding;
+        if (families.size() <= 8) {
+            for (const QString &family : families) {
+                const auto same = [&family](const QString &other) { return SameName{}(family, other); };
+                if (!family.isEmpty() && std::none_of(held.cbegin(), held.cend(), same)
+                    && std::none_of(adding.cbegin(), adding.cend(), same))
+                    adding << family;
+            }
+        } else {
+            NameSet names(held.begin(), held.end());
+            for (const QString &family : families) {
+                if (!family.isEmpty() && names.insert(family).second)
+                    adding << family;
             }
         }
-        if (added && placement == Placement::Sorted)
+        if (adding.isEmpty())
+            return false;
+        const auto before = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
+        if (placement == Placement::Sorted && adding.size() <= 8 && std::is_sorted(held.cbegin(), held.cend(), before)) {
+            // A file in order already: each new line goes after its equals, as a sort of the
+            // whole would put it, without sorting what is in order.
+            for (const QString &family : std::as_const(adding)) {
+                const qsizetype at = std::upper_bound(held.cbegin(), held.cend(), family, before) - held.cbegin();
+                held.insert(at, family);
+                lines.insert(at, family.toUtf8());
+            }
+            return true;
+        }
+        for (const QString &family : std::as_const(adding))
+            lines << family.toUtf8();
+        if (placement == Placement::Sorted)
             lines = sortedLines(lines);
-        return added;
+        return true;
     });
 }
 

@@ -132,15 +132,24 @@ void FontViewerWindow::installSelectedFonts()
     }
     // The files of each family, in that order; a file shared with a family before it (a
     // collection) goes with that one.
+    QHash<QString, const folderfonts::Family *> byName;
+    for (const folderfonts::Family &family : shown->families) {
+        if (!byName.contains(family.name))
+            byName.insert(family.name, &family);
+    }
     QList<QList<folderfonts::Move>> familyFiles;
     QSet<QString> taken;
     int total = 0;
     for (const QString &name : std::as_const(chosen)) {
         QList<folderfonts::Move> files;
-        for (const folderfonts::Move &move : folderfonts::movesFor(*shown, {name})) {
-            if (!taken.contains(move.realPath)) {
-                taken.insert(move.realPath);
-                files << move;
+        const folderfonts::Family *family = byName.value(name);
+        if (!family)
+            continue;
+        for (const QString &path : family->files) {
+            const QString real = shown->realPaths.value(path, path);
+            if (!taken.contains(real)) {
+                taken.insert(real);
+                files << folderfonts::Move{path, real};
             }
         }
         total += int(files.size());
@@ -204,11 +213,16 @@ void FontViewerWindow::installSelectedFonts()
 
     // A chosen family is installed when every file of it went into the Fonts folder.
     const folderfonts::Listing *listing = m_activatedFonts.find(m_uninstalledFolderShown);
+    QHash<QString, const folderfonts::Family *> listedByName;
+    for (const folderfonts::Family &family : listing->families) {
+        if (!listedByName.contains(family.name))
+            listedByName.insert(family.name, &family);
+    }
     QStringList installedFamilies;
     QStringList notInstalled;
     QStringList movedOfNotInstalled;
     for (auto it = chosen.crbegin(); it != chosen.crend(); ++it) {
-        const folderfonts::Family *family = listing->family(*it);
+        const folderfonts::Family *family = listedByName.value(*it);
         if (!family)
             continue;
         QStringList movedFiles;
@@ -225,39 +239,43 @@ void FontViewerWindow::installSelectedFonts()
     }
 
     const QStringList leaving = folderfonts::familiesLeaving(*listing, movedPaths);
+    const QSet<QString> gone(leaving.cbegin(), leaving.cend());
+    const QSet<QString> chosenSet(chosen.cbegin(), chosen.cend());
     // The families that were not chosen and went with a chosen one in a collection file.
     QStringList companions;
     QStringList companionsInPart;
     for (const folderfonts::Family &family : listing->families) {
-        if (chosen.contains(family.name))
+        if (chosenSet.contains(family.name))
             continue;
         const bool anyMoved = std::any_of(family.files.cbegin(), family.files.cend(), [&](const QString &path) {
             return movedPaths.contains(listing->realPaths.value(path, path));
         });
         if (anyMoved)
-            (leaving.contains(family.name) ? companions : companionsInPart) << family.name;
+            (gone.contains(family.name) ? companions : companionsInPart) << family.name;
     }
     m_activatedFonts.filesMoved(movedPaths);
-    for (const QString &family : leaving)
-        DictGlobals::dropActiveFontRecord(family);
-    // From the bottom up, so that the rows still to remove keep their places. The rows that
-    // leave are deselected first, at once, not one change of the selection per row.
-    const QSet<QString> gone(leaving.cbegin(), leaving.cend());
+    DictGlobals::dropActiveFontRecords(leaving);
+    // The rows that leave are deselected first, at once, not one change of the selection per
+    // row; then they all leave together.
     if (!gone.isEmpty())
         list->setListIndex(-1);
-    for (int r = list->listCount() - 1; r >= 1; --r) {
-        if (familypair::isSampleRow(r) && gone.contains(list->cell(r, 1))) {
-            const int nameRow = familypair::nameRow(familypair::familyOf(r));
-            list->removeRow(nameRow);
-            list->removeRow(nameRow);
-        }
+    QList<int> goneRows;
+    for (int r = 1; r < list->listCount(); r += 2) {
+        if (familypair::isSampleRow(r) && gone.contains(list->cell(r, 1)))
+            goneRows << familypair::nameRow(familypair::familyOf(r)) << r;
     }
+    list->removeRows(goneRows);
     // Rows that stay show a file that is still in the folder.
     const int families = familypair::familyCount(list->listCount());
     if (const folderfonts::Listing *now = m_activatedFonts.find(m_uninstalledFolderShown)) {
+        QHash<QString, const folderfonts::Family *> nowByName;
+        for (const folderfonts::Family &family : now->families) {
+            if (!nowByName.contains(family.name))
+                nowByName.insert(family.name, &family);
+        }
         for (int f = 0; f < families; ++f) {
             const int row = familypair::sampleRow(f);
-            if (const folderfonts::Family *family = now->family(list->cell(row, 1)))
+            if (const folderfonts::Family *family = nowByName.value(list->cell(row, 1)))
                 list->setCell(row, 2, family->path);
         }
     }

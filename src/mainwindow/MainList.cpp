@@ -29,6 +29,8 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace text = platform::text;
 
 namespace {
@@ -111,11 +113,18 @@ MainList::MainList(FontViewerWindow *window)
     connect(list, &platform::Listbox::doubleClick, this, &MainList::MainListbox_DoubleClick);
     // Remembered rows belong to the listing they were made in: every refill forgets them, so
     // a later Command-click or drag never brings back rows of an earlier listing.
-    connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { m_window->arraybox()->deleteAllRows(); });
-    // Rows removed one by one (Install, the trash) leave the remembered rows too, and the rows
-    // below move up with them, so that a remembered row is always the family it was.
+    connect(list->model(), &QAbstractItemModel::modelReset, this, [this, list] {
+        if (!list->removingRows())
+            m_window->arraybox()->deleteAllRows();
+    });
+    // Rows removed (Install, the trash) leave the remembered rows too, and the rows below move
+    // up with them, so that a remembered row is always the family it was.
     connect(list->model(), &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { forgetRemovedRows(first, last); });
+    connect(list, &platform::Listbox::rowsLeft, this, &MainList::forgetRemovedRowsOf);
+    // A family's two rows are selected together, so a run of families is one range of the
+    // selection; the list reports only the sample rows as selected, and draws only them so.
+    list->setRowsInPairs(true);
 }
 
 platform::Listbox *MainList::list() const
@@ -248,12 +257,16 @@ void MainList::SelectMultiple()
     selectingMultiple = true;
     platform::Listbox *list = this->list();
     platform::Listbox *remembered = m_window->arraybox();
+    QList<int> rows;
     for (int i = 0; i < remembered->listCount(); ++i) {
         const int row = text::valInt(remembered->cell(i, 0));
         // Name rows never stay selected; selecting one again would only be undone.
         if (row >= 0 && row < list->listCount() && familypair::isSampleRow(row))
-            list->setSelected(row, true);
+            rows << row;
     }
+    // All at once: thousands of remembered families (a place kept over a relisting) are one
+    // change, and a few ranges of the selection.
+    list->selectRows(rows);
     selectingMultiple = false;
 }
 
@@ -267,6 +280,19 @@ void MainList::forgetRemovedRows(int first, int last)
             remembered->removeRow(i);
         else if (row > last)
             remembered->setCell(i, 0, text::str(row - removed));
+    }
+}
+
+void MainList::forgetRemovedRowsOf(const QList<int> &rows)
+{
+    platform::Listbox *remembered = m_window->arraybox();
+    for (int i = remembered->listCount() - 1; i >= 0; --i) {
+        const int row = text::valInt(remembered->cell(i, 0));
+        const auto below = std::lower_bound(rows.cbegin(), rows.cend(), row);
+        if (below != rows.cend() && *below == row)
+            remembered->removeRow(i);
+        else if (below != rows.cbegin())
+            remembered->setCell(i, 0, text::str(row - int(below - rows.cbegin())));
     }
 }
 

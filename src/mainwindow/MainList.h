@@ -57,6 +57,8 @@ public:
     // Rows first..last left the list: they leave the remembered selection, and the
     // remembered rows below them move up.
     void forgetRemovedRows(int first, int last);
+    // The same for rows removed together (ascending, their indexes before the removal).
+    void forgetRemovedRowsOf(const QList<int> &rows);
     // Whether the selected row is in the list's view; scrolls the list just enough that the
     // selected family (its two rows) is in view. A change of the rows' height keeps a family
     // that was in view there.

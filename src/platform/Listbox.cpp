@@ -76,7 +76,9 @@ void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const int row = index.row();
     if (row < 0 || row >= m_list->listModel()->count())
         return;
-    const bool selected = option.state & QStyle::State_Selected;
+    // A heading row of a list in pairs is never drawn selected: its pair's selection is its
+    // item's.
+    const bool selected = (option.state & QStyle::State_Selected) && !(m_list->rowsInPairs() && row % 2 == 0);
     const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
 
     CellPaint cell;
@@ -222,6 +224,45 @@ void ListboxModel::permute(const std::vector<int> &order)
 }
 
 // ---------------------------------------------------------------------------------------
+// ListboxSelection
+
+ListboxSelection::ListboxSelection(QAbstractItemModel *model, QObject *parent)
+    : QItemSelectionModel(model, parent)
+{
+}
+
+void ListboxSelection::select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command)
+{
+    const QAbstractItemModel *items = model();
+    if (!m_pairs || selection.isEmpty() || !items) {
+        QItemSelectionModel::select(selection, command);
+        return;
+    }
+    // Every range widened to whole pairs, and ranges that touch joined: a run of items is one
+    // range, whether it came from a Shift-click or from rows selected one by one.
+    const int rows = items->rowCount();
+    std::vector<std::pair<int, int>> spans;
+    spans.reserve(size_t(selection.size()));
+    for (const QItemSelectionRange &range : selection) {
+        if (range.isValid() && !range.parent().isValid())
+            spans.emplace_back(range.top() & ~1, qMin(rows - 1, range.bottom() | 1));
+    }
+    std::sort(spans.begin(), spans.end());
+    QItemSelection pairs;
+    const int lastColumn = items->columnCount() - 1;
+    for (size_t i = 0; i < spans.size();) {
+        const int top = spans[i].first;
+        int bottom = spans[i].second;
+        size_t next = i + 1;
+        while (next < spans.size() && spans[next].first <= bottom + 1)
+            bottom = std::max(bottom, spans[next++].second);
+        pairs.append(QItemSelectionRange(items->index(top, 0), items->index(bottom, lastColumn)));
+        i = next;
+    }
+    QItemSelectionModel::select(pairs, command);
+}
+
+// ---------------------------------------------------------------------------------------
 // Listbox
 
 Listbox::Listbox(QWidget *parent)
@@ -229,6 +270,11 @@ Listbox::Listbox(QWidget *parent)
     , m_model(new ListboxModel(this))
 {
     setModel(m_model);
+    m_selection = new ListboxSelection(m_model, this);
+    QItemSelectionModel *initial = selectionModel();
+    setSelectionModel(m_selection);
+    if (initial && initial != m_selection)
+        initial->deleteLater();
     setDelegate(new ListboxDelegate(this));
 
     setShowGrid(false);
@@ -317,27 +363,146 @@ void Listbox::removeRow(int row)
 {
     if (row < 0 || row >= m_model->count())
         return;
-    if (row >= m_model->m_announced) {
-        m_model->m_rows.erase(m_model->m_rows.begin() + row);
+    removeRange(row, row);
+}
+
+void Listbox::removeRange(int first, int last)
+{
+    const int removed = last - first + 1;
+    if (first < m_model->m_announced && last >= m_model->m_announced)
+        m_model->announcePending();
+    if (first >= m_model->m_announced) {
+        m_model->m_rows.erase(m_model->m_rows.begin() + first, m_model->m_rows.begin() + last + 1);
     } else {
         ++m_quiet;
         // The view would make the next row current, and a single-selection view would select
         // it too: a removed row leaves nothing selected in its place.
-        if (selectionModel()->currentIndex().row() == row)
+        const int current = selectionModel()->currentIndex().row();
+        if (current >= first && current <= last)
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-        m_model->beginRemoveRows(QModelIndex(), row, row);
-        m_model->m_rows.erase(m_model->m_rows.begin() + row);
-        --m_model->m_announced;
+        m_model->beginRemoveRows(QModelIndex(), first, last);
+        m_model->m_rows.erase(m_model->m_rows.begin() + first, m_model->m_rows.begin() + last + 1);
+        m_model->m_announced -= removed;
         m_model->endRemoveRows();
         --m_quiet;
     }
-    if (m_lastIndex == row)
+    if (m_lastIndex >= first && m_lastIndex <= last)
         m_lastIndex = -1;
-    else if (m_lastIndex > row)
-        --m_lastIndex;
+    else if (m_lastIndex > last)
+        m_lastIndex -= removed;
     // A selected row that goes is a change; rows after it only move up.
-    const bool wasSelected = m_reported.removeAll(row) > 0;
-    shiftReported(row + 1, -1);
+    const bool wasSelected = m_reported.removeIf([&](int row) { return row >= first && row <= last; }) > 0;
+    shiftReported(last + 1, -removed);
+    checkSelection(wasSelected);
+}
+
+void Listbox::removeRows(const QList<int> &rows)
+{
+    const int count = m_model->count();
+    std::vector<char> gone(size_t(count), 0);
+    for (int row : rows) {
+        if (row >= 0 && row < count)
+            gone[size_t(row)] = 1;
+    }
+    QList<QPair<int, int>> runs;
+    QList<int> goneRows;
+    for (int row = 0; row < count; ++row) {
+        if (!gone[size_t(row)])
+            continue;
+        goneRows << row;
+        if (!runs.isEmpty() && runs.last().second == row - 1)
+            runs.last().second = row;
+        else
+            runs.append({row, row});
+    }
+    if (runs.isEmpty())
+        return;
+    // The row at the top of the view stays there (or the first that stays below it), as far
+    // scrolled out of view as it was.
+    int top = scrollPosition();
+    const int within = top < count && !gone[size_t(top)] ? qMax(0, -rowViewportPosition(top)) : 0;
+    while (top < count && gone[size_t(top)])
+        ++top;
+    const int topAfter = top - int(std::count_if(goneRows.cbegin(), goneRows.cend(), [top](int row) { return row < top; }));
+    // Each removal costs Qt a pass over the list's rows (the header's sections, the rows after
+    // it): a few runs go one by one, from the bottom up so the others keep their places.
+    if (runs.size() <= 16 || m_batch) {
+        for (auto run = runs.crbegin(); run != runs.crend(); ++run)
+            removeRange(run->first, run->second);
+    } else {
+        refillWithout(gone, goneRows);
+    }
+    if (m_batch || m_model->rowCount() == 0)
+        return;
+    updateGeometries();
+    verticalScrollBar()->setValue(qMin(topAfter, m_model->rowCount() - 1) * qMax(1, rowHeight()) + within);
+}
+
+void Listbox::refillWithout(const std::vector<char> &gone, const QList<int> &goneRows)
+{
+    m_model->announcePending();
+    const int count = m_model->count();
+    std::vector<int> newIndex(size_t(count), -1);
+    int kept = 0;
+    for (int row = 0; row < count; ++row) {
+        if (!gone[size_t(row)])
+            newIndex[size_t(row)] = kept++;
+    }
+    const auto mapped = [&](int row) { return row >= 0 && row < count ? newIndex[size_t(row)] : -1; };
+
+    // What stays selected (Qt's own rows, heading rows of pairs included), the current row,
+    // and the row at the top of the view or the first that stays below it.
+    QList<int> selected;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (mapped(row) >= 0)
+                selected << mapped(row);
+        }
+    }
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+    const int current = mapped(selectionModel()->currentIndex().row());
+
+    m_removing = true;
+    ++m_quiet;
+    m_model->beginResetModel();
+    std::vector<ListboxModel::Row> rows;
+    rows.reserve(size_t(kept));
+    for (int row = 0; row < count; ++row) {
+        if (!gone[size_t(row)])
+            rows.push_back(std::move(m_model->m_rows[size_t(row)]));
+    }
+    m_model->m_rows = std::move(rows);
+    m_model->m_announced = kept;
+    m_model->endResetModel();
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (qsizetype i = 0; i < selected.size();) {
+        qsizetype j = i;
+        while (j + 1 < selected.size() && selected.at(j + 1) == selected.at(j) + 1)
+            ++j;
+        selection.append(QItemSelectionRange(m_model->index(selected.at(i), 0), m_model->index(selected.at(j), lastColumn)));
+        i = j + 1;
+    }
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select);
+    if (current >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(current, 0), QItemSelectionModel::NoUpdate);
+    --m_quiet;
+    m_removing = false;
+
+    m_lastIndex = mapped(m_lastIndex);
+    bool wasSelected = false;
+    QList<int> reported;
+    for (int row : std::as_const(m_reported)) {
+        const int now = mapped(row);
+        if (now < 0)
+            wasSelected = true;
+        else
+            reported << now;
+    }
+    m_reported = std::move(reported);
+    emit rowsLeft(goneRows);
     checkSelection(wasSelected);
 }
 
@@ -554,11 +719,24 @@ void Listbox::setSelectionType(SelectionType type)
     checkSelection();
 }
 
+void Listbox::setRowsInPairs(bool pairs)
+{
+    m_selection->setPairs(pairs);
+    checkSelection();
+}
+
+bool Listbox::rowsInPairs() const
+{
+    return m_selection->pairs();
+}
+
 int Listbox::listIndex() const
 {
     const QModelIndex current = selectionModel()->currentIndex();
-    if (current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()))
-        return current.row();
+    // A heading row that is current stands for the item of its pair.
+    const int row = current.isValid() && rowsInPairs() && current.row() % 2 == 0 ? current.row() + 1 : current.row();
+    if (current.isValid() && isSelected(row))
+        return row;
     const QList<int> rows = selectedRows();
     return rows.isEmpty() ? -1 : rows.first();
 }
@@ -582,7 +760,7 @@ void Listbox::setListIndex(int row)
 
 bool Listbox::isSelected(int row) const
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m_model->rowCount() || (rowsInPairs() && row % 2 == 0))
         return false;
     return selectionModel()->isRowSelected(row, QModelIndex());
 }
@@ -601,6 +779,38 @@ void Listbox::setSelected(int row, bool selected)
                                                      | QItemSelectionModel::Rows);
     else
         selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    --m_quiet;
+    checkSelection();
+}
+
+void Listbox::selectRows(const QList<int> &rows)
+{
+    m_model->announcePending();
+    if (m_selectionType == Single) {
+        if (!rows.isEmpty())
+            setSelected(rows.last(), true);
+        return;
+    }
+    QList<int> adding;
+    for (int row : rows) {
+        if (row >= 0 && row < m_model->rowCount() && !isSelected(row))
+            adding << row;
+    }
+    if (adding.isEmpty())
+        return;
+    std::sort(adding.begin(), adding.end());
+    adding.erase(std::unique(adding.begin(), adding.end()), adding.end());
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    for (qsizetype i = 0; i < adding.size();) {
+        qsizetype j = i;
+        while (j + 1 < adding.size() && adding.at(j + 1) == adding.at(j) + 1)
+            ++j;
+        selection.append(QItemSelectionRange(m_model->index(adding.at(i), 0), m_model->index(adding.at(j), lastColumn)));
+        i = j + 1;
+    }
+    ++m_quiet;
+    selectionModel()->select(selection, QItemSelectionModel::Select);
     --m_quiet;
     checkSelection();
 }
@@ -638,9 +848,12 @@ QList<int> Listbox::selectedRows() const
 {
     QList<int> rows;
     const QItemSelection selection = selectionModel()->selection();
+    const bool pairs = rowsInPairs();
     for (const QItemSelectionRange &range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows.append(row);
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (!pairs || row % 2 == 1)
+                rows.append(row);
+        }
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());

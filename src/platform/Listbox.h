@@ -3,6 +3,7 @@
 #include "platform/Picture.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -59,6 +60,26 @@ private:
 };
 
 class Listbox;
+
+// The selection of a list box. A list whose rows go in pairs (a heading row, then its item row)
+// holds every selection as whole pairs, neighbouring pairs joined into one range: the list
+// reports only item rows as selected, and Qt's own selection work, which compares selections
+// range by range, stays linear however many items a run of them holds.
+class ListboxSelection : public QItemSelectionModel
+{
+    Q_OBJECT
+public:
+    explicit ListboxSelection(QAbstractItemModel *model, QObject *parent = nullptr);
+
+    void setPairs(bool pairs) { m_pairs = pairs; }
+    bool pairs() const { return m_pairs; }
+
+    using QItemSelectionModel::select;
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override;
+
+private:
+    bool m_pairs = false;
+};
 
 // Draws a list box's cells: the background (the selection highlight over it), then the
 // picture and text of the cell. A list's owner paints its own rows through a subclass.
@@ -126,6 +147,12 @@ public:
     void addRows(const QStringList &cell0s); // many at once (one model update)
     void insertRow(int row, const QString &cell0);
     void removeRow(int row);
+    // Removes all those rows at once (rows that are not in the list are left out): a few runs
+    // of rows go run by run, many are removed by one refill of the rows that stay. The rows
+    // that stay keep their selection, the current row and the top row of the view.
+    void removeRows(const QList<int> &rows);
+    // True while removeRows refills the list (its modelReset is no new listing).
+    bool removingRows() const { return m_removing; }
     void deleteAllRows();
     int listCount() const;
     int lastIndex() const; // the row added last, -1 when none
@@ -158,10 +185,17 @@ public:
     // rows that only move (a removal above them, a sort) are no change.
     void setSelectionType(SelectionType type);
     SelectionType selectionType() const { return m_selectionType; }
+    // Rows in pairs: an even row heads the odd row after it, and only odd rows are ever
+    // selected (see ListboxSelection); a click on a heading row selects its pair's item row.
+    void setRowsInPairs(bool pairs);
+    bool rowsInPairs() const;
     int listIndex() const;
     void setListIndex(int row);
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
+    // Selects all those rows too, at once: one change() for the lot, and neighbouring rows one
+    // range of the selection (rows one by one would cost Qt a merge with every range so far).
+    void selectRows(const QList<int> &rows);
     // Deselects all those rows at once: one change() for the lot, none when no row of them
     // was selected (rows that are not in the list are left out).
     void deselectRows(const QList<int> &rows);
@@ -225,6 +259,9 @@ signals:
     void dragExit();
     // Rows moved by a drag inside the list; `row` is the new index of the first moved row.
     void rowsReordered(int row);
+    // The rows (old indexes, ascending) removed together by a refill in removeRows; a removal
+    // run by run comes through the model's rowsRemoved instead.
+    void rowsLeft(const QList<int> &rows);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -245,9 +282,12 @@ private:
     // Emits change() when the selected rows differ from the last report (or when forced).
     void checkSelection(bool force = false);
     void shiftReported(int from, int delta);
+    void removeRange(int first, int last);
+    void refillWithout(const std::vector<char> &gone, const QList<int> &goneRows);
     bool acceptsDrag(const QMimeData *data) const;
 
     ListboxModel *m_model = nullptr;
+    ListboxSelection *m_selection = nullptr;
     SelectionType m_selectionType = Single;
     double m_textSize = 0;
     int m_fixedRowHeight = 0;
@@ -255,6 +295,7 @@ private:
     bool m_acceptDrop = false;
     bool m_dragEnabled = false;
     bool m_dragReorder = false;
+    bool m_removing = false;
     int m_batch = 0;
     int m_lastIndex = -1;
     bool m_pressTaken = false; // the mouseDown hook took the last press

@@ -26,6 +26,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 using testsupport::listedFamilies;
 using testsupport::mainList;
@@ -124,6 +125,7 @@ private slots:
     void managerSidesShowingOneGroup();
     void ownWriteWithAnotherChangeWaiting();
     void everyViewFollowsAnotherProgram();
+    void viewsShareOneLookUpInTurnsOfTheirOwn();
     void mainListKeepsItsScrollPosition();
     void ungroupedViewFollows();
     void groupsMadeAndRemovedElsewhere();
@@ -301,6 +303,53 @@ void tst_GroupFollow::everyViewFollowsAnotherProgram()
     selectInMainList(QStringLiteral("Boldface"));
     QVERIFY(writeInPlace(QStringLiteral("Sans"), "Boldface\n"));
     QTRY_COMPARE(window()->GroupText()->text(), QStringLiteral("Groups: Logos, Sans"));
+}
+
+// Another program rewrites a large group shown in the main list, the panel and the Group
+// Manager: the installed members are looked up once for the change and handed to every list,
+// and the panel and the Manager follow in turns of their own, after the main list's.
+void tst_GroupFollow::viewsShareOneLookUpInTurnsOfTheirOwn()
+{
+    QByteArray before = "Ann Script\n";
+    QByteArray after = "Alpha Bold\nTimes New Roman\n";
+    for (int i = 0; i < 1200; ++i) {
+        before += QStringLiteral("Gone Face %1\n").arg(i).toUtf8();
+        after += QStringLiteral("New Face %1\n").arg(i).toUtf8();
+    }
+    QVERIFY(writeGroup(QStringLiteral("Large"), before));
+    GroupsWatcher::instance().lookNow();
+    showInMainList(QStringLiteral("Large"));
+    choose(panelPopup(), QStringLiteral("Large"));
+    groupManager *manager = groupManager::instance();
+    choose(manager->PopupMenu1(), QStringLiteral("Large"));
+    QCOMPARE(rowsOf(panelMembers(), 1), QStringList{QStringLiteral("Ann Script")});
+    QCOMPARE(rowsOf(manager->Listbox1()), QStringList{QStringLiteral("Ann Script")});
+
+    std::optional<GroupChanges> told;
+    QStringList panelWhenTold;
+    QStringList managerWhenTold;
+    const QMetaObject::Connection watch = connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this,
+                                                  [&](const GroupChanges &changes) {
+        if (!changes.touches(QStringLiteral("Large")))
+            return;
+        told = changes;
+        panelWhenTold = rowsOf(panelMembers(), 1);
+        managerWhenTold = rowsOf(manager->Listbox1());
+    });
+    QVERIFY(writeInPlace(QStringLiteral("Large"), after));
+    const QStringList sorted{QStringLiteral("Alpha Bold"), QStringLiteral("Times New Roman")};
+    QTRY_COMPARE(rowsOf(panelMembers(), 1), sorted);
+    QTRY_COMPARE(rowsOf(manager->Listbox1()), sorted);
+    disconnect(watch);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Times New Roman")}));
+    QVERIFY(told);
+    // The main list followed in the announcement's turn; the other two later.
+    QCOMPARE(panelWhenTold, QStringList{QStringLiteral("Ann Script")});
+    QCOMPARE(managerWhenTold, QStringList{QStringLiteral("Ann Script")});
+    // One look-up, kept with the change for both lists.
+    QCOMPARE(told->installed->size(), 1);
+    QCOMPARE(told->installed->value(QStringLiteral("large")),
+             (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Times New Roman")}));
 }
 
 // A group of many families, scrolled and with a family selected further down: the main list

@@ -410,8 +410,14 @@ void TestInstall::selectionTakenWhenPressed()
         window()->installSelectedFonts(); // pressed again meanwhile: does nothing
         clicked = true;
     });
+    QSignalSpy removed(mainList()->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy refilled(mainList()->model(), &QAbstractItemModel::modelReset);
     window()->installSelectedFonts();
     QVERIFY(clicked);
+    // A hundred runs of rows leave in one refill, not a removal each (every removal costs Qt
+    // a pass over the list).
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(refilled.count(), 1);
     QCOMPARE(m_messages, QStringList{QStringLiteral("Selected font(s) installed.")});
     const QStringList left = listedFamilies();
     QCOMPARE(left.size(), 100);
@@ -423,6 +429,19 @@ void TestInstall::selectionTakenWhenPressed()
     }
     QCOMPARE(filesIn(folder, QStringLiteral("Many")).size(), 100);
     QCOMPARE(filesIn(Sandbox::userFontsDir(), QStringLiteral("Many")).size(), 100);
+    // The rows that stay are whole families with their own files, nothing is selected, and a
+    // selection made now is the families clicked (the remembered rows followed the refill).
+    QCOMPARE(mainList()->listCount(), 200);
+    QCOMPARE(mainList()->listIndex(), -1);
+    for (int row = 1; row < mainList()->listCount(); row += 2) {
+        QCOMPARE(mainList()->cell(row - 1, 0), mainList()->cell(row, 1));
+        QCOMPARE(QFileInfo(mainList()->cell(row, 2)).fileName(), FontMaker::defaultFileName(mainList()->cell(row, 1)));
+        QVERIFY(QFileInfo::exists(mainList()->cell(row, 2)));
+    }
+    clickRow(3);
+    clickRow(8, Qt::ControlModifier);
+    QCOMPARE(mainList()->selectedRows(), (QList<int>{3, 9}));
+    QCOMPARE(mainList()->selectionModel()->selection().size(), 2);
 }
 
 void TestInstall::progressAndCancel()

@@ -431,6 +431,24 @@ void TestListInteraction::shiftClickAcrossALongList()
     QCOMPARE(list()->selectedRows(), expected);
     QCOMPARE(list()->listIndex(), target);
     QCOMPARE(window()->mainList()->listRow, target);
+    // The families are one range of the selection, not a range per sample row: Qt compares the
+    // next selection with this one range by range.
+    QCOMPARE(list()->selectionModel()->selection().size(), 1);
+
+    // A second Shift-click, correcting the end of the run (on a name row: its family).
+    const int nearer = 20000;
+    click(nearer, Qt::ShiftModifier);
+    releaseModifiers();
+    expected.clear();
+    for (int row = 1; row <= nearer + 1; row += 2)
+        expected << row;
+    QCOMPARE(list()->selectedRows(), expected);
+    QCOMPARE(list()->listIndex(), nearer + 1);
+    QCOMPARE(window()->mainList()->listRow, nearer + 1);
+    QCOMPARE(list()->selectionModel()->selection().size(), 1);
+    std::unique_ptr<QMimeData> data(list()->createDragData());
+    QVERIFY(data);
+    QCOMPARE(platform::Listbox::dragText(data.get()).count(QLatin1Char('\r')), nearer / 2);
 }
 
 // Tab walks only through controls the user can see; the group editor panel's controls join

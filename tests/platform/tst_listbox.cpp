@@ -70,6 +70,9 @@ private slots:
     void userClicks();
     void keysGoToTheHookFirst();
     void fortyThousandRows();
+    void removeManyRowsAtOnce_data();
+    void removeManyRowsAtOnce();
+    void rowsInPairsSelectWholePairs();
     void onlyVisibleRowsArePainted();
     void delegateSetsTheTextFont();
     void dragTextReachesAnotherList();
@@ -370,6 +373,141 @@ void tst_Listbox::fortyThousandRows()
     list->addRows(names);
     QCOMPARE(list->listModel()->rowCount(), 40000);
     QCOMPARE(list->cell(12345, 0), QStringLiteral("12345"));
+}
+
+void tst_Listbox::removeManyRowsAtOnce_data()
+{
+    QTest::addColumn<QList<int>>("gone");
+    QTest::addColumn<bool>("oneRefill");
+    QList<int> everyFourth;
+    for (int row = 0; row < 200; row += 4)
+        everyFourth << row;
+    QTest::newRow("a few runs, one by one") << (QList<int>{4, 10, 11, 12, 30, 199, 31, 500, -1}) << false;
+    QTest::newRow("many runs, one refill") << everyFourth << true;
+}
+
+// Rows removed together leave the list in one refill when they are many runs (each removal
+// costs Qt a pass over the list): the rows that stay keep their order, cells and pictures,
+// their selection, the current row and the top row of the view.
+void tst_Listbox::removeManyRowsAtOnce()
+{
+    QFETCH(QList<int>, gone);
+    QFETCH(bool, oneRefill);
+    auto list = shownList(200, Listbox::Multiple);
+    QVERIFY(list);
+    list->setCell(101, 1, QStringLiteral("hidden cell"));
+    QPixmap picture(4, 4);
+    picture.fill(Qt::red);
+    list->setRowPicture(101, std::make_shared<QPixmap>(picture));
+    list->setListIndex(150);
+    list->setSelected(5, true);
+    list->setSelected(101, true);
+    list->setSelected(4, true); // goes in both cases
+    list->setScrollPosition(61);
+    QApplication::processEvents();
+    QCOMPARE(list->scrollPosition(), 61);
+
+    QStringList staying;
+    for (int row = 0; row < 200; ++row) {
+        if (!gone.contains(row))
+            staying << list->cell(row, 0);
+    }
+    QSignalSpy change(list.get(), &Listbox::change);
+    QSignalSpy removed(list->listModel(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(list->listModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy left(list.get(), &Listbox::rowsLeft);
+    list->removeRows(gone);
+
+    QCOMPARE(list->listCount(), staying.size());
+    QCOMPARE(list->listModel()->rowCount(), staying.size());
+    QStringList now;
+    for (int row = 0; row < list->listCount(); ++row)
+        now << list->cell(row, 0);
+    QCOMPARE(now, staying);
+    const int hiddenRow = int(staying.indexOf(QStringLiteral("row 101")));
+    QCOMPARE(list->cell(hiddenRow, 1), QStringLiteral("hidden cell"));
+    QVERIFY(list->rowPicture(hiddenRow));
+    QStringList selected;
+    for (int row : list->selectedRows())
+        selected << list->cell(row, 0);
+    QCOMPARE(selected, (QStringList{QStringLiteral("row 5"), QStringLiteral("row 101"), QStringLiteral("row 150")}));
+    QCOMPARE(list->text(), QStringLiteral("row 150"));
+    // A selected row went: one change.
+    QCOMPARE(change.count(), 1);
+    QApplication::processEvents();
+    const QString top = list->cell(list->scrollPosition(), 0);
+    QCOMPARE(top, gone.contains(61) ? QStringLiteral("row 62") : QStringLiteral("row 61"));
+    if (oneRefill) {
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(left.first().first().value<QList<int>>(), gone);
+    } else {
+        QCOMPARE(reset.count(), 0);
+        QCOMPARE(removed.count(), 4);
+        QCOMPARE(left.count(), 0);
+    }
+}
+
+// A list of pairs (heading row, item row) holds its selection as whole pairs: a run of items
+// is one range of Qt's selection however long, so that a second Shift-click compares two
+// ranges, not thousands; only item rows are reported, and drawn, selected.
+void tst_Listbox::rowsInPairsSelectWholePairs()
+{
+    auto list = shownList(0, Listbox::Multiple);
+    QVERIFY(list);
+    list->setRowsInPairs(true);
+    QStringList rows;
+    for (int i = 0; i < 20000; ++i)
+        rows << QStringLiteral("Family %1").arg(i) << QStringLiteral("sample %1").arg(i);
+    list->addRows(rows);
+    QApplication::processEvents();
+    const auto shiftClick = [&](int row) {
+        list->scrollTo(list->listModel()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCentre(*list, row));
+    };
+    const auto items = [](int first, int last) {
+        QList<int> odd;
+        for (int row = first; row <= last; row += 2)
+            odd << row;
+        return odd;
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(*list, 2)); // a heading row
+    QCOMPARE(list->selectedRows(), QList<int>{3});
+    QCOMPARE(list->listIndex(), 3);
+    QVERIFY(!list->isSelected(2));
+    shiftClick(36281);
+    QCOMPARE(list->selectedRows(), items(3, 36281));
+    QCOMPARE(list->selectionModel()->selection().size(), 1);
+    shiftClick(20000); // a heading row: its item joins
+    QCOMPARE(list->selectedRows(), items(3, 20001));
+    QCOMPARE(list->listIndex(), 20001);
+    QCOMPARE(list->selectionModel()->selection().size(), 1);
+
+    // Items selected one by one join into one range; a deselected item takes its heading along.
+    list->setListIndex(-1);
+    for (int row = 101; row <= 199; row += 2)
+        list->setSelected(row, true);
+    list->setSelected(151, false);
+    QCOMPARE(list->selectedRows().size(), 49);
+    QVERIFY(list->selectionModel()->selection().size() <= 50);
+    list->deselectRows(items(101, 149));
+    QCOMPARE(list->selectedRows(), items(153, 199));
+    QCOMPARE(list->selectionModel()->selection().size(), 1);
+
+    // Heading rows are drawn as not selected.
+    QList<int> drawnSelected;
+    paintedByTest(*list)->background = [&drawnSelected](CellPaint &cell) {
+        if (cell.selected)
+            drawnSelected << cell.row;
+        return false;
+    };
+    list->setScrollPosition(152);
+    list->viewport()->repaint();
+    QVERIFY(!drawnSelected.isEmpty());
+    for (int row : std::as_const(drawnSelected))
+        QVERIFY2(row % 2 == 1, qPrintable(QString::number(row)));
 }
 
 void tst_Listbox::onlyVisibleRowsArePainted()
