@@ -19,6 +19,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -92,18 +94,13 @@ bool isControl(char32_t ch)
 }
 
 // The key the short list of a character is kept under: its script, or for a character of no
-// script, its block.
-QString listKey(char32_t ch)
+// script, its block of 128.
+quint32 listKey(char32_t ch)
 {
     const QChar::Script script = QChar::script(ch);
     if (script > QChar::Script_Common)
-        return QLatin1Char('s') + QString::number(int(script));
-    return QLatin1Char('b') + QString::number(ch >> 7);
-}
-
-QString fontKey(const QFont &font)
-{
-    return font.key() + QLatin1Char('/') + QString::number(int(font.styleStrategy()));
+        return 0x80000000u | quint32(script);
+    return quint32(ch >> 7);
 }
 
 // The user's text in a styled document, drawn with the fallback families: a layout format over
@@ -159,23 +156,25 @@ protected:
                 keep(other, format);
             }
         }
-        if (m_kept.size() > kMostKept && !m_pruning) {
+        // Fonts the text no longer uses are let go once the kept ones are twice what the text
+        // used when they were last counted: a text in more fonts than that is gone over again
+        // only after it has doubled, not at every turn.
+        if (m_kept.size() > std::max<qsizetype>(kMostKept, 2 * m_inUse) && !m_pruning) {
             m_pruning = true;
             QMetaObject::invokeMethod(this, [this] { prune(); }, Qt::QueuedConnection);
         }
     }
 
 private:
-    static constexpr int kMostKept = 512;
+    static constexpr qsizetype kMostKept = 512;
 
     // Loads the font for the common script before the paragraph is laid out in it (and the
     // smaller font of a raised or lowered run), and keeps it while the document holds it.
     void keep(const QFont &font, const QTextCharFormat &format)
     {
-        const QString key = fontKey(font);
-        if (!m_kept.contains(key)) {
+        if (!m_kept.contains(font)) {
             FallbackFamilies::instance().prime(font);
-            m_kept.insert(key, font);
+            m_kept.insert(font);
         }
         const QTextCharFormat::VerticalAlignment align = format.verticalAlignment();
         if (align == QTextCharFormat::AlignSuperScript || align == QTextCharFormat::AlignSubScript) {
@@ -184,10 +183,9 @@ private:
                 smaller.setPointSize((smaller.pointSize() * 2) / 3);
             else
                 smaller.setPixelSize((smaller.pixelSize() * 2) / 3);
-            const QString smallerKey = fontKey(smaller);
-            if (!m_kept.contains(smallerKey)) {
+            if (!m_kept.contains(smaller)) {
                 FallbackFamilies::instance().prime(smaller);
-                m_kept.insert(smallerKey, smaller);
+                m_kept.insert(smaller);
             }
         }
     }
@@ -196,12 +194,15 @@ private:
     void prune()
     {
         m_pruning = false;
-        const QHash<QString, QFont> old = std::exchange(m_kept, {});
+        const QSet<QFont> old = std::exchange(m_kept, {});
         rehighlight();
+        m_inUse = m_kept.size();
         Q_UNUSED(old);
     }
 
-    QHash<QString, QFont> m_kept;
+    QSet<QFont> m_kept;
+    // The fonts the text used when they were last counted.
+    qsizetype m_inUse = 0;
     bool m_pruning = false;
     QPointer<TextArea> m_area;
 };
@@ -295,11 +296,11 @@ private:
             return;
         const QList<QTextLayout::FormatRange> ranges =
             FallbackFamilies::instance().fallbackRanges(m_field->text(), m_field->font());
-        QHash<QString, QFont> kept;
+        QSet<QFont> kept;
         for (const QTextLayout::FormatRange &range : ranges) {
             QFont font = m_field->font();
             font.setFamilies(range.format.fontFamilies().toStringList());
-            kept.insert(fontKey(font), font);
+            kept.insert(font);
         }
         m_kept = kept;
         if (ranges.isEmpty() && !m_sent)
@@ -322,7 +323,7 @@ private:
 
     QPointer<QLineEdit> m_field;
     QFont m_font;
-    QHash<QString, QFont> m_kept;
+    QSet<QFont> m_kept;
     bool m_sent = false;
     bool m_updating = false;
     bool m_settingFont = false;
@@ -351,18 +352,17 @@ void FallbackFamilies::clear()
 
 QStringList FallbackFamilies::familiesFor(char32_t ch)
 {
-    const QString key = listKey(ch);
+    const quint32 key = listKey(ch);
     auto it = m_lists.constFind(key);
     if (it != m_lists.constEnd())
         return *it;
-    const QStringList found = findFamilies(ch, key);
+    const QStringList found = findFamilies(ch);
     m_lists.insert(key, found);
     return found;
 }
 
-QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
+QStringList FallbackFamilies::findFamilies(char32_t ch)
 {
-    Q_UNUSED(key);
     QStringList families;
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)
@@ -448,18 +448,17 @@ QFont FallbackFamilies::ownFace(QFont font)
     return font;
 }
 
-bool FallbackFamilies::hasCharacter(const QFont &font, char32_t ch)
+QFontMetricsF FallbackFamilies::coverageOf(const QFont &font)
 {
     // Asked of the font as it is laid out, so that the face it draws with is loaded once for
     // both (each face Qt loads has it go over every installed family's name).
-    const QString key = fontKey(font);
-    auto it = m_coverage.constFind(key);
+    auto it = m_coverage.constFind(font);
     if (it == m_coverage.constEnd()) {
         if (m_coverage.size() >= kMostCovered)
             m_coverage.clear();
-        it = m_coverage.insert(key, ownFace(font));
+        it = m_coverage.insert(font, QFontMetricsF(ownFace(font)));
     }
-    return QFontMetricsF(*it).inFontUcs4(uint(ch));
+    return *it;
 }
 
 QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &text, const QFont &font)
@@ -469,6 +468,18 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         return ranges;
     QFont own = font;
     own.setStyleStrategy(QFont::NoFontMerging);
+    // Each font the text may be drawn in is found once for the text, not once a character.
+    const QFontMetricsF ownCoverage = coverageOf(own);
+    QHash<QString, QFontMetricsF> candidates; // a fallback family -> `own` in it
+    const auto candidateHas = [&](const QString &family, char32_t ch) {
+        auto it = candidates.constFind(family);
+        if (it == candidates.constEnd()) {
+            QFont other = own;
+            other.setFamilies({family});
+            it = candidates.insert(family, coverageOf(other));
+        }
+        return it->inFontUcs4(uint(ch));
+    };
     QString current; // the fallback family of the range being built ("" for the font's own)
     int rangeStart = 0;
     const auto close = [&](int end) {
@@ -481,7 +492,6 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
             ranges << range;
         }
     };
-    QSet<QString> primed;
     QHash<char32_t, QString> decided;
     char32_t lastBase = 0;      // the last character that took a family of its own
     QString lastBaseFamily;
@@ -506,11 +516,9 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
             auto known = decided.constFind(ch);
             if (known == decided.constEnd()) {
                 QString found;
-                if (!hasCharacter(own, ch)) {
+                if (!ownCoverage.inFontUcs4(uint(ch))) {
                     for (const QString &candidate : familiesFor(ch)) {
-                        QFont other = own;
-                        other.setFamilies({candidate});
-                        if (hasCharacter(other, ch)) {
+                        if (candidateHas(candidate, ch)) {
                             found = candidate;
                             break;
                         }
@@ -529,15 +537,8 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         }
     }
     close(int(text.size()));
-    for (const QTextLayout::FormatRange &range : std::as_const(ranges)) {
-        const QString family = range.format.fontFamilies().toStringList().value(0);
-        if (primed.contains(family))
-            continue;
-        primed.insert(family);
-        QFont other = own;
-        other.setFamilies({family});
-        prime(other);
-    }
+    // Every font the ranges make was loaded for the common script when its characters were
+    // looked up (coverageOf).
     return ranges;
 }
 
