@@ -723,7 +723,14 @@ struct Parent {
     {
         QProcess p;
         p.setProcessEnvironment(world.environment);
-        p.start(self, args);
+        // QUILLORY_BENCH_WRAP runs the children whose arguments hold QUILLORY_BENCH_WRAP_ONLY
+        // (all when unset) under another program, a profiler say: "perf record -g -o out --".
+        const QStringList wrap = qEnvironmentVariable("QUILLORY_BENCH_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString only = qEnvironmentVariable("QUILLORY_BENCH_WRAP_ONLY");
+        if (!wrap.isEmpty() && (only.isEmpty() || args.join(QLatin1Char(' ')).contains(only)))
+            p.start(wrap.first(), wrap.mid(1) + QStringList{self} + args);
+        else
+            p.start(self, args);
         const bool ended = p.waitForFinished(limitSeconds * 1000);
         if (!ended) {
             // A child held by a freeze takes no signal it could answer: ended at once.

@@ -20,6 +20,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 
 namespace platform {
 
@@ -147,13 +148,24 @@ protected:
             if (!(format.fontStyleStrategy() & QFont::NoFontMerging))
                 setFormat(start, length, own);
             const QString part = text.mid(start, length);
+            // The run's format in each family it falls back to, made once.
+            QHash<QString, QTextCharFormat> drawnIn;
             for (const QTextLayout::FormatRange &range : fallback.fallbackRanges(part, font)) {
-                QTextCharFormat drawn = own;
-                drawn.setFontFamilies(range.format.fontFamilies().toStringList());
-                setFormat(start + range.start, range.length, drawn);
-                QFont other = font;
-                other.setFamilies(range.format.fontFamilies().toStringList());
-                keep(other, format);
+                const QStringList families = range.format.fontFamilies().toStringList();
+                const QString family = families.value(0);
+                auto drawn = drawnIn.constFind(family);
+                if (drawn == drawnIn.constEnd()) {
+                    // The family is held as its name, not as a list of one name: Qt's format
+                    // hash tells names apart but not lists, and would compare the format with
+                    // every other that names a list, at every range.
+                    QTextCharFormat inFamily = own;
+                    inFamily.setProperty(QTextFormat::FontFamilies, family);
+                    drawn = drawnIn.insert(family, inFamily);
+                    QFont other = font;
+                    other.setFamilies(families);
+                    keep(other, format);
+                }
+                setFormat(start + range.start, range.length, *drawn);
             }
         }
         // Fonts the text no longer uses are let go once the kept ones are twice what the text
@@ -480,21 +492,40 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         }
         return it->inFontUcs4(uint(ch));
     };
-    QString current; // the fallback family of the range being built ("" for the font's own)
+    // The families the text falls back to, by their place in `families` (0: the font's own).
+    QStringList families{QString()};
+    int current = 0; // the family of the range being built
     int rangeStart = 0;
     const auto close = [&](int end) {
-        if (!current.isEmpty() && end > rangeStart) {
+        if (current != 0 && end > rangeStart) {
             QTextLayout::FormatRange range;
             range.start = rangeStart;
             range.length = end - rangeStart;
-            range.format.setFontFamilies(QStringList{current});
+            range.format.setFontFamilies(QStringList{families.at(current)});
             range.format.setFontStyleStrategy(QFont::NoFontMerging);
             ranges << range;
         }
     };
-    QHash<char32_t, QString> decided;
+    // Each distinct character is decided once per text; the first 128 at once.
+    std::array<qint8, 128> ascii;
+    ascii.fill(-1);
+    QHash<char32_t, int> decided;
+    const auto decide = [&](char32_t ch) {
+        if (ownCoverage.inFontUcs4(uint(ch)))
+            return 0;
+        for (const QString &candidate : familiesFor(ch)) {
+            if (candidateHas(candidate, ch)) {
+                const qsizetype known = families.indexOf(candidate);
+                if (known >= 0)
+                    return int(known);
+                families << candidate;
+                return int(families.size() - 1);
+            }
+        }
+        return 0;
+    };
     char32_t lastBase = 0;      // the last character that took a family of its own
-    QString lastBaseFamily;
+    int lastBaseFamily = 0;
     for (qsizetype i = 0; i < text.size();) {
         const int at = int(i);
         char32_t ch = text.at(i).unicode();
@@ -504,29 +535,25 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         } else {
             ++i;
         }
-        QString family;
-        if (isControl(ch)) {
-            family.clear();
+        int family = 0;
+        if (ch < 128 && ascii[ch] >= 0) {
+            family = ascii[ch];
+        } else if (isControl(ch)) {
+            family = 0;
         } else if (followsPrevious(ch)) {
             family = current;
         } else if (ch == lastBase) {
             family = lastBaseFamily;
         } else {
-            // Each distinct character is decided once per text.
-            auto known = decided.constFind(ch);
-            if (known == decided.constEnd()) {
-                QString found;
-                if (!ownCoverage.inFontUcs4(uint(ch))) {
-                    for (const QString &candidate : familiesFor(ch)) {
-                        if (candidateHas(candidate, ch)) {
-                            found = candidate;
-                            break;
-                        }
-                    }
-                }
-                known = decided.insert(ch, found);
+            if (ch < 128 && families.size() < 127) {
+                ascii[ch] = qint8(decide(ch));
+                family = ascii[ch];
+            } else {
+                auto known = decided.constFind(ch);
+                if (known == decided.constEnd())
+                    known = decided.insert(ch, decide(ch));
+                family = *known;
             }
-            family = *known;
             lastBase = ch;
             lastBaseFamily = family;
         }

@@ -13,6 +13,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -51,6 +53,15 @@ public:
     // Widens `reach` by the glyph the font draws `ch` with.
     void add(QMarginsF &reach, char32_t ch)
     {
+        if (ch < m_ascii.size()) {
+            if (!m_asciiKnown[ch]) {
+                m_ascii[ch] = measure(ch);
+                m_asciiKnown[ch] = true;
+            }
+            reach.setLeft(std::max(reach.left(), qreal(m_ascii[ch].first)));
+            reach.setRight(std::max(reach.right(), qreal(m_ascii[ch].second)));
+            return;
+        }
         auto it = m_reach.constFind(ch);
         if (it == m_reach.constEnd())
             it = m_reach.insert(ch, measure(ch));
@@ -89,6 +100,9 @@ private:
     }
 
     QRawFont m_font;
+    // The reach of the first 128 characters, and of the others.
+    std::array<std::pair<float, float>, 128> m_ascii{};
+    std::bitset<128> m_asciiKnown;
     QHash<char32_t, std::pair<float, float>> m_reach;
 };
 
