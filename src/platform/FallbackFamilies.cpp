@@ -119,7 +119,8 @@ public:
     void followHeldLayout(TextArea *area)
     {
         m_area = area;
-        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { rehighlight(); });
+        // The fonts the text held before the paste are let go in the same pass.
+        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { prune(); });
     }
 
 protected:
@@ -173,7 +174,11 @@ protected:
         // only after it has doubled, not at every turn.
         if (m_kept.size() > std::max<qsizetype>(kMostKept, 2 * m_inUse) && !m_pruning) {
             m_pruning = true;
-            QMetaObject::invokeMethod(this, [this] { prune(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                // Unless a pass over the whole text has let them go since.
+                if (m_pruning)
+                    prune();
+            }, Qt::QueuedConnection);
         }
     }
 
@@ -202,13 +207,16 @@ private:
         }
     }
 
-    // Lets go of the fonts the text no longer uses: the text is gone over again.
+    // Lets go of the fonts the text no longer uses: the whole text is gone over again (those it
+    // uses stay loaded meanwhile).
     void prune()
     {
-        m_pruning = false;
+        // No other pass is called for while this one counts the fonts in use.
+        m_pruning = true;
         const QSet<QFont> old = std::exchange(m_kept, {});
         rehighlight();
         m_inUse = m_kept.size();
+        m_pruning = false;
         Q_UNUSED(old);
     }
 
