@@ -7,6 +7,7 @@
 #include "groups/GroupManager.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/FontKit.h"
 #include "specimens/CharMapWindow.h"
 #include "specimens/CharSheetWindow.h"
 #include "specimens/FontIdentityWindow.h"
@@ -97,7 +98,95 @@ const QStringList kMixedRuns = {
     QStringLiteral(u"\u10E5\u10D0\u10E0\u10D7\u10E3\u10DA\u10D8 "),
 };
 
+// The letters each script's words of the long mixed text are made of (a base letter with a
+// mark or a vowel sign after it now and then, as the script writes them).
+struct ScriptLetters {
+    char32_t first;
+    char32_t last;
+    // A sign that follows a letter (0: none), every few letters.
+    char32_t sign;
+    // The letters of a word, at least and at most.
+    int shortest;
+    int longest;
+};
+const ScriptLetters kScripts[] = {
+    {U'a', U'z', 0, 3, 8},              // Latin
+    {0x05D0, 0x05EA, 0, 3, 6},          // Hebrew
+    {0x0628, 0x064A, 0x064E, 3, 6},     // Arabic, with a fatha
+    {0x0780, 0x0797, 0x07A6, 2, 5},     // Thaana, with its vowel sign
+    {0x0710, 0x072C, 0, 3, 6},          // Syriac
+    {0x4E00, 0x9FA5, 0, 2, 4},          // CJK ideographs
+    {0x0E01, 0x0E2E, 0x0E34, 3, 7},     // Thai, with a vowel above
+    {0x0915, 0x0939, 0x093F, 2, 6},     // Devanagari, with the vowel sign i
+    {0x1200, 0x1357, 0, 2, 5},          // Ethiopic syllables
+    {0x1780, 0x17A2, 0x17B6, 2, 5},     // Khmer, with its vowel sign aa
+    {0x1F600, 0x1F64F, 0, 1, 2},        // emoji faces
+};
+
 } // namespace
+
+QString longText(bool mixed, int characters)
+{
+    QString text;
+    text.reserve(characters + 16);
+    quint32 seed = 46;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    int word = 0;
+    qsizetype paragraphStart = 0;
+    while (text.size() < characters) {
+        const ScriptLetters &script = mixed ? kScripts[word % std::size(kScripts)] : kScripts[0];
+        const int letters = script.shortest + int(next(quint32(script.longest - script.shortest + 1)));
+        for (int k = 0; k < letters; ++k) {
+            const char32_t letter = script.first + next(quint32(script.last - script.first + 1));
+            text += QString::fromUcs4(&letter, 1);
+            if (script.sign && next(3) == 0)
+                text += QString::fromUcs4(&script.sign, 1);
+        }
+        ++word;
+        // A paragraph of about a thousand characters, then the next.
+        if (text.size() - paragraphStart >= 1000) {
+            text += QLatin1Char('\n');
+            paragraphStart = text.size();
+        } else {
+            text += QLatin1Char(' ');
+        }
+    }
+    text.truncate(characters);
+    return text;
+}
+
+void measureLongTextPaste(bool mixed, benchpaste::Into into, const Report &report)
+{
+    QTextEdit *area = shownArea(into);
+    const QString text = longText(mixed, kLongPasteCharacters);
+    auto *data = new QMimeData;
+    data->setText(text);
+    benchpaste::pasteAndTime(area, data, int(text.size()), report);
+}
+
+void measureMixedRunsPaste(int runs, int families, benchpaste::Into into, const Report &report)
+{
+    const QStringList installed = platform::FontKit::instance().families();
+    families = int(std::min<qsizetype>(families, installed.size()));
+    QStringList spread;
+    for (int k = 0; k < families; ++k)
+        spread << installed.at(qsizetype(k) * installed.size() / families);
+    QString html = QStringLiteral("<html><body><p>");
+    const QString span = QStringLiteral("<span style=\"font-family:'%1'; font-size:18pt\">%2</span>");
+    for (int k = 0; k < runs; ++k)
+        html += span.arg(spread.at(k % spread.size()).toHtmlEscaped(), kMixedRuns.at(k % kMixedRuns.size()));
+    html += QStringLiteral("</p></body></html>");
+    QTextDocument expected;
+    expected.setHtml(html);
+    QTextEdit *area = shownArea(into);
+    auto *data = new QMimeData;
+    data->setHtml(html);
+    benchpaste::pasteAndTime(area, data, expected.characterCount() - 1, report);
+    report("paste_families", families);
+}
 
 QStringList scriptFamilies()
 {

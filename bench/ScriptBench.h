@@ -78,4 +78,19 @@ void measureNames(FontViewerWindow *window, const Report &report);
 // Fonts: "paste_hold", "paste_whole", "paste_characters", "paste_expected".
 void measureListThenPaste(FontViewerWindow *window, bool listFirst, int runs, const Report &report);
 
+// The characters of the long pastes: about a third of the half million an area takes.
+constexpr int kLongPasteCharacters = 327600;
+// A long text as a user pastes it: words of a few letters in paragraphs of about a thousand
+// characters, no long unbroken run. Mixed: each word in one of eleven scripts in turn (Latin,
+// Hebrew, Arabic, Thaana, Syriac, CJK, Thai, Devanagari, Ethiopic, Khmer and emoji), its
+// letters drawn from that script; else Latin words alike. The same for the same arguments.
+QString longText(bool mixed, int characters);
+// That text pasted as plain text in place of the area's text: "paste_hold", "paste_whole",
+// "paste_characters", "paste_expected" (as benchpaste::pasteAndTime reports them).
+void measureLongTextPaste(bool mixed, benchpaste::Into into, const Report &report);
+// One paragraph of `runs` styled runs of mixed-script words, run k in installed family k modulo
+// `families` (the families spread over the whole collection; at most as many as it has),
+// pasted in place of the area's text: as above.
+void measureMixedRunsPaste(int runs, int families, benchpaste::Into into, const Report &report);
+
 } // namespace benchscripts

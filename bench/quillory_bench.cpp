@@ -395,7 +395,10 @@ int paste(int argc, char **argv, int runs, int families, bool oneParagraph, bool
 // "keys" (the Keys window's), "typed display|identify" and "pasted display|identify" (the line
 // of mixed scripts), "long display|identify" (one run of 499,000 characters pasted), "memory
 // list|fresh" (the printable list of the 3,000 families of the part group made and closed,
-// then a paste of 800 runs of mixed scripts; or that paste alone).
+// then a paste of 800 runs of mixed scripts; or that paste alone), "long-mixed
+// display|identify" and "long-latin display|identify" (327,600 characters of mixed scripts or
+// of Latin pasted as plain text), "mixed-runs display|identify" (one paragraph of 8,000 runs
+// of mixed-script words over 4,000 families).
 int script(int argc, char **argv, const QString &what, const QString &argument)
 {
     _EarlyStartup();
@@ -428,6 +431,10 @@ int script(int argc, char **argv, const QString &what, const QString &argument)
         benchscripts::measureListThenPaste(w, argument == QLatin1String("list"), 800, report);
     else if (what == QLatin1String("names"))
         benchscripts::measureNames(w, report);
+    else if (what == QLatin1String("long-mixed") || what == QLatin1String("long-latin"))
+        benchscripts::measureLongTextPaste(what == QLatin1String("long-mixed"), into, report);
+    else if (what == QLatin1String("mixed-runs"))
+        benchscripts::measureMixedRunsPaste(8000, 4000, into, report);
     else
         return 2;
     return 0;
@@ -736,7 +743,14 @@ struct Parent {
     {
         QProcess p;
         p.setProcessEnvironment(world.environment);
-        p.start(self, args);
+        // QUILLORY_BENCH_WRAP runs the children whose arguments hold QUILLORY_BENCH_WRAP_ONLY
+        // (all when unset) under another program, a profiler say: "perf record -g -o out --".
+        const QStringList wrap = qEnvironmentVariable("QUILLORY_BENCH_WRAP").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString only = qEnvironmentVariable("QUILLORY_BENCH_WRAP_ONLY");
+        if (!wrap.isEmpty() && (only.isEmpty() || args.join(QLatin1Char(' ')).contains(only)))
+            p.start(wrap.first(), wrap.mid(1) + QStringList{self} + args);
+        else
+            p.start(self, args);
         const bool ended = p.waitForFinished(limitSeconds * 1000);
         if (!ended) {
             // A child held by a freeze takes no signal it could answer: ended at once.
@@ -1170,7 +1184,7 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
 // of the real fonts beside each of `sizes` synthetic families, each child run `tries` times (in
 // turns over the worlds, so that both sides of a ratio meet the same load) and stopped after
 // `limitSeconds` (its figure then a lower bound, and no later try of it in that world). `only`
-// names the sets to run: script-printable, script-sheets, script-line, script-long,
+// names the sets to run: script-printable, script-sheets, script-line, script-long, script-paste,
 // script-names, script-memory, script-printable-all (the last only when named).
 void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList &only, int tries, int limitSeconds,
                 std::vector<Row> &rows)
@@ -1188,7 +1202,7 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
     std::vector<int> worlds{0};
     worlds.insert(worlds.end(), sizes.begin(), sizes.end());
     const bool inPlaces = wanted("script-printable") || wanted("script-sheets") || wanted("script-line")
-        || wanted("script-long") || wanted("script-names");
+        || wanted("script-long") || wanted("script-paste") || wanted("script-names");
     for (int n : inPlaces ? worlds : std::vector<int>{}) {
         Place place{n, std::make_unique<QTemporaryDir>(), {}};
         std::fprintf(stderr, "preparing the real fonts and %d families...\n", n);
@@ -1292,6 +1306,75 @@ void scriptRows(Parent &parent, const std::vector<int> &sizes, const QStringList
             if (tries > 1 && !over[k] && alone > 0)
                 row.ratio = best(figures[k]) / alone;
             rows.push_back(row);
+        }
+    }
+
+    if (wanted("script-paste")) {
+        // The long pastes of mixed scripts beside the same length in Latin, and the paragraph of
+        // 8,000 runs of mixed-script words, in each world; in turns, so that both sides of a
+        // ratio meet the same load.
+        struct Paste {
+            const char *what;
+            QString into;
+        };
+        const std::vector<Paste> pastes{{"long-latin", display}, {"long-mixed", display},
+                                        {"long-latin", identify}, {"long-mixed", identify},
+                                        {"mixed-runs", identify}, {"mixed-runs", display}};
+        for (Place &place : places) {
+            std::map<QString, std::vector<double>> holds;
+            std::map<QString, std::map<QString, double>> lastOf;
+            for (int t = 0; t < tries; ++t) {
+                for (const Paste &p : pastes) {
+                    const QString key = QLatin1String(p.what) + QLatin1Char(' ') + p.into;
+                    std::fprintf(stderr, "%s at %s (%d of %d)...\n", qPrintable(key), qPrintable(at(place.n)), t + 1,
+                                 tries);
+                    Parent::End end;
+                    auto r = parent.runChild({QStringLiteral("--script"), QLatin1String(p.what), p.into}, place.world,
+                                             limitSeconds, &end);
+                    holds[key].push_back(end.over ? end.heldMs : r["paste_hold"]);
+                    lastOf[key] = r;
+                }
+            }
+            const auto spread = [&](const std::vector<double> &v) {
+                return tries > 1 ? QStringLiteral("; median of %1, best %2, worst %3")
+                                       .arg(tries)
+                                       .arg(best(v), 0, 'f', 0)
+                                       .arg(worst(v), 0, 'f', 0)
+                                 : QString();
+            };
+            for (const QString &into : {display, identify}) {
+                const QString where = into == display ? QStringLiteral("the display window")
+                                                      : QStringLiteral("Identify Fonts");
+                const std::vector<double> &mixed = holds[QStringLiteral("long-mixed ") + into];
+                const std::vector<double> &latin = holds[QStringLiteral("long-latin ") + into];
+                std::map<QString, double> &r = lastOf[QStringLiteral("long-mixed ") + into];
+                rows.push_back({QStringLiteral("paste of %1 mixed-script characters into %2 at %3: longest hold, ms "
+                                               "(%4 of %5 characters%6)")
+                                    .arg(english.toString(benchscripts::kLongPasteCharacters), where, at(place.n))
+                                    .arg(r["paste_characters"])
+                                    .arg(r["paste_expected"])
+                                    .arg(spread(mixed)),
+                                median(mixed), QStringLiteral("the same length in Latin"), median(latin),
+                                QStringLiteral("<= 250 ms and <= 1.5x")});
+                rows.push_back({QStringLiteral("  the same in Latin (%1)").arg(spread(latin).mid(2)), median(latin),
+                                QStringLiteral("-"), 0, QStringLiteral("-")});
+            }
+            for (const QString &into : {identify, display}) {
+                const QString where = into == display ? QStringLiteral("the display window")
+                                                      : QStringLiteral("Identify Fonts");
+                const std::vector<double> &v = holds[QStringLiteral("mixed-runs ") + into];
+                std::map<QString, double> &r = lastOf[QStringLiteral("mixed-runs ") + into];
+                rows.push_back(figureRow(QStringLiteral("one paragraph of 8,000 runs of mixed-script words over %1 "
+                                                        "families into %2 at %3: longest hold, ms (%4 of %5 "
+                                                        "characters; whole %6 ms%7)")
+                                             .arg(r["paste_families"])
+                                             .arg(where, at(place.n))
+                                             .arg(r["paste_characters"])
+                                             .arg(r["paste_expected"])
+                                             .arg(r["paste_whole"], 0, 'f', 0)
+                                             .arg(spread(v)),
+                                         median(v), QStringLiteral("<= 250 ms")));
+            }
         }
     }
 
@@ -1510,7 +1593,7 @@ int main(int argc, char **argv)
                                                  "machine's script fonts (at 3,000 and 20,000 or --sizes, each run "
                                                  "--runs times; several may be named, with commas): \"scripts\" "
                                                  "(all of these but the last), \"script-printable\", "
-                                                 "\"script-sheets\", \"script-line\", \"script-long\", "
+                                                 "\"script-sheets\", \"script-line\", \"script-long\", \"script-paste\", "
                                                  "\"script-names\", \"script-memory\", \"script-printable-all\" (the printable list "
                                                  "of every family at the largest size)."),
                                   QStringLiteral("rows"));
@@ -1535,7 +1618,8 @@ int main(int argc, char **argv)
     const int limitSeconds = qMax(1, parser.value(timeoutOption).toInt());
     const QStringList scriptSets{QStringLiteral("script-printable"), QStringLiteral("script-sheets"),
                                  QStringLiteral("script-line"), QStringLiteral("script-long"),
-                                 QStringLiteral("script-names"), QStringLiteral("script-memory")};
+                                 QStringLiteral("script-paste"), QStringLiteral("script-names"),
+                                 QStringLiteral("script-memory")};
     const std::vector<int> scriptSizes{3000, 20000};
     QStringList onlyScripts;
     for (const QString &set : parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {

@@ -19,6 +19,9 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <array>
+
 namespace platform {
 
 namespace {
@@ -92,18 +95,13 @@ bool isControl(char32_t ch)
 }
 
 // The key the short list of a character is kept under: its script, or for a character of no
-// script, its block.
-QString listKey(char32_t ch)
+// script, its block of 128.
+quint32 listKey(char32_t ch)
 {
     const QChar::Script script = QChar::script(ch);
     if (script > QChar::Script_Common)
-        return QLatin1Char('s') + QString::number(int(script));
-    return QLatin1Char('b') + QString::number(ch >> 7);
-}
-
-QString fontKey(const QFont &font)
-{
-    return font.key() + QLatin1Char('/') + QString::number(int(font.styleStrategy()));
+        return 0x80000000u | quint32(script);
+    return quint32(ch >> 7);
 }
 
 // The user's text in a styled document, drawn with the fallback families: a layout format over
@@ -121,7 +119,8 @@ public:
     void followHeldLayout(TextArea *area)
     {
         m_area = area;
-        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { rehighlight(); });
+        // The fonts the text held before the paste are let go in the same pass.
+        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { prune(); });
     }
 
 protected:
@@ -150,32 +149,49 @@ protected:
             if (!(format.fontStyleStrategy() & QFont::NoFontMerging))
                 setFormat(start, length, own);
             const QString part = text.mid(start, length);
+            // The run's format in each family it falls back to, made once.
+            QHash<QString, QTextCharFormat> drawnIn;
             for (const QTextLayout::FormatRange &range : fallback.fallbackRanges(part, font)) {
-                QTextCharFormat drawn = own;
-                drawn.setFontFamilies(range.format.fontFamilies().toStringList());
-                setFormat(start + range.start, range.length, drawn);
-                QFont other = font;
-                other.setFamilies(range.format.fontFamilies().toStringList());
-                keep(other, format);
+                const QStringList families = range.format.fontFamilies().toStringList();
+                const QString family = families.value(0);
+                auto drawn = drawnIn.constFind(family);
+                if (drawn == drawnIn.constEnd()) {
+                    // The family is held as its name, not as a list of one name: Qt's format
+                    // hash tells names apart but not lists, and would compare the format with
+                    // every other that names a list, at every range.
+                    QTextCharFormat inFamily = own;
+                    inFamily.setProperty(QTextFormat::FontFamilies, family);
+                    drawn = drawnIn.insert(family, inFamily);
+                    QFont other = font;
+                    other.setFamilies(families);
+                    keep(other, format);
+                }
+                setFormat(start + range.start, range.length, *drawn);
             }
         }
-        if (m_kept.size() > kMostKept && !m_pruning) {
+        // Fonts the text no longer uses are let go once the kept ones are twice what the text
+        // used when they were last counted: a text in more fonts than that is gone over again
+        // only after it has doubled, not at every turn.
+        if (m_kept.size() > std::max<qsizetype>(kMostKept, 2 * m_inUse) && !m_pruning) {
             m_pruning = true;
-            QMetaObject::invokeMethod(this, [this] { prune(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                // Unless a pass over the whole text has let them go since.
+                if (m_pruning)
+                    prune();
+            }, Qt::QueuedConnection);
         }
     }
 
 private:
-    static constexpr int kMostKept = 512;
+    static constexpr qsizetype kMostKept = 512;
 
     // Loads the font for the common script before the paragraph is laid out in it (and the
     // smaller font of a raised or lowered run), and keeps it while the document holds it.
     void keep(const QFont &font, const QTextCharFormat &format)
     {
-        const QString key = fontKey(font);
-        if (!m_kept.contains(key)) {
+        if (!m_kept.contains(font)) {
             FallbackFamilies::instance().prime(font);
-            m_kept.insert(key, font);
+            m_kept.insert(font);
         }
         const QTextCharFormat::VerticalAlignment align = format.verticalAlignment();
         if (align == QTextCharFormat::AlignSuperScript || align == QTextCharFormat::AlignSubScript) {
@@ -184,24 +200,29 @@ private:
                 smaller.setPointSize((smaller.pointSize() * 2) / 3);
             else
                 smaller.setPixelSize((smaller.pixelSize() * 2) / 3);
-            const QString smallerKey = fontKey(smaller);
-            if (!m_kept.contains(smallerKey)) {
+            if (!m_kept.contains(smaller)) {
                 FallbackFamilies::instance().prime(smaller);
-                m_kept.insert(smallerKey, smaller);
+                m_kept.insert(smaller);
             }
         }
     }
 
-    // Lets go of the fonts the text no longer uses: the text is gone over again.
+    // Lets go of the fonts the text no longer uses: the whole text is gone over again (those it
+    // uses stay loaded meanwhile).
     void prune()
     {
-        m_pruning = false;
-        const QHash<QString, QFont> old = std::exchange(m_kept, {});
+        // No other pass is called for while this one counts the fonts in use.
+        m_pruning = true;
+        const QSet<QFont> old = std::exchange(m_kept, {});
         rehighlight();
+        m_inUse = m_kept.size();
+        m_pruning = false;
         Q_UNUSED(old);
     }
 
-    QHash<QString, QFont> m_kept;
+    QSet<QFont> m_kept;
+    // The fonts the text used when they were last counted.
+    qsizetype m_inUse = 0;
     bool m_pruning = false;
     QPointer<TextArea> m_area;
 };
@@ -295,11 +316,11 @@ private:
             return;
         const QList<QTextLayout::FormatRange> ranges =
             FallbackFamilies::instance().fallbackRanges(m_field->text(), m_field->font());
-        QHash<QString, QFont> kept;
+        QSet<QFont> kept;
         for (const QTextLayout::FormatRange &range : ranges) {
             QFont font = m_field->font();
             font.setFamilies(range.format.fontFamilies().toStringList());
-            kept.insert(fontKey(font), font);
+            kept.insert(font);
         }
         m_kept = kept;
         if (ranges.isEmpty() && !m_sent)
@@ -322,7 +343,7 @@ private:
 
     QPointer<QLineEdit> m_field;
     QFont m_font;
-    QHash<QString, QFont> m_kept;
+    QSet<QFont> m_kept;
     bool m_sent = false;
     bool m_updating = false;
     bool m_settingFont = false;
@@ -351,18 +372,17 @@ void FallbackFamilies::clear()
 
 QStringList FallbackFamilies::familiesFor(char32_t ch)
 {
-    const QString key = listKey(ch);
+    const quint32 key = listKey(ch);
     auto it = m_lists.constFind(key);
     if (it != m_lists.constEnd())
         return *it;
-    const QStringList found = findFamilies(ch, key);
+    const QStringList found = findFamilies(ch);
     m_lists.insert(key, found);
     return found;
 }
 
-QStringList FallbackFamilies::findFamilies(char32_t ch, const QString &key)
+QStringList FallbackFamilies::findFamilies(char32_t ch)
 {
-    Q_UNUSED(key);
     QStringList families;
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)
@@ -448,18 +468,17 @@ QFont FallbackFamilies::ownFace(QFont font)
     return font;
 }
 
-bool FallbackFamilies::hasCharacter(const QFont &font, char32_t ch)
+QFontMetricsF FallbackFamilies::coverageOf(const QFont &font)
 {
     // Asked of the font as it is laid out, so that the face it draws with is loaded once for
     // both (each face Qt loads has it go over every installed family's name).
-    const QString key = fontKey(font);
-    auto it = m_coverage.constFind(key);
+    auto it = m_coverage.constFind(font);
     if (it == m_coverage.constEnd()) {
         if (m_coverage.size() >= kMostCovered)
             m_coverage.clear();
-        it = m_coverage.insert(key, ownFace(font));
+        it = m_coverage.insert(font, QFontMetricsF(ownFace(font)));
     }
-    return QFontMetricsF(*it).inFontUcs4(uint(ch));
+    return *it;
 }
 
 QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &text, const QFont &font)
@@ -469,22 +488,52 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         return ranges;
     QFont own = font;
     own.setStyleStrategy(QFont::NoFontMerging);
-    QString current; // the fallback family of the range being built ("" for the font's own)
+    // Each font the text may be drawn in is found once for the text, not once a character.
+    const QFontMetricsF ownCoverage = coverageOf(own);
+    QHash<QString, QFontMetricsF> candidates; // a fallback family -> `own` in it
+    const auto candidateHas = [&](const QString &family, char32_t ch) {
+        auto it = candidates.constFind(family);
+        if (it == candidates.constEnd()) {
+            QFont other = own;
+            other.setFamilies({family});
+            it = candidates.insert(family, coverageOf(other));
+        }
+        return it->inFontUcs4(uint(ch));
+    };
+    // The families the text falls back to, by their place in `families` (0: the font's own).
+    QStringList families{QString()};
+    int current = 0; // the family of the range being built
     int rangeStart = 0;
     const auto close = [&](int end) {
-        if (!current.isEmpty() && end > rangeStart) {
+        if (current != 0 && end > rangeStart) {
             QTextLayout::FormatRange range;
             range.start = rangeStart;
             range.length = end - rangeStart;
-            range.format.setFontFamilies(QStringList{current});
+            range.format.setFontFamilies(QStringList{families.at(current)});
             range.format.setFontStyleStrategy(QFont::NoFontMerging);
             ranges << range;
         }
     };
-    QSet<QString> primed;
-    QHash<char32_t, QString> decided;
+    // Each distinct character is decided once per text; the first 128 at once.
+    std::array<qint8, 128> ascii;
+    ascii.fill(-1);
+    QHash<char32_t, int> decided;
+    const auto decide = [&](char32_t ch) {
+        if (ownCoverage.inFontUcs4(uint(ch)))
+            return 0;
+        for (const QString &candidate : familiesFor(ch)) {
+            if (candidateHas(candidate, ch)) {
+                const qsizetype known = families.indexOf(candidate);
+                if (known >= 0)
+                    return int(known);
+                families << candidate;
+                return int(families.size() - 1);
+            }
+        }
+        return 0;
+    };
     char32_t lastBase = 0;      // the last character that took a family of its own
-    QString lastBaseFamily;
+    int lastBaseFamily = 0;
     for (qsizetype i = 0; i < text.size();) {
         const int at = int(i);
         char32_t ch = text.at(i).unicode();
@@ -494,31 +543,25 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         } else {
             ++i;
         }
-        QString family;
-        if (isControl(ch)) {
-            family.clear();
+        int family = 0;
+        if (ch < 128 && ascii[ch] >= 0) {
+            family = ascii[ch];
+        } else if (isControl(ch)) {
+            family = 0;
         } else if (followsPrevious(ch)) {
             family = current;
         } else if (ch == lastBase) {
             family = lastBaseFamily;
         } else {
-            // Each distinct character is decided once per text.
-            auto known = decided.constFind(ch);
-            if (known == decided.constEnd()) {
-                QString found;
-                if (!hasCharacter(own, ch)) {
-                    for (const QString &candidate : familiesFor(ch)) {
-                        QFont other = own;
-                        other.setFamilies({candidate});
-                        if (hasCharacter(other, ch)) {
-                            found = candidate;
-                            break;
-                        }
-                    }
-                }
-                known = decided.insert(ch, found);
+            if (ch < 128 && families.size() < 127) {
+                ascii[ch] = qint8(decide(ch));
+                family = ascii[ch];
+            } else {
+                auto known = decided.constFind(ch);
+                if (known == decided.constEnd())
+                    known = decided.insert(ch, decide(ch));
+                family = *known;
             }
-            family = *known;
             lastBase = ch;
             lastBaseFamily = family;
         }
@@ -529,15 +572,8 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
         }
     }
     close(int(text.size()));
-    for (const QTextLayout::FormatRange &range : std::as_const(ranges)) {
-        const QString family = range.format.fontFamilies().toStringList().value(0);
-        if (primed.contains(family))
-            continue;
-        primed.insert(family);
-        QFont other = own;
-        other.setFamilies({family});
-        prime(other);
-    }
+    // Every font the ranges make was loaded for the common script when its characters were
+    // looked up (coverageOf).
     return ranges;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -69,15 +70,17 @@ public:
 
 private:
     FallbackFamilies() = default;
-    QStringList findFamilies(char32_t ch, const QString &key);
-    // Whether `font` (which draws its own glyphs alone) has the character.
-    bool hasCharacter(const QFont &font, char32_t ch);
+    QStringList findFamilies(char32_t ch);
+    // What tells whether `font` (which draws its own glyphs alone) has a character: the font
+    // loaded as it is laid out, found by the font itself (its family, size and style), so that
+    // one look-up serves every character of a text.
+    QFontMetricsF coverageOf(const QFont &font);
 
-    // The most fonts kept loaded for hasCharacter().
+    // The most fonts kept loaded for coverageOf().
     static constexpr int kMostCovered = 256;
 
-    QHash<QString, QStringList> m_lists;  // script or block key -> families
-    QHash<QString, QFont> m_coverage;     // font key -> that font, loaded
+    QHash<quint32, QStringList> m_lists; // script or block -> families
+    QHash<QFont, QFontMetricsF> m_coverage; // font -> its metrics, the font loaded
 };
 
 } // namespace platform

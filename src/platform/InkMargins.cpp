@@ -3,11 +3,8 @@
 #include "platform/TextArea.h"
 
 #include <QCoreApplication>
-#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QRawFont>
-#include <QSet>
-#include <QTextBoundaryFinder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -16,7 +13,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,37 +40,106 @@ void measureBlock(QTextBlock block)
     block.setUserData(new MeasuredBlock(InkMargins::blockOverhang(block)));
 }
 
-// How far the ink of shaped glyphs reaches past their advances.
-void addReach(QMarginsF &reach, const QTextLayout &line)
+// How far the ink of one font's glyphs reaches past their advances, character by character,
+// measured once for each character the font draws.
+class FontInk
 {
-    for (const QGlyphRun &run : line.glyphRuns()) {
-        const QRawFont font = run.rawFont();
-        QList<quint32> glyphs = run.glyphIndexes();
-        std::sort(glyphs.begin(), glyphs.end());
-        glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < glyphs.size() && i < advances.size(); ++i) {
-            const qreal advance = advances.at(i).x();
-            // A mark drawn over the glyph before it takes no room of its own.
-            if (advance <= 0)
-                continue;
-            const QRectF ink = font.boundingRect(glyphs.at(i));
-            if (ink.isEmpty())
-                continue;
-            reach.setLeft(std::max(reach.left(), -ink.left()));
-            reach.setRight(std::max(reach.right(), ink.right() - advance));
-        }
+public:
+    explicit FontInk(const QFont &font)
+        : m_font(QRawFont::fromFont(font))
+    {
     }
+
+    // Widens `reach` by the glyph the font draws `ch` with.
+    void add(QMarginsF &reach, char32_t ch)
+    {
+        if (ch < m_ascii.size()) {
+            if (!m_asciiKnown[ch]) {
+                m_ascii[ch] = measure(ch);
+                m_asciiKnown[ch] = true;
+            }
+            reach.setLeft(std::max(reach.left(), qreal(m_ascii[ch].first)));
+            reach.setRight(std::max(reach.right(), qreal(m_ascii[ch].second)));
+            return;
+        }
+        auto it = m_reach.constFind(ch);
+        if (it == m_reach.constEnd())
+            it = m_reach.insert(ch, measure(ch));
+        reach.setLeft(std::max(reach.left(), qreal(it->first)));
+        reach.setRight(std::max(reach.right(), qreal(it->second)));
+    }
+
+private:
+    std::pair<float, float> measure(char32_t ch) const
+    {
+        if (!m_font.isValid())
+            return {0, 0};
+        quint32 glyph = 0;
+        int glyphs = 1;
+        QChar units[2];
+        int size = 1;
+        if (QChar::requiresSurrogates(ch)) {
+            units[0] = QChar(QChar::highSurrogate(ch));
+            units[1] = QChar(QChar::lowSurrogate(ch));
+            size = 2;
+        } else {
+            units[0] = QChar(char16_t(ch));
+        }
+        if (!m_font.glyphIndexesForChars(units, size, &glyph, &glyphs) || glyphs != 1 || glyph == 0)
+            return {0, 0};
+        QPointF advance;
+        if (!m_font.advancesForGlyphIndexes(&glyph, &advance, 1))
+            return {0, 0};
+        // A mark drawn over the glyph before it takes no room of its own.
+        if (advance.x() <= 0)
+            return {0, 0};
+        const QRectF ink = m_font.boundingRect(glyph);
+        if (ink.isEmpty())
+            return {0, 0};
+        return {float(std::max<qreal>(0, -ink.left())), float(std::max<qreal>(0, ink.right() - advance.x()))};
+    }
+
+    QRawFont m_font;
+    // The reach of the first 128 characters, and of the others.
+    std::array<std::pair<float, float>, 128> m_ascii{};
+    std::bitset<128> m_asciiKnown;
+    QHash<char32_t, std::pair<float, float>> m_reach;
+};
+
+// The fonts' ink, found by the font (its family, size and style): each font once, however many
+// of the text's characters it draws.
+class InkOfFonts
+{
+public:
+    FontInk &of(const QFont &font)
+    {
+        auto it = m_fonts.find(font);
+        if (it == m_fonts.end()) {
+            // A text in many fonts: those of the text measured now are found again at once.
+            if (m_fonts.size() >= kMostFonts)
+                m_fonts.clear();
+            it = m_fonts.insert(font, std::make_shared<FontInk>(font));
+        }
+        return **it;
+    }
+
+private:
+    static constexpr qsizetype kMostFonts = 512;
+    QHash<QFont, std::shared_ptr<FontInk>> m_fonts;
+};
+
+InkOfFonts &inkOfFonts()
+{
+    static InkOfFonts ink;
+    return ink;
 }
 
-// The most characters shaped on one line at a time: Qt's layout of one very long line costs
-// far more than that of its parts.
-constexpr qsizetype kShapedAtOnce = 2000;
-
 // How far the ink of the glyphs of the block's characters from `start` reaches past their
-// advances (`length` characters, counted from the block's start). The glyphs are those the
-// text is shaped into, but a word of one format is shaped once however often it comes: a
-// long text repeats its words, and its shaping would cost as much as its layout.
+// advances (`length` characters, counted from the block's start). Each character is drawn in
+// its run's font, or in the fallback family a layout format of the block (the fallback
+// highlighting) gives it; the glyph is the one that font has for the character, its ink and
+// advance read once for each font. The text is not shaped: that is Qt's layout's work, done
+// once.
 QMarginsF overhangOf(const QTextBlock &block, int start, int length)
 {
     QMarginsF reach;
@@ -79,77 +148,59 @@ QMarginsF overhangOf(const QTextBlock &block, int start, int length)
     const int end = std::min<int>(start + length, int(whole.size()));
     if (!doc || start >= end)
         return reach;
-    // The runs of one format in the text, in order.
-    struct Run {
-        int from;
-        int to;
-        int index;
-        QTextCharFormat format;
+    // The layout's formats over the text, in order and apart (as the highlighting gives them).
+    QList<QTextLayout::FormatRange> over;
+    if (const QTextLayout *layout = block.layout())
+        over = layout->formats();
+    std::sort(over.begin(), over.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    const QFont base = doc->defaultFont();
+    InkOfFonts &fonts = inkOfFonts();
+    const auto measureSpan = [&](const QFont &font, int from, int to) {
+        FontInk &ink = fonts.of(font);
+        for (int i = from; i < to;) {
+            char32_t ch = whole.at(i).unicode();
+            if (QChar::isHighSurrogate(ch) && i + 1 < to && whole.at(i + 1).isLowSurrogate()) {
+                ch = QChar::surrogateToUcs4(whole.at(i), whole.at(i + 1));
+                i += 2;
+            } else {
+                ++i;
+            }
+            if (ch > U' ')
+                ink.add(reach, ch);
+        }
     };
-    std::vector<Run> runs;
+    qsizetype next = 0; // the first layout format that may reach the run
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
             continue;
         const int from = std::max(fragment.position() - block.position(), start);
         const int to = std::min(fragment.position() - block.position() + fragment.length(), end);
-        if (from < to)
-            runs.push_back({from, to, fragment.charFormatIndex(), fragment.charFormat()});
-    }
-    QTextOption option = doc->defaultTextOption();
-    option.setWrapMode(QTextOption::NoWrap);
-    // The distinct words go into pieces of text shaped each on one line.
-    QString piece;
-    QList<QTextLayout::FormatRange> formats;
-    int lastFormat = -1; // the format of the piece's last word
-    const auto shape = [&] {
-        if (piece.isEmpty())
-            return;
-        QTextLayout line(piece, doc->defaultFont());
-        line.setFormats(formats);
-        line.setTextOption(option);
-        line.beginLayout();
-        line.createLine();
-        line.endLayout();
-        addReach(reach, line);
-        piece.clear();
-        formats.clear();
-        lastFormat = -1;
-    };
-    const QStringView text(whole);
-    QSet<std::pair<int, QStringView>> shaped; // a word's format and characters
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, whole);
-    breaks.setPosition(start);
-    size_t run = 0;
-    int at = start;
-    while (at < end && run < runs.size()) {
-        // The next word, or the part of it in one format.
-        qsizetype next = breaks.toNextBoundary();
-        if (next < 0 || next > end)
-            next = end;
-        while (at < next && run < runs.size()) {
-            while (run < runs.size() && runs[run].to <= at)
-                ++run;
-            if (run == runs.size())
-                break;
-            const int to = std::min<int>(int(next), runs[run].to);
-            const QStringView word = text.mid(at, to - at);
-            if (!shaped.contains({runs[run].index, word})) {
-                shaped.insert({runs[run].index, word});
-                if (lastFormat == runs[run].index)
-                    formats.last().length += int(word.size());
-                else
-                    formats.append({int(piece.size()), int(word.size()), runs[run].format});
-                lastFormat = runs[run].index;
-                piece += word;
-            }
-            at = to;
+        if (from >= to)
+            continue;
+        const QFont font = fragment.charFormat().font().resolve(base);
+        while (next < over.size() && over.at(next).start + over.at(next).length <= from)
+            ++next;
+        int at = from;
+        for (qsizetype k = next; k < over.size() && over.at(k).start < to; ++k) {
+            const QTextLayout::FormatRange &range = over.at(k);
+            const int rangeFrom = std::max(range.start, at);
+            const int rangeTo = std::min(range.start + range.length, to);
+            if (rangeFrom >= rangeTo)
+                continue;
+            if (at < rangeFrom)
+                measureSpan(font, at, rangeFrom);
+            QFont drawn = font;
+            if (range.format.hasProperty(QTextFormat::FontFamilies))
+                drawn.setFamilies(range.format.fontFamilies().toStringList());
+            if (range.format.hasProperty(QTextFormat::FontStyleStrategy))
+                drawn.setStyleStrategy(range.format.fontStyleStrategy());
+            measureSpan(drawn, rangeFrom, rangeTo);
+            at = rangeTo;
         }
-        at = int(next);
-        if (piece.size() >= kShapedAtOnce)
-            shape();
+        if (at < to)
+            measureSpan(font, at, to);
     }
-    shape();
     return reach;
 }
 
@@ -242,6 +293,14 @@ void InkMargins::measure(int from, int removed, int added)
 {
     if (m_applying)
         return;
+    // A paste going in by parts is measured once it is in, in the fallback families its
+    // characters are given then: its paragraphs are forgotten until then.
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld()) {
+        for (QTextBlock block = m_area->document()->findBlock(from); block.isValid() && block.position() <= from + added;
+             block = block.next())
+            block.setUserData(nullptr);
+        return;
+    }
     measureChange(from, removed, added);
     // Margins set once the change is done have the whole text laid out again: when they are to
     // change, the changed text is not laid out before them. Qt lays it out once, when they are

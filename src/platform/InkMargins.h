@@ -16,8 +16,10 @@ namespace platform {
 // lines by their advances, so the last glyph of a right-aligned line, or the first of a
 // left-aligned one, would be cut at the area's edge. The area's side margins are widened by the
 // farthest any glyph of its text reaches past its advance on that side, measured from the ink
-// of the glyphs as they are shaped and drawn, and they follow every change of the text, its
-// fonts and its styles. A change of the margins joins the edit that called for it, so undo
+// of the glyph each character's font has for it (the fallback family's, where the text's
+// fallback highlighting gives one: attach the fallback families first), each font's glyph once,
+// without shaping the text a second time; they follow every change of the text, its fonts and
+// its styles. A change of the margins joins the edit that called for it, so undo
 // takes both back at once; for that, what is typed in a row goes in as one edit, as Qt's own
 // typing does for undo. Text put into a paragraph is measured alone, the paragraph whole only
 // when something in it was taken away or changed; a paste going in by parts sets the margins
@@ -31,8 +33,8 @@ public:
 
     // How far the ink of the text's glyphs reaches past their advances: left and right.
     QMarginsF overhang() const;
-    // How far the ink of one block's glyphs reaches past their advances (a block alone, shaped
-    // on one line in the fonts of its characters).
+    // How far the ink of one block's glyphs reaches past their advances (each character's glyph
+    // in the font it is drawn in).
     static QMarginsF blockOverhang(const QTextBlock &block);
     // How far the ink of `text`, shaped on one line in `font` alone, reaches above the font's
     // ascent (top) and below its descent (bottom): subscripts and stacked marks that a line of

@@ -10,6 +10,7 @@
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FontKit.h"
 #include "platform/InkMargins.h"
 #include "platform/Listbox.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -201,6 +203,7 @@ private slots:
     void undoTakesBackTheRoomForInk_data();
     void undoTakesBackTheRoomForInk();
     void roomForInkAfterAPasteByPartsAndTyping();
+    void roomForInkOfFallbackGlyphs();
     void letterCase_data();
     void letterCase();
     void sizeSlider();
@@ -563,6 +566,57 @@ void TestDisplayWindow::roomForInkAfterAPasteByPartsAndTyping()
     QTest::keyClicks(area, QStringLiteral("M"));
     QVERIFY(margins().second > narrow.second);
     QCOMPARE(margins(), needed());
+}
+
+// Characters the shown family lacks are drawn by a fallback family, and the room for the ink is
+// that of the glyphs drawn: a fallback glyph whose ink reaches past its advance widens the
+// margins as the family's own would.
+void TestDisplayWindow::roomForInkOfFallbackGlyphs()
+{
+    // Two Cyrillic letters (the fixture families have none), their glyphs' ink far past their
+    // advances.
+    testsupport::FontMaker::FaceSpec face;
+    face.family = QStringLiteral("Quill Slant Cyrillic");
+    face.inkOverhang = 400;
+    face.characters = {{U'\u0416', U'M'}, {U'\u0428', U'W'}};
+    const QString file = testsupport::FontMaker::makeFontFile(face, Sandbox::tempDir() + QStringLiteral("/slantcyrillic"),
+                                                              QStringLiteral("QuillSlantCyrillic.ttf"));
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    const auto deactivate = qScopeGuard([&file] {
+        platform::FontKit::instance().deactivate(file);
+        platform::FallbackFamilies::instance().clear();
+    });
+    platform::FallbackFamilies::instance().clear();
+    QCOMPARE(platform::FallbackFamilies::instance().familiesFor(U'\u0416').value(0), face.family);
+
+    displayWindow *d = display();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    d->showFamily(Sandbox::fixtureFamily());
+    d->Slider2()->setValue(60);
+    d->setTextAlignment(displayWindow::AlignRight);
+    QTextEdit *area = d->EditField1();
+    const auto margins = [area] {
+        const QTextFrameFormat frame = area->document()->rootFrame()->frameFormat();
+        return QPair<qreal, qreal>(frame.leftMargin(), frame.rightMargin());
+    };
+    d->setDisplayText(QStringLiteral("Mm Ww"));
+    const QPair<qreal, qreal> narrow = margins();
+    d->setDisplayText(QStringLiteral(u"Mm Ww \u0416\u0428"));
+    QVERIFY2(margins().first > narrow.first && margins().second > narrow.second,
+             qPrintable(QStringLiteral("%1, %2").arg(margins().first).arg(margins().second)));
+    const auto [first, last] = inkedColumns();
+    QVERIFY2(first > 0 && last < area->viewport()->width() - 1, qPrintable(QStringLiteral("%1 %2").arg(first).arg(last)));
+    // Typed after the text: measured as it is drawn too.
+    d->setDisplayText(QStringLiteral("Mm Ww "));
+    QCOMPARE(margins(), narrow);
+    area->setFocus();
+    area->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral(u"\u0428"));
+    QCoreApplication::sendEvent(area, &press);
+    QCOMPARE(d->displayText(), QStringLiteral(u"Mm Ww \u0428"));
+    QVERIFY(margins().second > narrow.second);
 }
 
 void TestDisplayWindow::letterCase_data()

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QGlyphRun>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QRawFont>
 #include <QTest>
 #include <QTextBlock>
@@ -48,6 +49,8 @@ const QList<QPair<QString, QString>> kScriptFonts = {
 };
 // A Latin family without the letter "Q".
 const QString kLacksQ = QStringLiteral("Lacks Letter Q");
+// A family whose bold face has the letter "Q" and whose regular face has not.
+const QString kBoldHasQ = QStringLiteral("Bold Has Q");
 constexpr int kOtherFamilies = 300;
 
 QStringList warnings;
@@ -127,6 +130,9 @@ private slots:
     void pasteByPartsFallsBack();
     void samplePhraseFallsBack();
     void everyTextFieldFallsBack();
+    void rangesOfAMixedLine_data();
+    void rangesOfAMixedLine();
+    void highlightingSettlesInManyFonts();
 };
 
 void tst_UserFallback::initTestCase()
@@ -144,6 +150,13 @@ void tst_UserFallback::initTestCase()
         if (c != U'Q')
             lacks.characters << qMakePair(c, c);
     QVERIFY(!testsupport::FontMaker::makeFontFile(lacks, dir, QStringLiteral("LacksLetterQ.ttf")).isEmpty());
+    testsupport::FontMaker::FaceSpec regular = lacks;
+    regular.family = kBoldHasQ;
+    QVERIFY(!testsupport::FontMaker::makeFontFile(regular, dir, QStringLiteral("BoldHasQ.ttf")).isEmpty());
+    testsupport::FontMaker::FaceSpec bold;
+    bold.family = kBoldHasQ;
+    bold.style = testsupport::FontMaker::Style::Bold;
+    QVERIFY(!testsupport::FontMaker::makeFontFile(bold, dir, QStringLiteral("BoldHasQ-Bold.ttf")).isEmpty());
     for (int k = 0; k < kOtherFamilies; ++k)
         QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Other Family %1").arg(k), dir + QStringLiteral("/others")).isEmpty());
     platform::FontKit::instance().invalidate();
@@ -349,6 +362,105 @@ void tst_UserFallback::everyTextFieldFallsBack()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     PrefWindow::instance()->close();
     favoritesWindow::instance()->close();
+}
+
+void tst_UserFallback::rangesOfAMixedLine_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<QString>("text");
+    // Each range that falls back: "start+length family", in order ("Q" for the first family of
+    // the letter Q's short list whose regular face has it).
+    QTest::addColumn<QStringList>("ranges");
+    const QString fixture = Sandbox::fixtureFamily();
+    // Ab, six Thaana (marks among them), four ideographs, a space and x, two symbols.
+    const QString line = QStringLiteral("Ab") + kThaana + kCjk + QStringLiteral(" x") + kEmoji;
+    QTest::newRow("scripts in turn") << fixture << false << 16 << line
+                                     << QStringList{QStringLiteral("2+6 Fallback Thaana"), QStringLiteral("8+4 Fallback CJK"),
+                                                    QStringLiteral("14+2 Fallback Emoji")};
+    QTest::newRow("a script again after another")
+        << fixture << false << 16 << kSyriac + QStringLiteral("A") + kSyriac
+        << QStringList{QStringLiteral("0+4 Fallback Syriac"), QStringLiteral("5+4 Fallback Syriac")};
+    QTest::newRow("nothing the family lacks") << fixture << false << 16 << QStringLiteral("Ab x") << QStringList{};
+    // One family at two sizes and in its two faces: each font answers for its own face (the bold
+    // one lacks what the regular one has), whichever was asked first.
+    const QString quiet = QStringLiteral("Quiet Ab");
+    QTest::newRow("bold, small") << kBoldHasQ << true << 12 << quiet << QStringList{};
+    QTest::newRow("regular, small") << kBoldHasQ << false << 12 << quiet << QStringList{QStringLiteral("0+1 Q")};
+    QTest::newRow("bold, large") << kBoldHasQ << true << 40 << quiet << QStringList{};
+    QTest::newRow("regular, large") << kBoldHasQ << false << 40 << quiet << QStringList{QStringLiteral("0+1 Q")};
+    QTest::newRow("bold again") << kBoldHasQ << true << 12 << quiet << QStringList{};
+}
+
+// Which characters of a line fall back, and to which family: each range in the first family of
+// its script's short list that has it; what the font has stays in the font.
+void tst_UserFallback::rangesOfAMixedLine()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(int, pixels);
+    QFETCH(QString, text);
+    QFETCH(QStringList, ranges);
+    QString hasQ;
+    for (const QString &candidate : platform::FallbackFamilies::instance().familiesFor(U'Q')) {
+        if (candidate != kBoldHasQ && candidate != kLacksQ) {
+            hasQ = candidate;
+            break;
+        }
+    }
+    QVERIFY(!hasQ.isEmpty());
+    ranges.replaceInStrings(QRegularExpression(QStringLiteral(" Q$")), QLatin1Char(' ') + hasQ);
+    QFont font(family);
+    font.setBold(bold);
+    font.setPixelSize(pixels);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    QStringList found;
+    for (const QTextLayout::FormatRange &range : platform::FallbackFamilies::instance().fallbackRanges(text, font)) {
+        QCOMPARE(range.format.fontStyleStrategy(), QFont::NoFontMerging);
+        found << QStringLiteral("%1+%2 %3").arg(range.start).arg(range.length).arg(range.format.fontFamilies().toStringList().join(QLatin1Char(',')));
+    }
+    QCOMPARE(found, ranges);
+}
+
+// A text in more fonts than the highlighting keeps loaded at once is gone over once it is in,
+// and then lies still: no pass over it again and again while nothing changes.
+void tst_UserFallback::highlightingSettlesInManyFonts()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    QTextEdit *area = identify->SampleFld();
+    QObject *highlighting = area->document()->findChild<QObject *>(QStringLiteral("quillory-fallback-families"),
+                                                                   Qt::FindDirectChildrenOnly);
+    QVERIFY(highlighting);
+    // 600 fonts: the families at several sizes each.
+    QString html = QStringLiteral("<html><body><p>");
+    for (int k = 0; k < 600; ++k)
+        html += QStringLiteral("<span style=\"font-family:'Other Family %1'; font-size:%2px\">Ab %3 </span>")
+                    .arg(k % kOtherFamilies)
+                    .arg(10 + k / kOtherFamilies)
+                    .arg(k % 3 ? kThaana : kSyriac);
+    html += QStringLiteral("</p></body></html>");
+    testsupport::pasteStyled(area, html);
+    QTRY_VERIFY_WITH_TIMEOUT(!static_cast<platform::TextArea *>(area)->isLayoutHeld(), 30000);
+    QCOMPARE(drawnBy(area).value(kThaana.toUcs4().first()), QStringLiteral("Fallback Thaana"));
+    // What the paste left to do is done; after that, no call reaches the highlighting.
+    for (int k = 0; k < 5; ++k)
+        QTest::qWait(20);
+    struct Calls : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::MetaCall)
+                ++count;
+            return false;
+        }
+    } calls;
+    highlighting->installEventFilter(&calls);
+    for (int k = 0; k < 10; ++k)
+        QTest::qWait(20);
+    highlighting->removeEventFilter(&calls);
+    QCOMPARE(calls.count, 0);
+    testsupport::closeOpenWindow<FontIdentityWindow>();
 }
 
 QUILLORY_TEST_MAIN(tst_UserFallback)
