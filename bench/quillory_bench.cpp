@@ -1392,7 +1392,8 @@ int main(int argc, char **argv)
                                                  "+ 20,000 or --sizes, then the next listing; each run --runs "
                                                  "times), \"folder\" (Folder on 1,000, 10,000 and 20,000 fonts "
                                                  "not installed or --sizes, beside the real fonts alone and + "
-                                                 "20,000; each run --runs times), or among the "
+                                                 "20,000; each run --runs times, each child stopped after ten "
+                                                 "times --timeout), or among the "
                                                  "machine's script fonts (at 3,000 and 20,000 or --sizes, each run "
                                                  "--runs times; several may be named, with commas): \"scripts\" "
                                                  "(all of these but the last), \"script-printable\", "
@@ -1447,7 +1448,8 @@ int main(int argc, char **argv)
     if (parser.value(onlyOption) == QLatin1String("folder")) {
         const auto run = [&](const QStringList &args, const bench::World &world, bool *over, double *heldMs) {
             Parent::End end;
-            auto results = parent.runChild(args, world, limitSeconds, &end);
+            // A listing of 20,000 fonts takes minutes on a busy machine.
+            auto results = parent.runChild(args, world, limitSeconds * 10, &end);
             *over = end.over;
             *heldMs = end.heldMs;
             return results;
