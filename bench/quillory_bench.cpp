@@ -1,11 +1,12 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
 //   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
-//                  [--only paste|groups|lists|printable|font-change|scripts|script-...]
+//                  [--only paste|groups|lists|printable|font-change|folder|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
 #include "BenchFonts.h"
+#include "FolderBench.h"
 #include "FontChangeBench.h"
 #include "GroupBench.h"
 #include "ListBench.h"
@@ -450,6 +451,19 @@ int fontChange(int argc, char **argv, const QString &fontFile)
     w->MainListbox()->viewport()->repaint();
     benchtiming::Heartbeat beat(report);
     benchfontchange::measureAddedFont(w, fontFile, report);
+    return 0;
+}
+
+// Child: Folder on a folder of fonts that are not installed, then again after one font changed.
+int folderChild(int argc, char **argv, const QString &folder, const QString &changed, const QString &newFamily)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    w->MainListbox()->viewport()->repaint();
+    benchtiming::Heartbeat beat(report);
+    benchfolder::measureFolder(w, folder, changed, newFamily, report);
     return 0;
 }
 
@@ -1557,6 +1571,9 @@ int main(int argc, char **argv)
                          i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
         if (arg == "--identify")
             return identify(argc, argv);
+        if (arg == "--folder" && i + 3 < argc)
+            return folderChild(argc, argv, QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]),
+                               QString::fromLocal8Bit(argv[i + 3]));
         if (arg == "--font-change")
             return fontChange(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString());
         if (arg == "--script")
@@ -1589,7 +1606,10 @@ int main(int argc, char **argv)
                                                  "(the printable list, at 3,000 and the largest size), "
                                                  "\"font-change\" (a font added beside the real fonts, alone and "
                                                  "+ 20,000 or --sizes, then the next listing; each run --runs "
-                                                 "times), or among the "
+                                                 "times), \"folder\" (Folder on 1,000, 10,000 and 20,000 fonts "
+                                                 "not installed or --sizes, beside the real fonts alone and + "
+                                                 "20,000; each run --runs times, each child stopped after ten "
+                                                 "times --timeout), or among the "
                                                  "machine's script fonts (at 3,000 and 20,000 or --sizes, each run "
                                                  "--runs times; several may be named, with commas): \"scripts\" "
                                                  "(all of these but the last), \"script-printable\", "
@@ -1644,6 +1664,21 @@ int main(int argc, char **argv)
     }
     if (parser.value(onlyOption) == QLatin1String("lists")) {
         listRows(parent, sizes, parent.runs, rows);
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("folder")) {
+        const auto run = [&](const QStringList &args, const bench::World &world, bool *over, double *heldMs) {
+            Parent::End end;
+            // A listing of 20,000 fonts takes minutes on a busy machine.
+            auto results = parent.runChild(args, world, limitSeconds * 10, &end);
+            *over = end.over;
+            *heldMs = end.heldMs;
+            return results;
+        };
+        const std::vector<int> folderSizes = parser.isSet(sizesOption) ? sizes : std::vector<int>{1000, 10000, 20000};
+        for (const benchfolder::Row &r : benchfolder::folderRows(parent.dataDir, folderSizes, parent.runs, run))
+            rows.push_back({r.what, r.figure, r.baselineName, r.baseline, r.target, r.over, r.ratio});
         printTable(rows);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "catalogue/ActiveFontRecords.h"
 
 #include "catalogue/DictGlobals.h"
+#include "platform/FontFiles.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -41,17 +42,6 @@ void dropActiveFontRecords(const QStringList &families)
 
 namespace folderfonts {
 
-bool holdsFamily(const FontFile &file, const QString &family)
-{
-    for (const QStringList &names : file.faces) {
-        for (const QString &name : names) {
-            if (platform::text::equals(name, family))
-                return true;
-        }
-    }
-    return false;
-}
-
 bool copiesInstalled(const FontFile &file, const QSet<QString> &installed)
 {
     if (file.faces.isEmpty())
@@ -63,13 +53,36 @@ bool copiesInstalled(const FontFile &file, const QSet<QString> &installed)
 
 namespace {
 
-Family familyOf(const QString &name, const QString &snapshotPath, const QList<FontFile> &files)
+// The folder's files by the names their faces bear (case folded), each file once under a name,
+// in the folder's order; and the folder's paths.
+struct FileIndex
+{
+    QHash<QString, QList<qsizetype>> byName;
+    QSet<QString> paths;
+
+    explicit FileIndex(const QList<FontFile> &files)
+    {
+        paths.reserve(files.size());
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const FontFile &file = files.at(i);
+            paths.insert(file.path);
+            for (const QStringList &names : file.faces) {
+                for (const QString &name : names) {
+                    QList<qsizetype> &holders = byName[name.toCaseFolded()];
+                    if (holders.isEmpty() || holders.constLast() != i)
+                        holders << i;
+                }
+            }
+        }
+    }
+};
+
+Family familyOf(const QString &name, const QString &snapshotPath, const QList<FontFile> &files,
+                const FileIndex &index)
 {
     Family family{name, snapshotPath, {}};
-    for (const FontFile &file : files) {
-        if (holdsFamily(file, name))
-            family.files << file.path;
-    }
+    for (const qsizetype i : index.byName.value(name.toCaseFolded()))
+        family.files << files.at(i).path;
     if (family.files.isEmpty() && !snapshotPath.isEmpty())
         family.files << snapshotPath;
     // The row shows the snapshot's file of the first font when it is one of the folder's.
@@ -81,27 +94,28 @@ Family familyOf(const QString &name, const QString &snapshotPath, const QList<Fo
 } // namespace
 
 QList<Family> listedFamilies(const QHash<QString, QString> &before, const QHash<QString, QString> &after,
-                             const QList<FontFile> &files, const QStringList &carried)
+                             const QList<FontFile> &files, const QStringList &carried, const Breath &breath)
 {
+    const FileIndex index(files);
+    const auto goOn = [&breath] { return !breath || breath(); };
     QList<Family> families;
     QSet<QString> seen;
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!goOn())
+            return families;
         if (before.contains(it.key()))
             continue;
-        families << familyOf(it.key(), it.value(), files);
+        families << familyOf(it.key(), it.value(), files, index);
         seen.insert(it.key().toCaseFolded());
     }
     for (const QString &name : carried) {
+        if (!goOn())
+            return families;
         if (seen.contains(name.toCaseFolded()))
             continue;
-        Family family = familyOf(name, after.value(name), files);
+        Family family = familyOf(name, after.value(name), files, index);
         // Still in the folder only when one of its files is.
-        family.files.erase(std::remove_if(family.files.begin(), family.files.end(),
-                                          [&](const QString &path) {
-                                              return std::none_of(files.cbegin(), files.cend(),
-                                                                  [&](const FontFile &f) { return f.path == path; });
-                                          }),
-                           family.files.end());
+        family.files.removeIf([&](const QString &path) { return !index.paths.contains(path); });
         if (family.files.isEmpty())
             continue;
         if (!family.files.contains(family.path))
@@ -116,13 +130,58 @@ QList<Family> listedFamilies(const QHash<QString, QString> &before, const QHash<
     return families;
 }
 
+Relisting relisting(const Listing *previous, const QList<platform::WalkedFile> &walked)
+{
+    Relisting result;
+    result.files.reserve(walked.size());
+    for (const platform::WalkedFile &file : walked) {
+        const ListedFile *before = nullptr;
+        if (previous) {
+            const auto it = previous->files.constFind(file.path);
+            if (it != previous->files.constEnd())
+                before = &*it;
+        }
+        const bool same = before && before->size == file.size && before->modified == file.modified
+            && before->realPath == file.realPath;
+        if (before && !same)
+            result.changed << file.path;
+        if (!same)
+            result.toRead << result.files.size();
+        result.files << FontFile{file.path, file.realPath, same ? before->faces : QList<QStringList>{}};
+    }
+    if (previous) {
+        QSet<QString> walkedPaths;
+        walkedPaths.reserve(walked.size());
+        for (const platform::WalkedFile &file : walked)
+            walkedPaths.insert(file.path);
+        for (auto it = previous->files.cbegin(); it != previous->files.cend(); ++it) {
+            if (!walkedPaths.contains(it.key()))
+                result.removed << it.key();
+        }
+        result.removed.sort();
+    }
+    return result;
+}
+
 const Family *Listing::family(const QString &wanted) const
 {
-    for (const Family &f : families) {
-        if (f.name == wanted)
-            return &f;
+    const auto lookUp = [&]() -> const Family * {
+        const qsizetype at = byName.value(wanted, -1);
+        return at >= 0 && at < families.size() && families.at(at).name == wanted ? &families.at(at) : nullptr;
+    };
+    if (indexedCount == families.size()) {
+        if (const Family *found = lookUp())
+            return found;
+        if (!byName.contains(wanted))
+            return nullptr;
     }
-    return nullptr;
+    byName.clear();
+    byName.reserve(families.size());
+    // The first of a name, as a search from the top finds it.
+    for (qsizetype i = families.size() - 1; i >= 0; --i)
+        byName.insert(families.at(i).name, i);
+    indexedCount = families.size();
+    return lookUp();
 }
 
 QList<Move> movesFor(const Listing &listing, const QStringList &families)
@@ -185,6 +244,13 @@ void ActivatedFontCache::filesMoved(const QSet<QString> &moved)
                 family.path = family.files.first();
         }
         listing.families.removeIf([](const Family &family) { return family.files.isEmpty(); });
+        listing.indexedCount = -1;
+        for (auto it = listing.files.begin(); it != listing.files.end();) {
+            if (gone(it.key()))
+                it = listing.files.erase(it);
+            else
+                ++it;
+        }
     }
 }
 

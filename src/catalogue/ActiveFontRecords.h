@@ -11,6 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+namespace platform {
+struct WalkedFile;
+}
+
 namespace DictGlobals {
 
 // Drops the first record of the family from aFonts, searching from index 1; nothing happens
@@ -41,19 +47,30 @@ struct Family
     bool operator==(const Family &) const = default;
 };
 
-// Whether one of the file's faces bears the family's name (any of its names, letter case
-// ignored): how a family finds its files whatever name the font kit lists it by.
-bool holdsFamily(const FontFile &file, const QString &family);
-
 // A copy of installed fonts: every face's first family name is one of `installed` (case
 // folded). Such a file is not activated, so an installed family keeps its installed file.
 bool copiesInstalled(const FontFile &file, const QSet<QString> &installed);
 
+// Called once for each family a listing handles: false stops the listing (its result is then
+// cut short, and the caller drops it).
+using Breath = std::function<bool()>;
+
 // The families a first listing shows: those the after-activation snapshot has and the one
 // before lacks, and the `carried` families (an earlier listing of the folder) that a file of
 // the folder still holds; each with its files in the folder, sorted by name ignoring case.
+// Linear in the files and the families: the files are indexed by their faces' names once.
 QList<Family> listedFamilies(const QHash<QString, QString> &before, const QHash<QString, QString> &after,
-                             const QList<FontFile> &files, const QStringList &carried = {});
+                             const QList<FontFile> &files, const QStringList &carried = {},
+                             const Breath &breath = {});
+
+// A file of a listed folder as its listing read it: what the walk saw of it then, and its faces.
+struct ListedFile
+{
+    QString realPath;
+    qint64 size = 0;
+    qint64 modified = 0;
+    QList<QStringList> faces;
+};
 
 // One folder's listing in the activated-font cache.
 struct Listing
@@ -63,9 +80,29 @@ struct Listing
     QByteArray signature; // of the folder's files when listed: the entry holds while it is unchanged
     QList<Family> families;
     QHash<QString, QString> realPaths; // a family file -> the file itself
+    // Every file of the folder when listed, by its path: a changed folder is listed again by
+    // what changed.
+    QHash<QString, ListedFile> files = {};
 
+    // The family of that name (exactly), or nullptr.
     const Family *family(const QString &name) const;
+
+    // family()'s own: where each family is in `families`, made again at a look-up once they
+    // changed (families only ever leave a listing, so a changed count tells).
+    mutable QHash<QString, qsizetype> byName = {};
+    mutable qsizetype indexedCount = -1;
 };
+
+// A folder's files against its last listing: each file with its faces, those of a file the
+// listing read unchanged (same size, time and real file) taken from it.
+struct Relisting
+{
+    QList<FontFile> files;  // in the walk's order
+    QList<qsizetype> toRead; // the files (indices) whose faces are still to be read: new or changed
+    QStringList changed;     // the paths of the files listed before that have changed since
+    QStringList removed;     // the paths of the files listed before that the folder no longer has
+};
+Relisting relisting(const Listing *previous, const QList<platform::WalkedFile> &walked);
 
 // The files Install moves for the chosen families of a listing, each once (a collection that
 // holds several chosen families, or a file reached twice through links, is one file), in the

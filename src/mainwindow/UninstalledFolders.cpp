@@ -20,25 +20,28 @@
 #include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
 
+#include <climits>
+#include <functional>
 #include <memory>
 
 namespace text = platform::text;
 
 namespace {
 
-// Reading a font file's faces and activating it let pending events run after this many
-// files; a walk that only looks at the folder's entries after as many as a list's rows.
-constexpr int kFilesPerBreath = 16;
+// A walk that only looks at the folder's entries lets pending events run after as many as a
+// list's rows; the listing's own work at least every kBreathMs.
 constexpr int kEntriesPerBreath = platform::kRowsPerBreath;
+constexpr qint64 kBreathMs = 25;
 
 // A breath of the walk in progress: pending events run every `every` files; false once the
 // walk is asked to stop (its sheet closed, or the quit).
-std::function<bool()> breather(int every = kFilesPerBreath)
+std::function<bool()> breather(int every)
 {
     auto step = std::make_shared<int>(0);
     return [step, every] {
@@ -49,15 +52,70 @@ std::function<bool()> breather(int every = kFilesPerBreath)
     };
 }
 
-QList<folderfonts::FontFile> readFaces(const platform::FolderWalk &walk, const std::function<bool()> &breathe)
+// The breath of a folder listing: pending events run once kBreathMs have passed since the last
+// breath (or after the walk's rows per breath, when that is fewer steps); the sheet's bar
+// counts the steps done; Esc or Ctrl+. stops the listing as a close of its sheet does. Each
+// call is one step: false once the listing is to stop.
+class ListingBreath
 {
-    QList<folderfonts::FontFile> files;
-    for (const platform::WalkedFile &walked : walk.files) {
-        files << folderfonts::FontFile{walked.path, walked.realPath, platform::fontFileFaceFamilies(walked.path)};
-        if (!breathe())
-            break;
+public:
+    ListingBreath(platform::Walk &walk, loadingWindow *sheet)
+        : m_walk(walk)
+        , m_sheet(sheet)
+    {
+        m_clock.start();
+        // A cancel key pressed before the listing began is not for it.
+        if (auto *app = platform::Application::instance())
+            app->userCancelled();
     }
-    return files;
+
+    // The steps the listing has before it: the sheet's bar counts them from here.
+    void expect(qsizetype steps)
+    {
+        m_done = 0;
+        m_total = steps;
+        if (m_sheet && steps > 0)
+            m_sheet->ProgressBar1()->setRange(0, int(std::min<qsizetype>(steps, INT_MAX)));
+    }
+
+    bool operator()()
+    {
+        ++m_done;
+        if (++m_sinceBreath >= platform::Walk::rowsPerBreath() || m_clock.elapsed() >= kBreathMs)
+            return now();
+        return !m_walk.stopped();
+    }
+
+    bool now()
+    {
+        if (m_sheet && m_total > 0)
+            m_sheet->ProgressBar1()->setValue(int(std::min(m_done, m_total)));
+        m_walk.breatheNow();
+        m_sinceBreath = 0;
+        m_clock.restart();
+        if (auto *app = platform::Application::instance(); app && app->userCancelled())
+            m_walk.stop();
+        return !m_walk.stopped();
+    }
+
+private:
+    platform::Walk &m_walk;
+    QPointer<loadingWindow> m_sheet;
+    QElapsedTimer m_clock;
+    qsizetype m_sinceBreath = 0;
+    qsizetype m_done = 0;
+    qsizetype m_total = 0;
+};
+
+// Reads the faces of the files still to be read.
+void readFaces(folderfonts::Relisting &relisting, const std::function<bool()> &breathe)
+{
+    for (const qsizetype i : std::as_const(relisting.toRead)) {
+        folderfonts::FontFile &file = relisting.files[i];
+        file.faces = platform::fontFileFaceFamilies(file.path);
+        if (!breathe())
+            return;
+    }
 }
 
 QSet<QString> foldedNames(const QStringList &names)
@@ -68,14 +126,14 @@ QSet<QString> foldedNames(const QStringList &names)
     return folded;
 }
 
-// Activates the font files for this program, passing over files that hold no font and copies
-// of installed families (the installed file stays the family's file).
+// Activates the font files for this program, passing over files that hold no font, copies of
+// installed families (the installed file stays the family's file) and files active already.
 void activateFiles(const QList<folderfonts::FontFile> &files, const QSet<QString> &installed,
                    const std::function<bool()> &breathe)
 {
     platform::FontKit &kit = platform::FontKit::instance();
     for (const folderfonts::FontFile &file : files) {
-        if (!file.faces.isEmpty() && !folderfonts::copiesInstalled(file, installed))
+        if (!file.faces.isEmpty() && !kit.isActivated(file.path) && !folderfonts::copiesInstalled(file, installed))
             kit.activate(file.path, /*onlyLocal*/ true);
         if (!breathe())
             return;
@@ -108,9 +166,12 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
     }
     kit.deactivateFiles(taken);
     guard.release(sheet);
-    // The program quits: nothing more is listed.
+    // The program quits: nothing more is listed (the quit closes the sheet with every window).
     if (guard.quitWaits() || platform::Application::instance()->quitAsked())
         return;
+    // Stopped by Esc, the sheet is still open.
+    if (loadingWindow *open = loadingWindow::existing())
+        open->close();
     QTimer::singleShot(0, window, [window] {
         window->relistInstalled();
     });
@@ -158,8 +219,10 @@ void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
         return;
     const platform::FolderWalk walk = platform::walkFolder(
         item.absolutePath(), Preferences::instance().gListNestedFonts(), breather(kEntriesPerBreath));
-    const auto breathe = breather();
-    activateFiles(readFaces(walk, breathe), foldedNames(platform::FontKit::instance().families()), breathe);
+    const auto breathe = breather(16);
+    folderfonts::Relisting files = folderfonts::relisting(nullptr, walk.files);
+    readFaces(files, breathe);
+    activateFiles(files.files, foldedNames(platform::FontKit::instance().families()), breathe);
 }
 
 void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
@@ -172,9 +235,10 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     loadingWindow *sheet = loadingWindow::instance();
     guard.use(sheet, platform::Walk::Closing::Cancels);
     const QStringList activatedBefore = platform::FontKit::instance().activatedFiles();
+    ListingBreath breathe(guard, sheet);
     platform::placeOverParent(sheet);
     sheet->show();
-    if (!guard.breatheNow()) {
+    if (!breathe.now()) {
         cancelListing(this, guard, sheet, activatedBefore);
         return;
     }
@@ -185,10 +249,9 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     // The cache is keyed by the folder's real path: two folders of one name are two folders.
     const QString key = folderKey(folder);
     const bool folderThere = folder.exists();
-    const auto breathe = breather();
     const platform::FolderWalk walk =
         folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(),
-                                           breather(kEntriesPerBreath))
+                                           std::ref(breathe))
                     : platform::FolderWalk();
     const folderfonts::Listing *cached = m_uninstalledFolders.contains(key) ? m_activatedFonts.find(key) : nullptr;
     // The cache answers while the folder's files are those it was listed with (or the folder
@@ -199,9 +262,29 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     if (fromCache) {
         families = cached->families;
     } else if (!walk.stopped) {
-        const QList<folderfonts::FontFile> files = readFaces(walk, breathe);
+        // A folder listed before in this run is read again only where it changed: the faces of
+        // its unchanged files are those it was listed with, and they are active already.
+        folderfonts::Relisting files = folderfonts::relisting(cached, walk.files);
+        platform::FontKit &kit = platform::FontKit::instance();
+        // The bar counts the files read and the files activated (or passed over).
+        breathe.expect(files.toRead.size() + files.files.size());
+        readFaces(files, std::ref(breathe));
+        if (guard.stopped()) {
+            cancelListing(this, guard, sheet, activatedBefore);
+            return;
+        }
+        // A file that changed is taken back before the first snapshot, so that what it holds
+        // now is told as new; so is one that has gone from the disk, whose families nothing
+        // could draw any longer (a file the walk no longer reaches but that is still there may
+        // be listed in another folder's listing, and stays).
+        QStringList takenBack = files.changed;
+        for (const QString &path : std::as_const(files.removed)) {
+            if (!QFileInfo::exists(path))
+                takenBack << path;
+        }
+        kit.deactivateFiles(takenBack);
         DictGlobals::makeFontsDictionary1();
-        activateFiles(files, foldedNames(DictGlobals::fontDict1.keys()), breathe);
+        activateFiles(files.files, foldedNames(DictGlobals::fontDict1.keys()), std::ref(breathe));
         if (guard.stopped()) {
             cancelListing(this, guard, sheet, activatedBefore);
             return;
@@ -221,19 +304,41 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
             for (const folderfonts::Family &family : cached->families)
                 carried << family.name;
         }
-        families = folderfonts::listedFamilies(DictGlobals::fontDict1, DictGlobals::fontDict2, files, carried);
+        families = folderfonts::listedFamilies(DictGlobals::fontDict1, DictGlobals::fontDict2, files.files, carried,
+                                               std::ref(breathe));
+        if (!breathe.now()) {
+            cancelListing(this, guard, sheet, activatedBefore);
+            return;
+        }
 
-        DictGlobals::aFonts = {nullptr};
+        // What the listing keeps, made while events run; kept at once after the last breath,
+        // with the rows written in the same turn, so that a stop never leaves the folder kept
+        // as listed and its fonts taken back.
         folderfonts::Listing listing{key, folder.name(), walk.signature(), families, {}};
-        for (const folderfonts::FontFile &file : files)
+        listing.realPaths.reserve(files.files.size());
+        listing.files.reserve(files.files.size());
+        for (qsizetype i = 0; i < files.files.size(); ++i) {
+            const folderfonts::FontFile &file = files.files.at(i);
+            const platform::WalkedFile &walked = walk.files.at(i);
             listing.realPaths.insert(file.path, file.realPath);
+            listing.files.insert(file.path, {file.realPath, walked.size, walked.modified, file.faces});
+            breathe();
+        }
+        QList<std::shared_ptr<activeFonts>> records{nullptr};
+        records.reserve(families.size() + 1);
         for (const folderfonts::Family &family : std::as_const(families)) {
             auto record = std::make_shared<activeFonts>();
             record->fontName = family.name;
             record->folderName = folder.name();
             record->path = family.path;
-            DictGlobals::aFonts.append(record);
+            records.append(record);
+            breathe();
         }
+        if (!breathe.now()) {
+            cancelListing(this, guard, sheet, activatedBefore);
+            return;
+        }
+        DictGlobals::aFonts = records;
         if (!m_uninstalledFolders.contains(key))
             m_uninstalledFolders.append(key);
         m_activatedFonts.store(listing);

@@ -7,6 +7,8 @@
 
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cerrno>
@@ -19,21 +21,76 @@
 
 namespace platform {
 
+namespace {
+
+// A font of at most this size is read whole and its faces asked of fontconfig from memory:
+// FreeType maps a file it opens by name, and unmapping it at each close (with the processors
+// told to forget the mapping) costs more than the read when thousands of files are read in turn.
+constexpr qint64 kReadWhole = 4 * 1024 * 1024;
+
+// The family names of a face as fontconfig reads them, in its order, each once.
+QStringList familyNames(FcPattern *pattern)
+{
+    QStringList names;
+    FcChar8 *name = nullptr;
+    for (int n = 0; FcPatternGetString(pattern, FC_FAMILY, n, &name) == FcResultMatch; ++n) {
+        const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
+        if (!family.isEmpty() && !names.contains(family))
+            names << family;
+    }
+    return names;
+}
+
+// The faces of a font file read into memory; false when FreeType cannot open it so.
+bool facesFromMemory(const QByteArray &file, const QByteArray &bytes, QList<QStringList> &faces)
+{
+    // One library for the thread that reads (the GUI thread).
+    thread_local FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    if (!library)
+        return false;
+    FT_Long count = 1;
+    for (FT_Long index = 0; index < count; ++index) {
+        FT_Face face = nullptr;
+        if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(bytes.constData()), FT_Long(bytes.size()),
+                               index, &face)
+                != 0
+            || !face)
+            return index > 0;
+        count = face->num_faces;
+        // Named instances of a variable font repeat the face's names: the face alone.
+        if (FcPattern *pattern = FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8 *>(file.constData()),
+                                                     unsigned(index), nullptr)) {
+            const QStringList names = familyNames(pattern);
+            if (!names.isEmpty() && !faces.contains(names))
+                faces << names;
+            FcPatternDestroy(pattern);
+        }
+        FT_Done_Face(face);
+    }
+    return true;
+}
+
+} // namespace
+
 QList<QStringList> fontFileFaceFamilies(const QString &path)
 {
     QList<QStringList> faces;
     const QByteArray file = QFile::encodeName(path);
+    QFile whole(path);
+    if (whole.size() <= kReadWhole && whole.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = whole.readAll();
+        if (facesFromMemory(file, bytes, faces))
+            return faces;
+        faces.clear();
+    }
     FcFontSet *set = FcFontSetCreate();
     FcFreeTypeQueryAll(reinterpret_cast<const FcChar8 *>(file.constData()), -1, nullptr, nullptr, set);
     for (int i = 0; i < set->nfont; ++i) {
-        QStringList names;
-        FcChar8 *name = nullptr;
-        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n) {
-            const QString family = QString::fromUtf8(reinterpret_cast<const char *>(name));
-            if (!family.isEmpty() && !names.contains(family))
-                names << family;
-        }
         // Named instances of a variable font repeat the face's names.
+        const QStringList names = familyNames(set->fonts[i]);
         if (!names.isEmpty() && !faces.contains(names))
             faces << names;
     }

@@ -198,8 +198,12 @@ static QList<FcPattern *> copyAppFonts(FcConfig *config, const std::function<boo
             FcChar8 *file = nullptr;
             if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch || !file)
                 continue;
-            if (keep(decodePath(reinterpret_cast<const char *>(file))))
-                copies << FcPatternDuplicate(set->fonts[i]);
+            // The pattern itself, one more reference to it: a copy of each would cost more
+            // than reading the list when thousands of fonts are activated.
+            if (keep(decodePath(reinterpret_cast<const char *>(file)))) {
+                FcPatternReference(set->fonts[i]);
+                copies << set->fonts[i];
+            }
         }
     }
     return copies;
@@ -908,10 +912,10 @@ void FontKit::deactivateFiles(const QStringList &files)
     }
     if (removed.isEmpty())
         return;
-    for (const QString &file : std::as_const(removed)) {
-        m_activated.removeAll(file);
+    // One pass over the activations, whatever the number taken back.
+    m_activated.removeIf([&](const QString &file) { return removed.contains(file); });
+    for (const QString &file : std::as_const(removed))
         forgetForQt(file);
-    }
     setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
     m_valid = false;
     m_familiesValid = false;

@@ -54,6 +54,8 @@ private slots:
     void moves_data();
     void moves();
     void movedFilesLeaveTheCache();
+    void relistingReadsWhatChanged();
+    void listingBreathes();
     void favouritesReadBackAsThemselves_data();
     void favouritesReadBackAsThemselves();
     void walk();
@@ -168,22 +170,86 @@ void TestFolderFonts::movedFilesLeaveTheCache()
                                       files);
     const QSet<QString> moved = {"/f/duo.ttc", "/f/Pair-Regular.ttf"};
     QCOMPARE(familiesLeaving(listing, moved), (QStringList{"Duo One", "Duo Two"}));
+    // Looked up by name before the move, and after it in what is left.
+    QCOMPARE(listing.family(QStringLiteral("Duo One"))->files, QStringList{"/f/duo.ttc"});
+    QVERIFY(!listing.family(QStringLiteral("duo one")));
 
     ActivatedFontCache cache;
     cache.store(listing);
     Listing other = listing;
     other.key = QStringLiteral("/g");
     cache.store(other);
+    QVERIFY(cache.find(QStringLiteral("/f"))->family(QStringLiteral("Duo Two")));
     cache.filesMoved(moved);
     for (const QString &key : {QStringLiteral("/f"), QStringLiteral("/g")}) {
         const Listing *left = cache.find(key);
         QVERIFY(left);
         QCOMPARE(left->families, (Families{{"Pair", "/f/Pair-Bold.ttf", {"/f/Pair-Bold.ttf"}}}));
+        QVERIFY(!left->family(QStringLiteral("Duo One")));
+        QCOMPARE(left->family(QStringLiteral("Pair"))->path, QStringLiteral("/f/Pair-Bold.ttf"));
     }
     // A listing stored again for the same folder replaces the old one.
     cache.store(listing);
     QCOMPARE(cache.find(QStringLiteral("/f"))->families.size(), 3);
     QVERIFY(!cache.find(QStringLiteral("/h")));
+}
+
+// A folder listed again after it changed: the faces of its unchanged files come from the last
+// listing; new files, and files whose size, time or real file changed, are read again.
+void TestFolderFonts::relistingReadsWhatChanged()
+{
+    const auto walked = [](const QString &path, qint64 size, qint64 modified, const QString &real = QString()) {
+        return platform::WalkedFile{path, real.isEmpty() ? path : real, size, modified};
+    };
+    Listing listing = listingOf({}, {});
+    listing.files = {{"/f/same.ttf", {"/f/same.ttf", 10, 100, {{"Same"}}}},
+                     {"/f/bigger.ttf", {"/f/bigger.ttf", 10, 100, {{"Bigger"}}}},
+                     {"/f/newer.ttf", {"/f/newer.ttf", 10, 100, {{"Newer"}}}},
+                     {"/f/relinked.ttf", {"/store/a.ttf", 10, 100, {{"Relinked"}}}},
+                     {"/f/gone.ttf", {"/f/gone.ttf", 10, 100, {{"Gone"}}}}};
+    const QList<platform::WalkedFile> now = {walked("/f/added.ttf", 5, 50), walked("/f/bigger.ttf", 11, 100),
+                                             walked("/f/newer.ttf", 10, 101),
+                                             walked("/f/relinked.ttf", 10, 100, "/store/b.ttf"),
+                                             walked("/f/same.ttf", 10, 100)};
+
+    const Relisting again = relisting(&listing, now);
+    QStringList paths;
+    for (const FontFile &f : again.files)
+        paths << f.path;
+    QCOMPARE(paths, (QStringList{"/f/added.ttf", "/f/bigger.ttf", "/f/newer.ttf", "/f/relinked.ttf", "/f/same.ttf"}));
+    QCOMPARE(again.toRead, (QList<qsizetype>{0, 1, 2, 3}));
+    QCOMPARE(again.changed, (QStringList{"/f/bigger.ttf", "/f/newer.ttf", "/f/relinked.ttf"}));
+    QCOMPARE(again.removed, QStringList{"/f/gone.ttf"});
+    QCOMPARE(again.files.at(4).faces, (QList<QStringList>{{"Same"}}));
+    QCOMPARE(again.files.at(3).realPath, QStringLiteral("/store/b.ttf"));
+    QVERIFY(again.files.at(1).faces.isEmpty());
+
+    // Nothing known of the folder: every file is read.
+    const Relisting first = relisting(nullptr, now);
+    QCOMPARE(first.toRead, (QList<qsizetype>{0, 1, 2, 3, 4}));
+    QVERIFY(first.changed.isEmpty() && first.removed.isEmpty());
+}
+
+// The listing of the families asks its breath once per family, and ends when told to.
+void TestFolderFonts::listingBreathes()
+{
+    Snapshot after;
+    Files files;
+    for (int i = 0; i < 100; ++i) {
+        const QString name = QStringLiteral("Family %1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString path = QStringLiteral("/f/%1.ttf").arg(i);
+        after.insert(name, path);
+        files << file(path, {{name}});
+    }
+    int breaths = 0;
+    const Families all = folderfonts::listedFamilies({}, after, files, {}, [&] { return ++breaths > 0; });
+    QCOMPARE(all.size(), 100);
+    QCOMPARE(breaths, 100);
+    QCOMPARE(all.first().files, QStringList{"/f/0.ttf"});
+    breaths = 0;
+    const Families stopped = folderfonts::listedFamilies({}, after, files, {}, [&] { return ++breaths < 10; });
+    QCOMPARE(breaths, 10);
+    QVERIFY(stopped.size() < 10);
 }
 
 void TestFolderFonts::favouritesReadBackAsThemselves_data()

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FileSystems.h"
@@ -28,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,6 +80,11 @@ private slots:
     void nothingNew_data();
     void nothingNew();
     void relistShowsTheFolder();
+    void changedFolderListsWhatItHolds_data();
+    void changedFolderListsWhatItHolds();
+    void escapeStopsTheListing();
+    // Last: it quits the program.
+    void quitDuringTheListing();
 
 private:
     // Lists a folder as the toolbar's "Folder" does, with the chooser answering `path`.
@@ -114,6 +121,8 @@ void TestUninstalled::init()
 void TestUninstalled::cleanup()
 {
     Preferences::instance().setGListNestedFonts(false);
+    platform::Walk::setRowsPerBreath(0);
+    platform::Application::instance()->resetQuitting();
 }
 
 void TestUninstalled::chooseFolder(const QString &path)
@@ -467,6 +476,175 @@ void TestUninstalled::relistShowsTheFolder()
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
     QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+}
+
+// A folder whose files changed since its last listing lists what it holds now: in the same run
+// (re-read where it changed, the rest from the last listing) and in a later start (nothing
+// known of it).
+void TestUninstalled::changedFolderListsWhatItHolds_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("laterStart");
+    QTest::addColumn<QStringList>("expected");
+    const QString added = QStringLiteral("Changing Added"), kept = QStringLiteral("Changing Kept"),
+                  old = QStringLiteral("Changing Old"), other = QStringLiteral("Changing Other"),
+                  renamed = QStringLiteral("Changing Renamed");
+    for (const bool later : {false, true}) {
+        const QString when = later ? QStringLiteral(", later start") : QStringLiteral(", same run");
+        QTest::newRow(qPrintable(QStringLiteral("a file added") + when))
+            << "added" << later << QStringList{added, kept, old, other};
+        QTest::newRow(qPrintable(QStringLiteral("a file removed") + when)) << "removed" << later << QStringList{kept, other};
+        QTest::newRow(qPrintable(QStringLiteral("a file now of another family") + when))
+            << "other family" << later << QStringList{kept, other, renamed};
+        QTest::newRow(qPrintable(QStringLiteral("a file rewritten, same family") + when))
+            << "rewritten" << later << QStringList{kept, old, other};
+    }
+}
+
+void TestUninstalled::changedFolderListsWhatItHolds()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, laterStart);
+    QFETCH(QStringList, expected);
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Changing")));
+    FontMaker::makeFontFile(QStringLiteral("Changing Kept"), folder);
+    FontMaker::makeFontFile(QStringLiteral("Changing Other"), folder);
+    const QString old = FontMaker::makeFontFile(QStringLiteral("Changing Old"), folder);
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Changing Kept"), QStringLiteral("Changing Old"),
+                                            QStringLiteral("Changing Other")}));
+    if (laterStart) {
+        // As a new start finds it: nothing activated, nothing listed before.
+        Sandbox::restoreFixtureFonts();
+        window()->forgetUninstalledFolders();
+        window()->activatedFontList()->deleteAllRows();
+    }
+
+    // A change the folder's signature sees even within the file system's time granularity.
+    QTest::qWait(5);
+    if (change == QLatin1String("added")) {
+        FontMaker::makeFontFile(QStringLiteral("Changing Added"), folder);
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(old));
+    } else {
+        const QString family = change == QLatin1String("other family") ? QStringLiteral("Changing Renamed")
+                                                                        : QStringLiteral("Changing Old");
+        // Replaced whole, under the same name, as a newer version of a font is.
+        const QString staged = FontMaker::makeFontFile(family, folder + QStringLiteral("/../staging"),
+                                                       FontMaker::Style::Regular, QFileInfo(old).fileName());
+        QVERIFY(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(old).constData()) == 0);
+    }
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(statusLine(), QStringLiteral("Changing: %1").arg(expected.size()));
+    // Every family shows a file of the folder, drawn in its own face; a family the folder no
+    // longer holds is not offered.
+    platform::FontKit &kit = platform::FontKit::instance();
+    for (const QString &path : listedPaths())
+        QVERIFY2(QFileInfo(path).absolutePath() == folder, qPrintable(path));
+    for (const QString &family : expected)
+        QCOMPARE(QFontInfo(kit.fontFor(family, 20)).family(), family);
+    if (change == QLatin1String("other family") || change == QLatin1String("removed"))
+        QVERIFY(!kit.hasFamily(QStringLiteral("Changing Old")));
+    // Listed again unchanged: the same, from the cache.
+    const QStringList activated = kit.activatedFiles();
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), expected);
+    QCOMPARE(kit.activatedFiles(), activated);
+}
+
+// Esc stops a folder listing part-way: what it activated is taken back, the folder is not
+// recorded, and the installed families are listed again; the sheet's bar showed how far it had
+// come. Listed again, the folder lists whole.
+void TestUninstalled::escapeStopsTheListing()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Stopped")));
+    QStringList families;
+    for (int i = 0; i < 24; ++i) {
+        families << QStringLiteral("Stopped %1").arg(QChar(u'A' + i));
+        FontMaker::makeFontFile(families.constLast(), folder);
+    }
+    const QStringList installed = listedFamilies();
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QStringList activatedBefore = kit.activatedFiles();
+    platform::Walk::setRowsPerBreath(1);
+
+    QList<int> values;
+    int maximum = 0;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        loadingWindow *sheet = loadingWindow::existing();
+        if (!sheet || !sheet->isVisible())
+            return;
+        maximum = sheet->ProgressBar1()->maximum();
+        const int value = sheet->ProgressBar1()->value();
+        if (values.isEmpty() || values.constLast() != value)
+            values << value;
+        // Halfway through the files' activation.
+        if (!pressed && maximum > 0 && value >= 24 + 12) {
+            pressed = true;
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        }
+    });
+    watch.start();
+    chooseFolder(folder);
+    watch.stop();
+
+    QVERIFY(pressed);
+    QCOMPARE(maximum, 2 * 24); // each file read, then activated
+    QVERIFY2(values.size() > 10, qPrintable(QString::number(values.size())));
+    QVERIFY(!loadingWindow::existing());
+    QVERIFY(window()->uninstalledFolders().isEmpty());
+    QCOMPARE(kit.activatedFiles(), activatedBefore);
+    for (const QString &family : std::as_const(families))
+        QVERIFY2(!kit.hasFamily(family), qPrintable(family));
+    QTRY_COMPARE(listedFamilies(), installed);
+    QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("All"));
+
+    // Listed again to its end: every family.
+    chooseFolder(folder);
+    QCOMPARE(listedFamilies(), families);
+    QCOMPARE(window()->uninstalledFolders().size(), 1);
+}
+
+// The quit asked while the folder's files are activated (Ctrl+Q, a logout's signal) is answered
+// at the next breath: the listing stops there and the program quits.
+void TestUninstalled::quitDuringTheListing()
+{
+    const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Quitting")));
+    for (int i = 0; i < 24; ++i)
+        FontMaker::makeFontFile(QStringLiteral("Quitting %1").arg(QChar(u'A' + i)), folder);
+    platform::FontKit &kit = platform::FontKit::instance();
+    const QStringList activatedBefore = kit.activatedFiles();
+    platform::Walk::setRowsPerBreath(1);
+    auto *app = platform::Application::instance();
+    QSignalSpy quit(app, &platform::Application::quitRequested);
+
+    bool asked = false;
+    int activatedWhenAsked = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        loadingWindow *sheet = loadingWindow::existing();
+        if (!asked && sheet && sheet->ProgressBar1()->maximum() > 0 && sheet->ProgressBar1()->value() >= 24 + 6) {
+            asked = true;
+            activatedWhenAsked = int(kit.activatedFiles().size() - activatedBefore.size());
+            app->quitApplication();
+        }
+    });
+    watch.start();
+    chooseFolder(folder);
+    watch.stop();
+
+    QVERIFY(asked);
+    QVERIFY2(activatedWhenAsked > 0 && activatedWhenAsked < 24, qPrintable(QString::number(activatedWhenAsked)));
+    // Nothing more was activated after the quit was asked, and what was is taken back.
+    QCOMPARE(kit.activatedFiles(), activatedBefore);
+    QVERIFY(window()->uninstalledFolders().isEmpty());
+    QVERIFY(!loadingWindow::existing());
+    QTRY_COMPARE(quit.count(), 1);
 }
 
 QUILLORY_TEST_MAIN(TestUninstalled)
