@@ -487,7 +487,7 @@ void tst_GroupsWatcher::addUndoneElsewhereIsTold()
     QVERIFY(change());
     const QByteArray changed = readGroup(QStringLiteral("Logos"));
     QTest::qWait(3 * GroupsWatcher::kLongestWaitMs);
-    QVERIFY2(m_messages == told, qPrintable(m_messages.join(" / ")));
+    QCOMPARE(m_messages, told);
     QCOMPARE(readGroup(QStringLiteral("Logos")), changed);
 }
 

@@ -454,7 +454,8 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
              qPrintable(shown.first().text));
     QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
     // Standing alone, it bears the program's name as its title.
-    QCOMPARE(shown.first().title, QStringLiteral("Quillory"));
+    QVERIFY(!shown.first().title.isEmpty());
+    QCOMPARE(shown.first().title, QApplication::applicationDisplayName());
     QCOMPARE(shown.first().parent, nullptr);
     QVERIFY(shown.first().mainThere);
 }
