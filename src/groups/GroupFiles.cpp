@@ -6,6 +6,8 @@
 #include "platform/WholeFile.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace groupfiles {
@@ -130,33 +133,194 @@ bool isEarlierForm(const platform::FolderItem &file)
     return file.macType().compare(QLatin1String("typr"), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason)
+bool readOpenFile(QFile &file, QByteArray &bytes)
+{
+    if (!file.isOpen() || !file.seek(0))
+        return false;
+    // As much as the file holds now and one byte more, then whatever it grew by meanwhile: a read
+    // of the most a group file may hold would take that much memory each time.
+    bytes.clear();
+    while (bytes.size() <= kMaxGroupFileSize) {
+        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
+        const QByteArray more = file.read(qMin<qint64>(left, kMaxGroupFileSize - bytes.size()) + 1);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    return file.error() == QFileDevice::NoError && bytes.size() <= kMaxGroupFileSize;
+}
+
+namespace {
+
+qint64 nowNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool sampleOf(int fd, FileSample &sample)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    sample.taken = true;
+    sample.device = quint64(info.st_dev);
+    sample.inode = quint64(info.st_ino);
+    sample.size = qint64(info.st_size);
+    sample.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    sample.changedNs = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
+constexpr qint64 kSettleNs = qint64(kSettleMs) * 1'000'000;
+
+// Reads the file when no lease tells whether a program writes it: whole when it stood still over
+// the read and for kSettleMs (its last change that long past, or `last` read that long before
+// found the same). Otherwise `last` becomes this read, for the next try to compare with.
+Whole readIfSettled(QFile &file, QByteArray &bytes, FileSample &last)
+{
+    FileSample before;
+    FileSample after;
+    if (!sampleOf(file.handle(), before) || !readOpenFile(file, bytes) || !sampleOf(file.handle(), after))
+        return Whole::Failed;
+    if (!before.sameFileAs(after) || qint64(bytes.size()) != after.size)
+        return Whole::NotYet;
+    after.hash = qHash(bytes);
+    after.readAtNs = nowNs();
+    // An empty file is what a rewrite in place leaves between its truncation and its write, for
+    // as long as the writer is held up: it stands for the group only once it stood empty for
+    // kWriterWaitMs.
+    const qint64 settle = bytes.isEmpty() ? qint64(kWriterWaitMs) * 1'000'000 : kSettleNs;
+    const qint64 age = after.readAtNs - after.modifiedNs;
+    const bool stoodStill = age >= settle
+        || (last.taken && last.sameFileAs(after) && last.hash == after.hash && after.readAtNs - last.readAtNs >= settle);
+    if (stoodStill)
+        return Whole::Read;
+    // A time in the future (another machine's clock) is met by the second rule only: the first
+    // sample of the file as it is now stays the one compared with.
+    if (!(last.taken && last.sameFileAs(after) && last.hash == after.hash))
+        last = after;
+    return Whole::NotYet;
+}
+
+} // namespace
+
+Whole readWhole(QFile &file, QByteArray &bytes, int waitMs, bool heldTooLong, FileSample *last)
+{
+    FileSample own;
+    FileSample &sample = last ? *last : own;
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        const std::optional<bool> leased = platform::takeLease(file.handle(), platform::Lease::Read);
+        if (leased && *leased) {
+            const bool read = readOpenFile(file, bytes);
+            platform::dropLease(file.handle());
+            return read ? Whole::Read : Whole::Failed;
+        }
+        const qint64 elapsed = waited.elapsed();
+        if (!leased || heldTooLong || elapsed >= kWriterWaitMs) {
+            const Whole settled = readIfSettled(file, bytes, sample);
+            if (settled != Whole::NotYet)
+                return settled;
+        }
+        if (elapsed >= waitMs)
+            return Whole::NotYet;
+        // Without a lease the file is looked at again once it may have settled; a writer that
+        // holds it is waited for in short steps.
+        std::this_thread::sleep_for(leased ? std::chrono::microseconds(500) : std::chrono::microseconds(2000));
+    }
+}
+
+QStringList entriesOf(const QByteArray &bytes, bool earlier)
+{
+    if (earlier)
+        return earlierEntries(bytes);
+    QStringList entries;
+    platform::TextInputStream in;
+    in.openBytes(bytes);
+    do
+        entries << in.readLine();
+    while (!in.eof());
+    return entries;
+}
+
+namespace {
+
+// The entries of each group file as last read whole, by path: they stand for the file while
+// another program rewrites it.
+QHash<QString, QStringList> &lastWhole()
+{
+    static QHash<QString, QStringList> reads;
+    return reads;
+}
+
+// Opens the group file; nullopt with the reason when it cannot be (gone: no reason), and its last
+// whole read forgotten.
+bool openGroupFile(const platform::FolderItem &file, QFile &open, QString &reason)
+{
+    if (!file.isValid())
+        return false;
+    if (platform::openRegularFile(file.absolutePath(), open, &reason) == platform::FileRead::Status::Read)
+        return true;
+    lastWhole().remove(file.absolutePath());
+    return false;
+}
+
+} // namespace
+
+EntriesNow readEntriesNow(const platform::FolderItem &file, bool heldTooLong, FileSample *last)
+{
+    EntriesNow now;
+    QFile open;
+    if (!openGroupFile(file, open, now.reason))
+        return now;
+    QByteArray bytes;
+    now.status = readWhole(open, bytes, 0, heldTooLong, last);
+    if (now.status == Whole::Failed) {
+        now.reason = open.error() == QFileDevice::NoError
+            ? QStringLiteral("larger than %1 bytes").arg(kMaxGroupFileSize)
+            : open.errorString();
+        lastWhole().remove(file.absolutePath());
+    } else if (now.status == Whole::Read) {
+        now.entries = entriesOf(bytes, isEarlierForm(file));
+        lastWhole().insert(file.absolutePath(), *now.entries);
+    }
+    return now;
+}
+
+std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason, bool *whole)
 {
     if (reason)
         reason->clear();
-    if (!file.isValid())
-        return std::nullopt;
-    QStringList entries;
-    if (isEarlierForm(file)) {
-        const platform::FileRead read = platform::readWholeFile(file.absolutePath(), kMaxGroupFileSize);
-        if (!read.isRead()) {
-            if (reason)
-                *reason = read.reason;
-            return std::nullopt;
+    if (whole)
+        *whole = true;
+    EntriesNow now = readEntriesNow(file, false, nullptr);
+    if (now.status == Whole::NotYet) {
+        if (const auto known = lastWhole().constFind(file.absolutePath()); known != lastWhole().constEnd()) {
+            if (whole)
+                *whole = false;
+            return *known;
         }
-        entries = earlierEntries(read.bytes);
-    } else {
-        platform::TextInputStream in;
-        if (!in.open(file.absolutePath(), kMaxGroupFileSize)) {
-            if (reason)
-                *reason = in.reason();
-            return std::nullopt;
+        // Never read whole here: waited for a moment.
+        QFile open;
+        QByteArray bytes;
+        if (openGroupFile(file, open, now.reason)) {
+            const Whole read = readWhole(open, bytes, kViewWaitMs);
+            if (read == Whole::Read) {
+                now.entries = entriesOf(bytes, isEarlierForm(file));
+                lastWhole().insert(file.absolutePath(), *now.entries);
+            } else {
+                now.reason = read == Whole::NotYet ? QStringLiteral("another program kept rewriting it")
+                    : open.error() == QFileDevice::NoError ? QStringLiteral("larger than %1 bytes").arg(kMaxGroupFileSize)
+                                                           : open.errorString();
+            }
         }
-        do
-            entries << in.readLine();
-        while (!in.eof());
     }
-    return entries;
+    if (!now.entries && reason)
+        *reason = now.reason;
+    return now.entries;
 }
 
 } // namespace groupfiles

@@ -19,8 +19,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <csignal>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,7 +89,68 @@ Result checkNewName(const QString &name)
     return Result::Ok;
 }
 
+// The families of the adds of the last kAddWatchMs, for undoneAdds().
+struct NotedAdd {
+    QString group;
+    QString family;
+    qint64 atMs;
+};
+QList<NotedAdd> &notedAdds()
+{
+    static QList<NotedAdd> noted;
+    return noted;
+}
+
+qint64 clockMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// Forgets the adds noted longer ago than kAddWatchMs, and those `gone` answers true for.
+template<typename Gone>
+void forgetAdds(Gone gone)
+{
+    const qint64 now = clockMs();
+    notedAdds().removeIf([&](const NotedAdd &add) { return now - add.atMs > kAddWatchMs || gone(add); });
+}
+
+bool sameGroup(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
+
+QStringList undoneAdds(const QString &group, const QStringList &entries)
+{
+    forgetAdds([](const NotedAdd &) { return false; });
+    if (!watchesAdds(group))
+        return {};
+    const NameSet held(entries.cbegin(), entries.cend());
+    QStringList undone;
+    notedAdds().removeIf([&](const NotedAdd &add) {
+        if (!sameGroup(add.group, group) || held.count(add.family) > 0)
+            return false;
+        undone << add.family;
+        return true;
+    });
+    return undone;
+}
+
+void forgetAdds()
+{
+    notedAdds().clear();
+}
+
+bool watchesAdds(const QString &group)
+{
+    const qint64 now = clockMs();
+    return std::any_of(notedAdds().cbegin(), notedAdds().cend(),
+                       [&](const NotedAdd &add) { return now - add.atMs <= kAddWatchMs && sameGroup(add.group, group); });
+}
 
 platform::FolderItem folder()
 {
@@ -324,105 +383,42 @@ private:
 };
 
 // A program that holds a group's file open for writing may be in the middle of writing it (a
-// file rewritten in place is empty for a moment): a read waits until no program does, for at
-// most kWriterWaitMs, and reads the file while none can begin to (under a read lease). A program
-// that opened the file for writing before an edit put its new file in place may still write
-// into the file the edit replaced: the edit waits for it as long, and reads that file once
-// more. Where the system cannot tell whether one does, the edit looks again after kSettleMs.
-constexpr int kWriterWaitMs = 1000;
-constexpr int kSettleMs = 10;
+// file rewritten in place is empty for a moment): a read for an edit is taken only when it is
+// known to be whole (groupfiles::readWhole), and gives up after kReadWaitMs. A program that
+// opened the file for writing before an edit put its new file in place may still write into the
+// file the edit replaced: the edit waits for it in the same way, and reads that file once more.
+constexpr int kReadWaitMs = 2 * groupfiles::kWriterWaitMs;
+constexpr int kSettleMs = groupfiles::kSettleMs;
 // An edit that keeps meeting other writers' changes gives up after this many rounds.
 constexpr int kMostRounds = 100;
 
 // Reads what the open file holds now, from its start; false when it cannot be read whole.
 bool readAgain(QFile &file, QByteArray &bytes)
 {
-    if (!file.isOpen() || !file.seek(0))
-        return false;
-    // As much as the file holds now and one byte more, then whatever it grew by meanwhile: a read
-    // of the most a group file may hold would take that much memory each time.
-    bytes.clear();
-    while (bytes.size() <= groupfiles::kMaxGroupFileSize) {
-        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
-        const QByteArray more = file.read(qMin<qint64>(left, groupfiles::kMaxGroupFileSize - bytes.size()) + 1);
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    return file.error() == QFileDevice::NoError && bytes.size() <= groupfiles::kMaxGroupFileSize;
+    return groupfiles::readOpenFile(file, bytes);
 }
 
-// Whether leases can be taken in this process: a broken lease sends a signal, SIGURG, which does
-// nothing unless someone handles it.
-bool leasesQuiet()
+// Reads the open file whole once the read is known to be whole; nullopt when the file never stood
+// still for a whole read meanwhile, false when it cannot be read.
+std::optional<bool> readSettled(QFile &file, QByteArray &bytes)
 {
-    struct sigaction urgent {};
-    return ::sigaction(SIGURG, nullptr, &urgent) == 0 && !(urgent.sa_flags & SA_SIGINFO)
-        && (urgent.sa_handler == SIG_DFL || urgent.sa_handler == SIG_IGN);
-}
-
-// Takes a lease of that kind on the open file: true when taken, false when another program holds
-// the file open in a way that the lease excludes (for a read lease: for writing), nullopt when
-// the system cannot tell (a file of another user, a file system without leases).
-std::optional<bool> takeLease(int fd, int kind)
-{
-    if (fd < 0 || !leasesQuiet() || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
-        return std::nullopt;
-    if (::fcntl(fd, F_SETLEASE, kind) == 0)
+    switch (groupfiles::readWhole(file, bytes, kReadWaitMs)) {
+    case groupfiles::Whole::Read:
         return true;
-    return errno == EAGAIN ? std::optional<bool>(false) : std::nullopt;
-}
-
-void dropLease(int fd)
-{
-    ::fcntl(fd, F_SETLEASE, F_UNLCK);
-}
-
-// Whether some program holds the open file open for writing; nullopt when the system cannot tell.
-std::optional<bool> heldForWriting(QFile &file)
-{
-    const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
-    if (taken && *taken)
-        dropLease(file.handle());
-    return taken ? std::optional<bool>(!*taken) : std::nullopt;
-}
-
-// Reads the open file whole once no program holds it open for writing (or the wait was too
-// long), while none can open it to write (a program that tries waits until the read is done).
-bool readSettled(QFile &file, QByteArray &bytes)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (true) {
-        const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
-        if (taken && *taken) {
-            const bool read = readAgain(file, bytes);
-            dropLease(file.handle());
-            return read;
-        }
-        if (!taken || waited.elapsed() >= kWriterWaitMs)
-            return readAgain(file, bytes);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    case groupfiles::Whole::NotYet:
+        return std::nullopt;
+    case groupfiles::Whole::Failed:
+        break;
     }
+    return false;
 }
 
-// Waits until no program holds the file open for writing, or a while where that cannot be told,
-// so that what a writer that opened it before the swap writes into it is read.
+// Waits until no program writes the file (as readSettled tells it), so that what a writer that
+// opened it before the swap writes into it is read.
 void letWritersFinish(QFile &file)
 {
-    QElapsedTimer waited;
-    waited.start();
-    std::optional<bool> held = heldForWriting(file);
-    if (!held) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        return;
-    }
-    while (*held && waited.elapsed() < kWriterWaitMs) {
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-        held = heldForWriting(file);
-        if (!held)
-            return;
-    }
+    QByteArray ignored;
+    groupfiles::readWhole(file, ignored, kReadWaitMs);
 }
 
 // A group's file as looked at, kept open so that it can be read again after it was replaced.
@@ -437,7 +433,14 @@ struct Look {
 void lookAt(const QString &path, Look &look)
 {
     look.status = platform::openRegularFile(path, look.file, &look.reason);
-    if (look.status == platform::FileRead::Status::Read && !readSettled(look.file, look.bytes)) {
+    if (look.status != platform::FileRead::Status::Read)
+        return;
+    const std::optional<bool> read = readSettled(look.file, look.bytes);
+    if (!read) {
+        // No read of it could be trusted: nothing is built on it.
+        look.status = platform::FileRead::Status::Refused;
+        look.reason = QStringLiteral("another program kept rewriting it");
+    } else if (!*read) {
         look.status = platform::FileRead::Status::Refused;
         look.reason = look.file.error() == QFileDevice::NoError
             ? platform::tooLargeReason(groupfiles::kMaxGroupFileSize)
@@ -515,7 +518,9 @@ bool onlyAppended(const QByteArray &before, const QByteArray &now, bool earlier)
 // (the one this edit put in place; any file when null) and still begins with `wrote` (what this
 // edit wrote into it), once no other program has it open (a write lease), so that none is in the
 // middle of rewriting it. `holds` gets what the file then holds. False when the file is not
-// `placed` any more, another program rewrote it, or it cannot be written.
+// `placed` any more, another program rewrote it, it cannot be written, or no lease can be taken
+// on it (where the system grants none, an append could land in the middle of another program's
+// rewrite and be repeated or cut by it: the edit puts a whole file in place instead).
 bool appendInPlace(const QString &path, const struct stat *placed, const QByteArray &wrote, const QByteArray &appended,
                    QByteArray &holds)
 {
@@ -532,8 +537,12 @@ bool appendInPlace(const QString &path, const struct stat *placed, const QByteAr
             ::close(fd);
             return false;
         }
-        const std::optional<bool> leased = takeLease(fd, F_WRLCK);
-        if (leased && !*leased && waited.elapsed() < kWriterWaitMs) {
+        const std::optional<bool> leased = platform::takeLease(fd, platform::Lease::Write);
+        if (!leased || (!*leased && waited.elapsed() >= groupfiles::kWriterWaitMs)) {
+            ::close(fd);
+            return false;
+        }
+        if (!*leased) {
             ::close(fd);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             continue;
@@ -554,8 +563,7 @@ bool appendInPlace(const QString &path, const struct stat *placed, const QByteAr
             }
             holds += appended;
         }
-        if (leased && *leased)
-            dropLease(fd);
+        platform::dropLease(fd);
         ::close(fd);
         return done;
     }
@@ -563,7 +571,8 @@ bool appendInPlace(const QString &path, const struct stat *placed, const QByteAr
 
 // Watches the file this edit put in place (`placed`) for kSettleMs: a program that read the group
 // before the swap and rewrites it in place opens it for writing then, and the watch ends at once
-// (the program waits until it has, then writes).
+// (the program waits until it has, then writes). Where no lease can be taken, the edit waits
+// kSettleMs, and its look once more finds what such a program wrote meanwhile.
 void watchPlaced(const QString &path, const struct stat &placed)
 {
     QFile file;
@@ -572,14 +581,18 @@ void watchPlaced(const QString &path, const struct stat &placed)
     struct stat opened;
     if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != placed.st_dev || opened.st_ino != placed.st_ino)
         return;
-    const std::optional<bool> taken = takeLease(file.handle(), F_RDLCK);
-    if (!taken || !*taken)
+    const std::optional<bool> taken = platform::takeLease(file.handle(), platform::Lease::Read);
+    if (!taken) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        return;
+    }
+    if (!*taken)
         return;
     QElapsedTimer watched;
     watched.start();
-    while (watched.elapsed() < kSettleMs && ::fcntl(file.handle(), F_GETLEASE) == F_RDLCK)
+    while (watched.elapsed() < kSettleMs && platform::leaseHeld(file.handle()))
         std::this_thread::sleep_for(std::chrono::microseconds(250));
-    dropLease(file.handle());
+    platform::dropLease(file.handle());
 }
 
 // The lines of `more` beyond those of `less` (each line as many times as it stands more often).
@@ -962,49 +975,62 @@ QList<QByteArray> sortedLines(const QList<QByteArray> &lines)
 
 Result addMembers(const QString &name, const QStringList &families, Placement placement, bool createMissing)
 {
-    return edit(name, createMissing, [&families, placement](QList<QByteArray> &lines) {
+    // The families new to the group as the edit first read it: those it adds.
+    std::optional<QStringList> adding;
+    const Result result = edit(name, createMissing, [&families, placement, &adding](QList<QByteArray> &lines) {
         QStringList held = namesOf(lines);
         // The families not held yet, each once. A few are looked for in the lines as they are;
         // many through a set of every name held.
-        QStringList adding;
+        QStringList added;
         if (families.size() <= 8) {
             for (const QString &family : families) {
                 const auto same = [&family](const QString &other) { return SameName{}(family, other); };
                 if (!family.isEmpty() && std::none_of(held.cbegin(), held.cend(), same)
-                    && std::none_of(adding.cbegin(), adding.cend(), same))
-                    adding << family;
+                    && std::none_of(added.cbegin(), added.cend(), same))
+                    added << family;
             }
         } else {
             NameSet names(held.begin(), held.end());
             for (const QString &family : families) {
                 if (!family.isEmpty() && names.insert(family).second)
-                    adding << family;
+                    added << family;
             }
         }
-        if (adding.isEmpty())
+        if (!adding)
+            adding = added;
+        if (added.isEmpty())
             return false;
         const auto before = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
-        if (placement == Placement::Sorted && adding.size() <= 8 && std::is_sorted(held.cbegin(), held.cend(), before)) {
+        if (placement == Placement::Sorted && added.size() <= 8 && std::is_sorted(held.cbegin(), held.cend(), before)) {
             // A file in order already: each new line goes after its equals, as a sort of the
             // whole would put it, without sorting what is in order.
-            for (const QString &family : std::as_const(adding)) {
+            for (const QString &family : std::as_const(added)) {
                 const qsizetype at = std::upper_bound(held.cbegin(), held.cend(), family, before) - held.cbegin();
                 held.insert(at, family);
                 lines.insert(at, family.toUtf8());
             }
             return true;
         }
-        for (const QString &family : std::as_const(adding))
+        for (const QString &family : std::as_const(added))
             lines << family.toUtf8();
         if (placement == Placement::Sorted)
             lines = sortedLines(lines);
-        return true;
+        return !added.isEmpty();
     });
+    if (result == Result::Ok && adding) {
+        const QString group = existingName(name).isEmpty() ? name : existingName(name);
+        forgetAdds([](const NotedAdd &) { return false; });
+        const qint64 now = clockMs();
+        for (const QString &family : std::as_const(*adding))
+            notedAdds().append({group, family, now});
+    }
+    return result;
 }
 
 Result removeMembers(const QString &name, const QStringList &families)
 {
     const NameSet gone(families.begin(), families.end());
+    forgetAdds([&](const NotedAdd &add) { return sameGroup(add.group, name) && gone.count(add.family) > 0; });
     return edit(name, false, [&gone](QList<QByteArray> &lines) {
         const qsizetype before = lines.size();
         lines.removeIf([&gone](const QByteArray &line) { return gone.count(platform::decodeLine(line)) > 0; });
@@ -1103,6 +1129,11 @@ Result rename(const QString &from, const QString &to)
         failed(item, "renamed", systemReason());
         return Result::Failed;
     }
+    forgetAdds([](const NotedAdd &) { return false; });
+    for (NotedAdd &add : notedAdds()) {
+        if (sameGroup(add.group, existing))
+            add.group = to;
+    }
     announce();
     return Result::Ok;
 }
@@ -1146,6 +1177,7 @@ Result remove(const QString &name)
         failed(file(existing), "deleted", systemReason());
         return Result::Failed;
     }
+    forgetAdds([&existing](const NotedAdd &add) { return sameGroup(add.group, existing); });
     announce();
     return Result::Ok;
 }

@@ -29,8 +29,11 @@
 // Writers at once: the program's processes take turns on the groups (a lock on a hidden file
 // in the Groups folder, held for each write's read, change and swap), so two of them editing
 // one group keep every member of both. A program that takes no lock is met as the file shows
-// it. Every read of a group's file waits while another program holds it open for writing (up
-// to a second), so no edit is built on a file in the middle of being rewritten. Lines another
+// it. Every read of a group's file for an edit waits until it is known to be whole (see
+// groupfiles::readWhole: no program holds it open for writing, or where the system cannot tell,
+// it stood still for a moment), so no edit is built on a file in the middle of being rewritten;
+// an edit whose group never stands still for two seconds gives up, Failed, and writes nothing.
+// Where the system grants no lease, nothing is appended to a group's file in place. Lines another
 // program appends while an edit places its file (found when the file is looked at just before
 // the swap, or in the file the swap replaced) follow the edit's lines; any other change found
 // there has the replaced file put back at once and the edit applied again to what the file then
@@ -38,9 +41,8 @@
 // before the swap (the group is watched for 10 ms after it, and looked at once more). An edit never puts in place a
 // file without a line of other programs that the file it read held, or that its swap took out,
 // unless it removes that line itself. What another program writes into the replaced file is
-// read once no program holds that file open for writing (up to a second; 10 ms where the
-// system cannot tell); what it writes there later goes to a file that is no longer the group,
-// and is lost. An edit that other programs keep from landing gives up after a hundred rounds:
+// read once no program holds that file open for writing, or it stood still (up to two seconds);
+// what it writes there later goes to a file that is no longer the group, and is lost. An edit that other programs keep from landing gives up after a hundred rounds:
 // the group is left as they made it, and the edit answers Failed unless it already holds what
 // the edit asks.
 namespace GroupStore {
@@ -151,6 +153,18 @@ enum class Placement {
 // that does not exist is created with them (and the folders it needs).
 Result addMembers(const QString &name, const QStringList &families, Placement placement = Placement::AtEnd,
                   bool createMissing = false);
+// Another program that saves the group from what it read before an add puts it back without the
+// families added. For kAddWatchMs after an add that answered Ok its families stand noted:
+// undoneAdds() answers those of them that the group's entries (a read known to be whole) lack,
+// each once, and forgets them; the program then tells the user, and adds nothing back. A removal
+// of the program's own, a rename and a deletion of the group forget what they concern.
+constexpr int kAddWatchMs = 5000;
+QStringList undoneAdds(const QString &group, const QStringList &entries);
+// Whether adds of the group are noted still.
+bool watchesAdds(const QString &group);
+// Forgets every noted add (the Groups folder was made anew: no group in it is one added to).
+void forgetAdds();
+
 // Removes every line naming one of the families (letter case ignored), and no other line;
 // Unchanged when no line names one.
 Result removeMembers(const QString &name, const QStringList &families);

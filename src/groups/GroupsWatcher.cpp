@@ -3,6 +3,7 @@
 #include "groups/GroupFiles.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
+#include "platform/Desktop.h"
 #include "platform/FileNames.h"
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
@@ -70,6 +71,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
             lookNow();
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
+    m_clock.start();
     m_last = look();
 }
 
@@ -109,28 +111,86 @@ void GroupsWatcher::lookNow()
     Look now = look();
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
-    keep(std::move(now));
-    if (changes.isEmpty())
-        return;
-    // Each changed file read once here for every view of it (and the "Groups:" line's index),
-    // not once by each; a change of the names has every view list its groups anew.
+    // A Groups folder made anew holds no group the program added to.
+    if (now.folderInode != m_last.folderInode || now.folderDevice != m_last.folderDevice
+        || now.folderBornNs != m_last.folderBornNs)
+        GroupStore::forgetAdds();
+    // Each changed file read once here, whole, for every view of it (and the "Groups:" line's
+    // index), not once by each; a change of the names has every view list its groups anew. A
+    // file that another program is writing is not told yet: it is looked at again shortly.
+    QHash<QString, qint64> unsettled;
+    const qint64 nowMs = m_clock.elapsed();
     if (!changes.namesChanged) {
         for (const QString &group : std::as_const(changes.groups)) {
-            if (std::optional<QStringList> read = groupfiles::readEntries(GroupStore::file(group)))
-                changes.entries.insert(group, std::move(*read));
+            const qint64 since = m_unsettled.value(group, nowMs);
+            groupfiles::EntriesNow read = groupfiles::readEntriesNow(
+                GroupStore::file(group), nowMs - since >= groupfiles::kWriterWaitMs, &m_samples[group]);
+            if (read.status == groupfiles::Whole::NotYet) {
+                unsettled.insert(group, since);
+                continue;
+            }
+            m_samples.remove(group);
+            if (read.entries)
+                changes.entries.insert(group, std::move(*read.entries));
         }
+        for (auto group = unsettled.cbegin(); group != unsettled.cend(); ++group)
+            changes.groups.removeAll(group.key());
+    } else {
+        m_samples.clear();
     }
+    m_unsettled = unsettled;
+    keep(std::move(now));
+    if (!m_unsettled.isEmpty())
+        m_settle.start(kRetryMs);
+    if (changes.isEmpty())
+        return;
     ++m_announcements;
     // The "Groups:" line's index first, so that every view that asks it hears the change.
     GroupMembership::instance().follow(changes);
     CatalogueState::instance().announceGroupFiles(changes);
+    tellUndoneAdds(changes.entries, changes.groups, changes.namesChanged);
+}
+
+void GroupsWatcher::tellUndoneAdds(const QHash<QString, QStringList> &changedEntries, const QStringList &changed,
+                                   bool namesChanged)
+{
+    QStringList told;
+    const QStringList groups = namesChanged ? m_last.names : changed;
+    for (const QString &group : groups) {
+        if (!GroupStore::watchesAdds(group))
+            continue;
+        std::optional<QStringList> entries;
+        if (const auto read = changedEntries.constFind(group); read != changedEntries.constEnd()) {
+            entries = *read;
+        } else {
+            groupfiles::EntriesNow now = groupfiles::readEntriesNow(GroupStore::file(group), false, nullptr);
+            if (now.status == groupfiles::Whole::Read)
+                entries = std::move(now.entries);
+        }
+        if (!entries)
+            continue;
+        const QStringList undone = GroupStore::undoneAdds(group, *entries);
+        if (undone.isEmpty())
+            continue;
+        QString named = platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), undone);
+        named[0] = named.at(0).toUpper();
+        told << QStringLiteral("%1, added to the group '%2', %3 taken out of it again by another program.")
+                    .arg(named, group, undone.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    // Told once the look is over, never from within an edit that announced it.
+    if (!told.isEmpty()) {
+        QTimer::singleShot(0, this, [told] {
+            for (const QString &text : told)
+                platform::msgBox(text);
+        });
+    }
 }
 
 QStringList GroupsWatcher::changedSinceLast(const Look &now) const
 {
     QStringList groups;
     for (const QString &name : std::as_const(now.names)) {
-        if (changed(name, now.stamps.value(name)))
+        if (m_unsettled.contains(name) || changed(name, now.stamps.value(name)))
             groups << name;
     }
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
@@ -186,6 +246,13 @@ GroupsWatcher::Look GroupsWatcher::look()
         return now;
     }
     now.folder = groups.absolutePath();
+    struct statx folderInfo {};
+    if (::statx(AT_FDCWD, platform::encodeFileName(now.folder).constData(), 0, STATX_INO | STATX_BTIME, &folderInfo) == 0) {
+        now.folderDevice = (quint64(folderInfo.stx_dev_major) << 32) | folderInfo.stx_dev_minor;
+        now.folderInode = quint64(folderInfo.stx_ino);
+        if (folderInfo.stx_mask & STATX_BTIME)
+            now.folderBornNs = qint64(folderInfo.stx_btime.tv_sec) * 1'000'000'000 + folderInfo.stx_btime.tv_nsec;
+    }
     const QStringList folders = watchFolders(groups);
     readFolder(now);
     m_touched.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/CatalogueState.h"
+#include "groups/GroupFiles.h"
 #include "platform/FolderItem.h"
 
 #include <QElapsedTimer>
@@ -22,6 +23,13 @@ struct stat;
 // find nothing new, so it is told only once. A change of group files that leaves the names as
 // they were carries what each changed file holds, read once at the look. The folder is watched
 // from the moment it is made; a group file replaced by a rename is watched again under its name.
+//
+// A change is told only from a read of the file known to be whole (groupfiles::readWhole): while
+// another program is rewriting a group in place, its change waits, and the file is looked at again
+// every kRetryMs without waiting, so that no view shows a group empty or cut short meanwhile.
+// After the program's own add, a change that puts the group back without a family added is told
+// to the user once, naming the family and the group (GroupStore::undoneAdds); nothing is added
+// back.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
@@ -45,6 +53,8 @@ public:
     // first one; while a walk runs it waits for the walk's end.
     static constexpr int kSettleMs = 100;
     static constexpr int kLongestWaitMs = 500;
+    // A group whose file could not be read whole yet is looked at again this soon.
+    static constexpr int kRetryMs = 4;
 
 private:
     explicit GroupsWatcher(QObject *parent);
@@ -70,6 +80,11 @@ private:
     // The Groups folder at a look: the group names in the folder's order and each one's file.
     struct Look {
         QString folder;
+        // Which folder it is (0: none): a number may be given again to a folder made anew, its
+        // time of birth not.
+        quint64 folderDevice = 0;
+        quint64 folderInode = 0;
+        qint64 folderBornNs = 0;
         QStringList names;
         QHash<QString, FileStamp> stamps;
     };
@@ -92,6 +107,8 @@ private:
     // Watches exactly these folders and files; answers the paths watched from now on.
     QStringList watchOnly(const QStringList &folders, const QStringList &files);
     void fileEvent(const QString &path);
+    // Tells the user which families the program added that another program's change took out.
+    void tellUndoneAdds(const QHash<QString, QStringList> &changedEntries, const QStringList &changed, bool namesChanged);
     void eventSeen();
     void settled();
 
@@ -107,4 +124,9 @@ private:
     // again at the next look.
     bool m_watchesLost = false;
     int m_announcements = 0;
+    // Groups whose change was seen but whose files have not been read whole since, each with when
+    // it was first tried (ms of m_clock), and the file as each last try read it.
+    QHash<QString, qint64> m_unsettled;
+    QHash<QString, groupfiles::FileSample> m_samples;
+    QElapsedTimer m_clock;
 };

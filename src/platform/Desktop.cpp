@@ -36,6 +36,16 @@ QWidget *ownerFor(QWidget *parent)
     return owner;
 }
 
+// A message's title: the title of the window it belongs to, else the program's name, so that no
+// message stands under a blank title bar.
+QString messageTitle(const QWidget *owner)
+{
+    if (owner && !owner->windowTitle().isEmpty())
+        return owner->windowTitle();
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("Quillory") : name;
+}
+
 // Runs a one-button message on `owner` (none: a window of its own). While it runs its loop no
 // closed window is deleted and the quit waits (ModalLoop), so its owner stays; the box lives on
 // the heap all the same and is reached only through a guard after its loop: something that
@@ -47,6 +57,7 @@ void runMessage(const QString &text, QWidget *owner)
         return;
     }
     QPointer<QMessageBox> box = new QMessageBox(owner);
+    box->setWindowTitle(messageTitle(owner));
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
     // It only informs: Ctrl+Q closes it and quits.
@@ -311,6 +322,7 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     if (hooks::confirm)
         return hooks::confirm(text);
     QPointer<QMessageBox> box = new QMessageBox(ownerFor(parent));
+    box->setWindowTitle(messageTitle(box->parentWidget()));
     box->setIcon(QMessageBox::Warning);
     box->setText(text);
     box->setInformativeText(informative);

@@ -68,6 +68,16 @@ bool TextInputStream::open(const QString &path, qint64 limit)
     return true;
 }
 
+void TextInputStream::openBytes(const QByteArray &bytes)
+{
+    close();
+    m_status = FileRead::Status::Read;
+    m_reason.clear();
+    m_data = bytes;
+    m_pos = textStart(m_data);
+    m_open = true;
+}
+
 QString TextInputStream::readLine()
 {
     return decodeLine(readLineBytes());

@@ -24,6 +24,8 @@ public:
     // Opens read-only; answers false (and stays closed) when the file cannot be read: then
     // status() tells a missing file from one that was refused and reason() says why.
     bool open(const QString &path, qint64 limit = kLineFileLimit);
+    // Reads the lines of bytes already read whole, as open() reads a file's.
+    void openBytes(const QByteArray &bytes);
     bool isOpen() const { return m_open; }
     FileRead::Status status() const { return m_status; }
     QString reason() const { return m_reason; }

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -631,6 +632,39 @@ bool WholeFileWriter::finishWriting()
     return true;
 }
 
+namespace {
+
+// Whether leases can be taken in this process: a broken lease sends a signal, SIGURG, which does
+// nothing unless someone handles it.
+bool leasesQuiet()
+{
+    struct sigaction urgent {};
+    return ::sigaction(SIGURG, nullptr, &urgent) == 0 && !(urgent.sa_flags & SA_SIGINFO)
+        && (urgent.sa_handler == SIG_DFL || urgent.sa_handler == SIG_IGN);
+}
+
+} // namespace
+
+std::optional<bool> takeLease(int fd, Lease kind)
+{
+    if (hooks::refuseLeases || fd < 0 || !leasesQuiet() || ::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return std::nullopt;
+    if (::fcntl(fd, F_SETLEASE, kind == Lease::Read ? F_RDLCK : F_WRLCK) == 0)
+        return true;
+    return errno == EAGAIN ? std::optional<bool>(false) : std::nullopt;
+}
+
+void dropLease(int fd)
+{
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
+bool leaseHeld(int fd)
+{
+    const int held = ::fcntl(fd, F_GETLEASE);
+    return held == F_RDLCK || held == F_WRLCK;
+}
+
 bool WholeFileWriter::exchange()
 {
     // What has the target's name is locked before the exchange, so that what comes to lie at
@@ -638,7 +672,10 @@ bool WholeFileWriter::exchange()
     int coming = openLocked(m_target);
     if (hooks::beforeRename)
         hooks::beforeRename();
-    if (::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
+    if (hooks::refuseExchange)
+        errno = EINVAL;
+    if (hooks::refuseExchange
+        || ::renameat2(AT_FDCWD, m_temporary.constData(), AT_FDCWD, m_target.constData(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
         if (coming >= 0)
             ::close(coming);
@@ -677,7 +714,9 @@ WholeFileWriter::Placed WholeFileWriter::putInPlace(bool replacing)
     } else {
         if (hooks::beforeRename)
             hooks::beforeRename();
-        done = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
+        if (hooks::refuseExchange)
+            errno = EINVAL;
+        done = !hooks::refuseExchange && ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
     }
     if (done) {
         if (replacing) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFile;
 class QIODevice;
@@ -91,7 +92,24 @@ QString linkToNonRegular(const QString &path);
 // file is made beside the target and removed again.
 QString whySaveCannotStart(const QString &path, LinkRule links = LinkRule::Refuse);
 
+// File leases: a read lease on an open file is granted only while no program holds the file open
+// for writing, and a program that opens it for writing meanwhile waits until the lease is dropped;
+// a write lease, only while no other program holds it open at all. takeLease answers true when
+// taken, false when another program's open excludes it, nullopt when the system grants none (a
+// file system without leases, as NFS, SMB and sshfs are, or a file of another user).
+enum class Lease { Read, Write };
+std::optional<bool> takeLease(int fd, Lease kind);
+void dropLease(int fd);
+// Whether the lease taken on the open file is still held (a program that opens the file in a way
+// it excludes breaks it).
+bool leaseHeld(int fd);
+
 namespace hooks {
+// Tests meet the program with a file system that grants no lease (takeLease answers nullopt) or
+// cannot exchange two names nor refuse to replace one (a save renames its file over the target),
+// as NFS does.
+inline bool refuseLeases = false;
+inline bool refuseExchange = false;
 // Tests slow a whole-file save down as a slow disk would, or stop it at a step: run just before
 // the temporary file is synced, just before it is renamed or exchanged into place (and back),
 // and just after an exchange put it in place.

@@ -160,6 +160,10 @@ void tst_GroupsSidebar::initTestCase()
 
 void tst_GroupsSidebar::init()
 {
+    // Each test's groups are new ones: the adds of the last test are not watched in them, nor
+    // told of.
+    GroupStore::forgetAdds();
+    QCoreApplication::sendPostedEvents();
     messages.clear();
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
     QFile::remove(collectionsFile());

@@ -7,7 +7,9 @@
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/Desktop.h"
 #include "platform/FileNames.h"
+#include "platform/WholeFile.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -100,6 +102,7 @@ class tst_GroupsWatcher : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
 
     void ownWriteToldOnceAtOnce();
@@ -114,10 +117,25 @@ private slots:
     void groupLineFollowsAContentChange();
     void groupLineIndexMatchesAFreshRead_data();
     void groupLineIndexMatchesAFreshRead();
+    void halfWrittenGroupNeverShown_data();
+    void halfWrittenGroupNeverShown();
+    void addUndoneElsewhereIsTold_data();
+    void addUndoneElsewhereIsTold();
+
+private:
+    // What the program told the user.
+    QStringList m_messages;
 };
+
+void tst_GroupsWatcher::initTestCase()
+{
+    // Another program's change that takes out a family just added is told.
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+}
 
 void tst_GroupsWatcher::init()
 {
+    m_messages.clear();
     QDir(groupsDir()).removeRecursively();
     QVERIFY(QDir().mkpath(groupsDir()));
     QVERIFY(writeGroup(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"));
@@ -392,6 +410,85 @@ void tst_GroupsWatcher::groupLineIndexMatchesAFreshRead()
     for (const QString &family : families)
         fresh << index.groupLine(family);
     QCOMPARE(followed, fresh);
+}
+void tst_GroupsWatcher::halfWrittenGroupNeverShown_data()
+{
+    QTest::addColumn<bool>("leases");
+    QTest::newRow("leases") << true;
+    QTest::newRow("no leases, as on NFS") << false;
+}
+
+// Another program rewrites Logos in place and is in the middle of it (the file cut short, still
+// open for writing): no view is told of the group as it stands, the store answers the group as
+// last read whole, and the change is told once the file is whole (closed, or where no lease
+// tells that, once it stood still).
+void tst_GroupsWatcher::halfWrittenGroupNeverShown()
+{
+    QFETCH(bool, leases);
+    platform::hooks::refuseLeases = !leases;
+    const auto restore = qScopeGuard([] { platform::hooks::refuseLeases = false; });
+    const QString logos = QStringLiteral("Logos");
+    const QStringList before{QStringLiteral("Alpha Bold"), QStringLiteral("Boldface")};
+    QCOMPARE(GroupStore::members(logos), before);
+    QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
+
+    // The other program truncates the file and writes it in parts, again and again (where
+    // leases tell, it holds the file open for writing all along).
+    QFile writer(groupPath(logos));
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int rewrite = 0; rewrite < 100; ++rewrite) {
+        QVERIFY(writer.resize(0) && writer.seek(0));
+        QVERIFY(writer.write("Alpha Bo") == 8 && writer.flush());
+        QTest::qWait(2);
+        QCOMPARE(told.count(), 0);
+        QCOMPARE(GroupStore::members(logos), before);
+    }
+    QVERIFY(writer.write("ld\nBoldface\nZeta 2\n") > 0);
+    writer.close();
+    QTRY_COMPARE(told.count(), 1);
+    const GroupChanges changes = changesOf(told, 0);
+    QCOMPARE(changes.groups, QStringList{logos});
+    QVERIFY(changes.entriesOf(logos));
+    QCOMPARE(*changes.entriesOf(logos),
+             (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Boldface"), QStringLiteral("Zeta 2")}));
+    QCOMPARE(GroupStore::members(logos)->size(), 3);
+}
+
+void tst_GroupsWatcher::addUndoneElsewhereIsTold_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QStringList>("told");
+    const QString undone
+        = QStringLiteral("The family 'Zeta 2', added to the group 'Logos', was taken out of it again by another program.");
+    QTest::newRow("saved by rename from what was read before the add")
+        << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\nBoldface\nOther\n"); })
+        << QStringList{undone};
+    QTest::newRow("rewritten in place from what was read before the add")
+        << Change([] { return writeInPlace(QStringLiteral("Logos"), "Alpha Bold\nBoldface\nOther\n"); })
+        << QStringList{undone};
+    QTest::newRow("saved with it")
+        << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\nBoldface\nZeta 2\nOther\n"); })
+        << QStringList();
+    QTest::newRow("removed by the program itself") << Change([] {
+        return GroupStore::removeMembers(QStringLiteral("Logos"), {QStringLiteral("zeta 2")}) == GroupStore::Result::Ok;
+    }) << QStringList();
+}
+
+// Just after the program added Zeta 2 to Logos, another program's save puts the group back
+// without it: the user is told once, naming the family and the group, and nothing is added back.
+void tst_GroupsWatcher::addUndoneElsewhereIsTold()
+{
+    QFETCH(Change, change);
+    QFETCH(QStringList, told);
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Logos"), {QStringLiteral("Zeta 2")}, GroupStore::Placement::Sorted),
+             GroupStore::Result::Ok);
+    QVERIFY(readGroup(QStringLiteral("Logos")).contains("Zeta 2"));
+    QTest::qWait(20);
+    QVERIFY(change());
+    const QByteArray changed = readGroup(QStringLiteral("Logos"));
+    QTest::qWait(3 * GroupsWatcher::kLongestWaitMs);
+    QCOMPARE(m_messages, told);
+    QCOMPARE(readGroup(QStringLiteral("Logos")), changed);
 }
 
 QUILLORY_TEST_MAIN(tst_GroupsWatcher)

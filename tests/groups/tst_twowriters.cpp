@@ -12,7 +12,9 @@
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
 #include "groups/GroupsWatcher.h"
+#include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
@@ -23,7 +25,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -190,16 +194,17 @@ bool writeWhole(int fd, const QByteArray &bytes)
     return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
-// "--rewrite PATH MICROSECONDS": another program that takes no lock rewrites the file in place
-// until told to stop, as `cat > file` and some editors do: it reads it, opens it truncating,
-// writes what it read and one line more ("Rewritten 0" ..), and closes it; then it says how
-// many lines it wrote, and how many of them it began to write more than 10 ms after its read
-// (held up by a busy machine).
+// "--rewrite PATH MICROSECONDS [PAUSE]": another program that takes no lock rewrites the file in
+// place until told to stop, as `cat > file` and some editors do: it reads it, opens it truncating,
+// (waits PAUSE microseconds, a program slow to fill the file), writes what it read and one line
+// more ("Rewritten 0" ..), and closes it; then it says how many lines it wrote, and how many of
+// them it began to write more than 10 ms after its read (held up by a busy machine).
 int rewriteAsAnotherProgram(int argc, char **argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const auto every = std::chrono::microseconds(QByteArray(argv[3]).toInt());
+    const auto pause = std::chrono::microseconds(argc == 5 ? QByteArray(argv[4]).toInt() : 0);
     int written = 0;
     int late = 0;
     for (; !toldToStop(); ++written) {
@@ -210,6 +215,8 @@ int rewriteAsAnotherProgram(int argc, char **argv)
         const int fd = ::open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (std::chrono::steady_clock::now() - read > std::chrono::milliseconds(10))
             ++late;
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
         if (fd < 0 || !writeWhole(fd, bytes + "Rewritten " + QByteArray::number(written) + '\n'))
             return 1;
         ::close(fd);
@@ -219,15 +226,16 @@ int rewriteAsAnotherProgram(int argc, char **argv)
     return 0;
 }
 
-// "--save-by-rename PATH MICROSECONDS": another program that takes no lock saves the file until
-// told to stop, as sync tools and editors do: it reads it, writes what it read and one line more
-// ("~~ 00000" ..) to a hidden file beside it, and renames that over it; then it says how many
-// lines it wrote.
+// "--save-by-rename PATH MICROSECONDS [SYNC]": another program that takes no lock saves the file
+// until told to stop, as sync tools and editors do: it reads it, writes what it read and one line
+// more ("~~ 00000" ..) to a hidden file beside it, (syncs it, SYNC microseconds on a slow disk),
+// and renames that over it; then it says how many lines it wrote.
 int saveByRenameAsAnotherProgram(int argc, char **argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
     const auto every = std::chrono::microseconds(QByteArray(argv[3]).toInt());
+    const auto sync = std::chrono::microseconds(argc == 5 ? QByteArray(argv[4]).toInt() : 0);
     const QByteArray path(argv[2]);
     const QByteArray hidden = path.left(path.lastIndexOf('/') + 1) + ".saving-" + path.mid(path.lastIndexOf('/') + 1);
     int written = 0;
@@ -239,6 +247,8 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
         if (fd < 0 || !writeWhole(fd, bytes + QByteArray("~~ ") + QByteArray::number(written).rightJustified(5, '0') + '\n'))
             return 1;
         ::close(fd);
+        if (sync.count() > 0)
+            std::this_thread::sleep_for(sync);
         if (::rename(hidden.constData(), path.constData()) != 0)
             return 1;
         std::this_thread::sleep_for(every);
@@ -304,6 +314,62 @@ QHash<QByteArray, int> lineCounts(const QString &group)
     return counts;
 }
 
+// Waits until another program has written its first line into the group. The file may be
+// empty at any read (the program rewrites it in place): the first sighting counts.
+bool otherProgramWrote(const QString &group, const QByteArray &line)
+{
+    bool seen = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!(seen = readGroup(group).contains(line)) && waited.elapsed() < kOtherProgramStartsMs)
+        QTest::qWait(5);
+    return seen;
+}
+
+// The families that the messages told were taken out of the group again after their adds, or
+// could not be added to it.
+QSet<QByteArray> namedInMessages(const QString &group, const QList<QByteArray> &families)
+{
+    QSet<QByteArray> named;
+    for (const QString &message : std::as_const(messages)) {
+        if (!message.contains(QStringLiteral("the group '") + group + QLatin1Char('\'')))
+            continue;
+        for (const QByteArray &family : families) {
+            if (message.contains(QLatin1Char('\'') + QString::fromLatin1(family) + QLatin1Char('\'')))
+                named << family;
+        }
+    }
+    return named;
+}
+
+// The families neither in the file nor named in a message ("" when none).
+QString neitherThereNorTold(const QHash<QByteArray, int> &counts, const QString &group, const QList<QByteArray> &families)
+{
+    const QSet<QByteArray> named = namedInMessages(group, families);
+    QList<QByteArray> lost;
+    for (const QByteArray &family : families) {
+        if (!counts.contains(family) && !named.contains(family))
+            lost << family;
+    }
+    if (lost.isEmpty())
+        return {};
+    return QStringLiteral("%1 of %2 families neither in the file nor told (%3)")
+        .arg(lost.size()).arg(families.size()).arg(QString::fromLatin1(lost.mid(0, 5).join(", ")));
+}
+
+// The lines that stand more than once ("" when none).
+QString repeatedLines(const QHash<QByteArray, int> &counts)
+{
+    QStringList repeated;
+    for (auto line = counts.cbegin(); line != counts.cend(); ++line) {
+        if (line.value() > 1)
+            repeated << QStringLiteral("%1 (%2 times)").arg(QString::fromLatin1(line.key())).arg(line.value());
+    }
+    if (repeated.isEmpty())
+        return {};
+    return QStringLiteral("%1 lines repeated: %2").arg(repeated.size()).arg(repeated.mid(0, 5).join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -329,7 +395,11 @@ private slots:
     void editsWhileAnotherProgramAppends_data();
     void editsWhileAnotherProgramAppends();
     void editsWhileAnotherProgramRewritesInPlace();
+    void viewsShowAGroupRewrittenInPlace_data();
+    void viewsShowAGroupRewrittenInPlace();
+    void addsWithoutLeasesBesideAnInPlaceRewriter();
     void editsWithASlowRenameWhileAnotherProgramAppends();
+    void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename_data();
     void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename();
 
 private:
@@ -365,6 +435,8 @@ void tst_TwoWriters::cleanup()
 {
     platform::hooks::beforeSync = nullptr;
     platform::hooks::beforeRename = nullptr;
+    platform::hooks::refuseLeases = false;
+    platform::hooks::refuseExchange = false;
     if (groupManager *m = groupManager::existing())
         m->close();
     if (renameGroupWindow *dialog = renameGroupWindow::existing())
@@ -653,8 +725,10 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("everyUs");
     QTest::addColumn<int>("editGapMs"); // between the program's edits
-    QTest::newRow("a line every 100 ms, an edit at a person's pace") << 20 << 100000 << 30;
-    QTest::newRow("a line every 3 ms, edits at full speed") << 600 << 3000 << 0;
+    QTest::addColumn<bool>("leases");   // and exchanges
+    QTest::newRow("a line every 100 ms, an edit at a person's pace") << 20 << 100000 << 30 << true;
+    QTest::newRow("a line every 3 ms, edits at full speed") << 600 << 3000 << 0 << true;
+    QTest::newRow("a line every 100 ms, an edit at a person's pace, no leases nor exchange") << 20 << 100000 << 30 << false;
 }
 
 // The program edits Alpha (adds at the end and sorted, removals, moves) at least 60 times while
@@ -665,6 +739,9 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
     QFETCH(int, lines);
     QFETCH(int, everyUs);
     QFETCH(int, editGapMs);
+    QFETCH(bool, leases);
+    platform::hooks::refuseLeases = !leases;
+    platform::hooks::refuseExchange = !leases;
     const QString group = QStringLiteral("Alpha");
     QVERIFY(writeGroup(group, "First Member\n"));
     QProcess *appender = startAsAnotherProcess(
@@ -745,7 +822,7 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("3000")}, this);
     QVERIFY(rewriter->waitForStarted());
     const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
-    QTRY_VERIFY_WITH_TIMEOUT(readGroup(group).contains("Rewritten 0\n"), kOtherProgramStartsMs);
+    QVERIFY(otherProgramWrote(group, "Rewritten 0\n"));
     QList<QByteArray> families;
     int notOk = 0;
     for (int i = 1; i <= 200; ++i) {
@@ -766,12 +843,17 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
         wrong << QStringLiteral("%1 adds did not answer Ok").arg(notOk);
     // A rewrite that the other program began more than 10 ms after its read (the machine held
     // it up) writes back what it read, over families that landed meanwhile: no program that
-    // takes no lock can be kept from that. Without one, every family is there.
+    // takes no lock can be kept from that, and the user is told. Without one, every family is
+    // there.
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     const QString familiesWrong = notOnce(counts, families, QStringLiteral("families"));
-    if (late > 0 && !familiesWrong.isEmpty())
+    if (late > 0 && !familiesWrong.isEmpty()) {
         qInfo("%d of %d rewrites began late: %s", late, written, qPrintable(familiesWrong));
-    else
+        wrong << neitherThereNorTold(counts, group, families) << repeatedLines(counts);
+    } else {
         wrong << familiesWrong;
+    }
+    messages.clear();
     wrong.removeAll(QString());
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines written, %2 late; ").arg(written).arg(late)
                                          + wrong.join(QStringLiteral("; "))));
@@ -780,6 +862,108 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     const auto present = std::count_if(families.cbegin(), families.cend(),
                                        [&counts](const QByteArray &family) { return counts.contains(family); });
     QCOMPARE(counts.size(), written + present + 1);
+}
+
+void tst_TwoWriters::viewsShowAGroupRewrittenInPlace_data()
+{
+    QTest::addColumn<bool>("leases");
+    QTest::addColumn<int>("everyUs");
+    QTest::addColumn<int>("pauseUs"); // between truncating the file and writing it
+    QTest::addColumn<int>("sampleEveryMs");
+    QTest::newRow("every 3 ms") << true << 3000 << 0 << 5;
+    QTest::newRow("every 3 ms, no leases") << false << 3000 << 0 << 5;
+    QTest::newRow("slow to fill: every 700 ms, 300 ms between truncating and writing") << true << 700000 << 300000 << 10;
+}
+
+// The group editor shows Alpha and the main list's "Groups:" line names it for Ann Script while
+// another program rewrites the file in place (for a moment it is empty, or cut short): in every
+// sample the editor lists the group's members and the line names the group.
+void tst_TwoWriters::viewsShowAGroupRewrittenInPlace()
+{
+    QFETCH(bool, leases);
+    QFETCH(int, everyUs);
+    QFETCH(int, pauseUs);
+    QFETCH(int, sampleEveryMs);
+    platform::hooks::refuseLeases = !leases;
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "Ann Script\nTimes New Roman\n"));
+    GroupsWatcher::instance().lookNow();
+    GroupEditorPanel *editor = window()->groupEditorPanel();
+    editor->getGroups();
+    QVERIFY(editor->chooseGroup(group));
+    platform::Listbox *members = window()->editgroupslistbox();
+    QCOMPARE(members->listCount(), 2);
+    MainList *list = window()->mainList();
+    QCOMPARE(list->getMyGroup(QStringLiteral("Ann Script")), QStringLiteral("Groups: Alpha"));
+
+    QProcess *rewriter = startAsAnotherProcess(
+        {QStringLiteral("--rewrite"), groupPath(group), QString::number(everyUs), QString::number(pauseUs)}, this);
+    QVERIFY(rewriter->waitForStarted());
+    const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
+    QVERIFY(otherProgramWrote(group, "Rewritten 0\n"));
+    const int toldBefore = GroupsWatcher::instance().announcementCount();
+    int emptyEditor = 0;
+    int noGroup = 0;
+    for (int sample = 0; sample < 200; ++sample) {
+        QTest::qWait(sampleEveryMs);
+        if (rowOf(members, QStringLiteral("Ann Script"), 1) < 0 || rowOf(members, QStringLiteral("Times New Roman"), 1) < 0)
+            ++emptyEditor;
+        if (list->getMyGroup(QStringLiteral("Ann Script")) != QStringLiteral("Groups: Alpha"))
+            ++noGroup;
+    }
+    const int written = stopAndCount(rewriter);
+    QVERIFY(written > 0);
+    QVERIFY2(emptyEditor == 0 && noGroup == 0,
+             qPrintable(QStringLiteral("of 200 samples, %1 without the members in the editor, %2 without the group "
+                                       "on the \"Groups:\" line (%3 rewrites)")
+                            .arg(emptyEditor).arg(noGroup).arg(written)));
+    // The rewrites were told as they came, when leases tell when each ends.
+    if (leases)
+        QVERIFY(GroupsWatcher::instance().announcementCount() > toldBefore);
+}
+
+// On a file system without leases that cannot exchange two names (as NFS), another program
+// rewrites Alpha in place every 20 ms while "Add to group:" adds 30 families: no line ever
+// stands twice, and every family added is in the file or named in a message.
+void tst_TwoWriters::addsWithoutLeasesBesideAnInPlaceRewriter()
+{
+    platform::hooks::refuseLeases = true;
+    platform::hooks::refuseExchange = true;
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    GroupsWatcher::instance().lookNow();
+    window()->groupEditorPanel()->getGroups();
+    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("20000")}, this);
+    QVERIFY(rewriter->waitForStarted());
+    const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
+    QVERIFY(otherProgramWrote(group, "Rewritten 0\n"));
+    QList<QByteArray> families;
+    for (int i = 1; i <= 30; ++i) {
+        families << "Family " + QByteArray::number(i);
+        CatalogueState::instance().requestAddToGroup(group, QString::fromLatin1(families.last()));
+        QTest::qWait(50);
+    }
+    int late = 0;
+    const int written = stopAndCount(rewriter, &late);
+    QVERIFY(written > 0);
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    QList<QByteArray> rewritten;
+    for (int i = 0; i < written; ++i)
+        rewritten << "Rewritten " + QByteArray::number(i);
+    int lostOfTheirs = 0;
+    for (const QByteArray &line : std::as_const(rewritten))
+        lostOfTheirs += counts.contains(line) ? 0 : 1;
+    int lostOfOurs = 0;
+    for (const QByteArray &family : std::as_const(families))
+        lostOfOurs += counts.contains(family) ? 0 : 1;
+    qInfo("%d rewrites (%d late): %d of their lines missing; %d of 30 families missing, %lld messages", written, late,
+          lostOfTheirs, lostOfOurs, qlonglong(messages.size()));
+    QStringList wrong{repeatedLines(counts), neitherThereNorTold(counts, group, families)};
+    wrong.removeAll(QString());
+    messages.clear();
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY(QFileInfo(groupPath(group)).size() < 64 * 1024);
 }
 
 // Every rename of a save takes 20 ms (a slow disk) while another program appends a line every
@@ -834,18 +1018,33 @@ void tst_TwoWriters::editsWithASlowRenameWhileAnotherProgramAppends()
     QCOMPARE(counts.size(), lines + landed.size() + 1);
 }
 
-// Every sync of a save takes 30 ms (a slow disk) while another program saves the group by
-// rename every 20 ms; "Add to group:" adds a family every 100 ms, 30 times: each lands, and
-// every line the other program saved is in the group at the end.
+void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename_data()
+{
+    QTest::addColumn<int>("ourSyncMs");
+    QTest::addColumn<int>("theirSyncMs");
+    QTest::newRow("the program's syncs slow") << 30 << 0;
+    QTest::newRow("the other program's syncs slow") << 0 << 30;
+}
+
+// Every sync of a save takes 30 ms (a slow disk), the program's or the other program's, while
+// that program saves the group by rename every 20 ms; "Add to group:" adds a family every 100 ms,
+// 30 times: each answers, every line the other program saved is in the group at the end, and a
+// family that a save the other program made from what it read before the add took out again is
+// named in a message.
 void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
 {
+    QFETCH(int, ourSyncMs);
+    QFETCH(int, theirSyncMs);
     const QString group = QStringLiteral("Alpha");
-    platform::hooks::beforeSync = [] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); };
+    if (ourSyncMs > 0)
+        platform::hooks::beforeSync = [ourSyncMs] { std::this_thread::sleep_for(std::chrono::milliseconds(ourSyncMs)); };
     QVERIFY(writeGroup(group, "First Member\n"));
-    QProcess *saver = startAsAnotherProcess({QStringLiteral("--save-by-rename"), groupPath(group), QStringLiteral("20000")}, this);
+    QProcess *saver = startAsAnotherProcess({QStringLiteral("--save-by-rename"), groupPath(group), QStringLiteral("20000"),
+                                             QString::number(theirSyncMs * 1000)},
+                                            this);
     QVERIFY(saver->waitForStarted());
     const auto stop = qScopeGuard([saver] { endAtOnce(saver); });
-    QTRY_VERIFY_WITH_TIMEOUT(readGroup(group).contains("~~ 00000\n"), kOtherProgramStartsMs);
+    QVERIFY(otherProgramWrote(group, "~~ 00000\n"));
     QStringList wrong;
     QList<QByteArray> families;
     for (int i = 1; i <= 30; ++i) {
@@ -863,12 +1062,15 @@ void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
     for (int i = 0; i < written; ++i)
         saved << "~~ " + QByteArray::number(i).rightJustified(5, '0');
     wrong << notOnce(counts, saved, QStringLiteral("saved lines"));
-    wrong.removeAll(QString());
     // A family may be missing: a save the other program made from what it read before an edit's
-    // last look writes over it. Told, not failed.
+    // last look writes over it. The user is told.
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     const QString familiesLost = notOnce(counts, families, QStringLiteral("families"));
     if (!familiesLost.isEmpty())
-        qInfo("%s", qPrintable(familiesLost));
+        qInfo("%s; %lld told", qPrintable(familiesLost), qlonglong(namedInMessages(group, families).size()));
+    wrong << neitherThereNorTold(counts, group, families);
+    wrong.removeAll(QString());
+    messages.clear();
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines saved; ").arg(written) + wrong.join(QStringLiteral("; "))));
 }
 

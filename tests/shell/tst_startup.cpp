@@ -423,6 +423,7 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
     QPointer<FontViewerWindow> going = main;
     struct Shown {
         QString text;
+        QString title;
         QWidget *parent;
         bool mainThere; // the main window, closed, not yet deleted under its own menu
     };
@@ -433,7 +434,7 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        shown << Shown{box->text(), box->parentWidget(), !going.isNull()};
+        shown << Shown{box->text(), box->windowTitle(), box->parentWidget(), !going.isNull()};
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
@@ -452,6 +453,9 @@ void tst_Startup::failedSaveAtQuitStandsAlone()
     QVERIFY2(shown.first().text.startsWith(QStringLiteral("Window positions not saved: the file '") + geometryPath()),
              qPrintable(shown.first().text));
     QVERIFY(shown.first().text.contains(QStringLiteral("File too large")));
+    // Standing alone, it bears the program's name as its title.
+    QVERIFY(!shown.first().title.isEmpty());
+    QCOMPARE(shown.first().title, QApplication::applicationDisplayName());
     QCOMPARE(shown.first().parent, nullptr);
     QVERIFY(shown.first().mainThere);
 }
