@@ -135,11 +135,12 @@ static qint64 nowNs()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// The file's status change time (ns), or -1 when it cannot be read.
+// The file's status change time (ns), or -1 when it cannot be read or is not a regular file
+// (a pipe, a device: never given to Qt, whose reading would open it).
 static qint64 changedAt(const QString &file)
 {
     struct stat info;
-    if (::stat(encodePath(file).constData(), &info) != 0)
+    if (::stat(encodePath(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
 }
@@ -569,6 +570,8 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
             continue;
         m_filesKnownToQt.insert(file);
         qtWasGiven(file);
+        if (changedAt(file) < 0)
+            continue; // gone, or put in place by something that is no font file
         const int id = QFontDatabase::addApplicationFont(file);
         if (id >= 0)
             m_qtIds.insert(file, id);
@@ -610,6 +613,8 @@ void FontKit::registerNewFilesWithQt()
     for (const QString &file : std::as_const(fresh)) {
         m_filesKnownToQt.insert(file);
         qtWasGiven(file);
+        if (changedAt(file) < 0)
+            continue; // gone, or put in place by something that is no font file
         const int id = QFontDatabase::addApplicationFont(file);
         if (id >= 0)
             m_qtIds.insert(file, id);
