@@ -1,7 +1,7 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
 //   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
-//                  [--only paste|groups|lists|printable|font-change|folder|scripts|script-...]
+//                  [--only paste|groups|lists|printable|font-change|folder|start|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
@@ -650,14 +650,36 @@ class FirstPaintWatcher : public QObject
 public:
     bool splashShown = false;
     bool mainShown = false;
+    // The event loop's turns from the splash's show on (a 10 ms timer): the longest hold while
+    // the splash shows, and from then until the list is painted.
+    QTimer beat;
+    qint64 lastBeat = 0;
+    double longestSplash = 0;
+    double longestAfter = 0;
+    void turned()
+    {
+        const qint64 now = benchtiming::monotonicNs();
+        if (lastBeat > 0) {
+            const double held = (now - lastBeat) / 1e6;
+            double &longest = mainShown ? longestAfter : longestSplash;
+            longest = std::max(longest, held);
+        }
+        lastBeat = now;
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Where the start spends its time, on standard error.
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("SplashWindow") && !splashShown) {
             splashShown = true;
             phase("splash shown");
+            beat.setInterval(10);
+            beat.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&beat, &QTimer::timeout, [this] { turned(); });
+            lastBeat = benchtiming::monotonicNs();
+            beat.start();
         }
         if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("FontViewerWindow") && !mainShown) {
+            turned();
             mainShown = true;
             phase("main window shown");
         }
@@ -665,6 +687,8 @@ public:
             FontViewerWindow *w = FontViewerWindow::existing();
             // On screen: a drawing while the window is still hidden does not count.
             if (w && w->isVisible() && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
+                turned();
+                std::fprintf(stderr, "HOLD splash %.1f\nHOLD after %.1f\n", longestSplash, longestAfter);
                 phase("list painted");
                 std::printf("PAINTED\n");
                 std::fflush(stdout);
@@ -682,6 +706,7 @@ int start(int argc, char **argv)
     _EarlyStartup();
     App app(argc, argv);
     phase("application");
+    watchForStalls();
     app.installEventFilter(&watcher);
     app.start();
     return app.exec();
@@ -735,6 +760,23 @@ void makeBenchGroup(const QString &home, int n)
                                          : bench::familyName((i * 7919) % qMax(1, n));
         file.write(name.toUtf8() + '\n');
     }
+}
+
+// The group file "Large Group": 3.9 MB of names (most of them installed families), as a
+// collector's largest group.
+void makeLargeGroup(const QString &home, int n)
+{
+    const QString dir = home + QStringLiteral("/.local/share/Quillory/Groups");
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/Large Group"));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 3900 * 1000; ++i) {
+        const QString name = i % 10 == 9 ? QStringLiteral("Gone Family %1").arg(i) : bench::familyName(i % qMax(1, n));
+        bytes += name.toUtf8() + '\n';
+    }
+    file.write(bytes);
 }
 
 struct Parent {
@@ -820,6 +862,44 @@ struct Parent {
             *count = p.readAllStandardOutput().count('\n');
         }
         return median(times);
+    }
+
+    // One start, as startToPaint() makes it: its time to the first painted list, and the
+    // longest holds of the event loop while the splash showed and after it (from the child's
+    // standard error, with its phases).
+    struct Start {
+        double ms = 0;
+        double holdSplash = 0;
+        double holdAfter = 0;
+        QString phases;
+    };
+    Start oneStart(const bench::World &world)
+    {
+        QProcess p;
+        QProcessEnvironment environment = world.environment;
+        environment.insert(QStringLiteral("QUILLORY_BENCH_LAUNCHED"), QString::number(benchtiming::monotonicNs()));
+        p.setProcessEnvironment(environment);
+        QElapsedTimer t;
+        t.start();
+        p.start(self, {QStringLiteral("--start")});
+        p.waitForReadyRead(60000);
+        Start start;
+        start.ms = t.nsecsElapsed() / 1e6;
+        p.waitForFinished(10000);
+        const QByteArray errors = p.readAllStandardError();
+        // Where a hold came from, when the child was asked to tell (QUILLORY_BENCH_STALL_MS).
+        if (const qsizetype stall = errors.indexOf("STALL of"); stall >= 0)
+            std::fprintf(stderr, "%s\n", errors.mid(stall, 12000).constData());
+        for (const QByteArray &line : errors.split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 3 && parts[0] == "HOLD")
+                (parts[1] == "splash" ? start.holdSplash : start.holdAfter) = parts[2].toDouble();
+            if (line.startsWith("PHASE "))
+                start.phases += QString::fromUtf8(line.mid(6)) + QStringLiteral("; ");
+        }
+        QDir(world.home + QStringLiteral("/.config")).removeRecursively();
+        QDir().mkpath(world.home + QStringLiteral("/.config"));
+        return start;
     }
 
     double startToPaint(const bench::World &world)
@@ -1615,7 +1695,8 @@ int main(int argc, char **argv)
                                                  "(all of these but the last), \"script-printable\", "
                                                  "\"script-sheets\", \"script-line\", \"script-long\", \"script-paste\", "
                                                  "\"script-names\", \"script-memory\", \"script-printable-all\" (the printable list "
-                                                 "of every family at the largest size)."),
+                                                 "of every family at the largest size), \"start\" (the start at 1,000 and 20,000 or --sizes, "
+                                                 "--runs times each, with its holds, then with a group of 3.9 MB)."),
                                   QStringLiteral("rows"));
     QCommandLineOption timeoutOption(QStringLiteral("timeout"),
                                      QStringLiteral("Seconds after which a measuring child of the script rows is "
@@ -1686,6 +1767,53 @@ int main(int argc, char **argv)
         for (int n : sizes) {
             QTemporaryDir root;
             groupEditRows(rows, parent, bench::makeWorld(parent.dataDir, n, root.path()), n);
+        }
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("start")) {
+        // The start, --runs times at each size (1,000 and 20,000 unless --sizes), in turns so
+        // that every size meets the same load; then the same with a group of 3.9 MB.
+        if (!parser.isSet(sizesOption))
+            sizes = {1000, 20000};
+        for (const bool withGroup : {false, true}) {
+            std::vector<QTemporaryDir *> roots;
+            std::vector<bench::World> worlds;
+            for (int n : sizes) {
+                roots.push_back(new QTemporaryDir);
+                worlds.push_back(bench::makeWorld(parent.dataDir, n, roots.back()->path()));
+                int lines = 0;
+                parent.fcList(worlds.back(), &lines);
+                if (withGroup)
+                    makeLargeGroup(worlds.back().home, n);
+            }
+            std::vector<std::vector<Parent::Start>> starts(sizes.size());
+            for (int r = 0; r < parent.runs; ++r) {
+                for (size_t k = 0; k < sizes.size(); ++k) {
+                    starts[k].push_back(parent.oneStart(worlds[k]));
+                    const Parent::Start &s = starts[k].back();
+                    std::fprintf(stderr, "start at %d%s, run %d: %.0f ms, holds %.0f ms (splash) %.0f ms (after): %s\n",
+                                 sizes[k], withGroup ? " with a group of 3.9 MB" : "", r + 1, s.ms, s.holdSplash,
+                                 s.holdAfter, qPrintable(s.phases));
+                }
+            }
+            for (size_t k = 0; k < sizes.size(); ++k) {
+                std::vector<double> ms, splash, after;
+                for (const Parent::Start &s : starts[k]) {
+                    ms.push_back(s.ms);
+                    splash.push_back(s.holdSplash);
+                    after.push_back(s.holdAfter);
+                }
+                const QString at = QStringLiteral(" (%1%2)").arg(sizes[k]).arg(withGroup ? QStringLiteral(", group of 3.9 MB") : QString());
+                rows.push_back({QStringLiteral("start to first painted list, median ms") + at, median(ms),
+                                QStringLiteral("the same at %1").arg(sizes.front()), k == 0 ? 0 : rows[rows.size() - 3 * k].figure,
+                                sizes[k] == 20000 ? QStringLiteral("<= 1150 ms, <= +100 ms") : QString()});
+                rows.push_back(figureRow(QStringLiteral("  longest hold while the splash shows, worst ms") + at, worst(splash),
+                                         QStringLiteral("<= 250 ms")));
+                rows.push_back(figureRow(QStringLiteral("  longest hold until the list paints, worst ms") + at, worst(after)));
+            }
+            for (QTemporaryDir *root : roots)
+                delete root;
         }
         printTable(rows);
         return 0;

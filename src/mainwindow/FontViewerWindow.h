@@ -232,6 +232,7 @@ public:
 protected:
     void Open() override { Event_Open(); }
     bool eventCancelClose(bool appQuitting) override { return Event_CancelClose(appQuitting); }
+    bool hidesOnClose() const override { return true; }
     void eventMoved() override { Event_Moved(); }
 
     // Releases the right-edge anchoring of the controls that Timer2_Action anchors again.

@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -111,11 +112,65 @@ struct FontKit::Index
     QHash<QString, QString> spelling; // lower-case name -> spelling of its typographic family
 };
 
+// What Qt's font database holds of each file: Qt reads a file once, when it reads fontconfig
+// (every installed file, at its first look) or when the file is given to it. Another program
+// may put a new font in place of a file Qt read (a copy or a save over it, a file removed and
+// another made under its name): fontconfig then lists the new font's family, which Qt does not
+// hold until it is given the file again. A file whose status changed (its inode's change
+// time, which a write, a rename or a new file all move on) after Qt read it is given to Qt
+// again. The kit's own (one instance, on the main thread); a re-read's worker gets a copy.
+struct QtReadings
+{
+    // When Qt read the files it found at its first look: no later than the program's start.
+    qint64 firstLook = 0;
+    // The change time of each file as it was when the file was given to Qt.
+    QHash<QString, qint64> given;
+    qint64 readAt(const QString &file) const { return given.value(file, firstLook); }
+};
+
+static qint64 nowNs()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The file's status change time (ns), or -1 when it cannot be read or is not a regular file
+// (a pipe, a device: never given to Qt, whose reading would open it).
+static qint64 changedAt(const QString &file)
+{
+    struct stat info;
+    if (::stat(encodePath(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+}
+
+static QtReadings &qtReadings()
+{
+    static QtReadings readings{nowNs(), {}};
+    return readings;
+}
+
+// Whether the file changed after Qt read it (one Qt never read is not asked here).
+static bool changedSinceQtRead(const QtReadings &readings, const QString &file)
+{
+    return changedAt(file) > readings.readAt(file);
+}
+
+// Notes that Qt was given the file as it is now.
+static void qtWasGiven(const QString &file)
+{
+    const qint64 changed = changedAt(file);
+    qtReadings().given.insert(file, changed >= 0 ? changed : nowNs());
+}
+
 struct FontKit::Reread
 {
     Index index;
     QStringList activated;        // the activations it carried over
-    QStringList freshFiles;       // files of the index Qt did not know when it began
+    // Files of the index Qt did not hold when it began: new ones, and ones that changed after
+    // Qt read them.
+    QStringList freshFiles;
     std::future<void> done;       // the worker's end
     qsizetype registered = 0;     // fresh files given to Qt so far
     bool taken = false;
@@ -405,6 +460,7 @@ void FontKit::rebuildIndex()
     if (first) {
         // Qt listed these same files when it read fontconfig.
         m_filesKnownToQt.unite(m_indexFiles);
+        qtReadings();
     } else {
         registerNewFilesWithQt();
     }
@@ -437,10 +493,11 @@ void FontKit::reread(bool breathing)
     job->activated = m_activated;
     const Activations activations = activationsIn(nullptr, m_activated);
     const QSet<QString> knownToQt = m_filesKnownToQt;
+    const QtReadings readings = qtReadings();
     const QString language = userLanguage();
     const bool withQt = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
     Reread *work = job.get();
-    job->done = std::async(std::launch::async, [work, activations, knownToQt, language, withQt] {
+    job->done = std::async(std::launch::async, [work, activations, knownToQt, readings, language, withQt] {
         FcConfig *config = FcInitLoadConfigAndFonts();
         if (!config) {
             for (FcPattern *pattern : activations.patterns)
@@ -453,7 +510,7 @@ void FontKit::reread(bool breathing)
         buildIndex(work->index, language);
         if (withQt) {
             for (const QString &file : std::as_const(work->index.files)) {
-                if (!knownToQt.contains(file))
+                if (!knownToQt.contains(file) || changedSinceQtRead(readings, file))
                     work->freshFiles << file;
             }
             std::sort(work->freshFiles.begin(), work->freshFiles.end());
@@ -512,9 +569,13 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
     sinceBreath.start();
     while (job->registered < job->freshFiles.size()) {
         const QString file = job->freshFiles.at(job->registered++);
-        if (m_filesKnownToQt.contains(file))
+        // (A families() from a breath may have given it already.)
+        if (m_filesKnownToQt.contains(file) && !changedSinceQtRead(qtReadings(), file))
             continue;
         m_filesKnownToQt.insert(file);
+        qtWasGiven(file);
+        if (changedAt(file) < 0)
+            continue; // gone, or put in place by something that is no font file
         const int id = QFontDatabase::addApplicationFont(file);
         if (id >= 0)
             m_qtIds.insert(file, id);
@@ -555,6 +616,9 @@ void FontKit::registerNewFilesWithQt()
     std::sort(fresh.begin(), fresh.end());
     for (const QString &file : std::as_const(fresh)) {
         m_filesKnownToQt.insert(file);
+        qtWasGiven(file);
+        if (changedAt(file) < 0)
+            continue; // gone, or put in place by something that is no font file
         const int id = QFontDatabase::addApplicationFont(file);
         if (id >= 0)
             m_qtIds.insert(file, id);
@@ -719,6 +783,7 @@ int FontKit::registerWithQt(const QString &file)
         return -1;
     m_qtIds.insert(file, id);
     m_filesKnownToQt.insert(file);
+    qtWasGiven(file);
     m_familiesValid = false;
     return id;
 }

@@ -2,6 +2,8 @@
 
 #include <QMutexLocker>
 
+#include <thread>
+
 namespace platform {
 
 namespace {
@@ -39,7 +41,22 @@ bool FontSetIndex::stillIndexes(const SetIndex &index, const FcFontSet *set)
         && index.last == (set->nfont > 0 ? set->fonts[set->nfont - 1] : nullptr);
 }
 
-void FontSetIndex::reindex(SetIndex &index, FcFontSet *set)
+void FontSetIndex::addPages(Pages &pages, FcFontSet *set, int from, int to)
+{
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    for (int i = from; i < to; ++i) {
+        FcCharSet *characters = nullptr;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch || !characters)
+            continue;
+        FcChar32 next = 0;
+        for (FcChar32 base = FcCharSetFirstPage(characters, map, &next); base != FC_CHARSET_DONE;
+             base = FcCharSetNextPage(characters, map, &next)) {
+            pages[uint(base >> 8)].append(i);
+        }
+    }
+}
+
+void FontSetIndex::reindex(SetIndex &index, FcFontSet *set, bool pagesToo)
 {
     // Fonts added at the end of a set already indexed (the program's activations) are
     // indexed alone.
@@ -50,6 +67,7 @@ void FontSetIndex::reindex(SetIndex &index, FcFontSet *set)
     } else {
         index.byFile.clear();
         index.byPage.clear();
+        index.pagesUpTo = 0;
     }
     index.set = set;
     index.count = set ? set->nfont : -1;
@@ -59,19 +77,14 @@ void FontSetIndex::reindex(SetIndex &index, FcFontSet *set)
         return;
     if (from == 0)
         index.byFile.reserve(set->nfont);
-    FcChar32 map[FC_CHARSET_MAP_SIZE];
     for (int i = from; i < set->nfont; ++i) {
         FcChar8 *file = nullptr;
         if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
             index.byFile[QByteArray(reinterpret_cast<const char *>(file))].append(i);
-        FcCharSet *characters = nullptr;
-        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch || !characters)
-            continue;
-        FcChar32 next = 0;
-        for (FcChar32 base = FcCharSetFirstPage(characters, map, &next); base != FC_CHARSET_DONE;
-             base = FcCharSetNextPage(characters, map, &next)) {
-            index.byPage[uint(base >> 8)].append(i);
-        }
+    }
+    if (pagesToo) {
+        addPages(index.byPage, set, index.pagesUpTo, set->nfont);
+        index.pagesUpTo = set->nfont;
     }
 }
 
@@ -92,12 +105,42 @@ bool FontSetIndex::facesOf(const SetIndex &index, FcFontSet *set, const QByteArr
     return true;
 }
 
-void FontSetIndex::refresh(FcFontSet *const sets[2])
+void FontSetIndex::refresh(FcConfig *config, FcFontSet *const sets[2])
 {
     for (int k = 0; k < 2; ++k) {
         if (!stillIndexes(m_sets[k], sets[k]))
-            reindex(m_sets[k], sets[k]);
+            reindex(m_sets[k], sets[k], k == 1);
     }
+    if (sets[0] && m_sets[0].pagesUpTo < sets[0]->nfont)
+        indexPagesAside(config, sets[0]);
+}
+
+void FontSetIndex::indexPagesAside(FcConfig *config, FcFontSet *set)
+{
+    if (m_pagesAside == set)
+        return;
+    m_pagesAside = set;
+    ++m_workers;
+    // The worker's reference keeps the configuration, and so its system fonts, as they are
+    // (a re-read makes a new configuration; nothing changes a configuration's system fonts).
+    FcConfigReference(config);
+    const int count = set->nfont;
+    std::thread([this, config, set, count] {
+        Pages pages;
+        addPages(pages, set, 0, count);
+        QMutexLocker lock(&m_mutex);
+        SetIndex &index = m_sets[0];
+        if (index.set == set && index.count == count && index.pagesUpTo < count) {
+            index.byPage = std::move(pages);
+            index.pagesUpTo = count;
+        }
+        if (m_pagesAside == set)
+            m_pagesAside = nullptr;
+        --m_workers;
+        m_pagesDone.wakeAll();
+        lock.unlock();
+        FcConfigDestroy(config);
+    }).detach();
 }
 
 void FontSetIndex::prepare()
@@ -108,9 +151,16 @@ void FontSetIndex::prepare()
     FcFontSet *const sets[2] = {FcConfigGetFonts(config, FcSetSystem), FcConfigGetFonts(config, FcSetApplication)};
     {
         QMutexLocker lock(&m_mutex);
-        refresh(sets);
+        refresh(config, sets);
     }
     FcConfigDestroy(config);
+}
+
+void FontSetIndex::waitForPages()
+{
+    QMutexLocker lock(&m_mutex);
+    while (m_workers > 0)
+        m_pagesDone.wait(&m_mutex);
 }
 
 FcPattern *FontSetIndex::match(FcConfig *config, FcPattern *pattern, FcResult *result)
@@ -129,12 +179,12 @@ FcPattern *FontSetIndex::match(FcConfig *config, FcPattern *pattern, FcResult *r
         const QByteArray wanted(reinterpret_cast<const char *>(file));
         QList<FcPattern *> found;
         QMutexLocker lock(&m_mutex);
-        refresh(named);
+        refresh(config, named);
         for (int k = 0; k < 2; ++k) {
             QList<FcPattern *> inSet;
             if (!facesOf(m_sets[k], named[k], wanted, inSet)) {
                 m_sets[k] = SetIndex();
-                reindex(m_sets[k], named[k]);
+                reindex(m_sets[k], named[k], k == 1);
                 inSet.clear();
                 facesOf(m_sets[k], named[k], wanted, inSet);
             }
@@ -176,8 +226,20 @@ FcFontSet *FontSetIndex::listHaving(char32_t ch, FcPattern *pattern, FcObjectSet
     QList<FcPattern *> fonts;
     {
         QMutexLocker lock(&m_mutex);
-        refresh(named);
+        refresh(config, named);
         for (int k = 0; k < 2; ++k) {
+            if (named[k] && m_sets[k].pagesUpTo < named[k]->nfont) {
+                // The pages are still being indexed: the fonts having the character, from
+                // every font's own character set (a few milliseconds with 20,000 installed).
+                ++m_unindexedLists;
+                for (int i = 0; i < named[k]->nfont; ++i) {
+                    FcCharSet *characters = nullptr;
+                    if (FcPatternGetCharSet(named[k]->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch
+                        && characters && FcCharSetHasChar(characters, FcChar32(ch)))
+                        fonts << named[k]->fonts[i];
+                }
+                continue;
+            }
             const auto it = m_sets[k].byPage.constFind(uint(ch >> 8));
             if (it == m_sets[k].byPage.constEnd())
                 continue;

@@ -2,10 +2,13 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/PathNames.h"
 #include "platform/WholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QPainter>
@@ -31,6 +34,30 @@ bool printDialog(QPrinter &printer, QWidget *parent)
     if (hooks::printDialog)
         return hooks::printDialog(printer);
     QPrintDialog dialog(&printer, parent ? parent : QApplication::activeWindow());
+    // The dialog's OK opens the file it prints to before it closes, to see whether it may be
+    // written: a pipe's open waits until another program reads from it, and the whole program
+    // with it. The file is looked at first as a save looks at it, without opening it: one that
+    // is not a regular file (a pipe, a device, a link to one) is refused there, and Qt's own
+    // checks (the question before a file is replaced) run only for one a save could write.
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    auto *fileName = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (buttons && fileName) {
+        QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, fileName] {
+            if (fileName->isEnabled()) {
+                const QString path = fileName->text();
+                if (const QString why = whySaveCannotStart(path); !why.isEmpty()) {
+                    msgBox(QStringLiteral("The print cannot go to the file '%1' (%2). Choose another file name.")
+                               .arg(readablePath(path), why),
+                           &dialog);
+                    return;
+                }
+            }
+            // Qt's own checks of the file, then its close.
+            if (!QMetaObject::invokeMethod(&dialog, "_q_checkFields"))
+                dialog.accept();
+        });
+    }
     ModalLoop loop;
     return dialog.exec() == QDialog::Accepted;
 }

@@ -15,7 +15,8 @@ class QWidget;
 namespace platform {
 
 // The print dialog on `printer`: answers whether the user chose to print (a page context came
-// back); false when the dialog was cancelled.
+// back); false when the dialog was cancelled. A file it chose that is not a regular file is
+// refused in the dialog, before anything opens it.
 bool printDialog(QPrinter &printer, QWidget *parent = nullptr);
 
 // Where a print goes once the print dialog said yes: the printer, or, when the dialog chose a

@@ -367,13 +367,21 @@ bool Window::eventCancelClose(bool)
 
 void Window::closeEvent(QCloseEvent *event)
 {
+    auto *app = Application::instance();
+    const bool quitting = app && app->isQuitting();
+    // A close that only hides the window takes nothing from a walk that uses it: it acts at
+    // once, the walk going on behind it.
+    if (!quitting && hidesOnClose() && eventCancelClose(false)) {
+        event->ignore();
+        if (app && !isVisible())
+            app->windowWentAway();
+        return;
+    }
     // A window a walk uses closes when the walk has ended (see Walk).
     if (Walk::deferClose(this)) {
         event->ignore();
         return;
     }
-    auto *app = Application::instance();
-    const bool quitting = app && app->isQuitting();
     if (eventCancelClose(quitting)) {
         event->ignore();
         // A window that hid itself in place of closing has gone from the screen all the same.

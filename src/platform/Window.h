@@ -103,6 +103,9 @@ protected:
     virtual void eventClose() {}
     // Answers true to refuse the close; told whether the application is quitting.
     virtual bool eventCancelClose(bool appQuitting);
+    // Whether a user's close only hides the window (its eventCancelClose hides it and refuses
+    // the close until the quit): such a close acts at once, even while a walk uses the window.
+    virtual bool hidesOnClose() const { return false; }
     virtual void eventActivate() {}
     virtual void eventMoved() {}
     virtual void eventResized() {}

@@ -117,6 +117,8 @@ private slots:
     void indexIsNotRebuiltWhenNothingChanged();
     void fontInstalledByAnotherProgramIsPickedUp();
     void fontsChangedDuringAWalkAreReadWhileEventsRun();
+    void everyFamilyAFontIsMadeOfIsQtsOwn_data();
+    void everyFamilyAFontIsMadeOfIsQtsOwn();
     void activatedFontsSurviveTheReread();
     void quitDuringTheRereadEndsItCleanly();
 
@@ -594,6 +596,58 @@ void TestFontKit::fontsChangedDuringAWalkAreReadWhileEventsRun()
 
 // The fonts activated for this process are no files of the font folders: a re-read carries
 // them over, with Qt drawing them still, and they can be taken back afterwards.
+void TestFontKit::everyFamilyAFontIsMadeOfIsQtsOwn_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a whole font") << false;
+    QTest::newRow("a cut-short font") << true;
+}
+
+// Another program puts a new font in place of one Qt has read (a copy over it, whole or cut
+// short as by a copy that stopped) and takes another away; the next listing lists what
+// fontconfig reads. A font the kit makes for any family it lists is one Qt's own database
+// holds and draws: Qt's search for a name it does not hold goes over every installed family.
+void TestFontKit::everyFamilyAFontIsMadeOfIsQtsOwn()
+{
+    QFETCH(bool, cut);
+    auto &kit = FontKit::instance();
+    kit.families();
+    const QString dir = Sandbox::userFontsDir() + (cut ? QStringLiteral("/cut") : QStringLiteral("/whole"));
+    const QString before = cut ? QStringLiteral("Omega Uncut") : QStringLiteral("Omega Before");
+    const QString file = FontMaker::makeFontFile(before, dir, FontMaker::Style::Regular, QStringLiteral("added.ttf"));
+    const QString gone = FontMaker::makeFontFile(cut ? QStringLiteral("Omega Taken") : QStringLiteral("Omega Gone"), dir);
+    QVERIFY(kit.refreshFolder(dir));
+    QVERIFY(kit.families().contains(before));
+    QVERIFY(qtDraws(before));
+
+    const QString family = cut ? QStringLiteral("Omega Cut") : QStringLiteral("Omega After");
+    if (cut)
+        QCOMPARE(FontMaker::makeTruncatedFont(family, file, 3000), file);
+    else
+        QCOMPARE(FontMaker::makeFontFile(family, dir, FontMaker::Style::Regular, QStringLiteral("added.ttf")), file);
+    QVERIFY(QFile::remove(gone));
+    QProcess fcCache;
+    fcCache.setProcessEnvironment(Sandbox::processEnvironment());
+    fcCache.start(QStringLiteral("fc-cache"), {dir});
+    QVERIFY(fcCache.waitForFinished(30000));
+
+    const QStringList listed = kit.families();
+    QVERIFY(!listed.contains(before));
+    QVERIFY(!listed.contains(QStringLiteral("Omega Gone")) && !listed.contains(QStringLiteral("Omega Taken")));
+    if (!cut)
+        QVERIFY(listed.contains(family));
+    // Qt draws each font from the family it is given: it searched for no other.
+    for (const QString &name : listed) {
+        const QFont font = kit.fontFor(name, 12);
+        QCOMPARE(font.families().size(), 1);
+        const QString asked = font.families().first();
+        QVERIFY2(QFontInfo(font).family().compare(asked, Qt::CaseInsensitive) == 0,
+                 qPrintable(asked + QStringLiteral(" drawn in ") + QFontInfo(font).family()));
+    }
+    QVERIFY(QFile::remove(file));
+    kit.families();
+}
+
 void TestFontKit::activatedFontsSurviveTheReread()
 {
     auto &kit = FontKit::instance();

@@ -28,7 +28,13 @@
 #include <QRawFont>
 #include <QMimeData>
 #include <QPointer>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSlider>
@@ -162,6 +168,7 @@ private slots:
     void worksFromTheNamesTakenAtItsStart();
     void stopsWhenItsWindowGoes_data();
     void stopsWhenItsWindowGoes();
+    void mainWindowClosedWhileItBuilds();
     void listWindowEnablesPrintAndSave();
     void makeListCommandFromEachWindow_data();
     void makeListCommandFromEachWindow();
@@ -172,6 +179,8 @@ private slots:
     void saveAsTellsTheUserThenPrints();
     void savedPdfKeepsTheSaveRules_data();
     void savedPdfKeepsTheSaveRules();
+    void printDialogRefusesWhatIsNoFile_data();
+    void printDialogRefusesWhatIsNoFile();
     void copiesTheSelection();
     void drawsEachFamilyFromItsOwnFile();
     void quitFromTheProgressSheet();
@@ -606,6 +615,41 @@ void tst_WysiwygList::stopsWhenItsWindowGoes()
     QTRY_VERIFY(!wysiwygListWindow::existing());
 }
 
+// A close of the main window while the list builds hides it at once; the build goes on to its
+// end and shows its list.
+void tst_WysiwygList::mainWindowClosedWhileItBuilds()
+{
+    setListRows(manyFamilies(200));
+    QPointer<FontViewerWindow> main = window();
+    auto *app = platform::Application::instance();
+    // As in the running program: closing the last visible window quits.
+    app->setQuitsWithLastWindow(true);
+    const auto restore = qScopeGuard([app, main] {
+        app->setQuitsWithLastWindow(false);
+        if (main)
+            main->show();
+    });
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    bool closed = false;
+    bool hiddenWhileBuilding = false;
+    DuringBuild close([&](progressWindow *sheet) {
+        if (!closed && sheet->StaticText3()->text().startsWith(QLatin1String("10 of"))) {
+            closed = true;
+            main->close();
+        } else if (closed && sheet->StaticText3()->text().startsWith(QLatin1String("20 of"))) {
+            hiddenWhileBuilding = !main->isVisible();
+        }
+    });
+    QCOMPARE(main->makeWysiwygList(), false);
+    QVERIFY(closed);
+    QVERIFY(hiddenWhileBuilding);
+    QVERIFY(main && !main->isClosed() && !main->isVisible());
+    QVERIFY(listLines().size() >= 2 * 200);
+    QVERIFY(wysiwygListWindow::existing()->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(quitting.count(), 0);
+}
+
 // In front, the list window enables its two commands whatever the main list shows.
 void tst_WysiwygList::listWindowEnablesPrintAndSave()
 {
@@ -907,6 +951,106 @@ void tst_WysiwygList::savedPdfKeepsTheSaveRules()
         QCOMPARE(testsupport::readBytes(file), old);
     if (shape.startsWith(QLatin1String("link to")))
         QVERIFY(QFileInfo(file).isSymLink());
+}
+
+void tst_WysiwygList::printDialogRefusesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("not a regular file (a named pipe)");
+    QTest::newRow("link to pipe") << QStringLiteral("link to pipe") << QStringLiteral("a link to a named pipe");
+    QTest::newRow("new file") << QStringLiteral("new file") << QString();
+}
+
+// Print to File in the print dialog itself (typed there, or a name that is a link) never opens
+// a pipe: the dialog tells, stays open, and prints nothing; a new file is printed.
+void tst_WysiwygList::printDialogRefusesWhatIsNoFile()
+{
+    QFETCH(QString, shape);
+    QFETCH(QString, reason);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    const QString dir = QDir(Sandbox::tempDir()).filePath(QStringLiteral("dialog-") + QString(shape).replace(' ', '-'));
+    QVERIFY(QDir(dir).removeRecursively() && QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("/print.pdf");
+    const QString pipe = shape == QLatin1String("pipe") ? file : dir + QStringLiteral("/pipe");
+    if (shape.endsWith(QLatin1String("pipe")))
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (shape == QLatin1String("link to pipe"))
+        QVERIFY(QFile::link(pipe, file));
+    // An open that waits for a reader would hold the test for ever: a reader comes after a
+    // while, so that such an open returns and the test fails instead.
+    std::atomic<bool> finished = false;
+    std::atomic<bool> readerCame = false;
+    std::thread reader;
+    if (shape.endsWith(QLatin1String("pipe"))) {
+        reader = std::thread([name = QFile::encodeName(pipe), &finished, &readerCame] {
+            for (int i = 0; i < 150 && !finished; ++i)
+                ::usleep(100 * 1000);
+            if (finished)
+                return;
+            readerCame = true;
+            const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            char buffer[4096];
+            while (!finished) {
+                if (fd >= 0)
+                    (void)!::read(fd, buffer, sizeof buffer);
+                ::usleep(10 * 1000);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+    }
+    auto joinReader = qScopeGuard([&] {
+        finished = true;
+        if (reader.joinable())
+            reader.join();
+    });
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    pdf::reset(); // the program's own dialog
+    // The user chooses Print to File, types the name and presses OK; the dialog is cancelled if
+    // it is still there after that.
+    int step = 0;
+    bool stayedOpen = false;
+    QTimer user;
+    user.setInterval(50);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        // A question over the dialog (Qt's own, once it has opened the file) is answered No.
+        if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            question->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (step++ == 0) {
+            auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            printers->setCurrentIndex(printers->count() - 1);
+            dialog->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(file);
+            // Pressed from the event loop: this timer goes on answering what the press brings up.
+            QMetaObject::invokeMethod(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                                      &QPushButton::click, Qt::QueuedConnection);
+        } else {
+            stayedOpen = true;
+            dialog->reject();
+        }
+    });
+    user.start();
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
+    user.stop();
+    QVERIFY(!readerCame);
+    if (reason.isEmpty()) {
+        QVERIFY(!stayedOpen);
+        QCOMPARE(told, QStringList());
+        QVERIFY(pdf::text(file).contains(kPhrase));
+        return;
+    }
+    QVERIFY(stayedOpen);
+    QCOMPARE(told,
+             QStringList{QStringLiteral("The print cannot go to the file '%1' (%2). Choose another file name.")
+                             .arg(file, reason)});
+    QCOMPARE(QFileInfo(file).isSymLink(), shape == QLatin1String("link to pipe"));
 }
 
 void tst_WysiwygList::copiesTheSelection()
