@@ -280,7 +280,7 @@ EntriesNow readEntriesNow(const platform::FolderItem &file, bool heldTooLong, Fi
     now.status = readWhole(open, bytes, 0, heldTooLong, last);
     if (now.status == Whole::Failed) {
         now.reason = open.error() == QFileDevice::NoError
-            ? QStringLiteral("larger than %1 bytes").arg(kMaxGroupFileSize)
+            ? platform::tooLargeReason(kMaxGroupFileSize)
             : open.errorString();
         lastWhole().remove(file.absolutePath());
     } else if (now.status == Whole::Read) {
@@ -313,7 +313,7 @@ std::optional<QStringList> readEntries(const platform::FolderItem &file, QString
                 lastWhole().insert(file.absolutePath(), *now.entries);
             } else {
                 now.reason = read == Whole::NotYet ? QStringLiteral("another program kept rewriting it")
-                    : open.error() == QFileDevice::NoError ? QStringLiteral("larger than %1 bytes").arg(kMaxGroupFileSize)
+                    : open.error() == QFileDevice::NoError ? platform::tooLargeReason(kMaxGroupFileSize)
                                                            : open.errorString();
             }
         }

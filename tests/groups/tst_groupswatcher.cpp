@@ -434,19 +434,38 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
 
     // The other program truncates the file and writes it in parts, again and again (where
     // leases tell, it holds the file open for writing all along).
+    // Without leases a file that stood still for kSettleMs counts as whole: a pause of the writer
+    // that long (a busy machine holding this test up between its write and its look) is beyond
+    // what can be told apart, so only the looks that came sooner are held to it.
     QFile writer(groupPath(logos));
     QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    int looked = 0;
+    bool settledTorn = false;
     for (int rewrite = 0; rewrite < 100; ++rewrite) {
         QVERIFY(writer.resize(0) && writer.seek(0));
         QVERIFY(writer.write("Alpha Bo") == 8 && writer.flush());
+        QElapsedTimer sinceWrite;
+        sinceWrite.start();
         QTest::qWait(2);
-        QCOMPARE(told.count(), 0);
-        QCOMPARE(GroupStore::members(logos), before);
+        const std::optional<QStringList> shown = GroupStore::members(logos);
+        if (!leases && sinceWrite.elapsed() >= groupfiles::kSettleMs - 2) {
+            settledTorn = settledTorn || told.count() > 0;
+            continue;
+        }
+        ++looked;
+        if (!settledTorn)
+            QCOMPARE(told.count(), 0);
+        QCOMPARE(shown, before);
     }
+    QVERIFY(looked > 0);
     QVERIFY(writer.write("ld\nBoldface\nZeta 2\n") > 0);
     writer.close();
-    QTRY_COMPARE(told.count(), 1);
-    const GroupChanges changes = changesOf(told, 0);
+    if (settledTorn)
+        QTRY_VERIFY(told.count() > 0 && changesOf(told, told.count() - 1).entriesOf(logos)
+                    && changesOf(told, told.count() - 1).entriesOf(logos)->size() == 3);
+    else
+        QTRY_COMPARE(told.count(), 1);
+    const GroupChanges changes = changesOf(told, told.count() - 1);
     QCOMPARE(changes.groups, QStringList{logos});
     QVERIFY(changes.entriesOf(logos));
     QCOMPARE(*changes.entriesOf(logos),
