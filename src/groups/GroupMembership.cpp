@@ -5,8 +5,10 @@
 #include "groups/GroupsWatcher.h"
 #include "platform/FontKit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -53,20 +55,107 @@ bool GroupMembership::upToDate()
 
 void GroupMembership::rebuild()
 {
+    beginIndexing();
+    indexSlice(std::nullopt);
+}
+
+void GroupMembership::beginIndexing()
+{
     m_stamp = stampNow();
+    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_groups.clear();
     m_naming.clear();
     m_linesOf.clear();
+    // Read whole first, each file through the store's one reader; the index is made from what
+    // was read.
     for (const GroupStore::Group &group : GroupStore::allGroups()) {
-        const int at = int(m_groups.size());
         m_groups << group.name;
         m_linesOf << group.entries.value_or(QStringList());
-        for (const QString &member : std::as_const(m_linesOf.last()))
-            addLine(at, member);
     }
-    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
+    m_nextGroup = 0;
+    m_nextLine = 0;
+    m_valid = false;
+    m_indexing = true;
+}
+
+bool GroupMembership::indexSlice(std::optional<std::chrono::milliseconds> budget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    int sinceLook = 0;
+    while (m_nextGroup < m_groups.size()) {
+        const QStringList &lines = m_linesOf.at(m_nextGroup);
+        while (m_nextLine < lines.size()) {
+            addLine(m_nextGroup, lines.at(m_nextLine++));
+            if (budget && ++sinceLook == 512) {
+                sinceLook = 0;
+                if (clock.elapsed() >= budget->count())
+                    return false;
+            }
+        }
+        ++m_nextGroup;
+        m_nextLine = 0;
+    }
+    m_indexing = false;
     m_valid = true;
     ++m_rebuilds;
+    return true;
+}
+
+void GroupMembership::scheduleSlice()
+{
+    if (m_sliceScheduled)
+        return;
+    m_sliceScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sliceScheduled = false;
+        // Finished meanwhile by a question (told now), or given up by a change (told when
+        // the indexing that follows is done).
+        if (!m_indexing) {
+            if (m_valid)
+                emit known();
+            return;
+        }
+        if (indexSlice(std::chrono::milliseconds(20)))
+            emit known();
+        else
+            scheduleSlice();
+    });
+}
+
+bool GroupMembership::isKnown()
+{
+    return !m_indexing && upToDate();
+}
+
+bool GroupMembership::makeKnown()
+{
+    if (m_indexing) {
+        // A change since the indexing began has it start over.
+        if (platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+            return false;
+    } else if (upToDate()) {
+        return true;
+    }
+    beginIndexing();
+    if (indexSlice(std::chrono::milliseconds(20)))
+        return true;
+    scheduleSlice();
+    return false;
+}
+
+void GroupMembership::invalidate()
+{
+    m_valid = false;
+    if (m_indexing) {
+        m_indexing = false;
+        // What waits for known() is told when the files, read again, are indexed.
+        if (m_sliceScheduled)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_indexing && makeKnown())
+                    emit known();
+            });
+    }
 }
 
 namespace {
@@ -126,6 +215,10 @@ void GroupMembership::reread(int at, const QStringList *read)
 
 void GroupMembership::follow(const GroupChanges &changes)
 {
+    if (m_indexing) {
+        invalidate();
+        return;
+    }
     if (!m_valid)
         return;
     if (changes.namesChanged) {
@@ -147,7 +240,9 @@ void GroupMembership::follow(const GroupChanges &changes)
 
 QStringList GroupMembership::groupsNaming(const QString &family)
 {
-    if (!upToDate())
+    if (m_indexing && platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+        indexSlice(std::nullopt);
+    else if (!upToDate())
         rebuild();
     QStringList names;
     if (family.isEmpty())

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 struct GroupChanges;
 
@@ -34,14 +35,27 @@ public:
     // "Groups: " and those groups joined by ", ", or "Groups: none".
     QString groupLine(const QString &family);
 
-    // The group files are read again at the next question.
-    void invalidate() { m_valid = false; }
+    // Whether a question would be answered without reading or indexing the group files.
+    bool isKnown();
+    // Makes the index known without holding the event loop: the group files are read now and
+    // their lines indexed a slice at a time between events (a group of megabytes takes a
+    // second). True when the index is known on return (small groups index in the first
+    // slice); otherwise known() tells when it is. A question asked meanwhile finishes the
+    // indexing at once.
+    bool makeKnown();
+
+    // The group files are read again at the next question (an indexing under way starts over).
+    void invalidate();
     // Follows a change of the group files: the groups whose files changed are read again now
     // (from what the change carries, where it read them);
     // a change of the names has every file read at the next question.
     void follow(const GroupChanges &changes);
     // How many times the group files were read (for tests and the bench).
     int rebuildCount() const { return m_rebuilds; }
+
+signals:
+    // The index that makeKnown began is complete.
+    void known();
 
 private:
     explicit GroupMembership(QObject *parent);
@@ -56,6 +70,11 @@ private:
     static FolderStamp stampNow();
     bool upToDate();
     void rebuild();
+    // Reads the group files and empties the index, to be filled by indexSlice.
+    void beginIndexing();
+    // Indexes the lines read, for at most `budget` (all of them without one); true when done.
+    bool indexSlice(std::optional<std::chrono::milliseconds> budget);
+    void scheduleSlice();
     // Indexes one line of the group at `at` in m_groups, or takes it out of the index.
     void addLine(int at, const QString &member);
     void removeLine(int at, const QString &member);
@@ -72,4 +91,9 @@ private:
     QHash<QString, QList<int>> m_naming;
     // The lines of each group as they were read (so that a change is told by its lines alone).
     QList<QStringList> m_linesOf;
+    // The indexing under way: the group and line that come next.
+    bool m_indexing = false;
+    bool m_sliceScheduled = false;
+    int m_nextGroup = 0;
+    qsizetype m_nextLine = 0;
 };

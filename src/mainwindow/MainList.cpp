@@ -116,6 +116,8 @@ MainList::MainList(FontViewerWindow *window)
     // below move up with them, so that a remembered row is always the family it was.
     connect(list->model(), &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex &, int first, int last) { forgetRemovedRows(first, last); });
+    // A large group is indexed between events: the selection's line comes when it is known.
+    connect(&GroupMembership::instance(), &GroupMembership::known, this, &MainList::showGroupLine);
 }
 
 platform::Listbox *MainList::list() const
@@ -420,5 +422,10 @@ void MainList::showGroupLine()
     // The collections' view shows no group info line.
     if (!familypair::isSampleRow(row) || m_window->groupsSidebar()->showsCollections())
         return;
+    // The line of another family never stands beside this one while the groups are indexed.
+    if (!GroupMembership::instance().makeKnown()) {
+        m_window->GroupText()->setText(QString());
+        return;
+    }
     m_window->GroupText()->setText(getMyGroup(list->cell(row, 1)));
 }
