@@ -1,12 +1,15 @@
 #include "groups/GroupMembership.h"
 
 #include "catalogue/CatalogueState.h"
+#include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "platform/FontKit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QPointer>
 #include <QTimer>
 
@@ -59,27 +62,75 @@ void GroupMembership::rebuild()
     indexSlice(std::nullopt);
 }
 
-void GroupMembership::beginIndexing()
+namespace {
+
+// Group files together larger than this are read off the GUI thread.
+constexpr qint64 kReadAsideBytes = 512 * 1024;
+
+} // namespace
+
+void GroupMembership::beginIndexing(bool aside)
 {
     m_stamp = stampNow();
     m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_groups.clear();
     m_naming.clear();
     m_linesOf.clear();
-    // Read whole first, each file through the store's one reader; the index is made from what
-    // was read.
-    for (const GroupStore::Group &group : GroupStore::allGroups()) {
-        m_groups << group.name;
-        m_linesOf << group.entries.value_or(QStringList());
-    }
+    m_reading.reset();
     m_nextGroup = 0;
     m_nextLine = 0;
     m_valid = false;
     m_indexing = true;
+    // Read whole first, each file through the store's one reader; the index is made from what
+    // was read.
+    const QList<platform::FolderItem> files = groupfiles::groupFiles();
+    qint64 bytes = 0;
+    for (const platform::FolderItem &file : files) {
+        m_groups << file.name();
+        bytes += QFileInfo(file.absolutePath()).size();
+    }
+    if (!aside || bytes < kReadAsideBytes) {
+        for (const platform::FolderItem &file : files)
+            m_linesOf << groupfiles::readEntries(file).value_or(QStringList());
+        return;
+    }
+    auto read = std::make_shared<QList<QStringList>>();
+    m_reading = read;
+    QThread *reader = QThread::create([files, read] {
+        for (const platform::FolderItem &file : files)
+            read->append(groupfiles::readEntries(file).value_or(QStringList()));
+    });
+    m_reader = reader;
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, read] {
+        if (m_reading == read) {
+            takeReading();
+            scheduleSlice();
+        } else if (!m_indexing && m_valid) {
+            // Taken by a question, which finished the index.
+            emit known();
+        }
+    }, Qt::QueuedConnection);
+    reader->start();
+}
+
+void GroupMembership::takeReading()
+{
+    if (!m_reading)
+        return;
+    if (m_reader)
+        m_reader->wait();
+    m_linesOf = std::move(*m_reading);
+    m_reading.reset();
 }
 
 bool GroupMembership::indexSlice(std::optional<std::chrono::milliseconds> budget)
 {
+    if (m_reading) {
+        if (budget)
+            return false;
+        takeReading();
+    }
     QElapsedTimer clock;
     clock.start();
     int sinceLook = 0;
@@ -137,10 +188,12 @@ bool GroupMembership::makeKnown()
     } else if (upToDate()) {
         return true;
     }
-    beginIndexing();
+    beginIndexing(true);
     if (indexSlice(std::chrono::milliseconds(20)))
         return true;
-    scheduleSlice();
+    // The reading thread's end has the slices go on.
+    if (!m_reading)
+        scheduleSlice();
     return false;
 }
 
@@ -149,8 +202,10 @@ void GroupMembership::invalidate()
     m_valid = false;
     if (m_indexing) {
         m_indexing = false;
+        const bool waited = m_sliceScheduled || m_reading;
+        m_reading.reset();
         // What waits for known() is told when the files, read again, are indexed.
-        if (m_sliceScheduled)
+        if (waited)
             QTimer::singleShot(0, this, [this] {
                 if (!m_indexing && makeKnown())
                     emit known();

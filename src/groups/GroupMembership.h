@@ -7,7 +7,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
 #include <optional>
+
+#include <QPointer>
+
+class QThread;
 
 struct GroupChanges;
 
@@ -70,8 +75,11 @@ private:
     static FolderStamp stampNow();
     bool upToDate();
     void rebuild();
-    // Reads the group files and empties the index, to be filled by indexSlice.
-    void beginIndexing();
+    // Empties the index and reads the group files, to be indexed by indexSlice: files of
+    // megabytes (with `aside`) on a thread of their own, the index then made as they come.
+    void beginIndexing(bool aside = false);
+    // Takes the files' lines from the reading thread, waiting for it if it runs.
+    void takeReading();
     // Indexes the lines read, for at most `budget` (all of them without one); true when done.
     bool indexSlice(std::optional<std::chrono::milliseconds> budget);
     void scheduleSlice();
@@ -94,6 +102,9 @@ private:
     // The indexing under way: the group and line that come next.
     bool m_indexing = false;
     bool m_sliceScheduled = false;
+    // The lines the reading thread fills (null when none runs for this indexing).
+    std::shared_ptr<QList<QStringList>> m_reading;
+    QPointer<QThread> m_reader;
     int m_nextGroup = 0;
     qsizetype m_nextLine = 0;
 };
