@@ -1,12 +1,17 @@
 #include "groups/GroupMembership.h"
 
 #include "catalogue/CatalogueState.h"
+#include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "platform/FontKit.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -53,20 +58,159 @@ bool GroupMembership::upToDate()
 
 void GroupMembership::rebuild()
 {
+    beginIndexing();
+    indexSlice(std::nullopt);
+}
+
+namespace {
+
+// Group files together larger than this are read off the GUI thread.
+constexpr qint64 kReadAsideBytes = 512 * 1024;
+
+} // namespace
+
+void GroupMembership::beginIndexing(bool aside)
+{
     m_stamp = stampNow();
+    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
     m_groups.clear();
     m_naming.clear();
     m_linesOf.clear();
-    for (const GroupStore::Group &group : GroupStore::allGroups()) {
-        const int at = int(m_groups.size());
-        m_groups << group.name;
-        m_linesOf << group.entries.value_or(QStringList());
-        for (const QString &member : std::as_const(m_linesOf.last()))
-            addLine(at, member);
+    m_reading.reset();
+    m_nextGroup = 0;
+    m_nextLine = 0;
+    m_valid = false;
+    m_indexing = true;
+    // Read whole first, each file through the store's one reader; the index is made from what
+    // was read.
+    const QList<platform::FolderItem> files = groupfiles::groupFiles();
+    qint64 bytes = 0;
+    for (const platform::FolderItem &file : files) {
+        m_groups << file.name();
+        bytes += QFileInfo(file.absolutePath()).size();
     }
-    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
+    if (!aside || bytes < kReadAsideBytes) {
+        for (const platform::FolderItem &file : files)
+            m_linesOf << groupfiles::readEntries(file).value_or(QStringList());
+        return;
+    }
+    auto read = std::make_shared<QList<QStringList>>();
+    m_reading = read;
+    QThread *reader = QThread::create([files, read] {
+        for (const platform::FolderItem &file : files)
+            read->append(groupfiles::readEntries(file).value_or(QStringList()));
+    });
+    m_reader = reader;
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    connect(reader, &QThread::finished, this, [this, read] {
+        if (m_reading == read) {
+            takeReading();
+            scheduleSlice();
+        } else if (!m_indexing && m_valid) {
+            // Taken by a question, which finished the index.
+            emit known();
+        }
+    }, Qt::QueuedConnection);
+    reader->start();
+}
+
+void GroupMembership::takeReading()
+{
+    if (!m_reading)
+        return;
+    if (m_reader)
+        m_reader->wait();
+    m_linesOf = std::move(*m_reading);
+    m_reading.reset();
+}
+
+bool GroupMembership::indexSlice(std::optional<std::chrono::milliseconds> budget)
+{
+    if (m_reading) {
+        if (budget)
+            return false;
+        takeReading();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int sinceLook = 0;
+    while (m_nextGroup < m_groups.size()) {
+        const QStringList &lines = m_linesOf.at(m_nextGroup);
+        while (m_nextLine < lines.size()) {
+            addLine(m_nextGroup, lines.at(m_nextLine++));
+            if (budget && ++sinceLook == 512) {
+                sinceLook = 0;
+                if (clock.elapsed() >= budget->count())
+                    return false;
+            }
+        }
+        ++m_nextGroup;
+        m_nextLine = 0;
+    }
+    m_indexing = false;
     m_valid = true;
     ++m_rebuilds;
+    return true;
+}
+
+void GroupMembership::scheduleSlice()
+{
+    if (m_sliceScheduled)
+        return;
+    m_sliceScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sliceScheduled = false;
+        // Finished meanwhile by a question (told now), or given up by a change (told when
+        // the indexing that follows is done).
+        if (!m_indexing) {
+            if (m_valid)
+                emit known();
+            return;
+        }
+        if (indexSlice(std::chrono::milliseconds(20)))
+            emit known();
+        else
+            scheduleSlice();
+    });
+}
+
+bool GroupMembership::isKnown()
+{
+    return !m_indexing && upToDate();
+}
+
+bool GroupMembership::makeKnown()
+{
+    if (m_indexing) {
+        // A change since the indexing began has it start over.
+        if (platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+            return false;
+    } else if (upToDate()) {
+        return true;
+    }
+    beginIndexing(true);
+    if (indexSlice(std::chrono::milliseconds(20)))
+        return true;
+    // The reading thread's end has the slices go on.
+    if (!m_reading)
+        scheduleSlice();
+    return false;
+}
+
+void GroupMembership::invalidate()
+{
+    m_valid = false;
+    if (m_indexing) {
+        m_indexing = false;
+        const bool waited = m_sliceScheduled || m_reading;
+        m_reading.reset();
+        // What waits for known() is told when the files, read again, are indexed.
+        if (waited)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_indexing && makeKnown())
+                    emit known();
+            });
+    }
 }
 
 namespace {
@@ -126,6 +270,10 @@ void GroupMembership::reread(int at, const QStringList *read)
 
 void GroupMembership::follow(const GroupChanges &changes)
 {
+    if (m_indexing) {
+        invalidate();
+        return;
+    }
     if (!m_valid)
         return;
     if (changes.namesChanged) {
@@ -147,7 +295,9 @@ void GroupMembership::follow(const GroupChanges &changes)
 
 QStringList GroupMembership::groupsNaming(const QString &family)
 {
-    if (!upToDate())
+    if (m_indexing && platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+        indexSlice(std::nullopt);
+    else if (!upToDate())
         rebuild();
     QStringList names;
     if (family.isEmpty())

@@ -7,6 +7,12 @@
 #include <QStringList>
 
 #include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+
+class QThread;
 
 struct GroupChanges;
 
@@ -34,14 +40,27 @@ public:
     // "Groups: " and those groups joined by ", ", or "Groups: none".
     QString groupLine(const QString &family);
 
-    // The group files are read again at the next question.
-    void invalidate() { m_valid = false; }
+    // Whether a question would be answered without reading or indexing the group files.
+    bool isKnown();
+    // Makes the index known without holding the event loop: the group files are read now and
+    // their lines indexed a slice at a time between events (a group of megabytes takes a
+    // second). True when the index is known on return (small groups index in the first
+    // slice); otherwise known() tells when it is. A question asked meanwhile finishes the
+    // indexing at once.
+    bool makeKnown();
+
+    // The group files are read again at the next question (an indexing under way starts over).
+    void invalidate();
     // Follows a change of the group files: the groups whose files changed are read again now
     // (from what the change carries, where it read them);
     // a change of the names has every file read at the next question.
     void follow(const GroupChanges &changes);
     // How many times the group files were read (for tests and the bench).
     int rebuildCount() const { return m_rebuilds; }
+
+signals:
+    // The index that makeKnown began is complete.
+    void known();
 
 private:
     explicit GroupMembership(QObject *parent);
@@ -56,6 +75,14 @@ private:
     static FolderStamp stampNow();
     bool upToDate();
     void rebuild();
+    // Empties the index and reads the group files, to be indexed by indexSlice: files of
+    // megabytes (with `aside`) on a thread of their own, the index then made as they come.
+    void beginIndexing(bool aside = false);
+    // Takes the files' lines from the reading thread, waiting for it if it runs.
+    void takeReading();
+    // Indexes the lines read, for at most `budget` (all of them without one); true when done.
+    bool indexSlice(std::optional<std::chrono::milliseconds> budget);
+    void scheduleSlice();
     // Indexes one line of the group at `at` in m_groups, or takes it out of the index.
     void addLine(int at, const QString &member);
     void removeLine(int at, const QString &member);
@@ -72,4 +99,12 @@ private:
     QHash<QString, QList<int>> m_naming;
     // The lines of each group as they were read (so that a change is told by its lines alone).
     QList<QStringList> m_linesOf;
+    // The indexing under way: the group and line that come next.
+    bool m_indexing = false;
+    bool m_sliceScheduled = false;
+    // The lines the reading thread fills (null when none runs for this indexing).
+    std::shared_ptr<QList<QStringList>> m_reading;
+    QPointer<QThread> m_reader;
+    int m_nextGroup = 0;
+    qsizetype m_nextLine = 0;
 };

@@ -125,6 +125,8 @@ MainList::MainList(FontViewerWindow *window)
     // A family's two rows are selected together, so a run of families is one range of the
     // selection; the list reports only the sample rows as selected, and draws only them so.
     list->setRowsInPairs(true);
+    // A large group is indexed between events: the selection's line comes when it is known.
+    connect(&GroupMembership::instance(), &GroupMembership::known, this, &MainList::showGroupLine);
 }
 
 platform::Listbox *MainList::list() const
@@ -446,5 +448,10 @@ void MainList::showGroupLine()
     // The collections' view shows no group info line.
     if (!familypair::isSampleRow(row) || m_window->groupsSidebar()->showsCollections())
         return;
+    // The line of another family never stands beside this one while the groups are indexed.
+    if (!GroupMembership::instance().makeKnown()) {
+        m_window->GroupText()->setText(QString());
+        return;
+    }
     m_window->GroupText()->setText(getMyGroup(list->cell(row, 1)));
 }

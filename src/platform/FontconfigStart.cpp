@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
 #include <QThread>
 
 #include <fontconfig/fontconfig.h>
@@ -20,9 +21,14 @@ void FontconfigStart::begin(std::function<void()> reading)
         return;
     m_reading = true;
     // FcInit reads the configuration and every font folder (building the caches that are
-    // missing) and makes the result the configuration everyone else uses.
+    // missing) and makes the result the configuration everyone else uses. Qt's font database
+    // then reads every installed font from it, here too: with 20,000 families that takes a
+    // second or more, which the splash spends turning its wheel.
     if (!reading)
-        reading = [] { FcInit(); };
+        reading = [] {
+            FcInit();
+            QFontDatabase::families();
+        };
     QThread *thread = QThread::create(std::move(reading));
     m_thread = thread;
     thread->setObjectName(QStringLiteral("fontconfig start"));

@@ -8,7 +8,8 @@ class QThread;
 
 namespace platform {
 
-// fontconfig's first reading of the installed fonts, on a thread of its own. With its caches
+// fontconfig's first reading of the installed fonts, and Qt's of fontconfig's list into its font
+// database, on a thread of its own. With its caches
 // cold (a new user, fonts just installed, a cleared cache folder) it takes seconds, and no text
 // can be drawn before it ends; on its own thread the program puts its first window on screen
 // and keeps it drawn meanwhile. While it runs, nothing on the main thread may ask fontconfig

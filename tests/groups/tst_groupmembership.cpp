@@ -12,7 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <filesystem>
@@ -70,6 +72,7 @@ private slots:
 
     void answersAsReadingEveryFile();
     void readsTheFilesOnlyAfterAChange();
+    void indexesALargeGroupBetweenEvents();
 };
 
 void tst_GroupMembership::init()
@@ -149,6 +152,47 @@ void tst_GroupMembership::readsTheFilesOnlyAfterAChange()
     QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: none"));
     QVERIFY(writeGroup(QStringLiteral("Again"), "Boldface\n"));
     QCOMPARE(index.groupLine(QStringLiteral("Boldface")), QStringLiteral("Groups: Again"));
+}
+
+void tst_GroupMembership::indexesALargeGroupBetweenEvents()
+{
+    GroupMembership &index = GroupMembership::instance();
+    // Some megabytes of members: more than one slice of indexing on any machine.
+    QByteArray large;
+    for (int i = 0; i < 200000; ++i)
+        large += "Member Family " + QByteArray::number(i) + '\n';
+    large += "Alpha Bold\n";
+    QVERIFY(writeGroup(QStringLiteral("Large"), large));
+    QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
+    ageGroupsFolder();
+
+    QSignalSpy known(&index, &GroupMembership::known);
+    QVERIFY(!index.makeKnown());
+    QVERIFY(!index.isKnown());
+    // Events run while the index is made.
+    bool ranMeanwhile = false;
+    QTimer::singleShot(0, &index, [&] { ranMeanwhile = !index.isKnown(); });
+    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, 60000);
+    QVERIFY(ranMeanwhile);
+    QVERIFY(index.isKnown());
+    QVERIFY(index.makeKnown());
+    QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Large, Sans"));
+    QCOMPARE(index.groupLine(QStringLiteral("member family 199999")), QStringLiteral("Groups: Large"));
+
+    // A question meanwhile is answered at once, and the end is told still.
+    QVERIFY(writeGroup(QStringLiteral("Other"), "Member Family 7\n"));
+    QVERIFY(!index.makeKnown());
+    QCOMPARE(index.groupLine(QStringLiteral("Member Family 7")), QStringLiteral("Groups: Large, Other"));
+    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 2, 60000);
+
+    // A group written meanwhile has the indexing start over from the files.
+    QVERIFY(writeGroup(QStringLiteral("Later"), "Alpha Bold\n"));
+    QVERIFY(!index.makeKnown());
+    QCOMPARE(GroupStore::addMembers(QStringLiteral("Sans"), {QStringLiteral("Zeta")}), GroupStore::Result::Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 3, 60000);
+    QVERIFY(index.isKnown());
+    QCOMPARE(index.groupLine(QStringLiteral("Zeta")), QStringLiteral("Groups: Sans"));
+    QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Large, Later, Sans"));
 }
 
 QUILLORY_TEST_MAIN(tst_GroupMembership)
