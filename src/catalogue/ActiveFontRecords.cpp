@@ -63,13 +63,29 @@ bool copiesInstalled(const FontFile &file, const QSet<QString> &installed)
 
 namespace {
 
-Family familyOf(const QString &name, const QString &snapshotPath, const QList<FontFile> &files)
+// The files of each family name (case-folded), in the folder's order: a family's files are
+// looked up, not searched for among all the folder's files.
+QHash<QString, QStringList> filesByFamily(const QList<FontFile> &files)
 {
-    Family family{name, snapshotPath, {}};
+    QHash<QString, QStringList> byFamily;
     for (const FontFile &file : files) {
-        if (holdsFamily(file, name))
-            family.files << file.path;
+        QSet<QString> named; // a file once for each of its names
+        for (const QStringList &names : file.faces) {
+            for (const QString &name : names) {
+                const QString key = name.toCaseFolded();
+                if (!named.contains(key)) {
+                    named.insert(key);
+                    byFamily[key] << file.path;
+                }
+            }
+        }
     }
+    return byFamily;
+}
+
+Family familyOf(const QString &name, const QString &snapshotPath, const QHash<QString, QStringList> &byFamily)
+{
+    Family family{name, snapshotPath, byFamily.value(name.toCaseFolded())};
     if (family.files.isEmpty() && !snapshotPath.isEmpty())
         family.files << snapshotPath;
     // The row shows the snapshot's file of the first font when it is one of the folder's.
@@ -85,23 +101,22 @@ QList<Family> listedFamilies(const QHash<QString, QString> &before, const QHash<
 {
     QList<Family> families;
     QSet<QString> seen;
+    const QHash<QString, QStringList> byFamily = filesByFamily(files);
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (before.contains(it.key()))
             continue;
-        families << familyOf(it.key(), it.value(), files);
+        families << familyOf(it.key(), it.value(), byFamily);
         seen.insert(it.key().toCaseFolded());
     }
+    QSet<QString> inFolder;
+    for (const FontFile &file : files)
+        inFolder.insert(file.path);
     for (const QString &name : carried) {
         if (seen.contains(name.toCaseFolded()))
             continue;
-        Family family = familyOf(name, after.value(name), files);
+        Family family = familyOf(name, after.value(name), byFamily);
         // Still in the folder only when one of its files is.
-        family.files.erase(std::remove_if(family.files.begin(), family.files.end(),
-                                          [&](const QString &path) {
-                                              return std::none_of(files.cbegin(), files.cend(),
-                                                                  [&](const FontFile &f) { return f.path == path; });
-                                          }),
-                           family.files.end());
+        family.files.removeIf([&](const QString &path) { return !inFolder.contains(path); });
         if (family.files.isEmpty())
             continue;
         if (!family.files.contains(family.path))
