@@ -25,6 +25,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -879,18 +880,19 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
         if (from == QDir::cleanPath(move.second))
             continue;
         gone.insert(from);
-        if (m_activatedSet.remove(from))
-            m_activated.removeAll(from);
+        m_activatedSet.remove(from);
         // Qt keeps its entry for the old path; registering the new file for the same family
         // and style takes its place, without Qt reading every font again as a removal would.
         m_qtIds.remove(from);
         m_filesKnownToQt.remove(from);
     }
     if (!gone.isEmpty()) {
+        // One pass over the activations for all the files (a folder's worth, of thousands).
+        m_activated.removeIf([&](const QString &f) { return gone.contains(f); });
         setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !gone.contains(f); }));
     }
     // fontconfig lists the files from the folder; the new index registers them with Qt.
-    refreshFolder(userFontsFolder());
+    refreshFolder(userFontsFolder(), true);
     m_valid = false;
     m_familiesValid = false;
     ensureIndex(true, true);
@@ -920,21 +922,53 @@ void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
     m_familiesValid = false;
 }
 
-bool FontKit::refreshFolder(const QString &dir)
+// Writes fontconfig's cache of one folder anew from its files (`config` null: the current
+// configuration).
+static bool rescanFolder(const QString &dir, FcConfig *config)
 {
-    const QByteArray path = encodePath(QDir::cleanPath(dir));
-    bool done = false;
-    if (FcCache *cache = FcDirCacheRescan(reinterpret_cast<const FcChar8 *>(path.constData()), nullptr)) {
+    const QByteArray path = encodePath(dir);
+    if (FcCache *cache = FcDirCacheRescan(reinterpret_cast<const FcChar8 *>(path.constData()), config)) {
         FcDirCacheUnload(cache);
-        done = true;
-    } else {
-        QProcess fcCache;
-        fcCache.start(QStringLiteral("fc-cache"), {QDir::cleanPath(dir)});
-        done = fcCache.waitForFinished(60000) && fcCache.exitStatus() == QProcess::NormalExit
-            && fcCache.exitCode() == 0;
+        return true;
     }
-    m_needReload = true;
-    return done;
+    QProcess fcCache;
+    fcCache.start(QStringLiteral("fc-cache"), {dir});
+    return fcCache.waitForFinished(60000) && fcCache.exitStatus() == QProcess::NormalExit
+        && fcCache.exitCode() == 0;
+}
+
+bool FontKit::refreshFolder(const QString &dir, bool breathing)
+{
+    const QString folder = QDir::cleanPath(dir);
+    Walk *walk = breathing ? Walk::current() : nullptr;
+    if (!walk || walk->stopped()) {
+        m_needReload = true;
+        return rescanFolder(folder, nullptr);
+    }
+    // A folder of thousands of new files takes seconds to read: a worker reads it, with a
+    // configuration of its own, while events run. A walk asked to stop lets it finish alone
+    // (the cache is written whole or not at all).
+    auto done = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = done->get_future();
+    std::thread([done, folder] {
+        FcConfig *config = FcInitLoadConfig();
+        const bool rescanned = config && rescanFolder(folder, config);
+        if (config)
+            FcConfigDestroy(config);
+        done->set_value(rescanned);
+    }).detach();
+    // Meanwhile the last index answers lookups (a re-read now would not see the new files).
+    for (;;) {
+        walk->breatheNow();
+        if (walk->stopped()) {
+            m_needReload = true;
+            return false;
+        }
+        if (result.wait_for(kRereadBreath) == std::future_status::ready) {
+            m_needReload = true;
+            return result.get();
+        }
+    }
 }
 
 // A file taken back stays in Qt's database: taking it out would make Qt read its whole

@@ -126,7 +126,8 @@ public:
     // cache of the new folder when it is the user's Fonts folder.
     void fileMoved(const QString &oldPath, const QString &newPath);
     // Refreshes fontconfig's cache of one font folder, so that other programs see its fonts.
-    bool refreshFolder(const QString &dir);
+    // Breathing, inside a walk, events run while a worker reads the folder.
+    bool refreshFolder(const QString &dir, bool breathing = false);
 
     // Registers with Qt the fonts fontconfig lists that Qt has not seen (installed by another
     // program during the run). families() does it; drawing code may call it before drawing

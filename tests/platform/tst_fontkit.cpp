@@ -119,6 +119,7 @@ private slots:
     void fontsChangedDuringAWalkAreReadWhileEventsRun();
     void everyFamilyAFontIsMadeOfIsQtsOwn_data();
     void everyFamilyAFontIsMadeOfIsQtsOwn();
+    void installInsideAWalkRefreshesTheFolderWhileEventsRun();
     void activatedFontsSurviveTheReread();
     void quitDuringTheRereadEndsItCleanly();
 
@@ -592,6 +593,53 @@ void TestFontKit::fontsChangedDuringAWalkAreReadWhileEventsRun()
     QCOMPARE(kit.familyFile(first), QString());
     QCOMPARE(kit.rebuildCount(), builds + 2);
     QVERIFY(!walk.stopped());
+}
+
+// Install's refresh of the Fonts folder inside a walk lets events run; a lookup from an
+// event does not know the new family yet, and afterwards this process, Qt and other programs
+// all see it. The files moved away leave the activations in one go.
+void TestFontKit::installInsideAWalkRefreshesTheFolderWhileEventsRun()
+{
+    auto &kit = FontKit::instance();
+    const QString folder = Sandbox::tempDir() + QStringLiteral("/walked in");
+    QStringList families, files;
+    for (int i = 0; i < 3; ++i) {
+        families << QStringLiteral("Kappa Walked In %1").arg(i);
+        files << FontMaker::makeFontFile(families.last(), folder);
+        QCOMPARE(kit.activate(files.last(), true), 0);
+    }
+    const QString kept = FontMaker::makeFontFile(QStringLiteral("Kappa Stays"), Sandbox::tempDir() + QStringLiteral("/stays"));
+    QCOMPARE(kit.activate(kept, true), 0);
+    kit.families();
+
+    QList<QPair<QString, QString>> moved;
+    for (const QString &file : std::as_const(files)) {
+        QString installed;
+        QCOMPARE(kit.moveIntoUserFonts(file, &installed), int(FontKit::Success));
+        moved.append({file, installed});
+    }
+    platform::Walk walk;
+    QVERIFY(walk.started());
+    bool ran = false;
+    bool knownDuringTheWait = true;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        knownDuringTheWait = kit.familyFile(families.first()) == moved.first().second;
+    });
+    kit.installsDone(moved);
+    QVERIFY(ran);
+    QVERIFY(!knownDuringTheWait);
+    QVERIFY(!walk.stopped());
+    QCOMPARE(kit.activatedFiles(), QStringList{kept});
+    const QStringList listed = kit.families();
+    const QStringList elsewhere = familiesInOtherProcess();
+    for (qsizetype i = 0; i < families.size(); ++i) {
+        QVERIFY(listed.contains(families.at(i)));
+        QCOMPARE(kit.familyFile(families.at(i)), moved.at(i).second);
+        QVERIFY(qtDraws(families.at(i)));
+        QVERIFY(elsewhere.contains(families.at(i)));
+    }
+    QCOMPARE(kit.deactivate(kept), 0);
 }
 
 // The fonts activated for this process are no files of the font folders: a re-read carries
