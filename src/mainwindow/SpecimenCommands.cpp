@@ -8,13 +8,17 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
+#include "platform/Walk.h"
 #include "specimens/InfoWindow.h"
 #include "specimens/WysiwygListBuilder.h"
 
 void FontViewerWindow::connectSpecimens()
 {
     addMenuHandler(QStringLiteral("OptionsMakeWYSIWYGList"), [this] { return _OptionsMakeWYSIWYGList_Action(); });
-    connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, this, [](const QString &path) {
+    connect(&CatalogueState::instance(), &CatalogueState::fileInformationRequested, this, [this](const QString &path) {
+        // While a walk runs, the button does nothing.
+        if (platform::busy())
+            return;
         const platform::FolderItem file(path);
         if (!file.exists()) {
             // The file went after the list was made: said, rather than nothing at all.
@@ -22,8 +26,17 @@ void FontViewerWindow::connectSpecimens()
                              + QStringLiteral("' was not found: it was moved or removed."));
             return;
         }
+        // The information script takes seconds: its wait lets events run, under the rule of
+        // every such loop (one at a time, the windows kept, a quit or a close of the sheet
+        // stops it).
+        platform::Walk walk{this};
+        if (!walk.started())
+            return;
         infoWindow *info = infoWindow::instance();
+        walk.use(info, platform::Walk::Closing::Cancels);
         info->getInfo(file);
+        if (walk.stopped())
+            return;
         info->setVisible(true);
         info->show();
         info->raise();

@@ -1,7 +1,9 @@
 #include "platform/ScriptRunner.h"
 
 #include "platform/Picture.h"
+#include "platform/Walk.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
@@ -18,7 +20,43 @@ QString scriptPath(int number)
     return folder + QLatin1String("/scripts/") + QString::number(number);
 }
 
-QString runScript(int number, const QStringList &arguments, int timeoutMs, const QByteArray &input)
+namespace {
+
+// Stops a script that is still running and reaps it.
+void stopScript(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(1000);
+}
+
+// Waits for the script's end in short slices, letting events run after each; false when the
+// time ran out or the walk was asked to stop (the script is then stopped).
+bool waitBreathing(QProcess &process, int number, int timeoutMs, Walk &walk)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0) {
+            qCInfo(lcScripts) << "script" << number << "timed out";
+            stopScript(process);
+            return false;
+        }
+        if (process.waitForFinished(int(qMin<qint64>(left, kScriptBreathMs))))
+            return true;
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        if (!walk.breatheNow()) {
+            qCInfo(lcScripts) << "script" << number << "stopped: its walk was asked to stop";
+            stopScript(process);
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+QString runScript(int number, const QStringList &arguments, int timeoutMs, const QByteArray &input, Walk *walk)
 {
     const QString path = scriptPath(number);
     const QFileInfo info(path);
@@ -42,10 +80,12 @@ QString runScript(int number, const QStringList &arguments, int timeoutMs, const
         process.write(input);
         process.closeWriteChannel();
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    if (walk) {
+        if (!waitBreathing(process, number, timeoutMs, *walk))
+            return QString();
+    } else if (!process.waitForFinished(timeoutMs)) {
         qCInfo(lcScripts) << "script" << number << "timed out";
-        process.kill();
-        process.waitForFinished(1000);
+        stopScript(process);
         return QString();
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {

@@ -34,14 +34,26 @@ bool isTrue(const QString &text)
     return platform::text::equals(text, QStringLiteral("true"));
 }
 
+// A text as a record can hold it: a control character (a line break, a carriage return, a
+// NUL), which the reader takes for a file that is not this one, becomes a space; a tab stays.
+QString storable(const QString &text)
+{
+    QString stored = text;
+    for (QChar &c : stored) {
+        if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    }
+    return stored;
+}
+
 // Record `index` (0 to 6) of `records` as the text the writer stores.
 QString recordText(const Records &records, int index)
 {
     switch (index) {
-    case 0: return records.sampleSize;
+    case 0: return storable(records.sampleSize);
     case 1: return flag(records.nestedFolders);
     case 2: return flag(records.checkForNewVersion);
-    case 3: return records.sampleText;
+    case 3: return storable(records.sampleText);
     case 4: return platform::text::str(records.displaySize);
     case 5: return flag(records.filterStyles);
     default: return flag(records.filterChars);

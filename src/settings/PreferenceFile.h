@@ -28,7 +28,8 @@ struct Records {
     QString sampleSize;      // the main list's sample size, decimal text
     bool nestedFolders = true;
     bool checkForNewVersion = true;
-    QString sampleText;      // cut to 255 bytes at a character boundary when written
+    QString sampleText;      // cut to 255 bytes at a character boundary when written, each
+                             // control character but a tab written as a space
     qint32 displaySize = kDefaultDisplaySize;
     bool filterStyles = false;
     bool filterChars = false;

@@ -2,6 +2,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/ScriptRunner.h"
+#include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
 #include <QStringList>
@@ -11,7 +12,8 @@ namespace {
 // The largest collections file read.
 constexpr qint64 kCollectionsFileLimit = 8 * 1024 * 1024;
 
-QString runBridge(int number, const QVariantList &arguments, const QByteArray &input = QByteArray())
+QString runBridge(int number, const QVariantList &arguments, const QByteArray &input = QByteArray(),
+                  platform::Walk *walk = nullptr)
 {
     QStringList parameters;
     parameters.reserve(arguments.size());
@@ -21,7 +23,7 @@ QString runBridge(int number, const QVariantList &arguments, const QByteArray &i
         else
             parameters << element.toString();
     }
-    return platform::runScript(number, parameters, platform::kScriptTimeoutMs, input);
+    return platform::runScript(number, parameters, platform::kScriptTimeoutMs, input, walk);
 }
 
 // Runs a collections script on what the collections file holds ("" when there is none).
@@ -58,7 +60,8 @@ void trashItem(const QVariantList &arguments)
 
 QString getFullFileInfo(const QVariantList &arguments)
 {
-    return runBridge(173, arguments);
+    // The information takes seconds to gather: its wait breathes for the walk that asked for it.
+    return runBridge(173, arguments, QByteArray(), platform::Walk::current());
 }
 
 QString GetCollectionFonts2(const QVariantList &arguments, QString *refusal)

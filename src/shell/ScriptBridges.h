@@ -12,7 +12,8 @@ void revealInFinder2(const QVariantList &arguments);
 // 172: moves the file at the given absolute path to the Trash.
 void trashItem(const QVariantList &arguments);
 // 173: the information text of the file at the given absolute path: fields that each start with
-// "«"; the 16th segment holds the kind and the 37th the version after their ":".
+// "«"; the 16th segment holds the kind and the 37th the version after their ":". Inside a walk
+// the wait breathes for it, and a walk asked to stop ends the script (answering "").
 QString getFullFileInfo(const QVariantList &arguments);
 // 174: the family names of the font manager collection at the given 0-based position, one per
 // line (a line feed between two names: a name can hold a comma, never a line end).

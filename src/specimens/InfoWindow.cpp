@@ -2,6 +2,7 @@
 
 #include "platform/PathNames.h"
 #include "platform/Text.h"
+#include "platform/Walk.h"
 #include "shell/ScriptBridges.h"
 
 #include <QFile>
@@ -119,6 +120,10 @@ void infoWindow::getInfo(const platform::FolderItem &file)
         return;
     const QString path = file.absolutePath();
     const QString info = fileInformationText(path);
+    // The events that ran while the script worked asked the walk to stop (a quit, this window
+    // closed): nothing is filled.
+    if (const platform::Walk *walk = platform::Walk::current(); walk && walk->stopped())
+        return;
 
     TextField1()->setText(fileinfo::kind(info));
     kindtext()->setText(TextField1()->text());

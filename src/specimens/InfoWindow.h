@@ -42,7 +42,8 @@ public:
 
     // OK: closes the window.
     void PushButton1_Action();
-    // Fills the window for a file; an invalid item changes nothing.
+    // Fills the window for a file; an invalid item changes nothing. Inside a walk (see the
+    // info button) the script's wait lets events run, and a walk stopped meanwhile fills nothing.
     void getInfo(const platform::FolderItem &file);
 };
 

@@ -2,12 +2,14 @@
 // is missing, fails or hangs answers the empty text.
 
 #include "platform/ScriptRunner.h"
+#include "platform/Walk.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QTest>
 
 class tst_ScriptRunner : public QObject
@@ -25,11 +27,15 @@ private slots:
     void failuresAnswerEmpty_data();
     void failuresAnswerEmpty();
     void hangingScriptIsStopped();
+    void waitInsideAWalkBreathes();
+    void walkAskedToStopStopsTheScript();
     void noResourcesFolder();
 
 private:
     void writeScript(const QString &name, const QByteArray &body, bool executable = true);
     QString marker() const { return m_resources.path() + QLatin1String("/ran"); }
+    QString go() const { return m_resources.path() + QLatin1String("/go"); }
+    QString ended() const { return m_resources.path() + QLatin1String("/ended"); }
 
     QTemporaryDir m_resources;
     QByteArray m_keptResources;
@@ -61,6 +67,11 @@ void tst_ScriptRunner::initTestCase()
     writeScript(QStringLiteral("906"), "#!/bin/sh\nprintf 'never'\n", false);
     writeScript(QStringLiteral("907"), "#!/bin/sh\nsleep 20\nprintf 'late'\n");
     writeScript(QStringLiteral("908"), "#!/nonexistent/interpreter\n");
+    // Answers once the file "go" exists (which only the test's own events make), at most after
+    // ten seconds; "ended" says it ran to its end.
+    writeScript(QStringLiteral("909"),
+                "#!/bin/sh\ni=0\nwhile [ ! -e \"$1/go\" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                "touch \"$1/ended\"\n[ -e \"$1/go\" ] && printf 'went'\n");
     m_keptResources = qgetenv("QUILLORY_RESOURCES");
     qputenv("QUILLORY_RESOURCES", m_resources.path().toLocal8Bit());
 }
@@ -146,6 +157,45 @@ void tst_ScriptRunner::hangingScriptIsStopped()
     clock.start();
     QCOMPARE(platform::runScript(907, {}, 300), QString());
     QVERIFY2(clock.elapsed() < 5000, "the runner waited for the hanging script");
+}
+
+// Inside a walk the wait lets events run: a timer of the caller's fires while the script works,
+// and the script's answer still arrives.
+void tst_ScriptRunner::waitInsideAWalkBreathes()
+{
+    QFile::remove(go());
+    QFile::remove(ended());
+    platform::Walk walk;
+    QVERIFY(walk.started());
+    bool fired = false;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        QFile file(go());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    });
+    QCOMPARE(platform::runScript(909, {m_resources.path()}, platform::kScriptTimeoutMs, QByteArray(), &walk),
+             QStringLiteral("went"));
+    QVERIFY(fired);
+}
+
+// A walk asked to stop while the script works (a quit, a window closed) stops the script: it
+// answers nothing and does not run on to its end.
+void tst_ScriptRunner::walkAskedToStopStopsTheScript()
+{
+    QFile::remove(go());
+    QFile::remove(ended());
+    platform::Walk walk;
+    QVERIFY(walk.started());
+    bool fired = false;
+    QTimer::singleShot(0, [&] {
+        fired = true;
+        walk.stop();
+    });
+    QCOMPARE(platform::runScript(909, {m_resources.path()}, platform::kScriptTimeoutMs, QByteArray(), &walk),
+             QString());
+    QVERIFY(fired);
+    QTest::qWait(300);
+    QVERIFY2(!QFile::exists(ended()), "the script ran on after its walk stopped");
 }
 
 void tst_ScriptRunner::noResourcesFolder()

@@ -69,6 +69,8 @@ private slots:
     void everySettingIsWrittenAndReadBack();
     void aMissingConfigFolderIsMade();
     void longSampleIsCutAtACharacter();
+    void sampleTextReadsBack_data();
+    void sampleTextReadsBack();
     void failedWriteIsReported();
     void anUnreadableFileIsKept();
     void aSaveThatCannotWorkIsToldOnce_data();
@@ -275,6 +277,41 @@ void tst_Preferences::longSampleIsCutAtACharacter()
     QCOMPARE(stored[4], QByteArray("60"));
     App::instance()->getPrefs();
     QCOMPARE(Preferences::instance().defaultSampleText(), QString(127, QChar(0x00E9)));
+}
+
+void tst_Preferences::sampleTextReadsBack_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("line break") << QStringLiteral("one\ntwo") << QStringLiteral("one two");
+    QTest::newRow("carriage return") << QStringLiteral("one\rtwo") << QStringLiteral("one two");
+    QTest::newRow("CRLF at the end") << QStringLiteral("one two\r\n") << QStringLiteral("one two  ");
+    QTest::newRow("tab") << QStringLiteral("one\ttwo") << QStringLiteral("one\ttwo");
+    QTest::newRow("NUL and DEL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\x7F") << QStringLiteral("a b ");
+    // Qt writes a lone surrogate as "?".
+    QTest::newRow("a lone surrogate") << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y")
+                                      << QStringLiteral("x?y");
+    QTest::newRow("non-ASCII") << QStringLiteral("Épsilon «字体»") << QStringLiteral("Épsilon «字体»");
+}
+
+// Whatever the sample text holds, the file written is one the next start reads: every setting
+// comes back, the text as near as a record can keep it.
+void tst_Preferences::sampleTextReadsBack()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
+    PrefWindow *w = PrefWindow::instance();
+    w->PopupMenu3()->setCurrentIndex(w->PopupMenu3()->findText(QStringLiteral("14")));
+    w->EditField1()->setText(typed);
+    w->close();
+    QTRY_VERIFY(!PrefWindow::existing());
+
+    Module1::resetToLoadValues();
+    Preferences::instance().resetToLoadValues();
+    App::instance()->getPrefs();
+    QCOMPARE(prefs::unreadableReason(), QString());
+    QCOMPARE(Preferences::instance().gDisplayTextSize(), 14);
+    QCOMPARE(Preferences::instance().defaultSampleText(), readBack);
 }
 
 void tst_Preferences::failedWriteIsReported()

@@ -13,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 using testsupport::Sandbox;
@@ -39,6 +42,53 @@ void closeInfo()
     testsupport::closeOpenWindow<infoWindow>();
 }
 
+// A resources folder whose information script works until the file "go" beside it exists
+// (which only the test's own events make), at most ten seconds, then gives a kind and a
+// version; "pid" holds its process id, "ended" says it ran to its end.
+class SlowScript
+{
+public:
+    SlowScript()
+        : m_folder(Sandbox::tempDir() + QStringLiteral("/slowXXXXXX"))
+        , m_kept(qgetenv("QUILLORY_RESOURCES"))
+        , m_hadKept(qEnvironmentVariableIsSet("QUILLORY_RESOURCES"))
+    {
+        QDir().mkpath(m_folder.filePath(QStringLiteral("scripts")));
+        QFile script(m_folder.filePath(QStringLiteral("scripts/173")));
+        if (script.open(QIODevice::WriteOnly)) {
+            const QString dir = m_folder.path();
+            script.write(QStringLiteral("#!/bin/sh\necho $$ > '%1/pid'\ni=0\n"
+                                        "while [ ! -e '%1/go' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                                        "touch '%1/ended'\n"
+                                        "[ -e '%1/go' ] && printf '%s' '%2'\n")
+                             .arg(dir, infoText(QStringLiteral("kind:Slow kindXY"), QStringLiteral("v:Version 9.1")))
+                             .toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("QUILLORY_RESOURCES", m_folder.path().toLocal8Bit());
+    }
+    ~SlowScript()
+    {
+        if (m_hadKept)
+            qputenv("QUILLORY_RESOURCES", m_kept);
+        else
+            qunsetenv("QUILLORY_RESOURCES");
+    }
+    void letGo() const { QFile(file(QStringLiteral("go"))).open(QIODevice::WriteOnly); }
+    QString file(const QString &name) const { return m_folder.filePath(name); }
+    pid_t pid() const
+    {
+        QFile file(m_folder.filePath(QStringLiteral("pid")));
+        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_kept;
+    bool m_hadKept;
+};
+
 } // namespace
 
 class tst_FileInfo : public QObject
@@ -58,6 +108,8 @@ private slots:
     void invalidFileChangesNothing();
     void infoButtonOpensTheWindow();
     void infoOfAFileNotNamedInUtf8();
+    void eventsRunWhileTheScriptWorks();
+    void closingTheWindowStopsTheScript();
 };
 
 void tst_FileInfo::initTestCase()
@@ -222,6 +274,73 @@ void tst_FileInfo::infoOfAFileNotNamedInUtf8()
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QStringLiteral("Caf\uFFFD Sans.ttf' was not found")), qPrintable(told.first()));
     Sandbox::restoreFixtureFonts();
+}
+
+// The script takes its time without holding the window: a timer fires while it works, and its
+// answer still fills the window, which opens once it is filled.
+void tst_FileInfo::eventsRunWhileTheScriptWorks()
+{
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->listFontsFast(QStringLiteral("System"));
+    main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    const SlowScript script;
+    bool fired = false;
+    bool shownEarly = false;
+    QTimer::singleShot(0, this, [&] {
+        fired = true;
+        shownEarly = infoWindow::existing() && infoWindow::existing()->isVisible();
+        script.letGo();
+    });
+    emit main->sampleBar()->Canvas8()->action();
+    QVERIFY2(fired, "no event ran while the information script worked");
+    QVERIFY(!shownEarly);
+    infoWindow *w = infoWindow::existing();
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(w->kindtext()->text(), QStringLiteral("Slow kind"));
+    QCOMPARE(w->versionText()->text(), QStringLiteral("Version 9.1"));
+    QCOMPARE(w->nameText()->text(), QFileInfo(Sandbox::fixtureFile(QStringLiteral("Zeta 2"))).fileName());
+
+    // A second press while the first still works does nothing.
+    closeInfo();
+    int answered = 0;
+    QTimer::singleShot(0, this, [&] {
+        emit main->sampleBar()->Canvas8()->action();
+        answered = infoWindow::existing() && infoWindow::existing()->isVisible() ? 2 : 1;
+        script.letGo();
+    });
+    QFile::remove(script.file(QStringLiteral("go")));
+    emit main->sampleBar()->Canvas8()->action();
+    QCOMPARE(answered, 1);
+    QVERIFY(infoWindow::existing() && infoWindow::existing()->isVisible());
+}
+
+// OK pressed on an open window while the script works for the next file: the script is
+// stopped, nothing is filled and the window stays closed.
+void tst_FileInfo::closingTheWindowStopsTheScript()
+{
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->listFontsFast(QStringLiteral("System"));
+    infoWindow *w = infoWindow::instance();
+    w->getInfo(platform::FolderItem(Sandbox::fixtureFile(QStringLiteral("Alpha Bold"))));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+
+    main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Zeta 2")));
+    const SlowScript script;
+    QPointer<infoWindow> open = w;
+    bool fired = false;
+    QTimer::singleShot(0, this, [&] {
+        fired = true;
+        QTRY_VERIFY(script.pid() > 0);
+        QTest::mouseClick(open->PushButton1(), Qt::LeftButton);
+    });
+    emit main->sampleBar()->Canvas8()->action();
+    QVERIFY2(fired, "no event ran while the information script worked");
+    QVERIFY(script.pid() > 0);
+    QVERIFY2(::kill(script.pid(), 0) != 0, "the script still runs");
+    QTRY_VERIFY(!open);
+    QVERIFY(!infoWindow::existing());
+    QVERIFY2(!QFile::exists(script.file(QStringLiteral("ended"))), "the script ran on to its end");
 }
 
 QUILLORY_TEST_MAIN(tst_FileInfo)
