@@ -175,6 +175,19 @@ bool sampleOf(int fd, FileSample &sample)
 
 constexpr qint64 kSettleNs = qint64(kSettleMs) * 1'000'000;
 
+// The resolution of the clock the kernel stamps file times with (4 ms where it ticks 250 times
+// a second).
+qint64 timestampTickNs()
+{
+    static const qint64 tick = [] {
+        struct timespec resolution {};
+        if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0)
+            return qint64(10'000'000);
+        return qint64(resolution.tv_sec) * 1'000'000'000 + resolution.tv_nsec;
+    }();
+    return tick;
+}
+
 // Reads the file when no lease tells whether a program writes it: whole when it stood still over
 // the read and for kSettleMs (its last change that long past, or `last` read that long before
 // found the same). Otherwise `last` becomes this read, for the next try to compare with.
@@ -192,7 +205,10 @@ Whole readIfSettled(QFile &file, QByteArray &bytes, FileSample &last)
     // as long as the writer is held up: it stands for the group only once it stood empty for
     // kWriterWaitMs.
     const qint64 settle = bytes.isEmpty() ? qint64(kWriterWaitMs) * 1'000'000 : kSettleNs;
-    const qint64 age = after.readAtNs - after.modifiedNs;
+    // A file's times are stamped from the kernel's coarse clock, up to one of its ticks behind
+    // the write: the age is counted from a tick later, so that a file written under kSettleMs
+    // ago never looks as if it stood still that long.
+    const qint64 age = after.readAtNs - after.modifiedNs - timestampTickNs();
     const bool stoodStill = age >= settle
         || (last.taken && last.sameFileAs(after) && last.hash == after.hash && after.readAtNs - last.readAtNs >= settle);
     if (stoodStill)
