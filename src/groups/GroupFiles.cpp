@@ -206,11 +206,12 @@ Whole readIfSettled(QFile &file, QByteArray &bytes, FileSample &last)
     // kWriterWaitMs.
     const qint64 settle = bytes.isEmpty() ? qint64(kWriterWaitMs) * 1'000'000 : kSettleNs;
     // A file's times are stamped from the kernel's coarse clock, up to one of its ticks behind
-    // the write: the age is counted from a tick later, so that a file written under kSettleMs
-    // ago never looks as if it stood still that long.
+    // the write, and two writes within a tick bear the same time: both rules allow a tick more,
+    // so that a file written under kSettleMs ago never looks as if it stood still that long.
     const qint64 age = after.readAtNs - after.modifiedNs - timestampTickNs();
     const bool stoodStill = age >= settle
-        || (last.taken && last.sameFileAs(after) && last.hash == after.hash && after.readAtNs - last.readAtNs >= settle);
+        || (last.taken && last.sameFileAs(after) && last.hash == after.hash
+            && after.readAtNs - last.readAtNs >= settle + timestampTickNs());
     if (stoodStill)
         return Whole::Read;
     // A time in the future (another machine's clock) is met by the second rule only: the first
