@@ -30,19 +30,23 @@ QString familyName(int i)
     return QStringLiteral("Bench %1 %2").arg(QString::fromLatin1(kWords[i % 10]), code);
 }
 
-QString ensureCollection(const QString &dataDir, int n)
+QString ensureFonts(const QString &dir, int n, const std::function<QString(int)> &familyOf)
 {
-    const QString dir = dataDir + QStringLiteral("/fonts-%1").arg(n);
     const QString marker = dir + QStringLiteral("/.complete");
     if (QFileInfo::exists(marker))
         return dir;
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     for (int i = 0; i < n; ++i)
-        testsupport::FontMaker::makeFontFile(familyName(i), dir);
+        testsupport::FontMaker::makeFontFile(familyOf(i), dir);
     QFile f(marker);
     f.open(QIODevice::WriteOnly);
     return dir;
+}
+
+QString ensureCollection(const QString &dataDir, int n)
+{
+    return ensureFonts(dataDir + QStringLiteral("/fonts-%1").arg(n), n, familyName);
 }
 
 QString ensureMixedSet(const QString &dataDir)

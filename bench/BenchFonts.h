@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The bench's font collections: N distinct families in a folder of their own, made once and
 // kept under the bench's data folder, each with a fontconfig configuration of its own.
 namespace bench {
@@ -12,6 +14,8 @@ namespace bench {
 QString familyName(int i);
 
 // Makes (or reuses) the collection of n families; answers its folder.
+// A folder of n one-face fonts named by `familyOf`, made once (a marker says it is whole).
+QString ensureFonts(const QString &dir, int n, const std::function<QString(int)> &familyOf);
 QString ensureCollection(const QString &dataDir, int n);
 
 // The mixed set: small fonts made for it (only Arabic, only Thai, only private-use symbols,

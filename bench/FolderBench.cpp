@@ -139,17 +139,7 @@ double folderCommand(FontViewerWindow *w, const QString &folder, const Report &r
 
 QString ensureFolder(const QString &dataDir, int n)
 {
-    const QString dir = dataDir + QStringLiteral("/uninstalled-%1").arg(n);
-    const QString marker = dir + QStringLiteral("/.complete");
-    if (QFileInfo::exists(marker))
-        return dir;
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    for (int i = 0; i < n; ++i)
-        testsupport::FontMaker::makeFontFile(folderFamily(i), dir);
-    QFile f(marker);
-    f.open(QIODevice::WriteOnly);
-    return dir;
+    return bench::ensureFonts(dataDir + QStringLiteral("/uninstalled-%1").arg(n), n, folderFamily);
 }
 
 QString changedFile(const QString &folder)
