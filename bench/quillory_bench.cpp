@@ -15,11 +15,13 @@
 #include "ScriptBench.h"
 #include "Timing.h"
 
+#include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/FontKit.h"
+#include "platform/FontconfigStart.h"
 #include "platform/FontRenderer.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
@@ -708,6 +710,12 @@ int start(int argc, char **argv)
     phase("application");
     watchForStalls();
     app.installEventFilter(&watcher);
+    // The fonts' reading on its own thread (fontconfig's, Qt's and the program's index), and
+    // the main window's first listing, which follows it while the splash shows.
+    QObject::connect(&platform::FontconfigStart::instance(), &platform::FontconfigStart::ready, &app,
+                     [] { phase("fonts read"); });
+    QObject::connect(&CatalogueState::instance(), &CatalogueState::listingChanged, &app,
+                     [] { phase("first listing"); }, Qt::SingleShotConnection);
     app.start();
     return app.exec();
 }

@@ -13,6 +13,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -363,7 +365,7 @@ static int typographicName(const QStringList &names, const QStringList &language
 
 // Lists index.config's fonts into the index. Touches nothing else: a worker thread runs it on
 // a configuration of its own.
-void FontKit::buildIndex(Index &index, const QString &user)
+bool FontKit::buildIndex(Index &index, const QString &user, const std::atomic<bool> *stop)
 {
     FcPattern *pattern = FcPatternCreate();
     FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_STYLE, FC_WEIGHT, FC_SLANT,
@@ -378,6 +380,10 @@ void FontKit::buildIndex(Index &index, const QString &user)
     QList<QPair<int, QStringList>> otherNames; // slot, names
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
+            if (stop && i % 256 == 0 && stop->load(std::memory_order_relaxed)) {
+                FcFontSetDestroy(set);
+                return false;
+            }
             FcPattern *font = set->fonts[i];
             FcChar8 *file = nullptr;
             if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
@@ -450,12 +456,78 @@ void FontKit::buildIndex(Index &index, const QString &user)
     // Every name leads to its typographic family's spelling.
     for (auto it = index.byName.cbegin(); it != index.byName.cend(); ++it)
         index.spelling.insert(it.key(), index.families[size_t(it.value())].name);
+    return true;
+}
+
+// The first index, listed on the fonts' start thread, until the main thread takes it in.
+struct FontKit::FirstIndex
+{
+    QMutex mutex;
+    std::unique_ptr<Index> index; // its config: the configuration it lists (a reference of its own)
+    QString language;
+};
+
+FontKit::FirstIndex &FontKit::firstIndex()
+{
+    static FirstIndex first;
+    return first;
+}
+
+void FontKit::prepareFirstIndex(const std::atomic<bool> *stop)
+{
+    FcConfig *config = FcConfigReference(nullptr);
+    if (!config)
+        return;
+    auto index = std::make_unique<Index>();
+    index->config = config;
+    index->dirsSignature = fontDirsSignature(config);
+    const QString language = userLanguage();
+    if (!buildIndex(*index, language, stop)) {
+        FcConfigDestroy(config);
+        return;
+    }
+    FirstIndex &first = firstIndex();
+    QMutexLocker lock(&first.mutex);
+    if (first.index)
+        FcConfigDestroy(first.index->config);
+    first.index = std::move(index);
+    first.language = language;
+}
+
+bool FontKit::takeFirstIndex(Index &index)
+{
+    std::unique_ptr<Index> early;
+    QString language;
+    {
+        FirstIndex &first = firstIndex();
+        QMutexLocker lock(&first.mutex);
+        early = std::move(first.index);
+        language = first.language;
+    }
+    if (!early)
+        return false;
+    // Taken only while it tells what fontconfig holds now: the same configuration, and no
+    // font activated since (the activations are added to the current configuration, which
+    // the listing may have missed). The folders as they were when it listed them: a font
+    // another program installed since is found at the next look, as after any listing.
+    FcConfig *current = FcConfigReference(nullptr);
+    const bool same = current == early->config && m_activated.isEmpty() && language == userLanguage();
+    if (current)
+        FcConfigDestroy(current);
+    FcConfigDestroy(early->config);
+    early->config = nullptr;
+    if (!same)
+        return false;
+    m_dirsSignature = early->dirsSignature;
+    index = std::move(*early);
+    return true;
 }
 
 void FontKit::rebuildIndex()
 {
     Index index;
-    buildIndex(index, userLanguage());
+    if (m_rebuilds > 0 || !takeFirstIndex(index))
+        buildIndex(index, userLanguage());
     const bool first = m_rebuilds == 0;
     adoptIndex(index);
     if (first) {

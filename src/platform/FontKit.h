@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,14 @@ public:
     QString defaultFamily();
     // Builds the index now (and lets Qt read every font), so that later lookups are instant.
     void warmUp() { ensureIndex(false); }
+    // Lists the installed fonts into the kit's first index on the calling thread, once
+    // fontconfig has read them (the fonts' start thread): with 20,000 families the listing takes
+    // a few hundred milliseconds, which the main thread's first question then does not spend.
+    // It touches nothing of the kit: the index waits aside, and the main thread takes it in
+    // when it first asks, if fontconfig's configuration and folders are still those it listed
+    // and nothing was activated meanwhile (else it lists them again itself). `stop`, when set,
+    // gives the listing up (the program quits).
+    static void prepareFirstIndex(const std::atomic<bool> *stop = nullptr);
     // A font of an installed family (a missing name is resolved first, so Qt never looks up
     // a family that is not installed). pixelSize <= 0 keeps the default size.
     QFont fontFor(const QString &family, int pixelSize = -1, bool bold = false, bool italic = false);
@@ -186,7 +195,12 @@ private:
     struct Index;
     // A re-read of fontconfig on a worker thread, and what it found (FontKit.cpp).
     struct Reread;
-    static void buildIndex(Index &index, const QString &language);
+    // False when `stop` was set before the listing ended (the index is then incomplete).
+    static bool buildIndex(Index &index, const QString &language, const std::atomic<bool> *stop = nullptr);
+    // The index prepareFirstIndex() left aside, when it still tells the current configuration.
+    bool takeFirstIndex(Index &index);
+    struct FirstIndex;
+    static FirstIndex &firstIndex();
 
     // The index, read again when the program changed the fonts or (checkUpToDate) the font
     // folders changed. `breathing`: a walk's own call, whose wait for a re-read breathes.

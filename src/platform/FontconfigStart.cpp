@@ -1,9 +1,14 @@
 #include "platform/FontconfigStart.h"
 
+#include "platform/FontKit.h"
+#include "platform/FontSetIndex.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QThread>
+
+#include <thread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -23,12 +28,31 @@ void FontconfigStart::begin(std::function<void()> reading)
     // FcInit reads the configuration and every font folder (building the caches that are
     // missing) and makes the result the configuration everyone else uses. Qt's font database
     // then reads every installed font from it, here too: with 20,000 families that takes a
-    // second or more, which the splash spends turning its wheel.
+    // second or more, which the splash spends turning its wheel. Beside it, a second thread
+    // lists the same fonts into the program's own index and indexes their files for Qt's
+    // matches (a few hundred milliseconds more at that size), so that the main window's first
+    // listing finds everything made.
     if (!reading)
-        reading = [] {
+        reading = [this] {
             FcInit();
+            std::thread lister([this] {
+                FontKit::prepareFirstIndex(&m_stop);
+                if (!m_stop.load())
+                    FontSetIndex::instance().prepare();
+            });
             QFontDatabase::families();
+            lister.join();
         };
+    // A quit during the reading waits for its end (Qt's reading cannot be stopped; the
+    // program's listing gives up at once): the application must not be torn down under it.
+    if (QCoreApplication *app = QCoreApplication::instance(); app && !m_quitWatched) {
+        m_quitWatched = true;
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            m_stop = true;
+            if (m_thread)
+                m_thread->wait();
+        });
+    }
     QThread *thread = QThread::create(std::move(reading));
     m_thread = thread;
     thread->setObjectName(QStringLiteral("fontconfig start"));

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -42,6 +43,8 @@ private:
 
     QThread *m_thread = nullptr;
     bool m_reading = false;
+    bool m_quitWatched = false;
+    std::atomic<bool> m_stop = false; // the program quits: the listing beside the reading gives up
 };
 
 } // namespace platform

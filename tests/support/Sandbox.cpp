@@ -216,7 +216,8 @@ void Sandbox::applicationReady()
     auto &kit = platform::FontKit::instance();
     kit.setRoots(roots);
     kit.setUserFontsFolder(userFontsDir());
-    kit.families();
+    if (m_options.listFonts)
+        kit.families();
     if (m_options.installFixtureFonts)
         QApplication::setFont(QFont(fixtureFamily()));
 }

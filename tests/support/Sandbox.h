@@ -23,6 +23,9 @@ struct SandboxOptions
     int screenHeight = 1080;
     // Install the default fixture families (below).
     bool installFixtureFonts = true;
+    // The font kit lists the installed fonts before the tests run; false leaves its first
+    // listing to the test.
+    bool listFonts = true;
 };
 
 // A whole temporary world for one test program, set up before QApplication exists:
