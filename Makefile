@@ -29,11 +29,13 @@ test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of its
-# own; any report fails its test. Leaks of system libraries only are suppressed, by name, in
-# tests/lsan.supp.
+# own; any report fails its test. What system libraries leak on their own is suppressed, by the
+# library function that made it, in tests/lsan.supp. Every allocation's stack is unwound in full
+# (fast_unwind_on_malloc=0): fontconfig and GLib have no frame pointers, and a stack cut at their
+# first frame could not tell their own leaks from the program's.
 ASAN_BUILD ?= build-asan
 SANITIZER_ENV := \
-	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0 \
+	ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0:fast_unwind_on_malloc=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 

@@ -51,6 +51,9 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace drive {
 
@@ -176,6 +179,8 @@ void Monkey::waitForWindow()
     if (main && main->isVisible() && main->hasOpened()) {
         qApp->installEventFilter(this);
         connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this, &Monkey::followGroupChanges);
+        connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &Monkey::groupWriteStarting);
+        connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, &Monkey::groupWritten);
         tell("SHOWN");
         const Preferences &settings = Preferences::instance();
         tell("PREFS_LOADED "
@@ -1075,6 +1080,55 @@ void Monkey::followGroupChanges(const GroupChanges &changes)
             continue;
         tell("TOUCH\t" + drive::lineField(group));
     }
+}
+
+QHash<QString, QByteArray> Monkey::groupFileStamps() const
+{
+    // Which file each group is, its size and its times: the store puts a new file in place, or
+    // appends to the one there.
+    QHash<QString, QByteArray> stamps;
+    const platform::FolderItem folder = GroupStore::folder();
+    if (!folder.isValid())
+        return stamps;
+    const QString path = folder.absolutePath();
+    for (const QString &name : QDir(path).entryList(QDir::Files)) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(path + QLatin1Char('/') + name).constData(), &info) != 0)
+            continue;
+        stamps.insert(name, QByteArray::number(quint64(info.st_ino)) + ' ' + QByteArray::number(qint64(info.st_size)) + ' '
+                                + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec))
+                                + ' ' + QByteArray::number(qint64(info.st_ctim.tv_sec)) + '.'
+                                + QByteArray::number(qint64(info.st_ctim.tv_nsec)));
+    }
+    return stamps;
+}
+
+void Monkey::groupWriteStarting()
+{
+    // A write that failed told no end: the stamps taken before it still stand for this one.
+    if (!m_stampsBeforeWrite)
+        m_stampsBeforeWrite = groupFileStamps();
+}
+
+void Monkey::groupWritten()
+{
+    if (!m_stampsBeforeWrite)
+        return;
+    const QHash<QString, QByteArray> before = *std::exchange(m_stampsBeforeWrite, std::nullopt);
+    const QHash<QString, QByteArray> after = groupFileStamps();
+    QStringList changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (before.value(it.key()) != it.value())
+            changed << it.key();
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key()))
+            changed << it.key();
+    }
+    // Told as the watcher's announcement is (the add the drive follows is not).
+    GroupChanges changes;
+    changes.groups = changed;
+    followGroupChanges(changes);
 }
 
 void Monkey::watchQuestions()

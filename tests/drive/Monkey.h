@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
 #include <random>
 
 class QComboBox;
@@ -123,6 +125,11 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void followGroupChanges(const GroupChanges &changes);
+    // The program's own writes of groups, followed as they are made: the watcher's
+    // announcement of one may wait for a walk's end, and the start may end before it.
+    void groupWriteStarting();
+    void groupWritten();
+    QHash<QString, QByteArray> groupFileStamps() const;
     // Before input reaches a delete question or the rename dialog: its answer is the drive's.
     void watchQuestions();
     // Selects 1..n sample rows of the main list with real clicks; answers the families.
@@ -150,6 +157,8 @@ private:
     QString m_menuChoice;
     qint64 m_actionNs = 0;
     QSet<QObject *> m_watchedQuestions;
+    // The group files as they were before the program's write under way (while one is).
+    std::optional<QHash<QString, QByteArray>> m_stampsBeforeWrite;
     // The settings the preferences window held when it last closed: what its save wrote.
     QByteArray m_prefsAtClose;
     // Long work is under way that the monkey lets end: the ticks inside it wait.

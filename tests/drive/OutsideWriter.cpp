@@ -80,6 +80,16 @@ void OutsideWriter::start()
 {
     stop();
     m_stop = false;
+    // Its groups are there before the program starts (a start in the world as made has none
+    // yet), so that the program's first listing meets them in every run of the seed.
+    QDir().mkpath(m_folder);
+    seedBigGroup();
+    for (const QString &group : groupNames()) {
+        const int fd = ::open(QFile::encodeName(m_folder + QLatin1Char('/') + group).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -110,8 +120,6 @@ void OutsideWriter::seedBigGroup()
 
 void OutsideWriter::run()
 {
-    QDir().mkpath(m_folder);
-    seedBigGroup();
     qint64 nextBigNs = monotonicNs() + 250000000LL;
     while (!m_stop) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3 + int(m_rng() % 40)));

@@ -20,7 +20,8 @@
 // The generated font sets are kept in the data folder (--data) and reused by later runs.
 // The same seed replays the same run: the same starts, ending the same way, each doing the
 // same actions (each action draws from a generator of its own, and the program's hashes are
-// seeded alike in every start); what other programs and the machine's timing do differs.
+// seeded alike in every start, and two starts in three begin in the world as it was made, not
+// in the one the last start left); what other programs and the machine's timing do differs.
 //
 // While a start runs, a watch inside it meters the event loop: a hold of more than HOLD_MS
 // (2000 ms unless told) fails the start, with the main thread's stack, the seed and the action;
@@ -233,6 +234,10 @@ struct Plan {
     int secondSignalDelayMs = 0;
     bool writer = false;
     int splashMs = 50;
+    // The start begins in the world as it was made (its home: settings, groups, the user's
+    // fonts), not in the one the last start left: what the last start did (and when its ending
+    // came) then changes nothing this one meets, so a replay of the seed does the same here.
+    bool freshWorld = true;
 
     QString describe() const
     {
@@ -246,9 +251,10 @@ struct Plan {
         if (ending != Ending::MonkeyQuits)
             end += atAction < 0 ? QStringLiteral(" %1 ms into the start").arg(delayMs)
                                 : QStringLiteral(" at action %1").arg(atAction);
-        return QStringLiteral("start %1: %2 actions, ends by %3%4, splash %5 ms")
+        return QStringLiteral("start %1: %2 actions, ends by %3%4, splash %5 ms%6")
             .arg(index).arg(actions).arg(end, writer ? QStringLiteral(", another program writes the Groups folder") : QString())
-            .arg(splashMs);
+            .arg(splashMs)
+            .arg(index > 0 && !freshWorld ? QStringLiteral(", in the world the last start left") : QString());
     }
 };
 
@@ -271,6 +277,14 @@ QStringList leftovers(const QStringList &roots)
         }
     }
     return found;
+}
+
+// Copies a folder with everything in it, links, modes and times as they are.
+bool copyTree(const QString &from, const QString &to)
+{
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--"), from, to});
+    return copy.waitForFinished(-1) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
 }
 
 // The folders of fonts the folder chooser offers: real fonts, broken ones, nested ones. Install
@@ -535,6 +549,10 @@ Plan Driver::makePlan(int index, int actionsLeft)
     plan.writer = m_rng() % 100 < 35;
     plan.splashMs = m_rng() % 4 == 0 ? 1000 : 50;
     plan.actions = qMin(actionsLeft, drawnActions);
+    // One start in three goes on in the world the last one left (what one start saved, the next
+    // reads); the others begin in the world as made. Drawn from the start's own seed, so that the
+    // draws above stay what they were.
+    plan.freshWorld = (plan.childSeed >> 32) % 3 != 0;
     return plan;
 }
 
@@ -1149,6 +1167,12 @@ int Driver::drive()
     cache.waitForFinished(-1);
     m_groups = m_world.home + QStringLiteral("/.local/share/Quillory/Groups");
     seedGroups(m_groups, m_run.families);
+    // The home as made, for the starts that begin in it.
+    const QString homeAsMade = root.path() + QStringLiteral("/home-as-made");
+    if (!copyTree(m_world.home, homeAsMade)) {
+        std::fprintf(stderr, "drive: the home could not be copied to %s\n", qPrintable(homeAsMade));
+        return 2;
+    }
     std::printf("drive: the world is %s (fonts ready after %.1f s)\n", qPrintable(root.path()), clock.elapsed() / 1000.0);
 
     int actionsLeft = m_run.actions;
@@ -1159,6 +1183,14 @@ int Driver::drive()
         if (m_run.seconds > 0 && clock.elapsed() > m_run.seconds * 1000LL)
             break;
         const Plan plan = makePlan(index++, actionsLeft);
+        if (plan.index > 0 && plan.freshWorld) {
+            if (!QDir(m_world.home).removeRecursively() || !copyTree(homeAsMade, m_world.home)) {
+                std::fprintf(stderr, "drive: the home could not be made again from %s\n", qPrintable(homeAsMade));
+                return 2;
+            }
+            // What earlier starts added to groups is gone with their files.
+            m_expected.clear();
+        }
         int actionsDone = 0;
         const bool passed = runStart(plan, &actionsDone);
         if (!m_manySource.isEmpty())
