@@ -174,6 +174,7 @@ private slots:
     void makeListCommandFromEachWindow();
     void printsEveryPageToPdf();
     void closedWhileThePrintIsMadeReady();
+    void windowAnswersWhileThePdfIsEnded();
     void keepsEachNameWithItsSample_data();
     void keepsEachNameWithItsSample();
     void saveAsTellsTheUserThenPrints();
@@ -770,6 +771,61 @@ void tst_WysiwygList::closedWhileThePrintIsMadeReady()
     QVERIFY(!list || list->isClosed());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!list);
+}
+
+// The PDF writer ends the file by embedding the font of every family drawn, about a
+// millisecond each: it does so aside, the window answering meanwhile (a timer's ticks run while
+// the fonts are being written into the file beside the target), and the PDF is whole.
+void tst_WysiwygList::windowAnswersWhileThePdfIsEnded()
+{
+    namespace FontMaker = testsupport::FontMaker;
+    const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
+    const QString fonts = Sandbox::systemFontsDir() + QStringLiteral("/many");
+    QStringList families;
+    for (int i = 0; i < 300; ++i) {
+        const QString family = QStringLiteral("Quill Many %1").arg(i, 3, 10, QLatin1Char('0'));
+        QVERIFY(!FontMaker::makeFontFile(family, fonts).isEmpty());
+        families << family;
+    }
+    platform::FontKit::instance().invalidate();
+    QVERIFY(platform::FontKit::instance().families().contains(families.last()));
+    window()->Slider1()->setValue(12);
+    setListRows(families);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QCOMPARE(listLines().count(kPhrase), families.size());
+
+    const QString dir = QDir(Sandbox::tempDir()).filePath(QStringLiteral("ended"));
+    QVERIFY(QDir(dir).removeRecursively() && QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("/list.pdf");
+    pdf::printInto(file);
+    // Each tick looks at the file being written beside the target: fonts in it mean the
+    // writer is ending the file.
+    int ticks = 0;
+    int ticksWhileFontsWritten = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        for (const QFileInfo &beside : QDir(dir).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (beside.fileName().startsWith(QLatin1String(platform::kSaveTempPrefix))
+                && testsupport::readBytes(beside.filePath()).contains("/FontFile"))
+                ++ticksWhileFontsWritten;
+        }
+    });
+    tick.start();
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
+    tick.stop();
+    QVERIFY2(ticksWhileFontsWritten > 0, qPrintable(QStringLiteral("%1 ticks, none while the fonts were written").arg(ticks)));
+
+    const QByteArray bytes = testsupport::readBytes(file);
+    QVERIFY(bytes.startsWith("%PDF"));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    QVERIFY(pdf::pages(file) > 1);
+    const QString text = pdf::text(file);
+    QCOMPARE(text.count(kPhrase), families.size());
+    QVERIFY(text.contains(families.first()) && text.contains(families.last()));
+    QVERIFY2(pdf::allFontsEmbedded(file), qPrintable(pdf::fonts(file).join(QLatin1Char(','))));
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("list.pdf")});
 }
 
 void tst_WysiwygList::keepsEachNameWithItsSample_data()
