@@ -92,7 +92,8 @@ void measureHold(FontViewerWindow *w, const Report &report)
     report("printable_large_again_hold", again.settle());
 
     // Printed to a PDF file as "Print List..." prints it. The PDF writer embeds every font it
-    // drew with when it ends the file, in one piece of Qt's: timed apart.
+    // drew with when it ends the file, in one piece of Qt's, on a worker while the window
+    // answers: what is timed apart is the window's hold after its last breath.
     if (wysiwygListWindow *list = wysiwygListWindow::existing()) {
         const QString pdf = QDir::tempPath() + QStringLiteral("/bench-large-list.pdf");
         platform::hooks::printDialog = [&](QPrinter &printer) {
@@ -103,7 +104,7 @@ void measureHold(FontViewerWindow *w, const Report &report)
         benchtiming::Ticks printing;
         clock.start();
         list->_FilePrint_Action();
-        // The last page's breath came before the file was ended.
+        // The window's last breath came as the worker ended the file.
         report("printable_large_print_end", printing.sinceLastTurn());
         report("printable_large_print_hold", printing.longestSoFar());
         report("printable_large_print", clock.nsecsElapsed() / 1e6);

@@ -578,8 +578,9 @@ int printable(int argc, char **argv, int runs, const QString &group)
         };
         benchtiming::Ticks ticks;
         report("printable_print", timeMs([&] { listWindow->_FilePrint_Action(); }));
-        // The longest hold while the pages were made ready and drawn; then the PDF writer's end
-        // of the file, where it embeds every font it drew with.
+        // The longest hold while the pages were made ready and drawn and the PDF writer ended
+        // the file (embedding every font it drew with, on a worker); then the window's hold
+        // after its last breath.
         report("printable_print_end", ticks.sinceLastTurn());
         report("printable_print_hold", ticks.longestSoFar());
         ticks.settle();
@@ -1194,7 +1195,7 @@ void wholeListRows(Parent &parent, const bench::World &world, const QString &ins
     rows.push_back(figureRow(QStringLiteral("    its whole build, ms"), h["printable_large_again_whole"]));
     rows.push_back(figureRow(QStringLiteral("  printed to PDF, ms"), h["printable_large_print"]));
     rows.push_back(
-        figureRow(QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+        figureRow(QStringLiteral("    its longest hold, ms (pages drawn, fonts written aside; the hold after the last breath: %1 ms)")
                       .arg(h["printable_large_print_end"], 0, 'f', 0),
                   h["printable_large_print_hold"], QStringLiteral("<= 250 ms")));
     // Esc pressed early, halfway and late in a first build, each in a process of its own, and
@@ -1256,7 +1257,7 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
                         r["printable_loaded_first_best"], QString()});
         rows.push_back(figureRow(QStringLiteral("  printed to PDF, ms"), r["printable_print"]));
         rows.push_back(
-            figureRow(QStringLiteral("    its longest hold, ms (drawing the pages; then writing the fonts: %1 ms)")
+            figureRow(QStringLiteral("    its longest hold, ms (pages drawn, fonts written aside; the hold after the last breath: %1 ms)")
                           .arg(r["printable_print_end"], 0, 'f', 0),
                       r["printable_print_hold"], QStringLiteral("<= 250 ms")));
         rows.push_back({QStringLiteral("  resident memory once built, MB"), r["printable_rss_first_built"],

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/PathNames.h"
+#include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,8 +22,10 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +110,9 @@ struct PrintOutput::Impl {
     std::unique_ptr<QPdfWriter> pdf;
 
     void tell(const QString &reason) { tellNotSaved(what + QStringLiteral(" was"), path, reason, parent); }
+    // After the painter's end: puts a file in place (its bytes written out by the writer's
+    // prepare() first, or not) and tells a failure.
+    bool putInPlace(bool ended);
     void drop()
     {
         pdf.reset();
@@ -168,20 +174,90 @@ bool PrintOutput::finish(QPainter &painter)
     const bool ended = painter.isActive() ? painter.end() : true;
     if (d->path.isEmpty())
         return ended;
-    if (!d->pdf)
+    return d->putInPlace(ended);
+}
+
+bool PrintOutput::Impl::putInPlace(bool ended)
+{
+    if (!pdf)
         return false;
-    d->pdf.reset();
-    d->device.reset();
+    pdf.reset();
+    device.reset();
     if (!ended) {
-        d->save.cancel();
-        d->tell(QStringLiteral("the PDF could not be finished"));
+        save.cancel();
+        tell(QStringLiteral("the PDF could not be finished"));
         return false;
     }
-    if (!d->save.commit()) {
-        d->tell(d->save.errorString());
+    if (!save.commit()) {
+        tell(save.errorString());
         return false;
     }
     return true;
+}
+
+namespace {
+
+// How long the window waits for the worker between two breaths.
+constexpr int kEndBreathMs = 15;
+
+} // namespace
+
+bool PrintOutput::finish(QPainter &painter, Walk &walk)
+{
+    return endAside(painter, walk, false);
+}
+
+void PrintOutput::abandon(QPainter &painter, Walk &walk)
+{
+    endAside(painter, walk, true);
+}
+
+bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping)
+{
+    if (!painter.isActive()) {
+        if (!dropping)
+            return finish(painter);
+        d->drop();
+        return false;
+    }
+    // The worker uses the painter, the PDF writer, its device and the save: all of them stay
+    // until it has ended, and the window's thread touches none of them meanwhile. The fonts
+    // the writer embeds are held by the text that was drawn, which the walk keeps.
+    std::atomic<bool> stopAsked = dropping;
+    bool ended = false;
+    bool written = true;
+    const bool toFile = !d->path.isEmpty() && d->pdf;
+    std::unique_ptr<QThread> worker(QThread::create([this, &painter, &stopAsked, &ended, &written, toFile] {
+        ended = painter.end();
+        // The whole file out on the disk here too, unless the print was stopped: only its
+        // rename is left to the window's thread.
+        if (ended && toFile && !stopAsked)
+            written = d->save.prepare();
+    }));
+    worker->setObjectName(QStringLiteral("print end"));
+    worker->start();
+    bool stopped = false;
+    while (!worker->wait(QDeadlineTimer(kEndBreathMs))) {
+        if (!walk.breatheNow()) {
+            stopped = true;
+            stopAsked = true;
+        }
+    }
+    worker.reset();
+    if (dropping || stopped || walk.stopped()) {
+        // Stopped: a file keeps what it held.
+        d->drop();
+        return false;
+    }
+    if (!toFile)
+        return ended;
+    if (!written) {
+        d->pdf.reset();
+        d->device.reset();
+        d->tell(d->save.errorString());
+        return false;
+    }
+    return d->putInPlace(ended);
 }
 
 void PrintOutput::abandon(QPainter &painter)

@@ -14,6 +14,8 @@ class QWidget;
 
 namespace platform {
 
+class Walk;
+
 // The print dialog on `printer`: answers whether the user chose to print (a page context came
 // back); false when the dialog was cancelled. A file it chose that is not a regular file is
 // refused in the dialog, before anything opens it.
@@ -44,10 +46,20 @@ public:
     // Ends the painter; a file is put in place only now. False when the print did not go out
     // whole (a file that could not be written is told).
     bool finish(QPainter &painter);
+    // The same with the window answering: the painter ends on a worker thread while `walk` lets
+    // events run (the PDF writer embeds every font drawn with as it ends the file, a millisecond
+    // or so a family), and a file is written out there too. The worker has ended before this
+    // returns. When the walk is asked to stop meanwhile (the quit), the print is dropped once
+    // the worker has ended: a file keeps what it held.
+    bool finish(QPainter &painter, Walk &walk);
     // Ends the painter and drops the print: a file keeps what it held.
     void abandon(QPainter &painter);
+    // The same with the window answering, the painter ended on a worker as finish() does.
+    void abandon(QPainter &painter, Walk &walk);
 
 private:
+    bool endAside(QPainter &painter, Walk &walk, bool dropping);
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

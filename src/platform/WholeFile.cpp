@@ -570,6 +570,7 @@ bool WholeFileWriter::commit()
     if (!ok)
         ::unlink(m_temporary.constData());
     releaseLock();
+    m_prepared = false;
     m_temporary.clear();
     m_target.clear();
     m_failed = false;

@@ -7,6 +7,7 @@
 #include "catalogue/FamilyRows.h"
 #include "catalogue/ListPainting.h"
 #include "platform/Application.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FontRenderer.h"
 #include "platform/InkMargins.h"
 #include "platform/Printing.h"
@@ -91,10 +92,36 @@ void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString
     cursor.insertImage(picture);
 }
 
+// A name at the cursor in the system font; the characters that font lacks in the family of
+// the short list that draws them, so that a family named in any script an installed font
+// covers reads, on screen and on paper. Each font used is held with the list.
+void insertName(QTextCursor &cursor, const QTextCharFormat &plain, const QString &name, HeldFonts &held)
+{
+    const QFont font = plain.font();
+    qsizetype from = 0;
+    for (const QTextLayout::FormatRange &range : platform::FallbackFamilies::instance().fallbackRanges(name, font)) {
+        if (range.start > from)
+            cursor.insertText(name.mid(from, range.start - from), plain);
+        const QStringList families = range.format.fontFamilies().toStringList();
+        QFont other = font;
+        other.setFamilies(families);
+        held.hold(platform::FallbackFamilies::ownFace(other));
+        // The family as a name, not a list of one: the document's format hash tells names
+        // apart but not lists.
+        QTextCharFormat inFamily = plain;
+        inFamily.setProperty(QTextFormat::FontFamilies, families.value(0));
+        cursor.insertText(name.mid(range.start, range.length), inFamily);
+        from = range.start + range.length;
+    }
+    if (from < name.size())
+        cursor.insertText(name.mid(from), plain);
+}
+
 // Appends one entry at the cursor as one edit (the document lays it out once): the name line
-// in the system font, then what the family's row in the main list shows (the phrase, else its
-// own sample followed by the same mark) in the family at the slider's size, each line ended by
-// a line break in the system font. The cursor stands behind the entry afterwards.
+// in the system font with its fallbacks, then what the family's row in the main list shows
+// (the phrase, else its own sample followed by the same mark) in the family at the slider's
+// size, each line ended by a line break in the system font. The cursor stands behind the
+// entry afterwards.
 void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QString &family, const QString &words,
                  int phraseSize, HeldFonts &held)
 {
@@ -102,7 +129,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
     cursor.beginEditBlock();
     // A family whose file is gone is named with the mark instead of being drawn in another font.
     if (!specimens::familyFileFound(family)) {
-        cursor.insertText(specimens::markedNotFound(family), plain);
+        insertName(cursor, plain, specimens::markedNotFound(family), held);
         cursor.insertBlock(block, plain);
     } else {
         const listpainting::ShownSample shown = listpainting::shownSample(family, words);
@@ -116,7 +143,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         const QFont phraseFont = specimens::familyFont(family, phraseSize);
         phrase.setFont(phraseFont);
         phrase.setProperty(kPhraseFamily, family);
-        cursor.insertText(family, plain);
+        insertName(cursor, plain, family, held);
         // On paper the name stands on the page of its sample.
         QTextBlockFormat name;
         name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);

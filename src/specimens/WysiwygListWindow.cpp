@@ -133,9 +133,10 @@ void wysiwygListWindow::printList(QPrinter &printer)
             output.newPage();
         if (!walk.breatheNow()) {
             // Stopped: a file keeps what it held.
-            output.abandon(painter);
+            output.abandon(painter, walk);
             return;
         }
     }
-    output.finish(painter);
+    // The PDF writer's end (every family's font embedded) runs aside, the window answering.
+    output.finish(painter, walk);
 }

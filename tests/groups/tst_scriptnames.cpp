@@ -1,7 +1,7 @@
 // Names in every script: group and family names and saved phrases are drawn with real glyphs in
 // every view that shows them (the groups sidebar, the "Add to group:" menu, the pop-ups of the
 // group editor and the Group Manager, the "Groups:" line, the main list's name rows, the
-// favourites), the characters the interface font lacks falling back through the program's
+// favourites, the printable list on screen and on paper), the characters the interface font lacks falling back through the program's
 // short list; the group editor shows script families readably; a long "Groups:" line shows its
 // start.
 #include "catalogue/ListPainting.h"
@@ -15,16 +15,24 @@
 #include "platform/NameText.h"
 #include "shell/App.h"
 #include "shell/AutoButton.h"
+#include "specimens/WysiwygListWindow.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
+#include "support/Pdf.h"
 #include "support/Sandbox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +144,7 @@ private slots:
     void namesDrawWhole_data();
     void namesDrawWhole();
     void familyNamesInTheirScript();
+    void printableListNamesInTheirScript();
     void editorMembersReadable();
     void longGroupLineShowsItsStart();
     void markupInANameIsText();
@@ -284,6 +293,52 @@ void tst_ScriptNames::familyNamesInTheirScript()
         QString why;
         QVERIFY2(drewWhole(family, &why), qPrintable(why));
     }
+}
+
+// The printable list names each family in the interface font with its fallbacks: a name in
+// another script is laid out in real glyphs, none an empty box, and prints as its letters.
+void tst_ScriptNames::printableListNamesInTheirScript()
+{
+    platform::Listbox *list = window()->MainListbox();
+    list->deleteAllRows();
+    for (const QString &family : kScriptNamedFamilies) {
+        list->addRow(family);
+        list->addRow(QStringLiteral("sample"));
+        list->setCell(list->lastIndex(), 1, family);
+    }
+    list->setListIndex(-1);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    wysiwygListWindow *printable = wysiwygListWindow::existing();
+    QVERIFY(printable);
+    const auto closeList = qScopeGuard([printable] { printable->close(); });
+    QTextDocument *doc = printable->TextArea1()->document();
+    for (const QString &family : kScriptNamedFamilies) {
+        QTextBlock name = doc->begin();
+        while (name.isValid() && name.text() != family)
+            name = name.next();
+        QVERIFY2(name.isValid(), qPrintable(family));
+        doc->documentLayout()->blockBoundingRect(name);
+        int glyphs = 0;
+        int boxes = 0;
+        QStringList drawnIn;
+        for (const QGlyphRun &run : name.layout()->glyphRuns(0, name.length())) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            glyphs += indexes.size();
+            boxes += int(indexes.count(0));
+            drawnIn << run.rawFont().familyName();
+        }
+        QVERIFY2(glyphs >= family.size() / 2 && boxes == 0,
+                 qPrintable(QStringLiteral("%1: %2 glyphs, %3 boxes, in %4")
+                                .arg(family).arg(glyphs).arg(boxes).arg(drawnIn.join(QLatin1Char(',')))));
+    }
+    const QString file = Sandbox::tempDir() + QStringLiteral("/names.pdf");
+    testsupport::pdf::printInto(file);
+    const auto reset = qScopeGuard([] { testsupport::pdf::reset(); });
+    QCOMPARE(printable->_FilePrint_Action(), true);
+    // (The PDF's text of a right-to-left name comes out with spaces between some letters.)
+    const QString text = testsupport::pdf::text(file).remove(QLatin1Char(' '));
+    for (const QString &family : kScriptNamedFamilies)
+        QVERIFY2(text.contains(QString(family).remove(QLatin1Char(' '))), qPrintable(family + QStringLiteral(" not in:\n") + text));
 }
 
 // The group editor shows a family that has no Latin letters by its name in the interface

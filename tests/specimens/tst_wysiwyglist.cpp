@@ -113,6 +113,35 @@ private:
     QTimer m_timer;
 };
 
+// Families of their own fonts in a folder of the sandbox's system fonts, so many that the PDF
+// writer's end (a font embedded for each) takes a while; the caller restores the fixture fonts.
+QStringList ownFontFamilies(int count)
+{
+    const QString fonts = Sandbox::systemFontsDir() + QStringLiteral("/many");
+    QStringList families;
+    for (int i = 0; i < count; ++i) {
+        const QString family = QStringLiteral("Quill Many %1").arg(i, 3, 10, QLatin1Char('0'));
+        if (testsupport::FontMaker::makeFontFile(family, fonts).isEmpty())
+            return {};
+        families << family;
+    }
+    platform::FontKit::instance().invalidate();
+    return families;
+}
+
+// The files being written beside `file` (a save's temporary files) that hold embedded fonts:
+// the PDF writer is ending the file.
+bool fontsBeingWrittenBeside(const QString &file)
+{
+    const QFileInfo target(file);
+    for (const QFileInfo &beside : target.dir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (beside.fileName().startsWith(QLatin1String(platform::kSaveTempPrefix))
+            && testsupport::readBytes(beside.filePath()).contains("/FontFile"))
+            return true;
+    }
+    return false;
+}
+
 void closeListWindow()
 {
     testsupport::closeOpenWindow<wysiwygListWindow>();
@@ -174,6 +203,7 @@ private slots:
     void makeListCommandFromEachWindow();
     void printsEveryPageToPdf();
     void closedWhileThePrintIsMadeReady();
+    void windowAnswersWhileThePdfIsEnded();
     void keepsEachNameWithItsSample_data();
     void keepsEachNameWithItsSample();
     void saveAsTellsTheUserThenPrints();
@@ -184,6 +214,7 @@ private slots:
     void copiesTheSelection();
     void drawsEachFamilyFromItsOwnFile();
     void quitFromTheProgressSheet();
+    void quitWhileThePdfIsEnded();
 };
 
 void tst_WysiwygList::initTestCase()
@@ -772,6 +803,50 @@ void tst_WysiwygList::closedWhileThePrintIsMadeReady()
     QVERIFY(!list);
 }
 
+// The PDF writer ends the file by embedding the font of every family drawn, about a
+// millisecond each: it does so aside, the window answering meanwhile (a timer's ticks run while
+// the fonts are being written into the file beside the target), and the PDF is whole.
+void tst_WysiwygList::windowAnswersWhileThePdfIsEnded()
+{
+    const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
+    const QStringList families = ownFontFamilies(300);
+    QVERIFY(!families.isEmpty());
+    QVERIFY(platform::FontKit::instance().families().contains(families.last()));
+    window()->Slider1()->setValue(12);
+    setListRows(families);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QCOMPARE(listLines().count(kPhrase), families.size());
+
+    const QString dir = QDir(Sandbox::tempDir()).filePath(QStringLiteral("ended"));
+    QVERIFY(QDir(dir).removeRecursively() && QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("/list.pdf");
+    pdf::printInto(file);
+    // Each tick looks at the file being written beside the target.
+    int ticks = 0;
+    int ticksWhileFontsWritten = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        if (fontsBeingWrittenBeside(file))
+            ++ticksWhileFontsWritten;
+    });
+    tick.start();
+    QCOMPARE(wysiwygListWindow::existing()->_FilePrint_Action(), true);
+    tick.stop();
+    QVERIFY2(ticksWhileFontsWritten > 0, qPrintable(QStringLiteral("%1 ticks, none while the fonts were written").arg(ticks)));
+
+    const QByteArray bytes = testsupport::readBytes(file);
+    QVERIFY(bytes.startsWith("%PDF"));
+    QVERIFY(bytes.trimmed().endsWith("%%EOF"));
+    QVERIFY(pdf::pages(file) > 1);
+    const QString text = pdf::text(file);
+    QCOMPARE(text.count(kPhrase), families.size());
+    QVERIFY(text.contains(families.first()) && text.contains(families.last()));
+    QVERIFY2(pdf::allFontsEmbedded(file), qPrintable(pdf::fonts(file).join(QLatin1Char(','))));
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("list.pdf")});
+}
+
 void tst_WysiwygList::keepsEachNameWithItsSample_data()
 {
     QTest::addColumn<int>("size");
@@ -1150,6 +1225,45 @@ void tst_WysiwygList::quitFromTheProgressSheet()
     QVERIFY(!progressWindow::existing());
     QCOMPARE(quitting.count(), 1);
     QVERIFY(!main || main->isClosed());
+    app->resetQuitting();
+}
+
+// Ctrl+Q while the PDF writer ends the file is answered at the next breath: the print is
+// dropped once the writer has ended (no file where none was, nothing left beside it), then the
+// program quits once.
+void tst_WysiwygList::quitWhileThePdfIsEnded()
+{
+    const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
+    const QStringList families = ownFontFamilies(300);
+    QVERIFY(!families.isEmpty());
+    window()->Slider1()->setValue(12);
+    setListRows(families);
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
+    QVERIFY(list);
+    const QString dir = QDir(Sandbox::tempDir()).filePath(QStringLiteral("quit"));
+    QVERIFY(QDir(dir).removeRecursively() && QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("/list.pdf");
+    pdf::printInto(file);
+    auto *app = platform::Application::instance();
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    QPointer<FontViewerWindow> main = window();
+    bool pressed = false;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, [&] {
+        if (!pressed && list && fontsBeingWrittenBeside(file)) {
+            pressed = true;
+            QTest::keyClick(list, Qt::Key_Q, Qt::ControlModifier);
+        }
+    });
+    tick.start();
+    list->_FilePrint_Action();
+    tick.stop();
+    QVERIFY(pressed);
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(!main || main->isClosed());
+    QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     app->resetQuitting();
 }
 
