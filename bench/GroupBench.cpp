@@ -3,7 +3,10 @@
 #include "BenchFonts.h"
 #include "Timing.h"
 
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupsWatcher.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -17,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +35,12 @@ using benchtiming::timeMs;
 
 const QString kWhole = QStringLiteral("Bench Whole Collection");
 const QString kCopyTarget = QStringLiteral("Bench Copy Target");
+const QString kLarge = QStringLiteral("Bench Large Group");
+const QString kSmall = QStringLiteral("Bench Small Group");
+// The families of the collection the large group leaves out.
+constexpr int kLeftOut = 5;
+constexpr int kLargeLines = 240000;
+constexpr int kGoneLines = 40000;
 // The families of the whole group (makeEditGroups).
 int wholeSize = 0;
 
@@ -83,7 +93,79 @@ void restoreWhole(QComboBox *popup)
     choose(popup, kWhole);
 }
 
+// The longest hold of the window while `act` runs from the event loop, the watcher tells the
+// change it made (when it makes one), and every view follows it.
+double holdOf(const std::function<void()> &act)
+{
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    const int told = watcher.announcementCount();
+    benchtiming::Ticks ticks;
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        act();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while ((!done || (watcher.announcementCount() == told && waited.elapsed() < 3000)) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return ticks.settle();
+}
+
 } // namespace
+
+void makeLargeGroup(const QString &home, int n)
+{
+    QStringList families;
+    for (int i = kLeftOut; i < qMax(kLeftOut + 1, n); ++i)
+        families << bench::familyName(i);
+    QStringList lines;
+    lines.reserve(kLargeLines);
+    for (int i = 0; i < kLargeLines - kGoneLines; ++i)
+        lines << families.at(i % families.size());
+    lines = GroupStore::sortedAscending(lines);
+    QByteArray bytes;
+    for (const QString &line : std::as_const(lines))
+        bytes += line.toUtf8() + '\n';
+    for (int i = 0; i < kGoneLines; ++i)
+        bytes += QStringLiteral("Gone %1\n").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+    writeGroup(home, kLarge, bytes);
+    writeGroup(home, kSmall, bench::familyName(2).toUtf8() + '\n');
+}
+
+void measureLargeGroup(FontViewerWindow *w, const Report &report)
+{
+    if (!w->groupEditorPanel()->isShown())
+        w->toggleGroupEditor();
+    QCoreApplication::processEvents();
+    CatalogueState &state = CatalogueState::instance();
+    if (const auto lines = GroupStore::members(kLarge))
+        report("large_lines", double(lines->size()));
+    auto *popup = w->PopupMenu1();
+    popup->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    report("large_add_switch_hold", holdOf([&] { state.requestAddToGroup(kLarge, bench::familyName(0)); }));
+    report("large_editor_rows", w->editgroupslistbox()->listCount());
+    report("large_add_hold", holdOf([&] { state.requestAddToGroup(kLarge, bench::familyName(1)); }));
+    // UNGROUPED: the first row of the sidebar.
+    platform::Listbox *sidebar = w->groupsListbox();
+    sidebar->setListIndex(-1);
+    QCoreApplication::processEvents();
+    report("large_ungrouped_hold", holdOf([&] { sidebar->setListIndex(0); }));
+    report("large_ungrouped_listed", w->MainListbox()->listCount() / 2);
+
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    groupManager *m = groupManager::existing();
+    if (!m || !choose(m->PopupMenu1(), kLarge) || !choose(m->PopupMenu2(), kSmall)) {
+        std::fprintf(stderr, "no Group Manager or no group '%s' in it\n", qPrintable(kLarge));
+        return;
+    }
+    QCoreApplication::processEvents();
+    m->Listbox2()->setListIndex(0);
+    report("large_copy_hold", holdOf([&] { m->leftbtn()->click(); }));
+    report("large_copy_rows", m->Listbox1()->listCount());
+    m->close();
+}
 
 void makeEditGroups(const QString &home, int n)
 {

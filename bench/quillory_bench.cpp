@@ -358,6 +358,16 @@ int groups(int argc, char **argv, int runs, bool line)
     return 0;
 }
 
+// Child: the commands on a group of 240,000 lines the parent laid out.
+int largeGroup(int argc, char **argv)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    benchgroups::measureLargeGroup(shownMainWindow(), report);
+    return 0;
+}
+
 // Child: rows leaving or joining lists in bulk: "install" of the folder `arg`, "shift" (two
 // Shift-clicks in the main list), "saves" (`arg` saves of a group by another program).
 int lists(int argc, char **argv, const QString &what, const QString &arg)
@@ -996,6 +1006,66 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
                              e["group_remove_all_editor"], target("<= 500 ms")));
     QDir(groups).removeRecursively();
     return groups;
+}
+
+// The commands on a group of 240,000 lines near the 4 MiB limit, at each size of the collection:
+// "Add to group:" (the group editor showing another group, then the group), UNGROUPED chosen
+// with the group present, and "<" in the Group Manager; each child run --runs times (at most 3),
+// the worst of the runs the row's figure, and the ratio against the smallest size, so that a cost
+// that grows with the square of the collection fails.
+void largeGroupRows(std::vector<Row> &rows, Parent &parent, const std::vector<int> &sizes)
+{
+    const QLocale english(QLocale::English);
+    const char *const keys[] = {"large_add_switch_hold", "large_add_hold", "large_ungrouped_hold", "large_copy_hold"};
+    std::vector<std::map<QString, double>> worstAt;
+    std::vector<std::map<QString, double>> lastAt;
+    for (int n : sizes) {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+        std::map<QString, double> worstOf;
+        std::map<QString, double> last;
+        for (int r = 0; r < std::max(1, std::min(parent.runs, 3)); ++r) {
+            const QString groups = world.home + QStringLiteral("/.local/share/Quillory/Groups");
+            QDir(groups).removeRecursively();
+            benchgroups::makeLargeGroup(world.home, n);
+            std::fprintf(stderr, "a group of 240,000 lines at %d families (%d)...\n", n, r + 1);
+            last = parent.runChild({QStringLiteral("--large-group")}, world);
+            std::fprintf(stderr, " ");
+            for (const char *key : keys) {
+                const QString k = QString::fromLatin1(key);
+                worstOf[k] = std::max(worstOf[k], last[k]);
+                std::fprintf(stderr, " %s %.0f", key, last[k]);
+            }
+            std::fprintf(stderr, "\n");
+            QDir(groups).removeRecursively();
+        }
+        worstAt.push_back(worstOf);
+        lastAt.push_back(last);
+    }
+    const auto got = [](const std::map<QString, double> &r, const char *key) {
+        const auto found = r.find(QString::fromLatin1(key));
+        return found == r.end() ? 0.0 : found->second;
+    };
+    const char *const whats[] = {
+        "Add to group: on a group of %1 lines at %2, editor elsewhere: longest hold, ms (%3 rows)",
+        "  the same, the group editor showing the group",
+        "  UNGROUPED chosen with it present: longest hold, ms (%1 listed)",
+        "  \"<\" in the Group Manager, one family into it: longest hold, ms",
+    };
+    for (size_t s = 0; s < sizes.size(); ++s) {
+        const std::map<QString, double> &r = lastAt[s];
+        for (size_t k = 0; k < 4; ++k) {
+            QString what = QString::fromLatin1(whats[k]);
+            if (k == 0)
+                what = what.arg(english.toString(qint64(got(r, "large_lines"))), english.toString(sizes[s]))
+                           .arg(got(r, "large_editor_rows"));
+            else if (k == 2)
+                what = what.arg(got(r, "large_ungrouped_listed"));
+            const double base = s == 0 ? 0 : got(worstAt[0], keys[k]);
+            rows.push_back({what, got(worstAt[s], keys[k]), QStringLiteral("at %1").arg(english.toString(sizes[0])),
+                            base, QStringLiteral("<= 250 ms")});
+        }
+    }
 }
 
 // Each figure of the tries, rounded, with commas.
@@ -1648,6 +1718,8 @@ int main(int argc, char **argv)
             return truth(argc, argv);
         if (arg == "--group-edits" || arg == "--groups-line")
             return groups(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 5, arg == "--groups-line");
+        if (arg == "--large-group")
+            return largeGroup(argc, argv);
         if (arg == "--printable")
             return printable(argc, argv, i + 1 < argc ? atoi(argv[i + 1]) : 3,
                              i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
@@ -1777,6 +1849,7 @@ int main(int argc, char **argv)
             QTemporaryDir root;
             groupEditRows(rows, parent, bench::makeWorld(parent.dataDir, n, root.path()), n);
         }
+        largeGroupRows(rows, parent, sizes);
         printTable(rows);
         return 0;
     }

@@ -29,6 +29,8 @@ ListedFamilies ungroupedFamilies(const QStringList &installed, const QStringList
 {
     QSet<QString> grouped;
     for (const QString &member : groupMembers) {
+        // A group may hold hundreds of thousands of lines: each member breathes too.
+        breathe(breath);
         grouped.insert(member.toCaseFolded());
         const QString family = familyOfLegacyName(member, familyOf);
         if (!family.isEmpty())

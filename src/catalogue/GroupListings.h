@@ -25,7 +25,8 @@ using LeaveOut = std::function<bool(const QString &family)>;
 // The installed family a name stands for: a legacy per-style name ("DejaVu Sans Condensed")
 // gives the family it belongs to; "" when the name is not installed.
 using FamilyOf = std::function<QString(const QString &name)>;
-// Called once for every family examined, listed or left out: the walk's chance to let events run.
+// Called once for every family examined, listed or left out (and, for the Ungrouped listing, for
+// every group member gathered first): the walk's chance to let events run.
 using Breath = std::function<void()>;
 
 // The installed families that no group names: whole names, letter case ignored; a member that

@@ -158,7 +158,7 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
     // A large group in a turn of its own: the main list and the Group Manager follow the same
     // change in theirs, so no one turn rebuilds every view of it. The list follows the group it
     // shows then.
-    QTimer::singleShot(0, this, [this, changes] {
+    grouplists::followInOwnTurn(this, [this, changes] {
         if (panelWriting || m_listing || m_popup->currentIndex() <= 0)
             return;
         if (changes.touches(m_popup->currentText()))
@@ -264,10 +264,13 @@ void GroupEditorPanel::listthegroup(const QString &groupName)
         members->deleteAllRows();
         m_memberName->clear();
         if (installed) {
+            // One model update for every row: a group may hold hundreds of thousands.
+            members->beginUpdate();
             for (const QString &family : *installed) {
                 members->addRow(family);
                 members->setCell(members->lastIndex(), 1, family);
             }
+            members->endUpdate();
             m_listedGroup = groupName;
             m_listedMembers = read;
         } else {

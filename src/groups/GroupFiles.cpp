@@ -6,6 +6,7 @@
 #include "platform/WholeFile.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QFile>
 #include <QHash>
 
@@ -266,10 +267,36 @@ QStringList entriesOf(const QByteArray &bytes, bool earlier)
 namespace {
 
 // The entries of each group file as last read whole, by path: they stand for the file while
-// another program rewrites it.
-QHash<QString, QStringList> &lastWhole()
+// another program rewrites it. Group files are read on other threads too (the membership index,
+// the Ungrouped listing), so every use holds its lock.
+class LastWholeReads
 {
-    static QHash<QString, QStringList> reads;
+public:
+    void remove(const QString &path)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_reads.remove(path);
+    }
+    void insert(const QString &path, const QStringList &entries)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_reads.insert(path, entries);
+    }
+    std::optional<QStringList> find(const QString &path) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto known = m_reads.constFind(path);
+        return known == m_reads.constEnd() ? std::nullopt : std::optional<QStringList>(*known);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, QStringList> m_reads;
+};
+
+LastWholeReads &lastWhole()
+{
+    static LastWholeReads reads;
     return reads;
 }
 
@@ -315,10 +342,10 @@ std::optional<QStringList> readEntries(const platform::FolderItem &file, QString
         *whole = true;
     EntriesNow now = readEntriesNow(file, false, nullptr);
     if (now.status == Whole::NotYet) {
-        if (const auto known = lastWhole().constFind(file.absolutePath()); known != lastWhole().constEnd()) {
+        if (std::optional<QStringList> known = lastWhole().find(file.absolutePath())) {
             if (whole)
                 *whole = false;
-            return *known;
+            return known;
         }
         // Never read whole here: waited for a moment.
         QFile open;

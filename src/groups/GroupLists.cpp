@@ -7,8 +7,13 @@
 #include "platform/PathNames.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <deque>
 
 #include <filesystem>
 #include <unordered_set>
@@ -111,6 +116,53 @@ bool followsInOwnTurn(const GroupChanges &changes, const QString &group)
 {
     const QStringList *entries = changes.entriesOf(group);
     return entries && entries->size() >= kOwnTurnFrom;
+}
+
+namespace {
+
+// The views waiting for their turn to follow a change, in the order they asked.
+struct Follow {
+    QPointer<QObject> context;
+    std::function<void()> follow;
+};
+std::deque<Follow> &waitingFollows()
+{
+    static std::deque<Follow> waiting;
+    return waiting;
+}
+bool followPosted = false;
+
+void followNext();
+
+void postFollow()
+{
+    if (followPosted || waitingFollows().empty())
+        return;
+    followPosted = true;
+    // Posted from within a turn, it runs in the next one.
+    QTimer::singleShot(0, QCoreApplication::instance(), followNext);
+}
+
+void followNext()
+{
+    followPosted = false;
+    while (!waitingFollows().empty()) {
+        Follow next = std::move(waitingFollows().front());
+        waitingFollows().pop_front();
+        if (!next.context)
+            continue;
+        next.follow();
+        break;
+    }
+    postFollow();
+}
+
+} // namespace
+
+void followInOwnTurn(QObject *context, std::function<void()> follow)
+{
+    waitingFollows().push_back({context, std::move(follow)});
+    postFollow();
 }
 
 QStringList installedOfChanged(const GroupChanges &changes, const QString &group, const QStringList &members)

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QComboBox;
+class QObject;
 class QWidget;
 namespace platform {
 class Listbox;
@@ -34,6 +35,10 @@ QStringList installedOf(const QStringList &members);
 // that no one turn rebuilds them all. A small group's views follow at once.
 constexpr qsizetype kOwnTurnFrom = 1000;
 bool followsInOwnTurn(const GroupChanges &changes, const QString &group);
+// Has a view follow a change in a turn of the event loop of its own: the views asking follow one
+// after another, the next only in the turn after the one before ran, so that the events that came
+// meanwhile (the user's input, painting) run between them. Nothing runs for a context gone.
+void followInOwnTurn(QObject *context, std::function<void()> follow);
 // The installed ones of a changed group's members as the change read them (membersOf its
 // entries): looked up once for the change and shared by every view that shows the group.
 QStringList installedOfChanged(const GroupChanges &changes, const QString &group, const QStringList &members);

@@ -198,7 +198,7 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
         }
         // A large group in a turn of its own (the other views of it follow in theirs), on the
         // group the side shows then.
-        QTimer::singleShot(0, this, [this, which, changes] {
+        grouplists::followInOwnTurn(this, [this, which, changes] {
             if (!showsGroup(which) || !changes.touches(side(which).popup->currentText()))
                 return;
             const QString worked = whichSide;

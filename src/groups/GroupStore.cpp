@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
+#include "platform/AsideWork.h"
 #include "platform/FileNames.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
@@ -38,8 +39,25 @@ void writeStarting()
     CatalogueState::instance().announceGroupWriteStarting();
 }
 
-// Why the last failed write failed (see lastFailure).
-QString failureText;
+// Why the last failed write failed (see lastFailure): each thread's own, since an edit's work is
+// done on a thread of its own (see edit()) while the GUI thread may read a group; the edit hands
+// its reason to the thread that asked for it.
+thread_local QString failureText;
+
+// Runs the part of a write that reads, waits and writes the group's file on a thread of its own,
+// the window breathing meanwhile (platform::runAside), and takes its reason for a failure over.
+template<typename Work>
+auto runWrite(Work work)
+{
+    decltype(work()) result{};
+    QString failure;
+    platform::runAside([&] {
+        result = work();
+        failure = failureText;
+    });
+    failureText = failure;
+    return result;
+}
 
 // Notes why a write failed: what could not be done to the item, and the system's reason.
 bool failed(const platform::FolderItem &item, const char *what, const QString &reason)
@@ -299,12 +317,47 @@ EntryChanges entryChanges(const QStringList &from, const QStringList &to)
     return changes;
 }
 
+std::vector<qsizetype> ascendingOrder(const QStringList &names)
+{
+    // Each name's characters folded once, as the comparison ignoring case folds them one by one
+    // (code point by code point, each written back as UTF-16): two keys compare code unit by code
+    // unit as their names compare ignoring case, and a sort of many names folds each name once
+    // instead of at every comparison.
+    std::vector<QString> keys;
+    keys.reserve(size_t(names.size()));
+    for (const QString &name : names) {
+        QString key;
+        key.reserve(name.size());
+        const qsizetype size = name.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            char32_t c = name.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
+                c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (QChar::requiresSurrogates(folded)) {
+                key += QChar(QChar::highSurrogate(folded));
+                key += QChar(QChar::lowSurrogate(folded));
+            } else {
+                key += QChar(char16_t(folded));
+            }
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        return QString::compare(keys[size_t(a)], keys[size_t(b)], Qt::CaseSensitive) < 0;
+    });
+    return order;
+}
+
 QStringList sortedAscending(QStringList names)
 {
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (qsizetype i : ascendingOrder(names))
+        sorted << names.at(i);
+    return sorted;
 }
 
 size_t NameHash::operator()(const QString &name) const noexcept
@@ -917,31 +970,37 @@ Result edit(const QString &name, bool createMissing, const Change &change)
         failureText.clear();
         return Result::BadName;
     }
-    Turn turn;
-    turn.take();
-    for (int round = 0; round < kMostRounds; ++round) {
-        GroupLines group;
-        const Result read = readForEdit(name, createMissing, group);
-        if (read != Result::Ok)
-            return read;
-        // The Groups folder may have been made just now.
+    // Waiting for another program's writer, and reading, sorting and writing a group of
+    // megabytes, take their time: the window breathes meanwhile.
+    const Result result = runWrite([&name, createMissing, &change] {
+        Turn turn;
         turn.take();
-        if (!change(group.lines) && !group.isNew)
-            return Result::Unchanged;
-        const Placing placed = place(group, change);
-        if (placed == Placing::Again)
-            continue;
-        if (placed == Placing::Failed)
-            return Result::Failed;
-        if (placed == Placing::Unchanged)
-            return Result::Unchanged;
-        if (group.earlier)
-            sidecarOf(group.target).remove();
+        for (int round = 0; round < kMostRounds; ++round) {
+            GroupLines group;
+            const Result read = readForEdit(name, createMissing, group);
+            if (read != Result::Ok)
+                return read;
+            // The Groups folder may have been made just now.
+            turn.take();
+            if (!change(group.lines) && !group.isNew)
+                return Result::Unchanged;
+            const Placing placed = place(group, change);
+            if (placed == Placing::Again)
+                continue;
+            if (placed == Placing::Failed)
+                return Result::Failed;
+            if (placed == Placing::Unchanged)
+                return Result::Unchanged;
+            if (group.earlier)
+                sidecarOf(group.target).remove();
+            return Result::Ok;
+        }
+        failed(file(name), "changed", QStringLiteral("other programs kept changing it"));
+        return Result::Failed;
+    });
+    if (result == Result::Ok)
         announce();
-        return Result::Ok;
-    }
-    failed(file(name), "changed", QStringLiteral("other programs kept changing it"));
-    return Result::Failed;
+    return result;
 }
 
 // The member each line names.
@@ -958,15 +1017,9 @@ QStringList namesOf(const QList<QByteArray> &lines)
 // order).
 QList<QByteArray> sortedLines(const QList<QByteArray> &lines)
 {
-    const QStringList names = namesOf(lines);
-    std::vector<qsizetype> order(size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&names](qsizetype a, qsizetype b) {
-        return QString::compare(names.at(a), names.at(b), Qt::CaseInsensitive) < 0;
-    });
     QList<QByteArray> sorted;
     sorted.reserve(lines.size());
-    for (qsizetype i : order)
+    for (qsizetype i : ascendingOrder(namesOf(lines)))
         sorted << lines.at(i);
     return sorted;
 }
@@ -1143,19 +1196,23 @@ Result duplicate(const QString &from, const QString &to)
     failureText.clear();
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
-    GroupLines source;
-    const Result read = readForEdit(from, false, source);
-    if (read != Result::Ok)
-        return read;
-    const Result free = checkNewName(to);
-    if (free != Result::Ok)
-        return free;
     writeStarting();
-    if (!ensureFolder())
-        return Result::Failed;
-    Turn turn;
-    turn.take();
-    const Result made = placeNew(file(to), source.lines);
+    // The source is read as an edit reads it (waiting for another program's writer), and the
+    // copy written, with the window breathing.
+    const Result made = runWrite([&from, &to] {
+        GroupLines source;
+        const Result read = readForEdit(from, false, source);
+        if (read != Result::Ok)
+            return read;
+        const Result free = checkNewName(to);
+        if (free != Result::Ok)
+            return free;
+        if (!ensureFolder())
+            return Result::Failed;
+        Turn turn;
+        turn.take();
+        return placeNew(file(to), source.lines);
+    });
     if (made == Result::Ok)
         announce();
     return made;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 // The only code that touches the Groups folder: one file per group, named as the group, one
 // family per line (files of the earlier product hold Pascal strings; they are read, and a
@@ -23,8 +24,12 @@
 // file holds at that moment, read again through the guarded reader. Every line it does not
 // touch stays, with its bytes (a line that is not UTF-8 too) and its place; a list as some
 // window shows it is never written back. A file that cannot be read is never written over.
-// The file is put in place at once (a temporary file exchanged with it), no events run
-// meanwhile, and the change is announced through the catalogue state's groupsChanged signal.
+// The file is put in place at once (a temporary file exchanged with it), and the change is
+// announced through the catalogue state's groupsChanged signal. An edit's reading, waiting and
+// writing are done on a thread of their own; one that takes longer than a moment lets the window
+// breathe as a walk does meanwhile (platform::runAside: other walks wait, and a close or quit
+// asked meanwhile comes after the edit), so that neither another program's writer nor a group of
+// megabytes holds the window.
 //
 // Writers at once: the program's processes take turns on the groups (a lock on a hidden file
 // in the Groups folder, held for each write's read, change and swap), so two of them editing
@@ -138,6 +143,8 @@ EntryChanges entryChanges(const QStringList &from, const QStringList &to);
 // The program's one ascending order of names (letter case ignored; equal names keep their
 // order), the one the lists sort by.
 QStringList sortedAscending(QStringList names);
+// The order sortedAscending() puts the names in: the index of each name, the first one first.
+std::vector<qsizetype> ascendingOrder(const QStringList &names);
 
 // Where added members go.
 enum class Placement {

@@ -14,6 +14,7 @@
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
 #include "platform/Application.h"
+#include "platform/AsideWork.h"
 #include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
@@ -84,6 +85,12 @@ void FontViewerWindow::listUngroupedFonts()
     platform::Walk walk{this};
     if (!walk.started())
         return;
+    // Every group file is read on a thread of its own (a group may hold megabytes), the window
+    // breathing, before the list changes; a quit or close asked meanwhile leaves it as it was.
+    QStringList grouped;
+    platform::runAside([&grouped] { grouped = GroupStore::allMembers(); });
+    if (walk.stopped())
+        return;
     CatalogueState::instance().setFontSet(FontSet::Ungrouped);
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
@@ -93,7 +100,7 @@ void FontViewerWindow::listUngroupedFonts()
         return Preferences::instance().filterStyles() && isStyleVariant(family);
     };
     const grouplistings::ListedFamilies listed = grouplistings::ungroupedFamilies(
-        kit.families(), GroupStore::allMembers(), [&kit](const QString &family) { return kit.familyFile(family); },
+        kit.families(), grouped, [&kit](const QString &family) { return kit.familyFile(family); },
         styleFilter, listings::walkBreath(), familyOf(kit));
     const FamilyRows rows = withPictures(this, listed);
     mainList()->writeFamilyRows(rows, EditField2()->text());

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -728,6 +729,9 @@ QString reachablePath(const QByteArray &nativePath)
         return QFile::decodeName(nativePath);
     // One link per path for the run, each in a folder of its own so that two paths whose last
     // elements read alike keep apart; removed with the private folder at exit.
+    // Paths are made reachable on other threads too (a group edit's own): one at a time.
+    static QMutex making;
+    const QMutexLocker lock(&making);
     static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/quillory-paths-XXXXXX"));
     static QHash<QByteArray, QString> made;
     if (const auto found = made.constFind(nativePath); found != made.cend())

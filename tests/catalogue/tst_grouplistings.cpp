@@ -95,7 +95,8 @@ void tst_GroupListings::everyFamilyBreathes()
     const ListedFamilies listed = ungroupedFamilies(
         installed, installed.mid(0, 1500), fileOf,
         [](const QString &family) { return family.endsWith(QLatin1Char('7')); }, [&breaths] { ++breaths; });
-    QCOMPARE(breaths, 2000);
+    // Each of the 1,500 members gathered breathes too: a group may hold hundreds of thousands.
+    QCOMPARE(breaths, 2000 + 1500);
     QCOMPARE(int(listed.size()), 450);
 
     breaths = 0;

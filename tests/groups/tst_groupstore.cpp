@@ -116,6 +116,7 @@ private slots:
     void addToEarlierFormLeavesAnOrdinaryFile_data();
     void addToEarlierFormLeavesAnOrdinaryFile();
     void writesAreWholeAndAnnounced();
+    void anEditWaitingForAWriterLetsEventsRun();
     void leftoversOfCutShortSaves_data();
     void leftoversOfCutShortSaves();
     void theFileAnEditSwappedOutIsNoLeftover();
@@ -368,12 +369,35 @@ void tst_GroupStore::writesAreWholeAndAnnounced()
     QCOMPARE(GroupStore::remove(QStringLiteral("C")), Result::Missing);
     QCOMPARE(GroupStore::names().size(), 2);
 
-    QVERIFY(!eventRan);
+    // Quick edits let no event run (a slow one may: anEditWaitingForAWriterLetsEventsRun); on a
+    // loaded machine one of these can be slow, so the events are not counted here.
     QCOMPARE(changed.count(), 9);
     // No temporary file is left beside the groups; the processes' turn file stays.
     QCOMPARE(QDir(groupsDir()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("A"), QStringLiteral("D")}));
     QTRY_VERIFY(eventRan);
+}
+
+// Another program holds the group open for writing when an edit begins: the edit waits for it
+// with the window's events running, and lands on what the program wrote before it let go.
+void tst_GroupStore::anEditWaitingForAWriterLetsEventsRun()
+{
+    QVERIFY(writeGroup(QStringLiteral("Held"), "Alpha\n", Marker::None));
+    const int writer = ::open(QFile::encodeName(groupPath(QStringLiteral("Held"))).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    bool editing = true;
+    bool wroteDuringEdit = false;
+    bool closed = false;
+    QTimer::singleShot(300, this, [&] {
+        wroteDuringEdit = editing && ::write(writer, "Written\n", 8) == 8;
+        closed = ::close(writer) == 0;
+    });
+    const Result added = GroupStore::addMembers(QStringLiteral("Held"), {QStringLiteral("Added")});
+    editing = false;
+    QTRY_VERIFY(closed);
+    QCOMPARE(added, Result::Ok);
+    QVERIFY(wroteDuringEdit);
+    QCOMPARE(readFile(groupPath(QStringLiteral("Held"))), QByteArray("Alpha\nWritten\nAdded\n"));
 }
 
 // Every visible regular file is a group, whatever its name; only the writer's own temporary

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -77,6 +78,30 @@ bool writeInPlace(const QString &name, const QByteArray &bytes)
 }
 
 // The sidebar's row of a group chosen: the main list lists it.
+// A group of 240,000 lines near the 4 MiB limit, in order: the families given, then names that
+// are not installed.
+QByteArray largeGroup(const QStringList &families)
+{
+    QByteArray bytes;
+    for (const QString &family : families)
+        bytes += family.toUtf8() + '\n';
+    for (qsizetype line = families.size(); line < 240000; ++line)
+        bytes += "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
+    return bytes;
+}
+
+// How many turns the event loop takes while `act` runs.
+int turnsDuring(const std::function<void()> &act)
+{
+    int turns = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    QObject::connect(&ticking, &QTimer::timeout, [&turns] { ++turns; });
+    ticking.start();
+    act();
+    return turns;
+}
+
 void showInMainList(const QString &group)
 {
     const int row = int(rowsOf(sidebar()).indexOf(group, 1));
@@ -128,6 +153,8 @@ private slots:
     void viewsShareOneLookUpInTurnsOfTheirOwn();
     void mainListKeepsItsScrollPosition();
     void ungroupedViewFollows();
+    void addToAGroupOfMegabytesLetsEventsRun();
+    void ungroupedBesideAGroupOfMegabytes();
     void groupsMadeAndRemovedElsewhere();
 
 private:
@@ -393,6 +420,40 @@ void tst_GroupFollow::ungroupedViewFollows()
     QCOMPARE(listedFamilies().size(), before - 1);
     QCOMPARE(statusLine(), QStringLiteral("Ungrouped Fonts: %1 (unfiltered)").arg(before - 1));
     QCOMPARE(selectedFamily(), QStringLiteral("Lightning"));
+}
+
+// "Add to group:" on a group of 240,000 lines: the window's events run while the group is read,
+// sorted and written, the family joins it in its sorted place, and the group editor showing the
+// group lists it.
+void tst_GroupFollow::addToAGroupOfMegabytesLetsEventsRun()
+{
+    QVERIFY(writeGroup(kLogos, largeGroup({QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")})));
+    GroupsWatcher::instance().lookNow();
+    choose(panelPopup(), kLogos);
+    QCOMPARE(rowsOf(panelMembers(), 1), (QStringList{QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}));
+
+    QVERIFY(turnsDuring([] { CatalogueState::instance().requestAddToGroup(kLogos, QStringLiteral("Alpha Bold")); }) > 0);
+    const QByteArray now = readGroup(kLogos);
+    QVERIFY(now.startsWith("Alpha Bold\nAnn Script\nTimes New Roman\nZz Gone 000002\n"));
+    QCOMPARE(now.count('\n'), 240001);
+    QTRY_COMPARE(rowsOf(panelMembers(), 1), (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Ann Script"),
+                                                         QStringLiteral("Times New Roman")}));
+}
+
+// UNGROUPED chosen beside a group of 240,000 lines: the window's events run while the group files
+// are read and their members gathered, and the list leaves out every family a group names.
+void tst_GroupFollow::ungroupedBesideAGroupOfMegabytes()
+{
+    QStringList ungrouped = listedFamilies();
+    QVERIFY(writeGroup(kLogos, largeGroup({QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")})));
+    GroupsWatcher::instance().lookNow();
+    for (const char *grouped : {"Ann Script", "Times New Roman", "Zeta 2"})
+        QVERIFY(ungrouped.removeAll(QLatin1String(grouped)) == 1);
+
+    sidebar()->setListIndex(-1);
+    QVERIFY(turnsDuring([] { sidebar()->setListIndex(0); }) > 0);
+    QCOMPARE(CatalogueState::instance().fontSet(), FontSet::Ungrouped);
+    QCOMPARE(listedFamilies(), ungrouped);
 }
 
 // Group files made and removed by another program: the sidebar lists them, keeping its row;
