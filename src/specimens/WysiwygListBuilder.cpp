@@ -7,6 +7,7 @@
 #include "catalogue/FamilyRows.h"
 #include "catalogue/ListPainting.h"
 #include "platform/Application.h"
+#include "platform/FallbackFamilies.h"
 #include "platform/FontRenderer.h"
 #include "platform/InkMargins.h"
 #include "platform/Printing.h"
@@ -91,6 +92,24 @@ void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString
     cursor.insertImage(picture);
 }
 
+// A name line in the system font: the characters its face lacks are drawn in their fallback
+// families from the short list (each run a format of its own, on paper too), never as boxes.
+void insertName(QTextCursor &cursor, const QString &name, const QTextCharFormat &plain)
+{
+    qsizetype at = 0;
+    const auto ranges = platform::FallbackFamilies::instance().fallbackRanges(name, plain.font());
+    for (const QTextLayout::FormatRange &range : ranges) {
+        if (range.start > at)
+            cursor.insertText(name.mid(at, range.start - at), plain);
+        QTextCharFormat fallback = plain;
+        fallback.merge(range.format);
+        cursor.insertText(name.mid(range.start, range.length), fallback);
+        at = range.start + range.length;
+    }
+    if (at < name.size())
+        cursor.insertText(name.mid(at), plain);
+}
+
 // Appends one entry at the cursor as one edit (the document lays it out once): the name line
 // in the system font, then what the family's row in the main list shows (the phrase, else its
 // own sample followed by the same mark) in the family at the slider's size, each line ended by
@@ -102,7 +121,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
     cursor.beginEditBlock();
     // A family whose file is gone is named with the mark instead of being drawn in another font.
     if (!specimens::familyFileFound(family)) {
-        cursor.insertText(specimens::markedNotFound(family), plain);
+        insertName(cursor, specimens::markedNotFound(family), plain);
         cursor.insertBlock(block, plain);
     } else {
         const listpainting::ShownSample shown = listpainting::shownSample(family, words);
@@ -116,7 +135,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
         const QFont phraseFont = specimens::familyFont(family, phraseSize);
         phrase.setFont(phraseFont);
         phrase.setProperty(kPhraseFamily, family);
-        cursor.insertText(family, plain);
+        insertName(cursor, family, plain);
         // On paper the name stands on the page of its sample.
         QTextBlockFormat name;
         name.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
