@@ -68,8 +68,19 @@ void Application::updateMenuItems(MenuBar *bar)
         return;
     bar->resetToAutoEnable();
     eventEnableMenuItems(bar);
-    if (Window *front = frontmostWindow())
+    Window *front = frontmostWindow();
+    if (front)
         front->eventEnableMenuItems(bar);
+    // An item that no handler in reach answers would do nothing when chosen: it is disabled.
+    // (The quit item always quits.)
+    for (const MenuItem &menu : bar->menus()) {
+        for (const MenuItem &item : menu.children) {
+            if (item.kind == MenuItem::Separator || item.kind == MenuItem::QuitItem || !bar->isEnabled(item.name))
+                continue;
+            if (!hasMenuHandler(item.name) && !(front && front->hasMenuHandler(item.name)))
+                bar->setEnabled(item.name, false);
+        }
+    }
 }
 
 Window *Application::frontmostWindow() const

@@ -34,7 +34,9 @@ public:
     bool dispatchMenuCommand(const QString &itemName);
 
     // Lets the item states of a menu bar be decided: AutoEnable items enabled, the rest
-    // disabled, then the application's and the frontmost window's EnableMenuItems events.
+    // disabled, then the application's and the frontmost window's EnableMenuItems events; an
+    // item no handler in reach answers (the frontmost window's or the application's) is
+    // disabled then.
     void updateMenuItems(MenuBar *bar);
 
     // The frontmost window of the program (never one that has closed), or nullptr.

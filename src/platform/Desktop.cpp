@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -46,6 +47,20 @@ QString messageTitle(const QWidget *owner)
     return name.isEmpty() ? QStringLiteral("Quillory") : name;
 }
 
+// A message names what the user or a font brought (files, families, groups): its texts are
+// shown as they are (a name holding "<" is no markup) and drawn by the style, whose fallback
+// draws every script the interface font lacks (a selectable label would lay its text out
+// itself, in the interface font alone).
+void plainMessage(QMessageBox *box)
+{
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::NoTextInteraction);
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+}
+
 // Runs a one-button message on `owner` (none: a window of its own). While it runs its loop no
 // closed window is deleted and the quit waits (ModalLoop), so its owner stays; the box lives on
 // the heap all the same and is reached only through a guard after its loop: something that
@@ -58,6 +73,7 @@ void runMessage(const QString &text, QWidget *owner)
     }
     QPointer<QMessageBox> box = new QMessageBox(owner);
     box->setWindowTitle(messageTitle(owner));
+    plainMessage(box);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
     // It only informs: Ctrl+Q closes it and quits.
@@ -324,8 +340,10 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     QPointer<QMessageBox> box = new QMessageBox(ownerFor(parent));
     box->setWindowTitle(messageTitle(box->parentWidget()));
     box->setIcon(QMessageBox::Warning);
+    plainMessage(box);
     box->setText(text);
     box->setInformativeText(informative);
+    plainMessage(box);
     QPushButton *accept = box->addButton(acceptCaption, QMessageBox::AcceptRole);
     QPushButton *cancel = box->addButton(cancelCaption, QMessageBox::RejectRole);
     box->setDefaultButton(accept);

@@ -115,8 +115,10 @@ FontIdentityWindow::FontIdentityWindow()
     SampleFld()->setTabChangesFocus(true);
     FontNamesFld()->setTabChangesFocus(true);
     connect(PushButton3(), &QPushButton::clicked, this, &FontIdentityWindow::PushButton3_Action);
-    // Characters a pasted run's family lacks are drawn by the short list of fallback families.
+    // Characters a pasted run's family lacks are drawn by the short list of fallback families,
+    // and so are those of the names found that the interface font lacks.
     platform::FallbackFamilies::instance().attach(SampleFld());
+    platform::FallbackFamilies::instance().attach(FontNamesFld());
     show();
 }
 

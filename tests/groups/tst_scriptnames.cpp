@@ -15,6 +15,8 @@
 #include "platform/NameText.h"
 #include "shell/App.h"
 #include "shell/AutoButton.h"
+#include "specimens/FontIdentityWindow.h"
+#include "specimens/InfoWindow.h"
 #include "specimens/WysiwygListWindow.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
@@ -24,9 +26,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGlyphRun>
+#include <QMessageBox>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +133,119 @@ void drawPopup(QComboBox *popup, const QString &name)
     popup->hidePopup();
 }
 
+// Whether a text area shows the name whole: some paragraph holds it, and no glyph of those
+// paragraphs, as laid out with their fallback families, is an empty box.
+bool areaShowsWhole(QTextEdit *area, const QString &name, QString *why)
+{
+    area->viewport()->grab();
+    bool seen = false;
+    for (QTextBlock block = area->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(name))
+            continue;
+        seen = true;
+        // Laid out on one line as the area lays it out: its runs' formats, then those the area
+        // gives it over them (its fallback families).
+        QList<QTextLayout::FormatRange> formats;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment run = it.fragment();
+            formats.append({run.position() - block.position(), run.length(), run.charFormat()});
+        }
+        formats += block.layout()->formats();
+        QTextLayout layout(block.text(), area->document()->defaultFont());
+        layout.setFormats(formats);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(1e6);
+        layout.endLayout();
+        int boxes = 0;
+        qsizetype glyphs = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            boxes += int(run.glyphIndexes().count(0));
+            glyphs += run.glyphIndexes().size();
+        }
+        if (glyphs < name.size() / 2) {
+            *why = QStringLiteral("'%1' is not laid out").arg(block.text());
+            return false;
+        }
+        if (boxes > 0) {
+            *why = QStringLiteral("'%1' laid out with %2 empty boxes").arg(block.text()).arg(boxes);
+            return false;
+        }
+    }
+    if (!seen)
+        *why = QStringLiteral("'%1' is not in the text").arg(name);
+    return seen;
+}
+
+// A picture made one bit deep: true where it is darker than the middle grey (the ink of text
+// on a light ground).
+using Ink = QList<QList<bool>>;
+Ink inkOf(const QImage &picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    Ink ink(grey.height(), QList<bool>(grey.width(), false));
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar *line = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            ink[y][x] = line[x] < 128;
+    }
+    return ink;
+}
+
+// The empty box `font` draws for a character no installed font has, cropped to its ink.
+Ink boxOf(const QFont &font)
+{
+    QFont alone = font;
+    alone.setStyleStrategy(QFont::NoFontMerging);
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setFont(alone);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(20, 10, 160, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(u"\uE123"));
+    }
+    const Ink ink = inkOf(picture);
+    int left = 200, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (ink[y][x]) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+    Ink box;
+    for (int y = top; y <= bottom; ++y)
+        box << ink[y].mid(left, right - left + 1);
+    return box;
+}
+
+// How many places of the picture show the box: its ink and the hollow inside it, give or take
+// a twentieth of its points.
+int boxesIn(const QImage &picture, const Ink &box)
+{
+    if (box.isEmpty())
+        return 0;
+    const Ink ink = inkOf(picture);
+    const int h = int(box.size()), w = int(box.first().size());
+    const int allowed = w * h / 20;
+    int found = 0;
+    for (int y = 0; y + h <= ink.size(); ++y) {
+        for (int x = 0; x + w <= (ink.isEmpty() ? 0 : ink.first().size()); ++x) {
+            int wrong = 0;
+            for (int by = 0; by < h && wrong <= allowed; ++by)
+                for (int bx = 0; bx < w; ++bx)
+                    wrong += ink[y + by][x + bx] != box[by][bx];
+            if (wrong <= allowed) {
+                ++found;
+                x += w; // the same box is not counted again
+            }
+        }
+    }
+    return found;
+}
+
 groupManager *openManager()
 {
     App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
@@ -143,11 +263,14 @@ private slots:
     void cleanup();
     void namesDrawWhole_data();
     void namesDrawWhole();
+    void namesInTextsDrawWhole_data();
+    void namesInTextsDrawWhole();
     void familyNamesInTheirScript();
     void printableListNamesInTheirScript();
     void editorMembersReadable();
     void longGroupLineShowsItsStart();
     void markupInANameIsText();
+    void groupNamesPictured();
 };
 
 void tst_ScriptNames::initTestCase()
@@ -276,6 +399,79 @@ void tst_ScriptNames::namesDrawWhole()
     }
     QString why;
     QVERIFY2(drewWhole(name, &why), qPrintable(why));
+}
+
+void tst_ScriptNames::namesInTextsDrawWhole_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("name");
+    // Names of files and names in messages, in every script.
+    for (const char *view : {"file information", "message"})
+        for (const auto &[script, name] : kNames)
+            QTest::addRow("%s %s", view, script.constData()) << QString::fromLatin1(view) << name;
+    // A name that looks like markup is shown as it is.
+    QTest::newRow("message markup") << "message" << QStringLiteral(u"<b>Bold</b> ☕");
+    // Families named in their script, where the program lists them.
+    for (const char *view : {"identified fonts", "printable list"})
+        for (const QString &family : kScriptNamedFamilies)
+            QTest::addRow("%s %s", view, qPrintable(family)) << QString::fromLatin1(view) << family;
+}
+
+// The windows and texts that name files, families and groups draw the names with real glyphs.
+void tst_ScriptNames::namesInTextsDrawWhole()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, name);
+    QString why;
+    if (view == QLatin1String("file information")) {
+        const QString file = QDir(Sandbox::dataDir()).filePath(name + QStringLiteral(".ttf"));
+        QVERIFY(QFile::copy(Sandbox::fixtureFile(QStringLiteral("Alpha Bold")), file));
+        infoWindow *info = infoWindow::instance();
+        info->getInfo(platform::FolderItem(file));
+        QVERIFY(info->nameText()->text().contains(name));
+        drawn.clear();
+        info->nameText()->grab();
+        QFile::remove(file);
+        const bool whole = drewWhole(name, &why);
+        info->close();
+        QVERIFY2(whole, qPrintable(why));
+    } else if (view == QLatin1String("message")) {
+        // The real message box, drawn while it is open.
+        platform::hooks::messageBox = nullptr;
+        bool shown = false;
+        QTimer::singleShot(50, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = true;
+                box->grab();
+                box->accept();
+            }
+        });
+        drawn.clear();
+        platform::msgBox(QStringLiteral("The group \u201c%1\u201d could not be saved.").arg(name), window());
+        platform::hooks::messageBox = [](const QString &) {};
+        QVERIFY(shown);
+        QVERIFY2(drewWhole(name, &why), qPrintable(why));
+    } else if (view == QLatin1String("identified fonts")) {
+        FontIdentityWindow *identify = FontIdentityWindow::instance();
+        QTextCharFormat format;
+        format.setFontFamilies({name});
+        QTextCursor cursor(identify->SampleFld()->document());
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(QStringLiteral("abc"), format);
+        identify->SampleFld()->selectAll();
+        identify->PushButton3_Action();
+        const bool whole = areaShowsWhole(identify->FontNamesFld(), name, &why);
+        identify->close();
+        QVERIFY2(whole, qPrintable(why));
+    } else if (view == QLatin1String("printable list")) {
+        window()->listFontsFast(QStringLiteral("All"));
+        window()->makeWysiwygList();
+        wysiwygListWindow *list = wysiwygListWindow::existing();
+        QVERIFY(list);
+        const bool whole = areaShowsWhole(list->TextArea1(), name, &why);
+        list->close();
+        QVERIFY2(whole, qPrintable(why));
+    }
 }
 
 // Families whose names are in their own script show them in the main list's name rows, drawn
@@ -414,6 +610,88 @@ void tst_ScriptNames::markupInANameIsText()
     QCOMPARE(line->text(), QStringLiteral("Groups: ") + name);
     // Shown as typed, its tags take their room.
     QVERIFY(line->sizeHint().width() >= QFontMetrics(line->font()).horizontalAdvance(line->text()));
+}
+
+// The pictures of the groups sidebar, the "Add to group:" menu and the group editor's pop-up
+// with groups named in other scripts show real glyphs: no place in them shows the empty box the
+// interface font draws for a character it lacks (where a picture of the same names drawn in
+// that font alone shows such boxes).
+void tst_ScriptNames::groupNamesPictured()
+{
+    const QString member = QStringLiteral("Alpha Bold");
+    QStringList names;
+    for (const QByteArray script : {"Japanese", "Thaana", "Devanagari", "Thai", "Emoji"})
+        for (const auto &[known, name] : kNames)
+            if (known == script)
+                names << name;
+    for (const QString &name : std::as_const(names))
+        QVERIFY(writeGroup(name, member.toUtf8() + '\n'));
+    window()->getGroupList();
+    window()->listFontsFast(QStringLiteral("All"));
+    QApplication::processEvents();
+
+    // What the check would find were the names drawn as boxes.
+    const Ink box = boxOf(window()->groupsListbox()->font());
+    QVERIFY(box.size() > 4);
+    {
+        QImage boxes(600, 40, QImage::Format_RGB32);
+        boxes.fill(Qt::white);
+        QPainter painter(&boxes);
+        QFont alone = window()->groupsListbox()->font();
+        alone.setStyleStrategy(QFont::NoFontMerging);
+        painter.setFont(alone);
+        painter.setPen(Qt::black);
+        painter.drawText(boxes.rect(), Qt::AlignLeft | Qt::AlignVCenter, names.first());
+        painter.end();
+        QVERIFY(boxesIn(boxes, box) >= 3);
+    }
+    const auto check = [&names](const QString &where, const QImage &picture, const QFont &font) {
+        QVERIFY2(!picture.isNull(), qPrintable(where));
+        const int found = boxesIn(picture, boxOf(font));
+        QVERIFY2(found == 0, qPrintable(QStringLiteral("%1: %2 empty boxes").arg(where).arg(found)));
+        Q_UNUSED(names);
+    };
+
+    // The sidebar, every name in view.
+    platform::Listbox *sidebar = window()->groupsListbox();
+    for (const QString &name : std::as_const(names)) {
+        bool listed = false;
+        for (int row = 0; row < sidebar->listCount(); ++row)
+            listed = listed || sidebar->cell(row, 0) == name;
+        QVERIFY2(listed, qPrintable(name));
+    }
+    check(QStringLiteral("sidebar"), sidebar->viewport()->grab().toImage(), sidebar->font());
+
+    // The "Add to group:" menu, while it is open.
+    const int row = sampleRowOf(member);
+    QVERIFY(row > 0);
+    QImage menuPicture;
+    QFont menuFont;
+    QTimer::singleShot(50, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuPicture = menu->grab().toImage();
+            menuFont = menu->font();
+            menu->close();
+        }
+    });
+    QTest::mouseClick(window()->MainListbox()->viewport(), Qt::RightButton, {},
+                      rowPoint(window()->MainListbox(), row));
+    check(QStringLiteral("menu"), menuPicture, menuFont);
+
+    // The group editor's pop-up: its shown name and its open list.
+    window()->groupEditorPanel()->setShown(true);
+    window()->groupEditorPanel()->getGroups();
+    QComboBox *popup = window()->PopupMenu1();
+    for (const QString &name : std::as_const(names)) {
+        popup->setCurrentIndex(popup->findText(name));
+        QVERIFY2(popup->currentText() == name, qPrintable(name));
+        check(QStringLiteral("editor pop-up ") + name, popup->grab().toImage(), popup->font());
+    }
+    popup->showPopup();
+    QWidget *list = popup->view()->window();
+    QVERIFY(list->isVisible());
+    check(QStringLiteral("editor pop-up list"), list->grab().toImage(), popup->view()->font());
+    popup->hidePopup();
 }
 
 QUILLORY_TEST_MAIN_APP(tst_ScriptNames, App)

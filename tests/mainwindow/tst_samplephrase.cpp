@@ -390,15 +390,23 @@ void TestSamplePhrase::phraseLimit()
 void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("the menu's Paste") << "menu";
-    QTest::newRow("a drop") << "drop";
+    QTest::addColumn<int>("named"); // the length the message names
+    // Ctrl+V and the menu's Paste replace the selected phrase; a middle click and a drop put the
+    // text in beside it.
+    QTest::newRow("Ctrl+V") << "key" << 499000;
+    QTest::newRow("the menu's Paste") << "menu" << 499000;
+    QTest::newRow("a middle click") << "middle" << 499002;
+    QTest::newRow("a drop") << "drop" << 499002;
 }
 
-// The menu's Paste and a drop are measured as Ctrl+V is: the message names the length the
-// whole paste would make, not the field's own cut-off.
+// Every way of pasting is measured whole: one message, naming the length the whole paste would
+// make, never the field's own cut-off (32,767), and the phrase stays as it was.
 void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath()
 {
     QFETCH(QString, how);
+    QFETCH(int, named);
+    if (how == QLatin1String("middle") && !QApplication::clipboard()->supportsSelection())
+        QSKIP("The platform has no selection to paste with a middle click.");
     QStringList told;
     platform::hooks::messageBox = [&told](const QString &text) { told << text; };
     QLineEdit *field = window()->EditField2();
@@ -407,7 +415,15 @@ void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath()
     field->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(window()));
     const QString pasted(499000, QLatin1Char('c'));
-    if (how == QLatin1String("menu")) {
+    if (how == QLatin1String("key")) {
+        field->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("middle")) {
+        field->end(false);
+        QApplication::clipboard()->setText(pasted, QClipboard::Selection);
+        QTest::mouseClick(field, Qt::MiddleButton, Qt::NoModifier, field->rect().center());
+    } else if (how == QLatin1String("menu")) {
         field->selectAll();
         QApplication::clipboard()->setText(pasted);
         const QPoint at = field->rect().center();
@@ -435,7 +451,9 @@ void TestSamplePhrase::pasteIsMeasuredWholeByEveryPath()
     }
     QCOMPARE(field->text(), QStringLiteral("Hi"));
     QTRY_COMPARE(told.size(), 1);
-    const qsizetype named = how == QLatin1String("menu") ? 499000 : 499002;
+    // No second refusal follows from the field's own paste.
+    QTest::qWait(50);
+    QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QLocale().toString(named)), qPrintable(told.first()));
     platform::hooks::messageBox = nullptr;
 }

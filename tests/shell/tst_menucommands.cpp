@@ -9,6 +9,7 @@
 #include "support/Sandbox.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
@@ -111,6 +112,8 @@ private slots:
 
     void eachCommandRunsOnce_data();
     void eachCommandRunsOnce();
+    void itemsWithNoCommandAreDisabled_data();
+    void itemsWithNoCommandAreDisabled();
     void printableListHoldsEachFamilyOnce_data();
     void printableListHoldsEachFamilyOnce();
     void closedWindowsCommandRunsNothing();
@@ -220,6 +223,59 @@ void tst_MenuCommands::eachCommandRunsOnce()
         QCOMPARE(m_opened.size(), 1);
     if (item == QLatin1String("SlideshowStartSlideshow"))
         QVERIFY(displayWindow::existing() && displayWindow::existing()->slideshowRunning());
+}
+
+// The display window's bar (the printable list's too): an item is enabled exactly when a
+// command of the program answers it with that window in front, both as the window comes to the
+// front and when its menu opens.
+void tst_MenuCommands::itemsWithNoCommandAreDisabled_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("enabled");
+    for (const char *kind : {"display", "list"}) {
+        const auto row = [kind](const char *item, bool enabled) {
+            QTest::addRow("%s %s", kind, item) << QString::fromLatin1(kind) << QString::fromLatin1(item) << enabled;
+        };
+        row("OptionsMacFonts", false);
+        row("OptionsGetFontName", false);
+        row("ImportTyplixGroups", false);
+        row("EditCut", false);
+        row("EditPaste", false);
+        row("OptionsFontFaceViewer", true);
+        row("WindowsDisplayWindow", true);
+        row("OptionsMakeWYSIWYGList", true);
+        row("EditSelectAll", true);
+        row("SlideshowStartSlideshow", true);
+        row("FileClose", true);
+        row("FileQuit", true);
+    }
+    // Copy belongs to the printable list alone.
+    QTest::newRow("display EditCopy") << "display" << "EditCopy" << false;
+}
+
+void tst_MenuCommands::itemsWithNoCommandAreDisabled()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, item);
+    QFETCH(bool, enabled);
+    platform::Window *window = bringToFront(kind);
+    QVERIFY(window);
+    QAction *action = platform::MenuBar::action(window->qtMenuBar(), item);
+    QVERIFY2(action, qPrintable(item));
+    QCOMPARE(action->isEnabled(), enabled);
+    auto *menu = qobject_cast<QMenu *>(action->parentWidget());
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QCOMPARE(action->isEnabled(), enabled);
+    if (!enabled && !action->shortcut().isEmpty()) {
+        // Its key runs nothing either.
+        int ran = 0;
+        connect(App::instance(), &platform::Application::menuHandlerRan, this, [&ran] { ++ran; });
+        QTest::keySequence(window, action->shortcut());
+        disconnect(App::instance(), &platform::Application::menuHandlerRan, this, nullptr);
+        QCOMPARE(ran, 0);
+    }
 }
 
 // Make WYSIWYG List lists every family of the main list once, from whichever window.
