@@ -404,9 +404,11 @@ QStringList FallbackFamilies::findFamilies(char32_t ch)
     FcFontSet *sorted = nullptr;
     const QChar::Script script = QChar::script(ch);
     if (script == QChar::Script_Latin || script == QChar::Script_Greek || script == QChar::Script_Cyrillic
-        || (script <= QChar::Script_Common && ch < 0x2000)) {
+        || (script <= QChar::Script_Common && ch < 0x0370)) {
         // Most fonts have these characters: fontconfig sorts all of them (15 to 55 ms with
-        // 20,000 installed).
+        // 20,000 installed). A character of no script in another script's block (the Arabic
+        // tatweel, the Devanagari danda, the Thai currency sign) is had by that script's few
+        // fonts, as the script's letters are.
         sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     } else {
         // Few fonts have a character of another script: fontconfig lists those that have it

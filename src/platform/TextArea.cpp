@@ -68,6 +68,19 @@ constexpr int kBreathMs = 50;
 constexpr size_t kRunsAtOnce = 2048;
 constexpr size_t kFewestRunsAtOnce = 16;
 
+// A plain paste longer than this, of more than one paragraph, goes in by parts of whole
+// paragraphs, each laid out as it goes in: Qt lays out the text put in at once whole, before
+// the window breathes again, and a text of complex scripts (each word shaped, and given its
+// fallback family) costs several times the same length in Latin. The first part is about
+// kFirstPlainPart characters, each next one as many as go in within kPlainPartMs at the last
+// one's pace (never fewer than kFewestPlainAtOnce). Half a breath: a part that costs more
+// than its pace foretold (a paragraph of rarer characters, a busy machine) still holds the
+// window less than a breath.
+constexpr qsizetype kPlainAtOnce = 16384;
+constexpr qsizetype kFirstPlainPart = 4096;
+constexpr qsizetype kFewestPlainAtOnce = 1024;
+constexpr qint64 kPlainPartMs = kBreathMs / 2;
+
 size_t runsPerBreath(size_t runs, qint64 tookNs)
 {
     const qint64 perRun = std::max<qint64>(1, tookNs / qint64(std::max<size_t>(1, runs)));
@@ -483,9 +496,94 @@ void TextArea::insertFromMimeData(const QMimeData *source)
         insertStyled(styled);
         return;
     }
+    insertPlain(text);
+}
+
+void TextArea::insertPlain(const QString &text)
+{
+    QTextCursor insertion = textCursor();
+    // A part's end: the end of the paragraph where `from` + `length` falls (a line end is
+    // never parted from the return before it).
+    const auto partEnd = [&text](qsizetype from, qsizetype length) {
+        if (from + length >= text.size())
+            return text.size();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from + length - 1);
+        return lineEnd < 0 ? text.size() : lineEnd + 1;
+    };
+    if (text.size() <= kPlainAtOnce || partEnd(0, kFirstPlainPart) >= text.size()) {
+        const ScrollBarFirst bar(this, text.size());
+        insertion.insertFragment(QTextDocumentFragment::fromPlainText(text));
+        setTextCursor(insertion);
+        ensureCursorVisible();
+        return;
+    }
+
+    Walk walk;
+    if (!walk.started())
+        return;
+    walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
+    auto *app = Application::instance();
+    // A cancel key pressed before the paste does not stop it.
+    if (app)
+        app->userCancelled();
+    QPointer<TextArea> self = this;
+    const bool wasReadOnly = isReadOnly();
+    setReadOnly(true);
     const ScrollBarFirst bar(this, text.size());
-    cursor.insertFragment(QTextDocumentFragment::fromPlainText(text));
-    setTextCursor(cursor);
+    QPointer<QProgressBar> progress = new QProgressBar(viewport());
+    progress->setRange(0, int(text.size()));
+    progress->setFormat(kLoadingText);
+    const auto place = [&] {
+        if (progress && self)
+            progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+    };
+    place();
+    progress->show();
+    const int start = insertion.selectionStart();
+    // Every part takes the format the whole text would have taken at the cursor: a part put
+    // in at a paragraph's start would otherwise take the format of the text that follows it.
+    QTextCharFormat format;
+    bool stopped = false;
+    qsizetype from = 0;
+    qsizetype partLength = kFirstPlainPart;
+    while (from < text.size() && !stopped) {
+        const qsizetype to = partEnd(from, partLength);
+        QElapsedTimer took;
+        took.start();
+        // One edit, which undo takes back whole.
+        if (from == 0) {
+            insertion.beginEditBlock();
+            insertion.removeSelectedText();
+            format = insertion.charFormat();
+        } else {
+            insertion.joinPreviousEditBlock();
+        }
+        insertion.setCharFormat(format);
+        insertion.insertFragment(QTextDocumentFragment::fromPlainText(text.mid(from, to - from)));
+        insertion.endEditBlock();
+        // The next part as long as goes in within kPlainPartMs at this part's pace.
+        const qint64 perCharacter = std::max<qint64>(1, took.nsecsElapsed() / std::max<qsizetype>(1, to - from));
+        partLength = std::max<qsizetype>(kPlainPartMs * 1000000LL / perCharacter, kFewestPlainAtOnce);
+        from = to;
+        place();
+        if (progress)
+            progress->setValue(int(from));
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+    }
+    delete progress;
+    if (!self)
+        return;
+    setReadOnly(wasReadOnly);
+    // A stopped paste leaves the text as it was.
+    if (stopped) {
+        if (document()->isUndoRedoEnabled()) {
+            document()->undo(&insertion);
+        } else {
+            insertion.setPosition(start, QTextCursor::KeepAnchor);
+            insertion.removeSelectedText();
+        }
+    }
+    setTextCursor(insertion);
     ensureCursorVisible();
 }
 
@@ -503,14 +601,19 @@ void TextArea::insertStyled(QTextDocument &styled)
     int from = 0;    // where the next part starts in `styled`
     const auto insertPart = [&](size_t last, int to) {
         finishFormats(styled, runs, done, last, from, to);
+        // Selected inside an edit block: a cursor moved outside one finds its place among the
+        // paragraph's lines, and itemizes the whole paragraph for it at every part.
         QTextCursor part(&styled);
+        part.beginEditBlock();
         part.setPosition(from);
         part.setPosition(to, QTextCursor::KeepAnchor);
+        const QTextDocumentFragment fragment(part);
+        part.endEditBlock();
         if (first)
             insertion.beginEditBlock();
         else
             insertion.joinPreviousEditBlock();
-        insertion.insertFragment(QTextDocumentFragment(part));
+        insertion.insertFragment(fragment);
         insertion.endEditBlock();
         first = false;
         done = last;
@@ -622,10 +725,10 @@ void TextArea::releaseLayout()
     if (!m_layoutHeld)
         return;
     // A long text brings the scroll bar, which narrows the area and has the text laid out
-    // again: shown before, it has the text laid out once (a text that turns out short is laid
-    // out again at the whole width, which costs little).
-    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible())
-        verticalScrollBar()->setRange(0, 1);
+    // again: shown before, while the layout is still held, it has the text laid out once, at
+    // the narrower width (a text that turns out short is laid out again at the whole width,
+    // which costs little). Qt shows a bar for its range only in a later turn.
+    const ScrollBarFirst bar(this, document()->characterCount());
     m_layoutHeld = false;
     m_heldView = QPixmap();
     // What follows the text (its margins, say) is set before the one layout.

@@ -26,9 +26,11 @@ QString installedFamilyOf(const QTextCharFormat &format);
 // new font still costs Qt a match over every installed font, so a paste that names many fonts,
 // or holds many runs, goes in by parts, each after its fonts are loaded, in a walk that shows
 // its progress over the area and stops on Esc or Ctrl+. (the text then stays as it was). Qt
-// lays a changed paragraph out whole, so while a paste goes in by parts the area's text is
-// laid out at no part: it is laid out once, when the whole paste is in, and the area shows
-// what it showed before.
+// lays a changed paragraph out whole, so while a styled paste goes in by parts the area's text
+// is laid out at no part: it is laid out once, when the whole paste is in, and the area shows
+// what it showed before. A long plain paste of many paragraphs goes in the same way by parts
+// of whole paragraphs, each laid out (and its characters given their fallback families) as it
+// goes in, so that no part holds the window longer than a breath, whatever its scripts cost.
 class TextArea : public QTextEdit
 {
     Q_OBJECT
@@ -100,6 +102,9 @@ private:
     bool readPaste(const QMimeData *source, QTextDocument &styled, QString &plain) const;
     // Inserts `styled` at the cursor by parts, each after Qt has loaded its fonts.
     void insertStyled(QTextDocument &styled);
+    // Inserts plain `text` at the cursor: a long text of many paragraphs by parts of whole
+    // paragraphs, each laid out as it goes in.
+    void insertPlain(const QString &text);
 
     bool m_runMessagePending = false;
     // A drag may begin in this mouse move; a drag that would join runs past the limit copies.

@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 
 using testsupport::Sandbox;
 
@@ -63,26 +64,33 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
         previousHandler(type, context, message);
 }
 
+// The families that draw each character of the paragraph (laid out): code point -> family.
+void addDrawnBy(const QTextBlock &block, QHash<char32_t, QString> &drawn)
+{
+    QTextLayout *layout = block.layout();
+    if (!layout)
+        return;
+    const QString text = block.text();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const char32_t ch = step == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
+        if (!drawn.contains(ch)) {
+            for (const QGlyphRun &run : layout->glyphRuns(int(i), int(step)))
+                if (!run.glyphIndexes().isEmpty() && !drawn.contains(ch))
+                    drawn.insert(ch, run.rawFont().familyName());
+        }
+        i += step;
+    }
+}
+
 // The families that draw each character of the area's text: code point -> family.
 QHash<char32_t, QString> drawnBy(QTextEdit *area)
 {
     QHash<char32_t, QString> drawn;
     QTextDocument *doc = area->document();
     doc->documentLayout()->documentSize();
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        QTextLayout *layout = block.layout();
-        if (!layout)
-            continue;
-        const QString text = block.text();
-        for (qsizetype i = 0; i < text.size();) {
-            const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const char32_t ch = step == 2 ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1)) : text.at(i).unicode();
-            for (const QGlyphRun &run : layout->glyphRuns(int(i), int(step)))
-                if (!run.glyphIndexes().isEmpty() && !drawn.contains(ch))
-                    drawn.insert(ch, run.rawFont().familyName());
-            i += step;
-        }
-    }
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        addDrawnBy(block, drawn);
     return drawn;
 }
 
@@ -128,6 +136,8 @@ private slots:
     void textAreasFallBack();
     void identifyNamesTheRunsOwnFamily();
     void pasteByPartsFallsBack();
+    void longPlainPasteFallsBackByParts_data();
+    void longPlainPasteFallsBackByParts();
     void samplePhraseFallsBack();
     void everyTextFieldFallsBack();
     void rangesOfAMixedLine_data();
@@ -307,6 +317,78 @@ void tst_UserFallback::pasteByPartsFallsBack()
     QVERIFY(drawn.value(U'A').startsWith(QLatin1String("Other Family")));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+void tst_UserFallback::longPlainPasteFallsBackByParts_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("display window") << QStringLiteral("display");
+    QTest::newRow("Identify Fonts") << QStringLiteral("identify");
+}
+
+// A long plain paste of paragraphs of mixed scripts goes in by parts, and every part is drawn
+// as a paste at once is: what the family lacks by the short list, the rest by the family.
+void tst_UserFallback::longPlainPasteFallsBackByParts()
+{
+    QFETCH(QString, where);
+    const QString family = Sandbox::fixtureFamily();
+    QTextEdit *area = nullptr;
+    if (where == QLatin1String("display")) {
+        displayWindow *display = displayWindow::instance();
+        display->showFamily(family);
+        display->show();
+        QVERIFY(QTest::qWaitForWindowExposed(display));
+        area = display->EditField1();
+    } else {
+        FontIdentityWindow *identify = FontIdentityWindow::instance();
+        identify->show();
+        QVERIFY(QTest::qWaitForWindowExposed(identify));
+        area = identify->SampleFld();
+        QFont font = area->font();
+        font.setFamilies({family});
+        area->setFont(font);
+    }
+    QString text;
+    QString paragraph;
+    while (text.size() < 40000) {
+        for (const auto &[script, letters] : kScriptFonts)
+            paragraph += QStringLiteral("Ab ") + letters + QLatin1Char(' ');
+        if (paragraph.size() >= 900) {
+            text += paragraph + QLatin1Char('\n');
+            paragraph.clear();
+        }
+    }
+    text += QStringLiteral("Ab ") + kThaana;
+    bool byParts = false;
+    QTimer breath;
+    breath.setInterval(0);
+    QObject::connect(&breath, &QTimer::timeout, area, [&] {
+        if (area->isReadOnly() && !area->toPlainText().isEmpty())
+            byParts = true;
+    });
+    breath.start();
+    pasteIn(area, family, text, false);
+    breath.stop();
+    QVERIFY(byParts);
+    QCOMPARE(area->toPlainText(), text);
+    // The first paragraph, in the first part, and the last two, in the last.
+    QHash<char32_t, QString> drawn;
+    area->document()->documentLayout()->documentSize();
+    addDrawnBy(area->document()->firstBlock(), drawn);
+    QCOMPARE(drawn.value(U'A'), family);
+    for (const auto &[script, letters] : kScriptFonts)
+        QCOMPARE(drawn.value(letters.toUcs4().first()), script);
+    drawn.clear();
+    addDrawnBy(area->document()->lastBlock().previous(), drawn);
+    addDrawnBy(area->document()->lastBlock(), drawn);
+    QCOMPARE(drawn.value(U'A'), family);
+    for (const auto &[script, letters] : kScriptFonts)
+        QCOMPARE(drawn.value(letters.toUcs4().first()), script);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    if (where == QLatin1String("display"))
+        testsupport::closeOpenWindow<displayWindow>();
+    else
+        testsupport::closeOpenWindow<FontIdentityWindow>();
 }
 
 // The sample phrase and a favourite being typed: the field draws what its font lacks in the

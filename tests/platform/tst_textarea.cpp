@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include <cstdio>
@@ -214,6 +215,8 @@ private slots:
     void pasteByPartsIsLaidOutAtTheAreasWidth();
     void styledPasteLeavesNoTrace_data();
     void styledPasteLeavesNoTrace();
+    void longPlainPasteGoesInByParagraphs_data();
+    void longPlainPasteGoesInByParagraphs();
     void everyLayoutTextAreaIsOne();
     void pasteUnderX11();
 };
@@ -608,6 +611,85 @@ void tst_TextArea::styledPasteLeavesNoTrace()
     QVERIFY(cell.currentTable());
     QCOMPARE(cell.charFormat().fontFamilies().toStringList(), QStringList{QStringLiteral("Cell Family")});
     QCOMPARE(runsNotInTheirFamily(area, families), QStringList());
+}
+
+void tst_TextArea::longPlainPasteGoesInByParagraphs_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::newRow("at the end") << kKept << 4 << 4;
+    // The first part ends a paragraph: the next one goes in before the bold word.
+    QTest::newRow("before a bold word") << QStringLiteral("<p>plain<b>bold</b></p>") << 5 << 5;
+    QTest::newRow("at a bold paragraph's start") << QStringLiteral("<p>one</p><p><b>two</b></p>") << 4 << 4;
+    QTest::newRow("in place of a selection") << QStringLiteral("<p>one <i>two</i></p><p>three</p>") << 2 << 10;
+}
+
+// A long plain paste of many paragraphs goes in by parts, the area showing its progress, and
+// leaves what the same text put in at once leaves: its characters, their formats, its
+// paragraphs; undo takes it back whole, and Esc during the paste leaves the text as it was.
+void tst_TextArea::longPlainPasteGoesInByParagraphs()
+{
+    QFETCH(QString, before);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QString text;
+    for (int k = 0; text.size() < 60000; ++k)
+        text += words(900 + k % 200) + (k % 7 ? QStringLiteral("\n") : QStringLiteral("\r\n"));
+    text += QStringLiteral("last line, no line end");
+    QApplication::clipboard()->setText(text);
+
+    platform::TextArea area;
+    area.resize(300, 200);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const auto setUp = [&](QTextDocument &doc) {
+        doc.setHtml(before);
+        QTextCursor at(&doc);
+        at.setPosition(anchor);
+        at.setPosition(position, QTextCursor::KeepAnchor);
+        return at;
+    };
+    QTextDocument expected;
+    expected.setDefaultFont(area.document()->defaultFont());
+    setUp(expected).insertFragment(QTextDocumentFragment::fromPlainText(text));
+
+    const auto paste = [&](bool escape) {
+        area.setTextCursor(setUp(*area.document()));
+        area.document()->clearUndoRedoStacks();
+        // At the first breath with a part in: the progress shown, then the cancel key.
+        bool shown = false;
+        QTimer breath;
+        breath.setInterval(0);
+        QObject::connect(&breath, &QTimer::timeout, &area, [&] {
+            if (!area.isReadOnly() || !area.toPlainText().contains(QStringLiteral("word")))
+                return;
+            breath.stop();
+            auto *bar = area.viewport()->findChild<QProgressBar *>();
+            shown = bar && bar->isVisible() && area.toPlainText().size() < expected.toPlainText().size();
+            if (escape)
+                QTest::keyClick(&area, Qt::Key_Escape);
+        });
+        breath.start();
+        pasteInto(area);
+        return shown;
+    };
+    QTextDocument original;
+    original.setDefaultFont(area.document()->defaultFont());
+    setUp(original);
+
+    QVERIFY(paste(false));
+    QCOMPARE(area.toPlainText(), expected.toPlainText());
+    QCOMPARE(area.document()->toHtml(), expected.toHtml());
+    QVERIFY(!area.isReadOnly());
+    // The caret after the pasted text.
+    QCOMPARE(area.textCursor().position(), position + expected.characterCount() - original.characterCount());
+    area.undo();
+    QCOMPARE(area.document()->toHtml(), original.toHtml());
+
+    QVERIFY(paste(true));
+    QCOMPARE(area.document()->toHtml(), original.toHtml());
+    QVERIFY(!area.viewport()->findChild<QProgressBar *>());
 }
 
 void tst_TextArea::everyLayoutTextAreaIsOne()
