@@ -838,7 +838,19 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     QList<QByteArray> rewritten;
     for (int i = 0; i < written; ++i)
         rewritten << "Rewritten " + QByteArray::number(i);
-    QStringList wrong{notOnce(counts, rewritten, QStringLiteral("lines of the other program"))};
+    // A rewrite that began late may also drop one of the other program's own lines: one it wrote
+    // into the file an edit had just replaced, read back before the edit carried it over (the
+    // README says so). Never more than one a late rewrite, and never a line twice.
+    const QString otherWrong = notOnce(counts, rewritten, QStringLiteral("lines of the other program"));
+    const auto otherMissing = std::count_if(rewritten.cbegin(), rewritten.cend(),
+                                            [&counts](const QByteArray &line) { return !counts.contains(line); });
+    QStringList wrong;
+    if (late > 0 && otherMissing <= late && repeatedLines(counts).isEmpty()) {
+        if (otherMissing > 0)
+            qInfo("%d of %d rewrites began late: %s", late, written, qPrintable(otherWrong));
+    } else {
+        wrong << otherWrong;
+    }
     if (notOk > 0)
         wrong << QStringLiteral("%1 adds did not answer Ok").arg(notOk);
     // A rewrite that the other program began more than 10 ms after its read (the machine held
@@ -861,7 +873,7 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     // Nothing else stands in the file.
     const auto present = std::count_if(families.cbegin(), families.cend(),
                                        [&counts](const QByteArray &family) { return counts.contains(family); });
-    QCOMPARE(counts.size(), written + present + 1);
+    QCOMPARE(counts.size(), written - otherMissing + present + 1);
 }
 
 void tst_TwoWriters::viewsShowAGroupRewrittenInPlace_data()
