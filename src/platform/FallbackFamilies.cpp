@@ -314,13 +314,36 @@ private:
     {
         if (!m_field || m_updating || m_composing)
             return;
-        const QList<QTextLayout::FormatRange> ranges =
-            FallbackFamilies::instance().fallbackRanges(m_field->text(), m_field->font());
+        const QString text = m_field->text();
+        QList<QTextLayout::FormatRange> ranges;
+        // The fallback families that have the space (a family's font is loaded for its ranges).
+        QHash<QString, bool> hasSpace;
         QSet<QFont> kept;
-        for (const QTextLayout::FormatRange &range : ranges) {
-            QFont font = m_field->font();
-            font.setFamilies(range.format.fontFamilies().toStringList());
-            kept.insert(font);
+        for (const QTextLayout::FormatRange &range :
+             FallbackFamilies::instance().fallbackRanges(text, m_field->font())) {
+            const QStringList families = range.format.fontFamilies().toStringList();
+            const QString family = families.value(0);
+            auto spaced = hasSpace.constFind(family);
+            if (spaced == hasSpace.constEnd()) {
+                QFont font = m_field->font();
+                font.setFamilies(families);
+                kept.insert(font);
+                spaced = hasSpace.insert(family, QFontMetricsF(FallbackFamilies::ownFace(font)).inFont(QLatin1Char(' ')));
+            }
+            // Words of one fallback family with spaces between them make one range: each range
+            // is a run the line lays out and draws apart, and a long line of many words
+            // would be a run a word.
+            if (!ranges.isEmpty() && *spaced) {
+                QTextLayout::FormatRange &last = ranges.last();
+                const int end = last.start + last.length;
+                if (last.format.fontFamilies().toStringList().value(0) == family
+                    && std::all_of(text.begin() + end, text.begin() + range.start,
+                                   [](QChar c) { return c == QLatin1Char(' '); })) {
+                    last.length = range.start + range.length - last.start;
+                    continue;
+                }
+            }
+            ranges << range;
         }
         m_kept = kept;
         if (ranges.isEmpty() && !m_sent)

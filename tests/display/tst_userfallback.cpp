@@ -20,7 +20,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGlyphRun>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QRawFont>
 #include <QTest>
@@ -143,6 +146,7 @@ private slots:
     void rangesOfAMixedLine_data();
     void rangesOfAMixedLine();
     void highlightingSettlesInManyFonts();
+    void longFieldOfWordsFallsBackInFewRuns();
 };
 
 void tst_UserFallback::initTestCase()
@@ -543,6 +547,83 @@ void tst_UserFallback::highlightingSettlesInManyFonts()
     highlighting->removeEventFilter(&calls);
     QCOMPARE(calls.count, 0);
     testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// A one-line field holding tens of thousands of characters of words in other scripts: words of
+// one fallback family with spaces between them are drawn as one run (not a run a word, which the
+// line goes over at every paint), the fallback is kept, and the field paints and answers with a
+// message box over it.
+void tst_UserFallback::longFieldOfWordsFallsBackInFewRuns()
+{
+    PrefWindow *prefs = PrefWindow::instance();
+    prefs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+    QLineEdit *field = prefs->EditField1();
+    const QString before = field->text();
+    struct Formats : QObject {
+        QList<QInputMethodEvent::Attribute> last;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::InputMethod)
+                last = static_cast<QInputMethodEvent *>(event)->attributes();
+            return false;
+        }
+    } formats;
+    field->installEventFilter(&formats);
+    // Runs of Thaana words, of Arabic words and of symbols, a Latin word between the runs.
+    const QStringList runs{kThaana, kArabic, kEmoji};
+    QString text;
+    int expected = 0;
+    for (int k = 0; text.size() < 25000; ++k) {
+        const QString &word = runs.at(k % runs.size());
+        for (int w = 0; w < 40; ++w)
+            text += word + QLatin1Char(' ');
+        text += QStringLiteral("Ab ");
+        ++expected;
+    }
+    field->setFocus();
+    field->clear();
+    // Typed in by pieces.
+    for (qsizetype at = 0; at < text.size(); at += 5000) {
+        field->insert(text.mid(at, 5000));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(field->text(), text);
+    QCOMPARE(formats.last.size(), expected);
+    field->removeEventFilter(&formats);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < 10; ++k) {
+        field->setCursorPosition(k * 2500);
+        field->repaint();
+    }
+    const qint64 painting = clock.elapsed();
+    clock.restart();
+    QTimer::singleShot(100, this, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    QMessageBox::warning(prefs, QStringLiteral("Quillory"), QStringLiteral("Over the field."));
+    const qint64 boxed = clock.elapsed();
+    // Generous bounds: the speed itself is measured in the bench.
+    QVERIFY2(painting < 5000 && boxed < 5000, qPrintable(QStringLiteral("paints %1 ms, box %2 ms").arg(painting).arg(boxed)));
+
+    // Drawn otherwise than the same text in the field's font alone.
+    field->setCursorPosition(0);
+    const QImage drawn = field->grab().toImage();
+    QLineEdit alone;
+    alone.setFont(platform::FallbackFamilies::ownFace(field->font()));
+    alone.resize(field->size());
+    alone.setText(text);
+    alone.setCursorPosition(0);
+    alone.setTextMargins(field->textMargins());
+    QVERIFY(drawn != alone.grab().toImage());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    qInfo("ten paints %lld ms", painting);
+
+    field->setText(before);
+    prefs->close();
 }
 
 QUILLORY_TEST_MAIN(tst_UserFallback)
