@@ -16,6 +16,7 @@
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/NameText.h"
+#include "platform/AsideWork.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "platform/Text.h"
@@ -24,10 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <optional>
+#include <utility>
 
 namespace text = platform::text;
 
@@ -136,6 +139,11 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
     // A write that lists the groups again right after reads its group back itself; any other
     // write of the panel's is followed as every change is, since the file may hold what another
     // writer wrote while the write waited for its turn.
+    if (m_listingAside) {
+        // A listing under way reads the file again once it has ended.
+        m_listAgain = true;
+        return;
+    }
     if (panelWriting || m_listing)
         return;
     const QString chosen = m_popup->currentIndex() > 0 ? m_popup->currentText() : QString();
@@ -195,9 +203,10 @@ void GroupEditorPanel::refreshMembers(const GroupChanges *changes)
 void GroupEditorPanel::getGroups()
 {
     grouplists::fillPopup(m_popup);
-    m_listing = true;
+    // Within a listing under way (a breath of it), that listing goes on being one.
+    const bool listing = std::exchange(m_listing, true);
     PopupMenu1_Change();
-    m_listing = false;
+    m_listing = listing;
 }
 
 bool GroupEditorPanel::chooseGroup(const QString &name, bool lastMatch)
@@ -217,10 +226,12 @@ void GroupEditorPanel::PopupMenu1_Change()
     QComboBox *popup = m_popup;
     platform::Listbox *members = m_members;
     const bool groupChosen = popup->currentIndex() > 0;
+    // A listing under way gives way to this choice.
+    ++m_choice;
     if (groupChosen) {
         m_groupName = popup->currentText();
-        if (!m_listing)
-            listthegroup(m_groupName);
+        if (!m_listing && !listthegroup(m_groupName))
+            return;
         // The list holds another group's rows (a listing was under way): it shows nothing
         // rather than write them under this group's name.
         if (!text::equals(m_listedGroup, m_groupName)) {
@@ -247,43 +258,114 @@ void GroupEditorPanel::PopupMenu1_Change()
     }
 }
 
-void GroupEditorPanel::listthegroup(const QString &groupName)
+bool GroupEditorPanel::listthegroup(const QString &groupName)
 {
     platform::Listbox *members = m_members;
     members->setTextSize(20);
     QComboBox *popup = m_popup;
     if (m_listing) {
-        return;
+        return true;
     }
     m_memberRow = members->listIndex();
 
-    if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
+    // A group may hold hundreds of thousands of members: its file is read on a thread of its
+    // own and its rows are looked up and added a slice at a time, the window breathing between
+    // (in the walk in progress, else in one of the listing's own). A group chosen meanwhile is
+    // listed instead; a window closed or a quit asked meanwhile ends the listing, and the
+    // window is not touched after.
+    QString listing = groupName;
+    while (popup->currentIndex() > 0 && !listing.isEmpty()) {
+        std::optional<platform::Walk> own;
+        if (!platform::Walk::current())
+            own.emplace(std::initializer_list<platform::Window *>{m_window});
+        platform::Walk *walk = platform::Walk::current();
+        const QPointer<platform::Window> window = m_window;
+        const quint64 choice = m_choice;
+        // False once the listing must end: its window or the walk stopped, or another choice.
+        const auto goesOn = [&] {
+            if (!window || window->isClosed() || (walk && walk->stopped()))
+                return false;
+            return m_choice == choice;
+        };
+        const auto breathe = [&](qsizetype done) { return (!walk || walk->breathe(done)) && goesOn(); };
+
         m_listing = true;
-        QStringList read;
-        const std::optional<QStringList> installed = grouplists::installedMembers(groupName, &read);
+        m_listingAside = true;
+        m_listAgain = false;
+        // Nothing is shown, and no edit written, under the group's name until its rows are in.
         members->deleteAllRows();
         m_memberName->clear();
-        if (installed) {
-            // One model update for every row: a group may hold hundreds of thousands.
+        m_listedGroup.clear();
+        m_listedMembers.clear();
+
+        std::optional<QStringList> read;
+        std::optional<QStringList> installed;
+        platform::runAside([&read, listing] { read = GroupStore::members(listing); });
+        if (read && goesOn())
+            installed = grouplists::installedOf(*read, breathe);
+        if (installed && goesOn()) {
+            QStringList sorted;
+            platform::runAside([&sorted, &installed] { sorted = GroupStore::sortedAscending(*installed); });
+            installed = std::move(sorted);
+        }
+        bool whole = installed && goesOn();
+        if (whole) {
+            // Each slice is one model update.
             members->beginUpdate();
-            for (const QString &family : *installed) {
+            qsizetype done = 0;
+            for (const QString &family : std::as_const(*installed)) {
                 members->addRow(family);
                 members->setCell(members->lastIndex(), 1, family);
+                ++done;
+                if (done % platform::Walk::rowsPerBreath() == 0) {
+                    members->endUpdate();
+                    if (!breathe(done)) {
+                        whole = false;
+                        break;
+                    }
+                    members->beginUpdate();
+                }
             }
-            members->endUpdate();
-            m_listedGroup = groupName;
-            m_listedMembers = read;
+            if (whole)
+                members->endUpdate();
+        }
+        m_listing = false;
+        m_listingAside = false;
+        if (!window || window->isClosed() || (walk && walk->stopped()))
+            return false;
+        if (m_choice != choice) {
+            // Another group was chosen meanwhile: it is listed instead.
+            listing = popup->currentIndex() > 0 ? popup->currentText() : QString();
+            members->deleteAllRows();
+            continue;
+        }
+        if (whole) {
+            m_listedGroup = listing;
+            m_listedMembers = *read;
         } else {
             // A group that cannot be read shows no members, and no edit is written under its
             // name until it is listed.
-            m_listedGroup.clear();
-            m_listedMembers.clear();
+            members->deleteAllRows();
+        }
+        if (m_listAgain) {
+            // Its file changed meanwhile: the list follows what it holds now.
+            const bool stands = grouplists::refillPopupKeeping(popup, listing);
+            m_groupName = popup->currentIndex() > 0 ? popup->currentText() : QString();
+            if (!stands) {
+                members->deleteAllRows();
+                m_listedGroup.clear();
+                m_listedMembers.clear();
+                break;
+            }
+            listing = m_groupName;
+            continue;
         }
         members->setFocus();
-        m_listing = false;
+        break;
     }
 
     members->setListIndex(m_memberRow < members->listCount() ? m_memberRow : -1);
+    return true;
 }
 
 void GroupEditorPanel::writeEdit(const std::function<GroupStore::Result(const QString &)> &edit, bool relist)

@@ -38,8 +38,10 @@ public:
 
     // Fills the pop-up with "Select Group:" and the group names.
     void getGroups();
-    // Lists the installed members of the group the pop-up shows, in file order.
-    void listthegroup(const QString &groupName);
+    // Lists the installed members of the group the pop-up shows, sorted ascending, the window
+    // breathing while a large group is read and listed. Answers false when the window closed
+    // or a quit was asked meanwhile: the caller touches nothing of the window then.
+    bool listthegroup(const QString &groupName);
     // Chooses the pop-up row of a group (letter case ignored; the last match with `lastMatch`),
     // "Select Group:" when there is none. Answers whether a group row was chosen.
     bool chooseGroup(const QString &name, bool lastMatch = false);
@@ -109,6 +111,12 @@ private:
     QStringList m_listedMembers;
     // The pop-up is being filled or the member list listed: the pop-up's change lists nothing.
     bool m_listing = false;
+    // A listing of the chosen group is under way, breathing: a change of the group files lists
+    // it again once it has ended (m_listAgain).
+    bool m_listingAside = false;
+    bool m_listAgain = false;
+    // Counts the pop-up's choices: a listing ends when another comes.
+    quint64 m_choice = 0;
     // Member-list row kept while the member list is filled again.
     int m_memberRow = 0;
 };

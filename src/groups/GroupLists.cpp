@@ -76,6 +76,12 @@ std::optional<QStringList> installedMembers(const QString &group, QStringList *m
 
 QStringList installedOf(const QStringList &members)
 {
+    return *installedOf(members, [](qsizetype) { return true; });
+}
+
+std::optional<QStringList> installedOf(const QStringList &members, const std::function<bool(qsizetype)> &breathe)
+{
+    qsizetype done = 0;
     platform::FontKit &kit = platform::FontKit::instance();
     struct Found {
         QString member;
@@ -86,6 +92,8 @@ QStringList installedOf(const QStringList &members)
     found.reserve(size_t(members.size()));
     QHash<QStringView, int> perFolder;
     for (const QString &member : members) {
+        if (!breathe(++done))
+            return std::nullopt;
         QString file = kit.familyFile(member);
         if (file.isEmpty())
             continue;
@@ -102,6 +110,8 @@ QStringList installedOf(const QStringList &members)
     QStringList installed;
     installed.reserve(qsizetype(found.size()));
     for (const Found &f : found) {
+        if (!breathe(++done))
+            return std::nullopt;
         const auto folder = folders.constFind(QStringView(f.file).left(qMax<qsizetype>(0, f.slash)));
         const bool exists = folder != folders.constEnd() && folder->has_value()
             ? (*folder)->contains(platform::encodePath(f.file.mid(f.slash + 1)).toStdString())

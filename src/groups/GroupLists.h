@@ -30,6 +30,9 @@ std::optional<QStringList> installedMembers(const QString &group, QStringList *m
 // where many of the files lie in one folder, that folder is read once instead of asking for
 // each file.
 QStringList installedOf(const QStringList &members);
+// The same, calling `breathe` with the count of members done after each one and giving up
+// (nullopt) when it answers false.
+std::optional<QStringList> installedOf(const QStringList &members, const std::function<bool(qsizetype)> &breathe);
 // Whether a view follows the change of a group in a turn of its own rather than at once: the
 // change read a large group (from kOwnTurnFrom lines), which every view of it lists anew, so
 // that no one turn rebuilds them all. A small group's views follow at once.

@@ -574,6 +574,12 @@ void Listbox::sortByColumn(int column)
     const int n = m_model->count();
     if (n < 2)
         return;
+    // Rows listed in order already stay as they are: one pass instead of a sort.
+    bool inOrder = true;
+    for (int i = 1; i < n && inOrder; ++i)
+        inOrder = QString::compare(m_model->cell(i - 1, column), m_model->cell(i, column), Qt::CaseInsensitive) <= 0;
+    if (inOrder)
+        return;
     std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
     std::vector<QString> keys(static_cast<size_t>(n));

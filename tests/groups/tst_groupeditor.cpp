@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
@@ -108,6 +109,8 @@ private slots:
     void popupOffersTheGroups();
     void choosingAGroupListsItsInstalledMembers_data();
     void choosingAGroupListsItsInstalledMembers();
+    void groupOfMegabytesListsWhileEventsRun_data();
+    void groupOfMegabytesListsWhileEventsRun();
     void applyListsTheGroupAgain();
     void membersShowInTheDisplayWindow();
     void removeWritesTheGroupWithoutThem();
@@ -218,6 +221,61 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
     QCOMPARE(window()->StaticText21()->text(), QString());
     QVERIFY(!window()->editnameBtn()->isEnabled());
     QCOMPARE(CatalogueState::instance().currentGroup(), QString());
+}
+
+// A group of 240,000 lines near the 4 MiB limit, three of them installed: the window's events
+// run while the panel reads and lists it, and the rows at the end are its installed members,
+// sorted. A group chosen while the listing runs is the one listed, and the one an edit writes.
+void TestGroupEditor::groupOfMegabytesListsWhileEventsRun_data()
+{
+    QTest::addColumn<bool>("chooseAnother");
+    QTest::newRow("rows right at the end") << false;
+    QTest::newRow("a second choice meanwhile wins") << true;
+}
+
+void TestGroupEditor::groupOfMegabytesListsWhileEventsRun()
+{
+    QFETCH(bool, chooseAnother);
+    QByteArray large("Zeta 2\n");
+    for (int line = 1; line < 240000; ++line) {
+        large += line == 120000 ? QByteArray("Alpha Bold\n") : "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
+    }
+    large += "lightning\n";
+    QVERIFY(writeGroup(QStringLiteral("Large"), large));
+    QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\nZeta 2\n"));
+    window()->groupEditorPanel()->getGroups();
+
+    int turns = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    connect(&ticking, &QTimer::timeout, this, [&turns, chooseAnother] {
+        if (++turns == 2 && chooseAnother)
+            window()->groupEditorPanel()->chooseGroup(QStringLiteral("Small"));
+    });
+    ticking.start();
+    choose(QStringLiteral("Large"));
+    ticking.stop();
+    QVERIFY(turns > 1);
+
+    const QString shown = chooseAnother ? QStringLiteral("Small") : QStringLiteral("Large");
+    const QStringList listed = chooseAnother ? QStringList{"Library Serif", "Zeta 2"}
+                                             : QStringList{"Alpha Bold", "lightning", "Zeta 2"};
+    QCOMPARE(popup()->currentText(), shown);
+    QCOMPARE(window()->groupEditorPanel()->theGroupName(), shown);
+    QCOMPARE(memberRows(), listed);
+    for (int row = 0; row < members()->listCount(); ++row)
+        QCOMPARE(members()->cell(row, 1), listed.at(row));
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("%1 Fonts").arg(listed.size()));
+
+    // The listed group is the one a removal writes; the other keeps every line.
+    members()->setSelected(members()->listCount() - 1, true); // Zeta 2
+    QTest::mouseClick(window()->deleteFont(), Qt::LeftButton);
+    QVERIFY(!memberRows().contains(QStringLiteral("Zeta 2")));
+    const QByteArray smallNow = readGroup(QStringLiteral("Small"));
+    const QByteArray largeNow = readGroup(QStringLiteral("Large"));
+    QCOMPARE(smallNow, chooseAnother ? QByteArray("Library Serif\n") : QByteArray("Library Serif\nZeta 2\n"));
+    QCOMPARE(largeNow.startsWith("Zeta 2\n"), chooseAnother);
+    QCOMPARE(largeNow.count('\n'), chooseAnother ? 240001 : 240000);
 }
 
 void TestGroupEditor::applyListsTheGroupAgain()
