@@ -783,6 +783,18 @@ QString FontKit::familyFile(const QString &family)
     return f->faces[size_t(std::max(0, f->regular))].file;
 }
 
+bool FontKit::anyFaceOnDisk(const QString &family)
+{
+    // The last index as it stands: asking it must not make it list the fonts again.
+    if (m_rebuilds == 0)
+        return true;
+    auto it = m_byName.constFind(foldCase(family));
+    if (it == m_byName.constEnd())
+        return true; // not the index's: nothing to tell
+    const Family *f = &m_index[size_t(*it)];
+    return std::any_of(f->faces.cbegin(), f->faces.cend(), [](const Face &face) { return changedAt(face.file) >= 0; });
+}
+
 QList<FontFace> FontKit::familyFaces(const QString &family)
 {
     QList<FontFace> faces;
@@ -1290,7 +1302,13 @@ void FontKit::giveQtRawNamedFaces(const QString &family)
 QFont FontKit::fontFor(const QString &family, int pixelSize, bool bold, bool italic)
 {
     QFont font;
-    const QString name = resolveFamily(family);
+    QString name = resolveFamily(family);
+    // A family every file of which another program took away since the last listing: Qt still
+    // lists it, fails to load it, and would then try fontconfig's whole fallback list, each name
+    // matched against every installed family (seconds with thousands installed). It is drawn
+    // in the default family until the next listing drops it.
+    if (!name.isEmpty() && !anyFaceOnDisk(name))
+        name = defaultFamily();
     if (!name.isEmpty() && m_rawNamedFamilies.contains(foldCase(name)))
         giveQtRawNamedFaces(name);
     if (!name.isEmpty())

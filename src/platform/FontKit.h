@@ -222,6 +222,9 @@ private:
     // own files and not from another font.
     void giveQtRawNamedFaces(const QString &family);
     const Family *findFamily(const QString &name);
+    // Whether a file of the family still stands where the last listing found it (true for a
+    // family the last index does not hold).
+    bool anyFaceOnDisk(const QString &family);
     int registerWithQt(const QString &file);
     void dropAppFont(const QString &file);
     int installForAllPrograms(const QString &file, QString *installedPath);

@@ -126,6 +126,7 @@ private slots:
     void resolveFamily_data();
     void resolveFamily();
     void fontForNeverNamesAMissingFamily();
+    void fontForNeverNamesAFamilyWhoseFilesAreGone();
     void sampleFontDrawsNoOtherFontsGlyphs();
 };
 
@@ -783,6 +784,25 @@ void TestFontKit::fontForNeverNamesAMissingFamily()
     QCOMPARE(present.families(), QStringList{QStringLiteral("Zeta 2")});
     QVERIFY(present.italic());
     QCOMPARE(kit.defaultFamily(), Sandbox::fixtureFamily());
+}
+
+// A family whose only file another program removed since the last listing is not handed to Qt:
+// Qt would fail to load it and try every installed family in turn.
+void TestFontKit::fontForNeverNamesAFamilyWhoseFilesAreGone()
+{
+    auto &kit = FontKit::instance();
+    FontMaker::FaceSpec faceSpec;
+    faceSpec.family = QStringLiteral("Gone Soon");
+    const QString file = FontMaker::makeFontFile(faceSpec, Sandbox::tempDir() + QStringLiteral("/gone"), QStringLiteral("gone.ttf"));
+    QCOMPARE(kit.activate(file, true), 0);
+    QVERIFY(kit.families().contains(faceSpec.family));
+    QCOMPARE(kit.fontFor(faceSpec.family, 12).families(), QStringList{faceSpec.family});
+    QVERIFY(QFile::remove(file));
+    const QFont gone = kit.fontFor(faceSpec.family, 12, true, false);
+    QCOMPARE(gone.families(), QStringList{kit.defaultFamily()});
+    QCOMPARE(gone.pixelSize(), 12);
+    QVERIFY(gone.bold());
+    kit.deactivate(file);
 }
 
 
