@@ -284,6 +284,34 @@ private:
     bool m_shown = false;
 };
 
+// A paste's progress across the area's foot, wherever the area has grown to.
+void placeProgress(QAbstractScrollArea *area, QProgressBar *progress)
+{
+    if (progress)
+        progress->setGeometry(0, std::max(0, area->viewport()->height() - 24), area->viewport()->width(), 24);
+}
+
+QPointer<QProgressBar> showProgress(QAbstractScrollArea *area, int total)
+{
+    QPointer<QProgressBar> progress = new QProgressBar(area->viewport());
+    progress->setRange(0, total);
+    progress->setFormat(TextArea::kLoadingText);
+    placeProgress(area, progress);
+    progress->show();
+    return progress;
+}
+
+// A stopped paste leaves the text as it was: the paste's edit taken back.
+void takeBackPaste(QTextDocument *document, QTextCursor &insertion, int start)
+{
+    if (document->isUndoRedoEnabled()) {
+        document->undo(&insertion);
+    } else {
+        insertion.setPosition(start, QTextCursor::KeepAnchor);
+        insertion.removeSelectedText();
+    }
+}
+
 } // namespace
 
 QString installedFamilyOf(const QTextCharFormat &format)
@@ -530,15 +558,11 @@ void TextArea::insertPlain(const QString &text)
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
     const ScrollBarFirst bar(this, text.size());
-    QPointer<QProgressBar> progress = new QProgressBar(viewport());
-    progress->setRange(0, int(text.size()));
-    progress->setFormat(kLoadingText);
+    const QPointer<QProgressBar> progress = showProgress(this, int(text.size()));
     const auto place = [&] {
-        if (progress && self)
-            progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+        if (self)
+            placeProgress(this, progress);
     };
-    place();
-    progress->show();
     const int start = insertion.selectionStart();
     // Every part takes the format the whole text would have taken at the cursor: a part put
     // in at a paragraph's start would otherwise take the format of the text that follows it.
@@ -574,15 +598,8 @@ void TextArea::insertPlain(const QString &text)
     if (!self)
         return;
     setReadOnly(wasReadOnly);
-    // A stopped paste leaves the text as it was.
-    if (stopped) {
-        if (document()->isUndoRedoEnabled()) {
-            document()->undo(&insertion);
-        } else {
-            insertion.setPosition(start, QTextCursor::KeepAnchor);
-            insertion.removeSelectedText();
-        }
-    }
+    if (stopped)
+        takeBackPaste(document(), insertion, start);
     setTextCursor(insertion);
     ensureCursorVisible();
 }
@@ -647,16 +664,11 @@ void TextArea::insertStyled(QTextDocument &styled)
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
     holdLayout();
-    QPointer<QProgressBar> progress = new QProgressBar(viewport());
-    progress->setRange(0, end);
-    progress->setFormat(kLoadingText);
-    // Across the area's foot, wherever the area has grown to.
+    const QPointer<QProgressBar> progress = showProgress(this, end);
     const auto place = [&] {
-        if (progress && self)
-            progress->setGeometry(0, std::max(0, viewport()->height() - 24), viewport()->width(), 24);
+        if (self)
+            placeProgress(this, progress);
     };
-    place();
-    progress->show();
     // The text has been read: the window's events run before the first font loads.
     bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
     int partFonts = 0;
@@ -697,14 +709,8 @@ void TextArea::insertStyled(QTextDocument &styled)
         return;
     setReadOnly(wasReadOnly);
     // A stopped paste leaves the text as it was (taken out before the text is laid out again).
-    if (stopped && !first) {
-        if (document()->isUndoRedoEnabled()) {
-            document()->undo(&insertion);
-        } else {
-            insertion.setPosition(start, QTextCursor::KeepAnchor);
-            insertion.removeSelectedText();
-        }
-    }
+    if (stopped && !first)
+        takeBackPaste(document(), insertion, start);
     releaseLayout();
     setTextCursor(insertion);
     ensureCursorVisible();
