@@ -1,7 +1,5 @@
 #include "specimens/CharMapWindow.h"
 
-#include "specimens/KeyboardPictures.h"
-
 
 charMapWindow::charMapWindow()
     : platform::Window(QStringLiteral("charMapWindow"))
@@ -14,9 +12,6 @@ charMapWindow::charMapWindow()
     setFixedSize(size());
     for (platform::Canvas *canvas : {Canvas1(), Canvas2(), Canvas3()})
         canvas->setFocusPolicy(Qt::NoFocus);
-    Canvas1()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::Shift)));
-    Canvas2()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::Option)));
-    Canvas3()->setBackdrop(std::make_shared<const QPixmap>(keyboard::picture(keyboard::Layer::OptionShift)));
     connect(optbtn(), &QToolButton::clicked, this, &charMapWindow::optbtn_Action);
     connect(shiftbtn(), &QToolButton::clicked, this, &charMapWindow::shiftbtn_Action);
     connect(optshiftbtn(), &QToolButton::clicked, this, &charMapWindow::optshiftbtn_Action);

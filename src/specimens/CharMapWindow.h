@@ -3,8 +3,9 @@
 #include "platform/Controls.h"
 #include "platform/Window.h"
 
-// The keyboard character maps: one picture per modifier layer (Shift, Option, Option + Shift),
-// chosen with three toggle buttons.
+// The keyboard character maps: one ready-made picture per modifier layer (Shift, AltGr,
+// AltGr + Shift) of the layout "English (US, intl., with AltGr dead keys)", chosen with three
+// toggle buttons. The window draws nothing itself.
 class charMapWindow : public platform::Window
 {
     Q_OBJECT

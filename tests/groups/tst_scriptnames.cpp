@@ -43,6 +43,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
 using testsupport::groups::writeGroup;
@@ -177,17 +180,27 @@ bool areaShowsWhole(QTextEdit *area, const QString &name, QString *why)
     return seen;
 }
 
-// A picture made one bit deep: true where it is darker than the middle grey (the ink of text
-// on a light ground).
+// A picture made one bit deep: true where it stands out from its ground (its commonest grey) by
+// more than half its strongest contrast: the ink of text, dark on a light ground or light on a
+// selected row's.
 using Ink = QList<QList<bool>>;
 Ink inkOf(const QImage &picture)
 {
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    int count[256] = {};
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            ++count[grey.constScanLine(y)[x]];
+    const int ground = int(std::max_element(std::begin(count), std::end(count)) - std::begin(count));
+    int contrast = 0;
+    for (int level = 0; level < 256; ++level)
+        if (count[level])
+            contrast = qMax(contrast, qAbs(level - ground));
     Ink ink(grey.height(), QList<bool>(grey.width(), false));
     for (int y = 0; y < grey.height(); ++y) {
         const uchar *line = grey.constScanLine(y);
         for (int x = 0; x < grey.width(); ++x)
-            ink[y][x] = line[x] < 128;
+            ink[y][x] = contrast >= 64 && 2 * qAbs(line[x] - ground) > contrast;
     }
     return ink;
 }
@@ -221,14 +234,15 @@ Ink boxOf(const QFont &font)
     return box;
 }
 
-// How many places of the picture show the box: its ink and the hollow inside it, give or take
-// a twentieth of its points.
+// How many places of the picture show the box: the upper two-thirds of its ink and of the hollow
+// inside it, give or take a twentieth of their points. (A view may cut a box's foot: a pop-up
+// menu's shown name is clipped a few pixels above the box's bottom edge.)
 int boxesIn(const QImage &picture, const Ink &box)
 {
     if (box.isEmpty())
         return 0;
     const Ink ink = inkOf(picture);
-    const int h = int(box.size()), w = int(box.first().size());
+    const int h = int(box.size()) * 2 / 3, w = int(box.first().size());
     const int allowed = w * h / 20;
     int found = 0;
     for (int y = 0; y + h <= ink.size(); ++y) {
@@ -613,84 +627,85 @@ void tst_ScriptNames::markupInANameIsText()
 }
 
 // The pictures of the groups sidebar, the "Add to group:" menu and the group editor's pop-up
-// with groups named in other scripts show real glyphs: no place in them shows the empty box the
-// interface font draws for a character it lacks (where a picture of the same names drawn in
-// that font alone shows such boxes).
+// (its shown name and its open list) with groups named in other scripts show real glyphs: no
+// name's place shows the empty box the interface font draws for a character it lacks. A group
+// named in characters no installed font has is each view's control: its place must show its
+// boxes, so that the check sees boxes as that view draws them (its font, its clip, its colours).
 void tst_ScriptNames::groupNamesPictured()
 {
     const QString member = QStringLiteral("Alpha Bold");
+    const QString noFont = QStringLiteral(u"\uE123\uE124\uE125");
     QStringList names;
     for (const QByteArray script : {"Japanese", "Thaana", "Devanagari", "Thai", "Emoji"})
         for (const auto &[known, name] : kNames)
             if (known == script)
                 names << name;
-    for (const QString &name : std::as_const(names))
+    const QStringList shown = names + QStringList{noFont};
+    for (const QString &name : shown)
         QVERIFY(writeGroup(name, member.toUtf8() + '\n'));
     window()->getGroupList();
     window()->listFontsFast(QStringLiteral("All"));
     QApplication::processEvents();
 
-    // What the check would find were the names drawn as boxes.
-    const Ink box = boxOf(window()->groupsListbox()->font());
-    QVERIFY(box.size() > 4);
-    {
-        QImage boxes(600, 40, QImage::Format_RGB32);
-        boxes.fill(Qt::white);
-        QPainter painter(&boxes);
-        QFont alone = window()->groupsListbox()->font();
-        alone.setStyleStrategy(QFont::NoFontMerging);
-        painter.setFont(alone);
-        painter.setPen(Qt::black);
-        painter.drawText(boxes.rect(), Qt::AlignLeft | Qt::AlignVCenter, names.first());
-        painter.end();
-        QVERIFY(boxesIn(boxes, box) >= 3);
-    }
-    const auto check = [&names](const QString &where, const QImage &picture, const QFont &font) {
-        QVERIFY2(!picture.isNull(), qPrintable(where));
-        const int found = boxesIn(picture, boxOf(font));
-        QVERIFY2(found == 0, qPrintable(QStringLiteral("%1: %2 empty boxes").arg(where).arg(found)));
-        Q_UNUSED(names);
+    // A name's place in a picture of a view: boxes where the name has no font, none elsewhere.
+    const auto check = [&noFont](const QString &where, const QString &name, const QImage &place, const QFont &font) {
+        QVERIFY2(!place.isNull(), qPrintable(QStringLiteral("%1, %2: not shown").arg(where, name)));
+        const int found = boxesIn(place, boxOf(font));
+        const QString what = name == noFont ? QStringLiteral("the name no font has") : name;
+        QVERIFY2(name == noFont ? found >= 3 : found == 0,
+                 qPrintable(QStringLiteral("%1, %2: %3 empty boxes").arg(where, what).arg(found)));
     };
 
-    // The sidebar, every name in view.
+    // The sidebar, each name's row.
     platform::Listbox *sidebar = window()->groupsListbox();
-    for (const QString &name : std::as_const(names)) {
-        bool listed = false;
+    const QImage sidebarPicture = sidebar->viewport()->grab().toImage();
+    for (const QString &name : shown) {
+        QRect place;
         for (int row = 0; row < sidebar->listCount(); ++row)
-            listed = listed || sidebar->cell(row, 0) == name;
-        QVERIFY2(listed, qPrintable(name));
+            if (sidebar->cell(row, 0) == name)
+                place = sidebar->visualRect(sidebar->model()->index(row, 0));
+        QVERIFY2(sidebar->viewport()->rect().contains(place), qPrintable(name));
+        check(QStringLiteral("sidebar"), name, sidebarPicture.copy(place), sidebar->textFont());
     }
-    check(QStringLiteral("sidebar"), sidebar->viewport()->grab().toImage(), sidebar->font());
 
-    // The "Add to group:" menu, while it is open.
+    // The "Add to group:" menu, each name's item, while it is open.
     const int row = sampleRowOf(member);
     QVERIFY(row > 0);
     QImage menuPicture;
     QFont menuFont;
+    QHash<QString, QRect> items;
     QTimer::singleShot(50, [&] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
             menuPicture = menu->grab().toImage();
             menuFont = menu->font();
+            for (QAction *action : menu->actions())
+                items.insert(action->text(), menu->actionGeometry(action));
             menu->close();
         }
     });
     QTest::mouseClick(window()->MainListbox()->viewport(), Qt::RightButton, {},
                       rowPoint(window()->MainListbox(), row));
-    check(QStringLiteral("menu"), menuPicture, menuFont);
+    for (const QString &name : shown)
+        check(QStringLiteral("menu"), name, menuPicture.copy(items.value(name)), menuFont);
 
-    // The group editor's pop-up: its shown name and its open list.
+    // The group editor's pop-up: its shown name, then each name in its open list.
     window()->groupEditorPanel()->setShown(true);
     window()->groupEditorPanel()->getGroups();
     QComboBox *popup = window()->PopupMenu1();
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : shown) {
         popup->setCurrentIndex(popup->findText(name));
         QVERIFY2(popup->currentText() == name, qPrintable(name));
-        check(QStringLiteral("editor pop-up ") + name, popup->grab().toImage(), popup->font());
+        check(QStringLiteral("editor pop-up"), name, popup->grab().toImage(), popup->font());
     }
     popup->showPopup();
-    QWidget *list = popup->view()->window();
-    QVERIFY(list->isVisible());
-    check(QStringLiteral("editor pop-up list"), list->grab().toImage(), popup->view()->font());
+    QAbstractItemView *view = popup->view();
+    QVERIFY(view->window()->isVisible());
+    for (const QString &name : shown) {
+        const QModelIndex index = view->model()->index(popup->findText(name), 0);
+        view->scrollTo(index);
+        const QRect place = view->visualRect(index) & view->viewport()->rect();
+        check(QStringLiteral("editor pop-up list"), name, view->viewport()->grab().toImage().copy(place), view->font());
+    }
     popup->hidePopup();
 }
 

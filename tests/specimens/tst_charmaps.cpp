@@ -1,7 +1,7 @@
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "shell/ProjectPictures.h"
 #include "specimens/CharMapWindow.h"
-#include "specimens/KeyboardPictures.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 
@@ -25,7 +25,7 @@ QToolButton *button(charMapWindow *w, char which)
     return which == 's' ? w->shiftbtn() : which == 'o' ? w->optbtn() : w->optshiftbtn();
 }
 
-// "s", "o", "b" for Shift, Option, Option + Shift; on buttons as such a word.
+// "s", "o", "b" for Shift, AltGr, AltGr + Shift; on buttons as such a word.
 QString buttonsOn(charMapWindow *w)
 {
     QString on;
@@ -48,7 +48,8 @@ private slots:
     void clicks_data();
     void clicks();
     void keysKeepsAnOpenWindowAsItIs();
-    void picturesShowEveryKeyOfTheirLayer();
+    void pagesShowTheirLayer_data();
+    void pagesShowTheirLayer();
 };
 
 void tst_CharMaps::initTestCase()
@@ -81,11 +82,11 @@ void tst_CharMaps::clicks_data()
     QTest::addColumn<QString>("clicks");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("on");
-    QTest::newRow("Option") << "o" << 1 << "o";
-    QTest::newRow("Option, then Option + Shift") << "ob" << 2 << "b";
-    QTest::newRow("Option + Shift, then Shift") << "bs" << 0 << "s";
+    QTest::newRow("AltGr") << "o" << 1 << "o";
+    QTest::newRow("AltGr, then AltGr + Shift") << "ob" << 2 << "b";
+    QTest::newRow("AltGr + Shift, then Shift") << "bs" << 0 << "s";
     QTest::newRow("the lit button again") << "s" << 0 << "";
-    QTest::newRow("Option, off again") << "oo" << 1 << "";
+    QTest::newRow("AltGr, off again") << "oo" << 1 << "";
     QTest::newRow("off, then another") << "oob" << 2 << "b";
 }
 
@@ -117,25 +118,35 @@ void tst_CharMaps::keysKeepsAnOpenWindowAsItIs()
     QCOMPARE(buttonsOn(charMapWindow::existing()), QStringLiteral("s"));
 }
 
-void tst_CharMaps::picturesShowEveryKeyOfTheirLayer()
+void tst_CharMaps::pagesShowTheirLayer_data()
 {
-    // Each layer has a character for every key of the four rows, and the layers differ.
-    const QList<int> keys{13, 13, 11, 10};
-    QSet<QString> seen;
-    for (keyboard::Layer layer : {keyboard::Layer::Shift, keyboard::Layer::Option, keyboard::Layer::OptionShift}) {
-        const QStringList rows = keyboard::rows(layer);
-        QCOMPARE(rows.size(), 4);
-        for (int r = 0; r < 4; ++r)
-            QCOMPARE(rows.at(r).size(), keys.at(r));
-        seen.insert(rows.join(QString()));
-        const QImage picture = keyboard::picture(layer).toImage();
-        QCOMPARE(picture.size(), QSize(650, 221));
-        seen.insert(QString::number(qHash(QByteArray(reinterpret_cast<const char *>(picture.constBits()),
-                                                     picture.sizeInBytes()))));
-    }
-    QCOMPARE(seen.size(), 6);
-    QCOMPARE(keyboard::rows(keyboard::Layer::Option).at(0).at(1), QChar(0x00A1));
-    QCOMPARE(keyboard::rows(keyboard::Layer::OptionShift).at(3).at(9), QChar(0x00BF));
+    QTest::addColumn<char>("which");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("Shift") << 's' << 0 << "Shift" << "shift650";
+    QTest::newRow("AltGr") << 'o' << 1 << "AltGr" << "option650";
+    QTest::newRow("AltGr + Shift") << 'b' << 2 << "AltGr + Shift" << "optionshift650";
+}
+
+// Each page names the layer of a Linux keyboard its button shows, over the ready-made picture
+// of that layer.
+void tst_CharMaps::pagesShowTheirLayer()
+{
+    QFETCH(char, which);
+    QFETCH(int, page);
+    QFETCH(QString, caption);
+    QFETCH(QString, picture);
+    clickKeys();
+    charMapWindow *w = charMapWindow::existing();
+    QCOMPARE(button(w, which)->text(), caption);
+    QLabel *title[] = {w->Label1(), w->Label2(), w->Label3()};
+    platform::Canvas *canvas[] = {w->Canvas1(), w->Canvas2(), w->Canvas3()};
+    QCOMPARE(title[page]->text(), caption);
+    const platform::PictureRef expected = ProjectPictures::byName(picture);
+    QVERIFY(expected);
+    QCOMPARE(expected->size(), QSize(650, 221));
+    QCOMPARE(canvas[page]->backdrop(), expected);
 }
 
 QUILLORY_TEST_MAIN(tst_CharMaps)

@@ -185,8 +185,8 @@ void tst_FamilyFaces::cleanupTestCase()
     QLoggingCategory::setFilterRules(QString());
 }
 
-// The keys' characters include some no font has (the private-use one): Qt is not asked to
-// find them in another font.
+// The character maps show ready-made pictures: opening them asks Qt for no font beyond the
+// system font.
 void tst_FamilyFaces::keyMapsLookNoFurtherThanTheSystemFont()
 {
     testsupport::closeOpenWindow<charMapWindow>();

@@ -19,7 +19,11 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <vector>
+
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -797,26 +801,96 @@ QImage alignFace(int alignment)
     return img;
 }
 
-// Keyboard maps, 650 x 221
+// Keyboard maps, 650 x 221: what a PC keyboard types on Linux with the layout "English (US,
+// intl., with AltGr dead keys)" (xkb layout us, variant altgr-intl), read from xkeyboard-config
+// through libxkbcommon.
 
-struct Layer {
-    QStringList rows[4];
-    bool shift;
-    bool option;
+// The character keys of the four rows, by their xkb names.
+const char *const kKeyNames[4][13] = {
+    {"TLDE", "AE01", "AE02", "AE03", "AE04", "AE05", "AE06", "AE07", "AE08", "AE09", "AE10", "AE11", "AE12"},
+    {"AD01", "AD02", "AD03", "AD04", "AD05", "AD06", "AD07", "AD08", "AD09", "AD10", "AD11", "AD12", "BKSL"},
+    {"AC01", "AC02", "AC03", "AC04", "AC05", "AC06", "AC07", "AC08", "AC09", "AC10", "AC11"},
+    {"AB01", "AB02", "AB03", "AB04", "AB05", "AB06", "AB07", "AB08", "AB09", "AB10"},
 };
 
-QStringList chars(const QString &s)
+// A dead key shows its accent: the spacing accent, or the combining mark on a dotted circle
+// where Unicode has no spacing form.
+QString deadKeyFace(const char *name)
 {
-    QStringList out;
-    for (const QChar c : s)
-        out << QString(c);
-    return out;
+    static const struct {
+        const char *name;
+        const char16_t *face;
+    } accents[] = {
+        {"dead_grave", u"`"},           {"dead_acute", u"\u00B4"},      {"dead_circumflex", u"^"},
+        {"dead_tilde", u"~"},           {"dead_diaeresis", u"\u00A8"},  {"dead_abovering", u"\u02DA"},
+        {"dead_macron", u"\u00AF"},     {"dead_breve", u"\u02D8"},      {"dead_abovedot", u"\u02D9"},
+        {"dead_caron", u"\u02C7"},      {"dead_cedilla", u"\u00B8"},    {"dead_ogonek", u"\u02DB"},
+        {"dead_doubleacute", u"\u02DD"}, {"dead_horn", u"\u25CC\u031B"}, {"dead_hook", u"\u25CC\u0309"},
+        {"dead_belowdot", u"\u25CC\u0323"},
+    };
+    for (const auto &accent : accents)
+        if (qstrcmp(accent.name, name) == 0)
+            return QString::fromUtf16(accent.face);
+    return QString();
 }
 
-QImage keyboardMap(const Layer &layer)
+struct KeyFace {
+    QString text;
+    bool dead = false;
+};
+
+struct Layer {
+    QList<KeyFace> rows[4];
+    bool shift;
+    bool altGr;
+};
+
+// The faces of the character keys at one shift level (0 alone, 1 Shift, 2 AltGr, 3 AltGr +
+// Shift); nothing when the layout cannot be read or a key has no character there.
+std::optional<Layer> layoutLayer(int level, bool shift, bool altGr)
 {
-    const QStringList base[4] = {chars(QStringLiteral("`1234567890-=")), chars(QStringLiteral("qwertyuiop[]\\")),
-                                 chars(QStringLiteral("asdfghjkl;'")), chars(QStringLiteral("zxcvbnm,./"))};
+    xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context)
+        return std::nullopt;
+    const xkb_rule_names names{"evdev", "pc105", "us", "altgr-intl", nullptr};
+    xkb_keymap *keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) {
+        xkb_context_unref(context);
+        return std::nullopt;
+    }
+    Layer layer{{}, shift, altGr};
+    bool whole = true;
+    for (int row = 0; row < 4; ++row) {
+        for (const char *name : kKeyNames[row]) {
+            if (!name)
+                break;
+            const xkb_keycode_t key = xkb_keymap_key_by_name(keymap, name);
+            const xkb_keysym_t *syms = nullptr;
+            KeyFace face;
+            if (key != XKB_KEYCODE_INVALID && xkb_keymap_key_get_syms_by_level(keymap, key, 0, level, &syms) == 1) {
+                char symName[64];
+                xkb_keysym_get_name(syms[0], symName, sizeof symName);
+                face.dead = QByteArray(symName).startsWith("dead_");
+                const char32_t code = xkb_keysym_to_utf32(syms[0]);
+                face.text = face.dead ? deadKeyFace(symName)
+                                      : (code ? QString::fromUcs4(&code, 1) : QString());
+            }
+            if (face.text.isEmpty()) {
+                std::fprintf(stderr, "no character for key %s at level %d\n", name, level + 1);
+                whole = false;
+            }
+            layer.rows[row] << face;
+        }
+    }
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    if (!whole)
+        return std::nullopt;
+    return layer;
+}
+
+QImage keyboardMap(const Layer &layer, const Layer &plain)
+{
     QImage img = blank(650, 221);
     QPainter p(&img);
     begin(p);
@@ -827,64 +901,68 @@ QImage keyboardMap(const Layer &layer)
     const qreal u = 40, gap = 4, left = 9, top = 7, keyH = 38;
     const qreal rowWidth = 14.5 * u + 13 * gap;
 
-    auto key = [&](qreal x, qreal y, qreal w, const QString &face, const QString &baseChar, bool modifierOn) {
+    // A character key shows its own legend small at the top left and the layer's character
+    // large; a dead key's cap is tinted. A modifier shows its label, lit when the layer holds it.
+    auto key = [&](qreal x, qreal y, qreal w, const KeyFace &face, const QString &legend, bool modifierOn) {
         const QRectF r(x, y, w, keyH);
         p.setPen(Qt::NoPen);
-        p.setBrush(modifierOn ? kBlue : kGreyLight);
+        p.setBrush(modifierOn ? kBlue : face.dead ? QColor(0xfb, 0xe3, 0xb8) : kGreyLight);
         p.drawRoundedRect(r, 4, 4);
-        if (!baseChar.isEmpty()) {
-            glyph(p, r.adjusted(4, 2, -2, -2), baseChar, font(9), kGrey, Qt::AlignLeft | Qt::AlignTop);
-            glyph(p, r.adjusted(0, 4, 0, 0), face, font(19, false, QStringLiteral("DejaVu Sans")), kSlate);
+        if (!legend.isEmpty()) {
+            glyph(p, r.adjusted(4, 2, -2, -2), legend, font(9), kGrey, Qt::AlignLeft | Qt::AlignTop);
+            glyph(p, r.adjusted(0, 4, 0, 0), face.text, font(19, false, QStringLiteral("DejaVu Sans")),
+                  face.dead ? kAmberDark : kSlate);
         } else {
-            glyph(p, r.adjusted(2, 0, -2, 0), face, font(10, modifierOn),
-                  modifierOn ? kWhite : kSlate);
+            glyph(p, r.adjusted(2, 0, -2, 0), face.text, font(10, modifierOn), modifierOn ? kWhite : kSlate);
         }
     };
+    auto label = [](const char *text) { return KeyFace{QString::fromLatin1(text), false}; };
 
-    auto row = [&](int index, const QString &leftLabel, qreal leftW, const QString &rightLabel, bool modifiersOn) {
+    auto row = [&](int index, const char *leftLabel, qreal leftW, const char *rightLabel, bool modifiersOn) {
         const qreal y = top + index * (keyH + gap);
-        const QStringList &faces = layer.rows[index];
-        const int n = base[index].size();
+        const QList<KeyFace> &faces = layer.rows[index];
+        const QList<KeyFace> &legends = plain.rows[index];
+        const int n = int(faces.size());
         qreal x = left;
         if (leftW > 0) {
-            key(x, y, leftW * u, leftLabel, QString(), modifiersOn);
+            key(x, y, leftW * u, label(leftLabel), QString(), modifiersOn);
             x += leftW * u + gap;
         }
         // Without a label on the right, the last character key takes the rest of the row.
-        const int sized = rightLabel.isEmpty() ? n - 1 : n;
+        const int sized = *rightLabel ? n : n - 1;
         for (int i = 0; i < sized; ++i) {
-            key(x, y, u, faces.value(i), base[index][i], false);
+            key(x, y, u, faces.at(i), legends.at(i).text, false);
             x += u + gap;
         }
         const qreal rest = left + rowWidth - x;
-        if (rightLabel.isEmpty())
-            key(x, y, rest, faces.value(n - 1), base[index][n - 1], false);
+        if (*rightLabel)
+            key(x, y, rest, label(rightLabel), QString(), modifiersOn);
         else
-            key(x, y, rest, rightLabel, QString(), modifiersOn);
+            key(x, y, rest, faces.at(n - 1), legends.at(n - 1).text, false);
     };
 
-    row(0, QString(), 0, QStringLiteral("delete"), false);
-    row(1, QStringLiteral("tab"), 1.5, QString(), false);
-    row(2, QStringLiteral("caps lock"), 1.75, QStringLiteral("return"), false);
-    row(3, QStringLiteral("shift"), 2.25, QStringLiteral("shift"), layer.shift);
+    row(0, "", 0, "Backspace", false);
+    row(1, "Tab", 1.5, "", false);
+    row(2, "Caps Lock", 1.75, "Enter", false);
+    row(3, "Shift", 2.25, "Shift", layer.shift);
 
-    // Bottom row: control, option, command, space, command, option, control
+    // Bottom row: Ctrl, Super, Alt, space, AltGr, Super, Menu, Ctrl
     const qreal y = top + 4 * (keyH + gap);
     const struct {
         const char *label;
         qreal width;
         bool on;
-    } bottom[] = {{"control", 1.25, false}, {"option", 1.25, layer.option}, {"command", 1.5, false},
-                  {"", 0, false},           {"command", 1.5, false},       {"option", 1.25, layer.option},
-                  {"control", 1.25, false}};
+    } bottom[] = {{"Ctrl", 1.25, false},  {"Super", 1.25, false}, {"Alt", 1.25, false},
+                  {"", 0, false},         {"AltGr", 1.25, layer.altGr}, {"Super", 1.25, false},
+                  {"Menu", 1.25, false}, {"Ctrl", 1.25, false}};
     qreal fixed = 0;
     for (const auto &k : bottom)
         fixed += k.width * u;
-    const qreal space = rowWidth - fixed - 6 * gap;
+    const qreal space = rowWidth - fixed - (std::size(bottom) - 1) * gap;
     qreal x = left;
     for (const auto &k : bottom) {
         const qreal w = k.width > 0 ? k.width * u : space;
-        key(x, y, w, QString::fromLatin1(k.label), QString(), k.on);
+        key(x, y, w, label(k.label), QString(), k.on);
         x += w + gap;
     }
     return img;
@@ -938,19 +1016,18 @@ int main(int argc, char **argv)
     save(buttonFace(24, 22, helpMark), "HelpButton.tif");
     save(charMap(), "charMap32.png");
 
-    const Layer optionShift{{chars(QStringLiteral("`⁄€‹›ﬁﬂ‡°·‚—±")), chars(QStringLiteral("Œ„´‰ˇÁ¨ˆØ∏”’»")),
-                             QStringList{"Å", "Í", "Î", "Ï", "˝", "Ó", "Ô", "", "Ò", "Ú", "Æ"},
-                             chars(QStringLiteral("¸˛Ç◊ı˜Â¯˘¿"))},
-                            true, true};
-    const Layer option{{chars(QStringLiteral("`¡™£¢∞§¶•ªº–≠")), chars(QStringLiteral("œ∑´®†¥¨ˆøπ“‘«")),
-                        chars(QStringLiteral("åß∂ƒ©˙∆˚¬…æ")), chars(QStringLiteral("Ω≈ç√∫˜µ≤≥÷"))},
-                       false, true};
-    const Layer shift{{chars(QStringLiteral("~!@#$%^&*()_+")), chars(QStringLiteral("QWERTYUIOP{}|")),
-                       chars(QStringLiteral("ASDFGHJKL:\"")), chars(QStringLiteral("ZXCVBNM<>?"))},
-                      true, false};
-    save(keyboardMap(optionShift), "optionshift650.png");
-    save(keyboardMap(option), "option650.png");
-    save(keyboardMap(shift), "shift650.png");
+    const std::optional<Layer> plain = layoutLayer(0, false, false);
+    const std::optional<Layer> shift = layoutLayer(1, true, false);
+    const std::optional<Layer> altGr = layoutLayer(2, false, true);
+    const std::optional<Layer> altGrShift = layoutLayer(3, true, true);
+    if (plain && shift && altGr && altGrShift) {
+        save(keyboardMap(*altGrShift, *plain), "optionshift650.png");
+        save(keyboardMap(*altGr, *plain), "option650.png");
+        save(keyboardMap(*shift, *plain), "shift650.png");
+    } else {
+        std::fprintf(stderr, "cannot read the keyboard layout us(altgr-intl)\n");
+        ++failures;
+    }
 
     save(folderFontFile(), "ffIcon16x18.png");
     save(editText(false), "NewEditText.png");
