@@ -885,6 +885,7 @@ void tst_TwoWriters::viewsShowAGroupRewrittenInPlace_data()
     QTest::newRow("every 3 ms") << true << 3000 << 0 << 5;
     QTest::newRow("every 3 ms, no leases") << false << 3000 << 0 << 5;
     QTest::newRow("slow to fill: every 700 ms, 300 ms between truncating and writing") << true << 700000 << 300000 << 10;
+    QTest::newRow("slow to fill, no leases") << false << 700000 << 300000 << 10;
 }
 
 // The group editor shows Alpha and the main list's "Groups:" line names it for Ann Script while
