@@ -563,6 +563,13 @@ bool WholeFileWriter::commit()
         return false;
     }
     bool ok = writeOut();
+    // Another program may have put something other than a file at the name since open() looked
+    // (a named pipe, a device, a folder): the rename would take it away, so the save is refused.
+    struct stat there;
+    if (ok && ::lstat(m_target.constData(), &there) == 0 && !S_ISREG(there.st_mode) && !S_ISLNK(there.st_mode)) {
+        m_error = notRegular(there.st_mode);
+        ok = false;
+    }
     if (ok && ::rename(m_temporary.constData(), m_target.constData()) != 0) {
         m_error = systemErrorText(errno);
         ok = false;

@@ -398,6 +398,7 @@ private slots:
     void viewsShowAGroupRewrittenInPlace_data();
     void viewsShowAGroupRewrittenInPlace();
     void addsWithoutLeasesBesideAnInPlaceRewriter();
+    void linesAppendedJustBeforeASaveOutliveAWriterMidRewrite();
     void editsWithASlowRenameWhileAnotherProgramAppends();
     void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename_data();
     void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename();
@@ -885,6 +886,7 @@ void tst_TwoWriters::viewsShowAGroupRewrittenInPlace_data()
     QTest::newRow("every 3 ms") << true << 3000 << 0 << 5;
     QTest::newRow("every 3 ms, no leases") << false << 3000 << 0 << 5;
     QTest::newRow("slow to fill: every 700 ms, 300 ms between truncating and writing") << true << 700000 << 300000 << 10;
+    QTest::newRow("slow to fill, no leases") << false << 700000 << 300000 << 10;
 }
 
 // The group editor shows Alpha and the main list's "Groups:" line names it for Ann Script while
@@ -976,6 +978,57 @@ void tst_TwoWriters::addsWithoutLeasesBesideAnInPlaceRewriter()
     messages.clear();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     QVERIFY(QFileInfo(groupPath(group)).size() < 64 * 1024);
+}
+
+// Without file leases nor an exchange (as on NFS), another program appends a line to Alpha just
+// before an add renames its new file over it, and a second program is in the middle of rewriting
+// that new file in place (it wrote the same bytes again and has its last line still to write at
+// the same place). The appended line must not go in at the file's end then, where that write
+// lands over it: it is in the group once when both are done, beside the family added.
+void tst_TwoWriters::linesAppendedJustBeforeASaveOutliveAWriterMidRewrite()
+{
+    platform::hooks::refuseLeases = true;
+    platform::hooks::refuseExchange = true;
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    const QString folder = groupsDir();
+    int rewriter = -1;
+    std::thread rewriteEnd;
+    platform::hooks::beforeRename = [&] {
+        if (rewriter >= 0)
+            return;
+        QFile appender(groupPath(group));
+        if (!appender.open(QIODevice::Append) || appender.write("Late Line\n") != 10)
+            return;
+        appender.close();
+        const QStringList temporary = QDir(folder).entryList({QStringLiteral(".quillory-save-*")}, QDir::Files | QDir::Hidden);
+        if (temporary.size() != 1)
+            return;
+        rewriter = ::open(QFile::encodeName(folder + QLatin1Char('/') + temporary.first()).constData(), O_RDWR | O_CLOEXEC);
+        if (rewriter < 0)
+            return;
+        char read[256];
+        const ssize_t size = ::pread(rewriter, read, sizeof read, 0);
+        if (size <= 0 || ::ftruncate(rewriter, 0) != 0 || ::pwrite(rewriter, read, size_t(size), 0) != size)
+            return;
+        // Its last line, as long as the appended one, at the end of what it wrote.
+        rewriteEnd = std::thread([fd = rewriter, size] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            [[maybe_unused]] const ssize_t wrote = ::pwrite(fd, "Rewritten\n", 10, size);
+            ::close(fd);
+        });
+    };
+    const GroupStore::Result added = GroupStore::addMembers(group, {QStringLiteral("Family 1")});
+    if (rewriteEnd.joinable())
+        rewriteEnd.join();
+    platform::hooks::beforeRename = nullptr;
+    QVERIFY2(rewriter >= 0, "the other programs never came in");
+    QCOMPARE(added, GroupStore::Result::Ok);
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    QStringList wrong{repeatedLines(counts), notOnce(counts, {"First Member", "Late Line", "Family 1"}, QStringLiteral("lines"))};
+    wrong.removeAll(QString());
+    const QString holds = QString::fromLatin1(readGroup(group)).replace(QLatin1Char('\n'), QLatin1Char('/'));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QStringLiteral(" in ") + holds));
 }
 
 // Every rename of a save takes 20 ms (a slow disk) while another program appends a line every

@@ -111,6 +111,8 @@ private slots:
 
     void wholeFileWriteKeepsOldFileOnFailure();
     void wholeFileWriteLeavesNoTemporaryFile();
+    void wholeFileWriteLeavesWhatTookTheNameMeanwhile_data();
+    void wholeFileWriteLeavesWhatTookTheNameMeanwhile();
     void writerDroppedWithoutCloseKeepsOldFile_data();
     void writerDroppedWithoutCloseKeepsOldFile();
     void textLines_data();
@@ -478,6 +480,40 @@ void TestFiles::wholeFileWriteLeavesNoTemporaryFile()
     QCOMPARE(FolderItem(prefs).macType(), QStringLiteral("typr"));
     QCOMPARE(FolderItem(prefs).macCreator(), QStringLiteral("tyff"));
     QCOMPARE(entries(m_dir->path()), (QStringList{"Quillory Prefs", "QuilloryFavorites"}));
+}
+
+void TestFiles::wholeFileWriteLeavesWhatTookTheNameMeanwhile_data()
+{
+    QTest::addColumn<bool>("existed"); // a file stood at the name when the save began
+    QTest::addColumn<bool>("pipe");    // a named pipe takes the name meanwhile, else a folder
+    QTest::newRow("new file, then a named pipe") << false << true;
+    QTest::newRow("old file replaced by a named pipe") << true << true;
+    QTest::newRow("new file, then a folder") << false << false;
+}
+
+// While a save is written (a long print), another program puts a named pipe or a folder at its
+// name: the save is refused with the reason, what took the name stays, and no temporary file is
+// left.
+void TestFiles::wholeFileWriteLeavesWhatTookTheNameMeanwhile()
+{
+    QFETCH(bool, existed);
+    QFETCH(bool, pipe);
+    const QString file = path("list.pdf");
+    if (existed)
+        writeBytes(file, "old");
+    WholeFileWriter writer;
+    QVERIFY(writer.open(file));
+    QVERIFY(writer.write("%PDF-1.4 new"));
+    QVERIFY(!existed || QFile::remove(file));
+    const QByteArray native = QFile::encodeName(file);
+    QCOMPARE(pipe ? ::mkfifo(native.constData(), 0644) : ::mkdir(native.constData(), 0755), 0);
+    QVERIFY(!writer.commit());
+    QCOMPARE(writer.errorString(), pipe ? QStringLiteral("not a regular file (a named pipe)")
+                                        : QStringLiteral("not a regular file (a folder)"));
+    struct stat there;
+    QCOMPARE(::lstat(native.constData(), &there), 0);
+    QVERIFY(pipe ? S_ISFIFO(there.st_mode) : S_ISDIR(there.st_mode));
+    QCOMPARE(entries(m_dir->path()), QStringList{"list.pdf"});
 }
 
 void TestFiles::writerDroppedWithoutCloseKeepsOldFile_data()
