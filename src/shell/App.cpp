@@ -228,8 +228,15 @@ void App::Event_Open()
     // It also waits for fontconfig's first reading, which the main window needs.
     const auto prepareMainWindow = [this] {
         platform::FontconfigStart::instance().whenReady(this, [this] {
-            if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
-                FontViewerWindow::instance()->prepareFirstShow();
+            if (!SplashWindow::existing() || FontViewerWindow::existing() || isQuitting())
+                return;
+            // Made and listed (the listing breathes), then made ready to be drawn in a turn of
+            // its own, so that neither holds the splash's wheel with the other.
+            FontViewerWindow *main = FontViewerWindow::instance();
+            QTimer::singleShot(0, main, [this, main] {
+                if (SplashWindow::existing() && !isQuitting())
+                    main->prepareFirstShow();
+            });
         });
     };
     if (splash->isDrawn())
