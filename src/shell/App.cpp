@@ -26,6 +26,7 @@
 #include "shell/SmartWindow.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -216,7 +217,10 @@ void App::Event_Open()
     platform::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
-    connect(splash, &SplashWindow::closing, this, [] { FontViewerWindow::instance()->show(); });
+    connect(splash, &SplashWindow::closing, this, [this] {
+        if (!isQuitting())
+            FontViewerWindow::instance()->show();
+    });
     splash->show();
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
@@ -228,14 +232,18 @@ void App::Event_Open()
     // It also waits for fontconfig's first reading, which the main window needs.
     const auto prepareMainWindow = [this] {
         platform::FontconfigStart::instance().whenReady(this, [this] {
-            if (!SplashWindow::existing() || FontViewerWindow::existing() || isQuitting())
+            SplashWindow *splash = SplashWindow::existing();
+            if (!splash || FontViewerWindow::existing() || isQuitting())
                 return;
             // Made and listed (the listing breathes), then made ready to be drawn in a turn of
-            // its own, so that neither holds the splash's wheel with the other.
-            FontViewerWindow *main = FontViewerWindow::instance();
-            QTimer::singleShot(0, main, [this, main] {
-                if (SplashWindow::existing() && !isQuitting())
+            // its own, so that neither holds the splash's wheel with the other. The splash stays
+            // until then, should its time come meanwhile: the main window shows with its list.
+            splash->holdClose();
+            QPointer<FontViewerWindow> main = FontViewerWindow::instance();
+            QTimer::singleShot(0, splash, [this, splash, main] {
+                if (main && !isQuitting())
                     main->prepareFirstShow();
+                splash->releaseClose();
             });
         });
     };
