@@ -43,6 +43,8 @@ public:
     // it hands over to is made, so that the main window comes up with its list.
     void holdClose();
     void releaseClose();
+    // Whether its time is up (it may still be held, or wait for its texts).
+    bool timeIsUp() const { return m_stage != Stage::Showing; }
 
 signals:
     // The splash's time is up and it closes right after: whoever started it brings up the
