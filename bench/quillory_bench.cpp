@@ -698,8 +698,10 @@ public:
         }
         if (event->type() == QEvent::Paint) {
             FontViewerWindow *w = FontViewerWindow::existing();
-            // On screen: a drawing while the window is still hidden does not count.
-            if (w && w->isVisible() && watched == w->MainListbox()->viewport() && w->MainListbox()->listCount() > 2) {
+            // On screen: a drawing while the window is still hidden does not count, nor one of
+            // rows written but not yet shown by the list.
+            if (w && w->isVisible() && watched == w->MainListbox()->viewport()
+                && w->MainListbox()->model()->rowCount() > 2) {
                 turned();
                 std::fprintf(stderr, "HOLD splash %.1f\nHOLD after %.1f\n", longestSplash, longestAfter);
                 phase("list painted");

@@ -18,6 +18,7 @@
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -29,24 +30,31 @@ namespace text = platform::text;
 
 namespace {
 
-void writeWorkingTable(platform::Listbox *table, const listings::ListedFamilies &families)
+// `breath`, when given, is called once a family (the walk's breath of a listing).
+void writeWorkingTable(platform::Listbox *table, const listings::ListedFamilies &families,
+                       const listings::Breath &breath = {})
 {
     table->beginUpdate();
     table->deleteAllRows();
+    table->reserveRows(qsizetype(families.size()));
     for (const listings::Listed &family : families) {
-        table->addRow(family.name);
-        table->setCell(table->lastIndex(), 1, family.path);
+        table->addRow(QStringList{family.name, family.path}, nullptr);
+        if (breath)
+            breath();
     }
     table->endUpdate();
 }
 
-listings::ListedFamilies readWorkingTable(const platform::Listbox *table)
+listings::ListedFamilies readWorkingTable(const platform::Listbox *table, const listings::Breath &breath = {})
 {
     listings::ListedFamilies families;
     const int count = table->listCount();
     families.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         families.push_back({table->cell(i, 0), table->cell(i, 1)});
+        if (breath)
+            breath();
+    }
     return families;
 }
 
@@ -70,25 +78,25 @@ listings::ListedFamilies onlyAt(FontLocation where)
 
 void FontViewerWindow::preListFonts()
 {
-    writeWorkingTable(preBox(), preListedFamilies());
+    writeWorkingTable(preBox(), preListedFamilies(), listings::walkBreath());
     m_preBoxSet = fontsets::name(FontSet::All);
 }
 
 void FontViewerWindow::listUFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(FontLocation::Users));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::Users), listings::walkBreath());
     m_preBoxSet = fontsets::name(FontSet::Users);
 }
 
 void FontViewerWindow::listSFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(FontLocation::System));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::System), listings::walkBreath());
     m_preBoxSet = fontsets::name(FontSet::System);
 }
 
 void FontViewerWindow::listLFonts()
 {
-    writeWorkingTable(preBox(), onlyAt(FontLocation::Library));
+    writeWorkingTable(preBox(), onlyAt(FontLocation::Library), listings::walkBreath());
     m_preBoxSet = fontsets::name(FontSet::Library);
 }
 
@@ -158,12 +166,36 @@ void FontViewerWindow::listFontsFast(const QString &fontSet)
 
     // The pairs of the set, style variants and failing names left out while the filters are
     // on (the character test again: the table may have been built with the filter off).
+    // Every pass over the families breathes (the walk's pace), so that a listing of tens of
+    // thousands keeps the windows answering, the splash's wheel turning at the start; the rows
+    // reach the list's view together at the end, so the list is never seen half written.
     const Preferences &settings = Preferences::instance();
     const bool filtering = settings.filterStyles() || settings.filterChars();
-    const FamilyRows rows = withPictures(
-        listings::filtered(readWorkingTable(preBox()), settings.filterStyles(), settings.filterChars()),
-        [this](const QString &path) { return getIcon(path); });
-    mainList()->writeFamilyRows(rows, EditField2()->text());
+    const listings::ListedFamilies listed = listings::filtered(readWorkingTable(preBox(), listings::walkBreath()),
+                                                               settings.filterStyles(), settings.filterChars());
+    if (walk.stopped())
+        return;
+    // A row's picture follows its file's folder: found once a folder (tens of thousands of
+    // families lie in a few folders), not once a family.
+    QHash<QString, platform::PictureRef> pictureOfFolder;
+    const FamilyRows rows = withPictures(listed, [&, breath = listings::walkBreath()](const QString &path) {
+        breath();
+        const QString folder = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+        auto known = pictureOfFolder.constFind(folder);
+        if (known == pictureOfFolder.constEnd())
+            known = pictureOfFolder.insert(folder, getIcon(path));
+        return *known;
+    });
+    if (walk.stopped())
+        return;
+    const QString sample = EditField2()->text();
+    mainList()->writeFamilyRows(rows, sample, listings::walkBreath());
+    if (walk.stopped())
+        return;
+    // A sample applied while the rows were written (it went into those written so far)
+    // reaches every row.
+    if (list->listCount() > 1 && list->cell(familypair::sampleRow(0), 0) != sample)
+        mainList()->setSampleText(list->cell(familypair::sampleRow(0), 0));
     state.setListing(set, familyNames(rows));
 
     list->setTextSize(Slider1()->value() + 2);

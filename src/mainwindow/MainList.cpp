@@ -137,13 +137,8 @@ platform::Listbox *MainList::list() const
 void MainList::addFamilyPair(const FamilyRow &row, const QString &sample)
 {
     platform::Listbox *list = this->list();
-    list->addRow(row.name);
-    if (row.picture)
-        list->setRowPicture(list->lastIndex(), row.picture);
-    list->addRow(sample);
-    const int sampleRow = list->lastIndex();
-    list->setCell(sampleRow, 1, row.name);
-    list->setCell(sampleRow, 2, row.path);
+    list->addRow(QStringList{row.name}, row.picture);
+    list->addRow(QStringList{sample, row.name, row.path}, nullptr);
 }
 
 void MainList::setSampleText(const QString &sample)
@@ -153,14 +148,18 @@ void MainList::setSampleText(const QString &sample)
         list->setCell(familypair::sampleRow(family), 0, sample);
 }
 
-void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample)
+void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample, const std::function<void()> &breath)
 {
     platform::Listbox *list = this->list();
     list->beginUpdate();
     if (list->listCount() > 0) // a listing that ran while this one let events run
         list->deleteAllRows();
-    for (const FamilyRow &row : rows)
+    list->reserveRows(2 * qsizetype(rows.size()));
+    for (const FamilyRow &row : rows) {
         addFamilyPair(row, sample);
+        if (breath)
+            breath();
+    }
     list->endUpdate();
 }
 

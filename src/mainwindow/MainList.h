@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class FontViewerWindow;
 class QMouseEvent;
 namespace platform {
@@ -29,8 +31,9 @@ public:
     // Adds the two rows of one family: the name row (family name, picture) and the sample row
     // (sample text, family name, file path).
     void addFamilyPair(const FamilyRow &row, const QString &sample);
-    // Replaces the rows with the pairs of the families, in one batch.
-    void writeFamilyRows(const FamilyRows &rows, const QString &sample);
+    // Replaces the rows with the pairs of the families, in one batch. `breath`, when given, is
+    // called once a family (a walk's breath): the rows reach the view when all are written.
+    void writeFamilyRows(const FamilyRows &rows, const QString &sample, const std::function<void()> &breath = {});
     // Puts the sample text into every sample row.
     void setSampleText(const QString &sample);
 

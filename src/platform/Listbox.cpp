@@ -344,6 +344,22 @@ void Listbox::addRows(const QStringList &cell0s)
         m_model->announcePending();
 }
 
+void Listbox::addRow(QStringList cells, PictureRef picture)
+{
+    if (cells.isEmpty())
+        cells.append(QString());
+    m_model->m_rows.push_back({std::move(cells), std::move(picture)});
+    m_lastIndex = m_model->count() - 1;
+    if (!m_batch)
+        m_model->announcePending();
+}
+
+void Listbox::reserveRows(qsizetype more)
+{
+    if (more > 0)
+        m_model->m_rows.reserve(m_model->m_rows.size() + size_t(more));
+}
+
 void Listbox::insertRow(int row, const QString &cell0)
 {
     m_model->announcePending();

@@ -145,6 +145,10 @@ public:
     // Rows.
     void addRow(const QString &cell0);
     void addRows(const QStringList &cell0s); // many at once (one model update)
+    // A row with all its cells and its picture at once (the fills of thousands of rows).
+    void addRow(QStringList cells, PictureRef picture);
+    // Room for this many more rows, before a fill that knows its size.
+    void reserveRows(qsizetype more);
     void insertRow(int row, const QString &cell0);
     void removeRow(int row);
     // Removes all those rows at once (rows that are not in the list are left out): a few runs

@@ -120,11 +120,24 @@ void SplashWindow::Timer1_Action()
     closeWhenDue();
 }
 
+void SplashWindow::holdClose()
+{
+    m_closeHeld = true;
+}
+
+void SplashWindow::releaseClose()
+{
+    if (!m_closeHeld)
+        return;
+    m_closeHeld = false;
+    closeWhenDue();
+}
+
 void SplashWindow::closeWhenDue()
 {
     // The one way out: its time is up and its texts are shown (the main window is made only
     // once fonts can be read, and showTexts() comes here again when they can), once.
-    if (m_stage != Stage::Due || m_textsHeld)
+    if (m_stage != Stage::Due || m_textsHeld || m_closeHeld)
         return;
     m_stage = Stage::Closed;
     emit closing();

@@ -39,6 +39,12 @@ public:
     // Whether its texts are drawn: not while fontconfig's first reading of the installed fonts
     // runs (seconds with its caches cold); the icon and the wheel are drawn meanwhile.
     bool textsShown() const { return !m_textsHeld; }
+    // Held, the splash stays up past its time (its wheel turning) until released: while what
+    // it hands over to is made, so that the main window comes up with its list.
+    void holdClose();
+    void releaseClose();
+    // Whether its time is up (it may still be held, or wait for its texts).
+    bool timeIsUp() const { return m_stage != Stage::Showing; }
 
 signals:
     // The splash's time is up and it closes right after: whoever started it brings up the
@@ -58,7 +64,8 @@ protected:
 private:
     // Sets the labels' layout fonts and lets them draw, once fonts can be read.
     void showTexts();
-    // Closes the splash once its time is up and its texts are shown, whichever came last.
+    // Closes the splash once its time is up, its texts are shown and it is not held, whichever
+    // came last.
     void closeWhenDue();
     QList<QWidget *> labels() const;
 
@@ -67,6 +74,7 @@ private:
     enum class Stage { Showing, Due, Closed };
     Stage m_stage = Stage::Showing;
     bool m_textsHeld = false;
+    bool m_closeHeld = false;
     bool m_drawn = false;
     QPointer<VersionCheckSocket> m_socket;
 };

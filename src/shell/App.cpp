@@ -26,6 +26,7 @@
 #include "shell/SmartWindow.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -216,7 +217,10 @@ void App::Event_Open()
     platform::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
     SplashWindow *splash = SplashWindow::instance();
     // When the splash's time is up, the main window comes up (created now if it is not yet).
-    connect(splash, &SplashWindow::closing, this, [] { FontViewerWindow::instance()->show(); });
+    connect(splash, &SplashWindow::closing, this, [this] {
+        if (!isQuitting())
+            FontViewerWindow::instance()->show();
+    });
     splash->show();
     smartWindowsGlobals::getWindowSpecs();
     getPrefs();
@@ -226,10 +230,27 @@ void App::Event_Open()
     // listing starts once the splash is painted on screen: with fontconfig's cache cold it
     // keeps the program busy for seconds, and the splash must not stand there unpainted.
     // It also waits for fontconfig's first reading, which the main window needs.
-    const auto prepareMainWindow = [this] {
-        platform::FontconfigStart::instance().whenReady(this, [this] {
-            if (SplashWindow::existing() && !FontViewerWindow::existing() && !isQuitting())
-                FontViewerWindow::instance()->prepareFirstShow();
+    const auto makeMainWindow = [this] {
+        SplashWindow *splash = SplashWindow::existing();
+        if (!splash || FontViewerWindow::existing() || isQuitting())
+            return;
+        // Made and listed (the listing breathes), then made ready to be drawn in a turn of
+        // its own, so that neither holds the splash's wheel with the other. The splash stays
+        // until then, should its time come meanwhile: the main window shows with its list.
+        splash->holdClose();
+        QPointer<FontViewerWindow> main = FontViewerWindow::instance();
+        QTimer::singleShot(0, splash, [this, splash, main] {
+            // A splash whose time is up hands over at once: the show draws the window anyway.
+            if (main && !isQuitting() && !splash->timeIsUp())
+                main->prepareFirstShow();
+            splash->releaseClose();
+        });
+    };
+    // In a turn after the one the fonts' reading ends in (the interface font and the splash's
+    // texts come in that one), so that the wheel turns between them.
+    const auto prepareMainWindow = [this, makeMainWindow] {
+        platform::FontconfigStart::instance().whenReady(this, [this, makeMainWindow] {
+            QTimer::singleShot(0, this, makeMainWindow);
         });
     };
     if (splash->isDrawn())

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
+#include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
@@ -17,9 +18,11 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using testsupport::FontMaker::makeFontFile;
@@ -94,6 +97,7 @@ private slots:
     void searchFindsNothing();
     void otherSetNamesListTheRealView();
     void listingsWriteTheState();
+    void largeListingBreathesAndEndsWhole();
 
 private:
     QStringList m_messages;
@@ -434,6 +438,69 @@ void TestFontSets::listingsWriteTheState()
     QCOMPARE(samples.count(), 3);
     w->sampleBar()->boldBtn()->click();
     w->sampleBar()->ItalicBtn()->click();
+}
+
+
+// A listing of hundreds of families lets the event loop turn while it writes the rows (at a
+// pace of 64 rows here), yet the list's view only ever shows the whole list: at every turn
+// it shows the last listing or nothing, never part of this one. A sample applied at one of
+// those turns reaches every row, and the list ends as a listing all at once writes it.
+void TestFontSets::largeListingBreathesAndEndsWhole()
+{
+    constexpr int kAdded = 600;
+    for (int i = 0; i < kAdded; ++i)
+        QVERIFY(!makeFontFile(QStringLiteral("Breath %1").arg(i, 4, 10, QLatin1Char('0')), Sandbox::userFontsDir()).isEmpty());
+    const auto restore = qScopeGuard([] {
+        platform::Walk::setRowsPerBreath(0);
+        Sandbox::restoreFixtureFonts();
+        window()->listFontsFast(QStringLiteral("All"));
+    });
+    auto &kit = platform::FontKit::instance();
+    const QStringList families = kit.families();
+    QVERIFY(families.size() > kAdded);
+    const int rows = 2 * int(families.size());
+
+    FontViewerWindow *w = window();
+    platform::Listbox *list = w->MainListbox();
+    platform::Walk::setRowsPerBreath(64);
+    int turnsWhileWritten = 0;
+    QStringList partlyShown;
+    bool applied = false;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, this, [&] {
+        const int shown = list->model()->rowCount();
+        if (shown != 0 && shown != rows)
+            partlyShown << QString::number(shown);
+        if (shown == 0 && list->listCount() > 2 && list->listCount() < rows) {
+            ++turnsWhileWritten;
+            if (!applied && list->listCount() > rows / 2) {
+                applied = true;
+                w->sampleBar()->EditField2()->setText(QStringLiteral("Applied meanwhile"));
+                w->sampleBar()->PushButton1()->click();
+            }
+        }
+    });
+    turn.start();
+    w->listFontsFast(QStringLiteral("All"));
+    turn.stop();
+
+    QVERIFY2(turnsWhileWritten >= 4, qPrintable(QString::number(turnsWhileWritten)));
+    QVERIFY2(partlyShown.isEmpty(), qPrintable(partlyShown.join(u' ')));
+    QVERIFY(applied);
+    QCOMPARE(list->listCount(), rows);
+    QCOMPARE(list->model()->rowCount(), rows);
+    QCOMPARE(listedFamilies(), families);
+    for (int i = 0; i < families.size(); ++i) {
+        QCOMPARE(list->cell(2 * i, 0), families.at(i));
+        QCOMPARE(list->cell(2 * i + 1, 0), QStringLiteral("Applied meanwhile"));
+        QCOMPARE(list->cell(2 * i + 1, 2), kit.familyFile(families.at(i)));
+    }
+    QCOMPARE(list->listIndex(), 1);
+    QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1 (unfiltered)").arg(families.size()));
+    QCOMPARE(CatalogueState::instance().listedFamilies(), families);
+    w->sampleBar()->EditField2()->setText(kSample);
+    w->sampleBar()->PushButton1()->click();
 }
 
 QUILLORY_TEST_MAIN(TestFontSets)

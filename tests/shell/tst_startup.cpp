@@ -9,6 +9,7 @@
 #include "platform/FontconfigStart.h"
 #include "platform/MenuBar.h"
 #include "platform/QuitSignals.h"
+#include "platform/Walk.h"
 #include "settings/FontURLs.h"
 #include "settings/NewURLwindow.h"
 #include "settings/Preferences.h"
@@ -188,6 +189,7 @@ void tst_Startup::init()
 void tst_Startup::cleanup()
 {
     SplashWindow::setShowTime(testsupport::kTestSplashTime);
+    platform::Walk::setRowsPerBreath(0);
     App::instance()->resetQuitting();
     if (auto *main = FontViewerWindow::existing())
         delete main;
@@ -961,11 +963,13 @@ void tst_Startup::splashClosesOnceWhateverTheOrder_data()
     QTest::newRow("before the fonts are ready") << "before";
     QTest::newRow("between ready and the texts shown") << "between";
     QTest::newRow("after the texts are shown") << "after";
+    QTest::newRow("while the main window lists the fonts") << "listing";
 }
 
 // The splash's timer, fontconfig's ready and the splash's texts shown (queued on ready) can
 // come in any order: the splash closes once, after both its time and the fonts, and the main
-// window is made once.
+// window is made once. A time that comes while the main window lists the fonts (the listing
+// lets events run) keeps the splash up until the list is whole.
 void tst_Startup::splashClosesOnceWhateverTheOrder()
 {
     QFETCH(QString, timer);
@@ -990,8 +994,15 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QApplication::setFont(QFont(QStringLiteral("Sans Serif")));
     const auto restoreFont = qScopeGuard([&interfaceFont] { QApplication::setFont(interfaceFont); });
     QString fontAtClosing;
-    connect(splash.data(), &SplashWindow::closing, this,
-            [&fontAtClosing] { fontAtClosing = QApplication::font().family(); });
+    // The main window when the splash hands over to it, if it was made before: -1 when it was
+    // not, else whether its list showed every family.
+    int wholeAtClosing = -1;
+    const int rows = 2 * int(platform::FontKit::instance().families().size());
+    connect(splash.data(), &SplashWindow::closing, this, [&fontAtClosing, &wholeAtClosing, rows] {
+        fontAtClosing = QApplication::font().family();
+        if (FontViewerWindow *main = FontViewerWindow::existing())
+            wholeAtClosing = main->MainListbox()->model()->rowCount() == rows && main->hasOpened();
+    });
     bool textsAtTimer = true;
     const auto fire = [&splash, &textsAtTimer] {
         if (!splash)
@@ -1013,6 +1024,21 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
         connect(&fonts, &platform::FontconfigStart::ready, this, fire,
                 static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
         held.release();
+    } else if (timer == QLatin1String("listing")) {
+        // From a breath of the main window's listing, once it writes the list's rows.
+        platform::Walk::setRowsPerBreath(1);
+        QTimer *breath = new QTimer(this);
+        breath->setInterval(0);
+        connect(breath, &QTimer::timeout, this, [breath, &fire] {
+            const FontViewerWindow *main = FontViewerWindow::existing();
+            if (main && !main->hasOpened() && main->MainListbox()->listCount() > 2) {
+                breath->deleteLater();
+                breath->stop();
+                fire();
+            }
+        });
+        breath->start();
+        held.release();
     } else {
         held.release();
         QTRY_VERIFY(splash && splash->textsShown());
@@ -1024,8 +1050,12 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     }
     QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
     QTRY_VERIFY(!splash);
-    QCOMPARE(textsAtTimer, timer == QLatin1String("after"));
+    QCOMPARE(textsAtTimer, timer == QLatin1String("after") || timer == QLatin1String("listing"));
     QCOMPARE(closing.count(), 1);
+    if (timer == QLatin1String("listing"))
+        QCOMPARE(wholeAtClosing, 1);
+    else
+        QVERIFY(wholeAtClosing != 0);
     QVERIFY2(platform::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
     int mainWindows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())
