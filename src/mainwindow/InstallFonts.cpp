@@ -1,5 +1,5 @@
-// The toolbar's "Install": every file of the folder that holds a selected family is moved into
-// the user's Fonts folder, where every program finds it; the rows of the families whose files
+// The toolbar's "Install": the files of each selected family are moved into the user's Fonts
+// folder, where every program finds it; the rows of the families whose files
 // have all gone leave the folder view.
 
 #include "mainwindow/FontViewerWindow.h"

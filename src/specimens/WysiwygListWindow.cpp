@@ -62,6 +62,9 @@ void wysiwygListWindow::Event_EnableMenuItems(platform::MenuBar *bar)
     bar->setEnabled(QStringLiteral("FilePrint"), true);
     bar->setEnabled(QStringLiteral("EditCopy"), TextArea1()->textCursor().hasSelection());
     bar->setEnabled(QStringLiteral("EditSelectAll"), !TextArea1()->document()->isEmpty());
+    // The list is made from the main window; with this window in front the command would do
+    // nothing, so its item (and Ctrl+1) is disabled here.
+    bar->setEnabled(QStringLiteral("OptionsMakeWYSIWYGList"), false);
 }
 
 bool wysiwygListWindow::_EditCopy_Action()

@@ -182,9 +182,9 @@ void tst_MenuCommands::eachCommandRunsOnce_data()
     QTest::newRow("main OptionsMakeWYSIWYGList") << "main" << "OptionsMakeWYSIWYGList" << byWindow;
     QTest::newRow("identify OptionsMakeWYSIWYGList") << "identify" << "OptionsMakeWYSIWYGList" << byApp;
     QTest::newRow("display OptionsMakeWYSIWYGList") << "display" << "OptionsMakeWYSIWYGList" << byApp;
-    // With the printable list's own window in front it does nothing: the list keeps its entries.
-    QTest::newRow("list OptionsMakeWYSIWYGList") << "list" << "OptionsMakeWYSIWYGList"
-                                                 << QList<HandlerRun>{{QStringLiteral("application"), false}};
+    // With the printable list's own window in front its item is disabled: no handler runs, and
+    // the list keeps its entries.
+    QTest::newRow("list OptionsMakeWYSIWYGList") << "list" << "OptionsMakeWYSIWYGList" << QList<HandlerRun>{};
     QTest::newRow("main EditFind") << "main" << "EditFind" << byWindow;
     QTest::newRow("identify EditFind") << "identify" << "EditFind" << QList<HandlerRun>{};
     // The windows' own commands.
@@ -244,7 +244,8 @@ void tst_MenuCommands::itemsWithNoCommandAreDisabled_data()
         row("EditPaste", false);
         row("OptionsFontFaceViewer", true);
         row("WindowsDisplayWindow", true);
-        row("OptionsMakeWYSIWYGList", true);
+        // Made from the main window: Ctrl+1 works in the display window, not in the list's own.
+        row("OptionsMakeWYSIWYGList", QLatin1String(kind) == QLatin1String("display"));
         row("EditSelectAll", true);
         row("SlideshowStartSlideshow", true);
         row("FileClose", true);
