@@ -230,9 +230,10 @@ void App::Event_Open()
     // listing starts once the splash is painted on screen: with fontconfig's cache cold it
     // keeps the program busy for seconds, and the splash must not stand there unpainted.
     // It also waits for fontconfig's first reading, which the main window needs.
-    const auto makeMainWindow = [this] {
-        SplashWindow *splash = SplashWindow::existing();
-        if (!splash || FontViewerWindow::existing() || isQuitting())
+    // Every step below belongs to this splash: one still queued from a start whose splash has
+    // gone (the tests start the program again and again) does nothing.
+    const auto makeMainWindow = [this, splash] {
+        if (SplashWindow::existing() != splash || FontViewerWindow::existing() || isQuitting())
             return;
         // Made and listed (the listing breathes), then made ready to be drawn in a turn of
         // its own, so that neither holds the splash's wheel with the other. The splash stays
@@ -248,15 +249,15 @@ void App::Event_Open()
     };
     // In a turn after the one the fonts' reading ends in (the interface font and the splash's
     // texts come in that one), so that the wheel turns between them.
-    const auto prepareMainWindow = [this, makeMainWindow] {
-        platform::FontconfigStart::instance().whenReady(this, [this, makeMainWindow] {
-            QTimer::singleShot(0, this, makeMainWindow);
+    const auto prepareMainWindow = [splash, makeMainWindow] {
+        platform::FontconfigStart::instance().whenReady(splash, [splash, makeMainWindow] {
+            QTimer::singleShot(0, splash, makeMainWindow);
         });
     };
     if (splash->isDrawn())
-        QTimer::singleShot(0, this, prepareMainWindow);
+        QTimer::singleShot(0, splash, prepareMainWindow);
     else
-        connect(splash, &SplashWindow::drawn, this, prepareMainWindow, Qt::SingleShotConnection);
+        connect(splash, &SplashWindow::drawn, splash, prepareMainWindow, Qt::SingleShotConnection);
 }
 
 bool App::isOpening() const
