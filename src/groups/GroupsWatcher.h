@@ -13,6 +13,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+#include <vector>
+
+class QThread;
+
 struct stat;
 
 // Watches the Groups folder and its group files and tells every change of a group, this
@@ -45,7 +50,7 @@ public:
     // this look read it, where it did).
     void lookNow();
     // File events were seen and are not told yet.
-    bool isPending() const { return m_settle.isActive(); }
+    bool isPending() const { return m_settle.isActive() || !m_readers.empty() || !m_toTell.empty(); }
     // How many times changes were told (for tests and the bench).
     int announcementCount() const { return m_announcements; }
 
@@ -58,6 +63,7 @@ public:
 
 private:
     explicit GroupsWatcher(QObject *parent);
+    ~GroupsWatcher() override;
 
     // What a group file was at a look: its folder entry, which file it is, its size and its
     // time. A file whose time is too recent to tell a later change in the same clock tick also
@@ -107,8 +113,30 @@ private:
     // Watches exactly these folders and files; answers the paths watched from now on.
     QStringList watchOnly(const QStringList &folders, const QStringList &files);
     void fileEvent(const QString &path);
-    // Tells the user which families the program added that another program's change took out.
-    void tellUndoneAdds(const QHash<QString, QStringList> &changedEntries, const QStringList &changed, bool namesChanged);
+    // A group file to read at a look: for the views (a changed group), or only to tell an add of
+    // the program's undone (`noted`: its families); and what the read found.
+    struct FileRead {
+        QString group;
+        platform::FolderItem file;
+        bool forView = false;
+        bool heldTooLong = false;
+        qint64 since = 0;
+        groupfiles::FileSample sample;
+        QStringList noted;
+        groupfiles::EntriesNow read;
+        QStringList missing;
+        quint64 order = 0;
+    };
+    using Reads = std::vector<FileRead>;
+    // Reads the files and finds the noted families each lacks; touches nothing of the watcher,
+    // so that it can run on a thread of its own.
+    static Reads read(Reads reads);
+    // Tells the change from the reads: the groups read whole to every view, and to the user the
+    // families the program added that another program's change took out. A group that another
+    // program is writing is looked at again shortly.
+    void tell(GroupChanges changes, Reads reads);
+    // Tells what the thread read once no walk runs.
+    void tellRead();
     void eventSeen();
     void settled();
 
@@ -129,4 +157,15 @@ private:
     QHash<QString, qint64> m_unsettled;
     QHash<QString, groupfiles::FileSample> m_samples;
     QElapsedTimer m_clock;
+    // The threads reading large changed files, while they run, and what they read, until told.
+    std::vector<QThread *> m_readers;
+    struct Told {
+        GroupChanges changes;
+        Reads reads;
+    };
+    std::deque<Told> m_toTell;
+    // Each group's reads for the views are numbered in the order the looks asked them; a read
+    // older than the last one told of its group (by its name case-folded) is not told.
+    quint64 m_reads = 0;
+    QHash<QString, quint64> m_toldRead;
 };
