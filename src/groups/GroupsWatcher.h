@@ -32,9 +32,11 @@ struct stat;
 // A change is told only from a read of the file known to be whole (groupfiles::readWhole): while
 // another program is rewriting a group in place, its change waits, and the file is looked at again
 // every kRetryMs without waiting, so that no view shows a group empty or cut short meanwhile.
+// Changed files of megabytes are read on a thread of their own, and their change told when the
+// read is in (after a walk under way), the views showing the last whole read until then.
 // After the program's own add, a change that puts the group back without a family added is told
-// to the user once, naming the family and the group (GroupStore::undoneAdds); nothing is added
-// back.
+// to the user once, naming the family and the group (GroupStore::undoneAdds, checked with the
+// read); nothing is added back.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
