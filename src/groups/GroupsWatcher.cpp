@@ -201,6 +201,8 @@ void GroupsWatcher::lookNow()
     // A later look's read of the same group, told first, wins.
     auto result = std::make_shared<Reads>();
     QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable { *result = read(std::move(reads)); });
+    // Owned by the watcher as well, so that one whose deletion is still posted goes with it.
+    reader->setParent(this);
     m_readers.push_back(reader);
     connect(reader, &QThread::finished, this, [this, reader, result, changes = std::move(changes)]() mutable {
         m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), reader), m_readers.end());
