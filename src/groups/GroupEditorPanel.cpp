@@ -140,8 +140,14 @@ void GroupEditorPanel::followGroupChanges(const GroupChanges &changes)
     // write of the panel's is followed as every change is, since the file may hold what another
     // writer wrote while the write waited for its turn.
     if (m_listingAside) {
-        // A listing under way reads the file again once it has ended.
-        m_listAgain = true;
+        // A listing under way follows a change of its own group's file once it has ended: by the
+        // members the change read, where it read them (the rows of those that differ from the
+        // listing's read), else by listing the group again. Another group's change is not its own.
+        if (changes.namesChanged || changes.touches(m_listingGroup)) {
+            m_listAgain = true;
+            const QStringList *entries = changes.namesChanged ? nullptr : changes.entriesOf(m_listingGroup);
+            m_changedMembers = entries ? std::optional<QStringList>(grouplists::membersOf(*entries)) : std::nullopt;
+        }
         return;
     }
     if (panelWriting || m_listing)
@@ -291,7 +297,9 @@ bool GroupEditorPanel::listthegroup(const QString &groupName)
 
         m_listing = true;
         m_listingAside = true;
+        m_listingGroup = listing;
         m_listAgain = false;
+        m_changedMembers.reset();
         // Nothing is shown, and no edit written, under the group's name until its rows are in.
         members->deleteAllRows();
         m_memberName->clear();
@@ -346,6 +354,17 @@ bool GroupEditorPanel::listthegroup(const QString &groupName)
             // A group that cannot be read shows no members, and no edit is written under its
             // name until it is listed.
             members->deleteAllRows();
+        }
+        if (m_listAgain && whole && m_changedMembers) {
+            // Its file changed meanwhile, and the change read it: only the rows of the members
+            // that differ change (none when the listing read the file as it is now).
+            if (*m_changedMembers != m_listedMembers) {
+                grouplists::showMembers(members, 2, m_listedMembers, *m_changedMembers);
+                m_listedMembers = *m_changedMembers;
+            }
+            m_changedMembers.reset();
+            members->setFocus();
+            break;
         }
         if (m_listAgain) {
             // Its file changed meanwhile: the list follows what it holds now.

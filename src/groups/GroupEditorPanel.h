@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct GroupChanges;
 class QComboBox;
@@ -114,7 +115,11 @@ private:
     // A listing of the chosen group is under way, breathing: a change of the group files lists
     // it again once it has ended (m_listAgain).
     bool m_listingAside = false;
+    QString m_listingGroup;
     bool m_listAgain = false;
+    // The members of the listing's group as the last change of its file during the listing read
+    // them (none when that change did not read them).
+    std::optional<QStringList> m_changedMembers;
     // Counts the pop-up's choices: a listing ends when another comes.
     quint64 m_choice = 0;
     // Member-list row kept while the member list is filled again.

@@ -58,22 +58,26 @@ void groupManager::copyInto(Side to)
     }
     members << added;
     platform::Listbox *list = target.list;
-    const auto before = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
-    const QStringList shown = added.size() <= 8 ? grouplists::columnTexts(list, 0) : QStringList();
-    if (!added.isEmpty() && added.size() <= 8 && std::is_sorted(shown.cbegin(), shown.cend(), before)) {
-        // Each new row after its equals, where the sort of the whole list would put it.
-        QStringList rows = shown;
+    if (!added.isEmpty() && added.size() <= 8) {
+        // Each new row after its equals, where the sort of the whole list would put it: the list
+        // is kept sorted, and a few rows are placed by a binary search of its cells, not by a copy
+        // of them all.
         for (const QString &family : std::as_const(added)) {
-            const int at = int(std::upper_bound(rows.cbegin(), rows.cend(), family, before) - rows.cbegin());
-            rows.insert(at, family);
-            list->insertRow(at, family);
+            int low = 0;
+            int high = list->listCount();
+            while (low < high) {
+                const int middle = low + (high - low) / 2;
+                if (QString::compare(family, list->cell(middle, 0), Qt::CaseInsensitive) < 0)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            list->insertRow(low, family);
         }
     } else {
         list->addRows(added);
         list->sortByColumn(0);
     }
-    // The file gets them behind its own lines, in the order chosen; a family it holds already,
-    // in any letter case, is not written again.
     if (!chosen.isEmpty())
         writeEdit(to, [&chosen](const QString &group) { return GroupStore::addMembers(group, chosen); });
 }

@@ -144,13 +144,47 @@ bool sameGroup(const QString &a, const QString &b)
 
 QStringList undoneAdds(const QString &group, const QStringList &entries)
 {
+    return forgetUndone(group, missingFrom(entries, notedFamilies(group)));
+}
+
+QStringList notedFamilies(const QString &group)
+{
     forgetAdds([](const NotedAdd &) { return false; });
-    if (!watchesAdds(group))
+    NameSet seen;
+    QStringList families;
+    for (const NotedAdd &add : std::as_const(notedAdds())) {
+        if (sameGroup(add.group, group) && seen.insert(add.family).second)
+            families << add.family;
+    }
+    return families;
+}
+
+QStringList missingFrom(const QStringList &entries, const QStringList &families)
+{
+    if (families.isEmpty())
         return {};
-    const NameSet held(entries.cbegin(), entries.cend());
+    // The few families looked for in one pass over the entries.
+    NameSet missing(families.cbegin(), families.cend());
+    for (const QString &entry : entries) {
+        if (missing.erase(entry) > 0 && missing.empty())
+            break;
+    }
+    QStringList lacking;
+    for (const QString &family : families) {
+        if (missing.count(family) > 0)
+            lacking << family;
+    }
+    return lacking;
+}
+
+QStringList forgetUndone(const QString &group, const QStringList &missing)
+{
+    if (missing.isEmpty())
+        return {};
+    const NameSet gone(missing.cbegin(), missing.cend());
     QStringList undone;
     notedAdds().removeIf([&](const NotedAdd &add) {
-        if (!sameGroup(add.group, group) || held.count(add.family) > 0)
+        if (!sameGroup(add.group, group) || gone.count(add.family) == 0)
             return false;
         undone << add.family;
         return true;

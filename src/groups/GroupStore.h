@@ -167,6 +167,12 @@ Result addMembers(const QString &name, const QStringList &families, Placement pl
 // of the program's own, a rename and a deletion of the group forget what they concern.
 constexpr int kAddWatchMs = 5000;
 QStringList undoneAdds(const QString &group, const QStringList &entries);
+// undoneAdds() in two steps, for a check made on another thread: the families of the group's
+// noted adds (each once), and, from a whole read, those of them its entries lack (any thread);
+// then forgetUndone() forgets the noted adds of those families and answers them.
+QStringList notedFamilies(const QString &group);
+QStringList missingFrom(const QStringList &entries, const QStringList &families);
+QStringList forgetUndone(const QString &group, const QStringList &missing);
 // Whether adds of the group are noted still.
 bool watchesAdds(const QString &group);
 // Forgets every noted add (the Groups folder was made anew: no group in it is one added to).

@@ -9,6 +9,7 @@
 #include "platform/WholeFile.h"
 
 #include <QPointer>
+#include <QThread>
 #include <QSet>
 
 #include <dirent.h>
@@ -75,6 +76,15 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
     m_last = look();
 }
 
+GroupsWatcher::~GroupsWatcher()
+{
+    // The read ends by itself (it never waits for a writer).
+    for (QThread *reader : m_readers) {
+        reader->wait();
+        delete reader;
+    }
+}
+
 void GroupsWatcher::fileEvent(const QString &path)
 {
     const QString file = m_watchedFiles.value(path, path);
@@ -104,6 +114,31 @@ void GroupsWatcher::settled()
     lookNow();
 }
 
+namespace {
+
+// Changed files of up to this many bytes in all are read at the look itself, so that every view
+// shows a small group's change in the same turn; larger ones are read on a thread of their own.
+constexpr qint64 kReadAsideFrom = 256 * 1024;
+
+} // namespace
+
+GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
+{
+    for (FileRead &file : reads) {
+        if (file.forView) {
+            file.read = groupfiles::readEntriesNow(file.file, file.heldTooLong, &file.sample);
+        } else {
+            file.read = groupfiles::readEntriesNow(file.file, false, nullptr);
+            if (file.read.status != groupfiles::Whole::Read)
+                file.read.entries.reset();
+        }
+        // The families the program added that the whole read lacks.
+        if (file.read.status == groupfiles::Whole::Read && file.read.entries)
+            file.missing = GroupStore::missingFrom(*file.read.entries, file.noted);
+    }
+    return reads;
+}
+
 void GroupsWatcher::lookNow()
 {
     GroupChanges changes;
@@ -115,67 +150,125 @@ void GroupsWatcher::lookNow()
     if (now.folderInode != m_last.folderInode || now.folderDevice != m_last.folderDevice
         || now.folderBornNs != m_last.folderBornNs)
         GroupStore::forgetAdds();
-    // Each changed file read once here, whole, for every view of it (and the "Groups:" line's
-    // index), not once by each; a change of the names has every view list its groups anew. A
-    // file that another program is writing is not told yet: it is looked at again shortly.
-    QHash<QString, qint64> unsettled;
+    // Each changed file read once, whole, for every view of it (and the "Groups:" line's index),
+    // not once by each; a change of the names has every view list its groups anew, and is told at
+    // once. The groups with adds of the program's noted are read too, to tell an add that another
+    // program undid.
+    Reads reads;
+    qint64 bytes = 0;
     const qint64 nowMs = m_clock.elapsed();
     if (!changes.namesChanged) {
         for (const QString &group : std::as_const(changes.groups)) {
-            const qint64 since = m_unsettled.value(group, nowMs);
-            groupfiles::EntriesNow read = groupfiles::readEntriesNow(
-                GroupStore::file(group), nowMs - since >= groupfiles::kWriterWaitMs, &m_samples[group]);
-            if (read.status == groupfiles::Whole::NotYet) {
-                unsettled.insert(group, since);
-                continue;
-            }
-            m_samples.remove(group);
-            if (read.entries)
-                changes.entries.insert(group, std::move(*read.entries));
+            FileRead file;
+            file.group = group;
+            file.file = GroupStore::file(group);
+            file.forView = true;
+            file.since = m_unsettled.value(group, nowMs);
+            file.heldTooLong = nowMs - file.since >= groupfiles::kWriterWaitMs;
+            file.sample = m_samples.value(group);
+            file.noted = GroupStore::notedFamilies(group);
+            file.order = ++m_reads;
+            bytes += now.stamps.value(group).size;
+            reads.push_back(std::move(file));
         }
-        for (auto group = unsettled.cbegin(); group != unsettled.cend(); ++group)
-            changes.groups.removeAll(group.key());
     } else {
         m_samples.clear();
+        m_unsettled.clear();
+        for (const QString &group : std::as_const(now.names)) {
+            FileRead file;
+            file.group = group;
+            file.noted = GroupStore::notedFamilies(group);
+            if (file.noted.isEmpty())
+                continue;
+            file.file = GroupStore::file(group);
+            bytes += now.stamps.value(group).size;
+            reads.push_back(std::move(file));
+        }
     }
-    m_unsettled = unsettled;
     keep(std::move(now));
-    if (!m_unsettled.isEmpty())
-        m_settle.start(kRetryMs);
-    if (changes.isEmpty())
+    if (changes.namesChanged) {
+        tell(std::move(changes), {});
+        changes = GroupChanges();
+    }
+    if (reads.empty())
         return;
-    ++m_announcements;
-    // The "Groups:" line's index first, so that every view that asks it hears the change.
-    GroupMembership::instance().follow(changes);
-    CatalogueState::instance().announceGroupFiles(changes);
-    tellUndoneAdds(changes.entries, changes.groups, changes.namesChanged);
+    if (bytes < kReadAsideFrom) {
+        tell(std::move(changes), read(std::move(reads)));
+        return;
+    }
+    // Large files are read and compared on a thread of their own, the window turning meanwhile;
+    // what the read found is told when it is in (the views show the last whole read until then).
+    // A later look's read of the same group, told first, wins.
+    auto result = std::make_shared<Reads>();
+    QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable { *result = read(std::move(reads)); });
+    // Owned by the watcher as well, so that one whose deletion is still posted goes with it.
+    reader->setParent(this);
+    m_readers.push_back(reader);
+    connect(reader, &QThread::finished, this, [this, reader, result, changes = std::move(changes)]() mutable {
+        m_readers.erase(std::remove(m_readers.begin(), m_readers.end(), reader), m_readers.end());
+        reader->deleteLater();
+        m_toTell.push_back({std::move(changes), std::move(*result)});
+        tellRead();
+    });
+    reader->start();
 }
 
-void GroupsWatcher::tellUndoneAdds(const QHash<QString, QStringList> &changedEntries, const QStringList &changed,
-                                   bool namesChanged)
+void GroupsWatcher::tellRead()
+{
+    // A walk lists from the files as they were when it began; the change is told after it.
+    if (m_toTell.empty())
+        return;
+    if (platform::busy()) {
+        QTimer::singleShot(kSettleMs, this, &GroupsWatcher::tellRead);
+        return;
+    }
+    while (!m_toTell.empty()) {
+        Told told = std::move(m_toTell.front());
+        m_toTell.pop_front();
+        tell(std::move(told.changes), std::move(told.reads));
+    }
+}
+
+void GroupsWatcher::tell(GroupChanges changes, Reads reads)
 {
     QStringList told;
-    const QStringList groups = namesChanged ? m_last.names : changed;
-    for (const QString &group : groups) {
-        if (!GroupStore::watchesAdds(group))
-            continue;
-        std::optional<QStringList> entries;
-        if (const auto read = changedEntries.constFind(group); read != changedEntries.constEnd()) {
-            entries = *read;
-        } else {
-            groupfiles::EntriesNow now = groupfiles::readEntriesNow(GroupStore::file(group), false, nullptr);
-            if (now.status == groupfiles::Whole::Read)
-                entries = std::move(now.entries);
+    for (FileRead &file : reads) {
+        if (file.forView) {
+            const QString key = file.group.toCaseFolded();
+            if (m_toldRead.value(key) > file.order) {
+                // A later read of the group was told already.
+                changes.groups.removeAll(file.group);
+                continue;
+            }
+            m_toldRead.insert(key, file.order);
+            // A file that another program is writing is not told yet: it is looked at again shortly.
+            if (file.read.status == groupfiles::Whole::NotYet) {
+                m_unsettled.insert(file.group, file.since);
+                m_samples.insert(file.group, file.sample);
+                changes.groups.removeAll(file.group);
+                continue;
+            }
+            m_unsettled.remove(file.group);
+            m_samples.remove(file.group);
+            if (file.read.entries)
+                changes.entries.insert(file.group, std::move(*file.read.entries));
         }
-        if (!entries)
-            continue;
-        const QStringList undone = GroupStore::undoneAdds(group, *entries);
+        // The families the program added that another program's change took out.
+        const QStringList undone = GroupStore::forgetUndone(file.group, file.missing);
         if (undone.isEmpty())
             continue;
         QString named = platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), undone);
         named[0] = named.at(0).toUpper();
         told << QStringLiteral("%1, added to the group '%2', %3 taken out of it again by another program.")
-                    .arg(named, group, undone.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+                    .arg(named, file.group, undone.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+    }
+    if (!m_unsettled.isEmpty() && !m_settle.isActive())
+        m_settle.start(kRetryMs);
+    if (!changes.isEmpty()) {
+        ++m_announcements;
+        // The "Groups:" line's index first, so that every view that asks it hears the change.
+        GroupMembership::instance().follow(changes);
+        CatalogueState::instance().announceGroupFiles(changes);
     }
     // Told once the look is over, never from within an edit that announced it.
     if (!told.isEmpty()) {

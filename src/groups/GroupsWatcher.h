@@ -13,6 +13,11 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
+#include <vector>
+
+class QThread;
+
 struct stat;
 
 // Watches the Groups folder and its group files and tells every change of a group, this
@@ -27,9 +32,11 @@ struct stat;
 // A change is told only from a read of the file known to be whole (groupfiles::readWhole): while
 // another program is rewriting a group in place, its change waits, and the file is looked at again
 // every kRetryMs without waiting, so that no view shows a group empty or cut short meanwhile.
+// Changed files of megabytes are read on a thread of their own, and their change told when the
+// read is in (after a walk under way), the views showing the last whole read until then.
 // After the program's own add, a change that puts the group back without a family added is told
-// to the user once, naming the family and the group (GroupStore::undoneAdds); nothing is added
-// back.
+// to the user once, naming the family and the group (GroupStore::undoneAdds, checked with the
+// read); nothing is added back.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
@@ -45,7 +52,7 @@ public:
     // this look read it, where it did).
     void lookNow();
     // File events were seen and are not told yet.
-    bool isPending() const { return m_settle.isActive(); }
+    bool isPending() const { return m_settle.isActive() || !m_readers.empty() || !m_toTell.empty(); }
     // How many times changes were told (for tests and the bench).
     int announcementCount() const { return m_announcements; }
 
@@ -58,6 +65,7 @@ public:
 
 private:
     explicit GroupsWatcher(QObject *parent);
+    ~GroupsWatcher() override;
 
     // What a group file was at a look: its folder entry, which file it is, its size and its
     // time. A file whose time is too recent to tell a later change in the same clock tick also
@@ -107,8 +115,30 @@ private:
     // Watches exactly these folders and files; answers the paths watched from now on.
     QStringList watchOnly(const QStringList &folders, const QStringList &files);
     void fileEvent(const QString &path);
-    // Tells the user which families the program added that another program's change took out.
-    void tellUndoneAdds(const QHash<QString, QStringList> &changedEntries, const QStringList &changed, bool namesChanged);
+    // A group file to read at a look: for the views (a changed group), or only to tell an add of
+    // the program's undone (`noted`: its families); and what the read found.
+    struct FileRead {
+        QString group;
+        platform::FolderItem file;
+        bool forView = false;
+        bool heldTooLong = false;
+        qint64 since = 0;
+        groupfiles::FileSample sample;
+        QStringList noted;
+        groupfiles::EntriesNow read;
+        QStringList missing;
+        quint64 order = 0;
+    };
+    using Reads = std::vector<FileRead>;
+    // Reads the files and finds the noted families each lacks; touches nothing of the watcher,
+    // so that it can run on a thread of its own.
+    static Reads read(Reads reads);
+    // Tells the change from the reads: the groups read whole to every view, and to the user the
+    // families the program added that another program's change took out. A group that another
+    // program is writing is looked at again shortly.
+    void tell(GroupChanges changes, Reads reads);
+    // Tells what the thread read once no walk runs.
+    void tellRead();
     void eventSeen();
     void settled();
 
@@ -129,4 +159,15 @@ private:
     QHash<QString, qint64> m_unsettled;
     QHash<QString, groupfiles::FileSample> m_samples;
     QElapsedTimer m_clock;
+    // The threads reading large changed files, while they run, and what they read, until told.
+    std::vector<QThread *> m_readers;
+    struct Told {
+        GroupChanges changes;
+        Reads reads;
+    };
+    std::deque<Told> m_toTell;
+    // Each group's reads for the views are numbered in the order the looks asked them; a read
+    // older than the last one told of its group (by its name case-folded) is not told.
+    quint64 m_reads = 0;
+    QHash<QString, quint64> m_toldRead;
 };

@@ -8,6 +8,8 @@
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupEditorPanel.h"
+#include "groups/GroupMembership.h"
+#include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
@@ -93,6 +97,15 @@ void dropOnMembers(const QString &text)
     testsupport::groups::dropOnList(members(), text);
 }
 
+// A group of megabytes: 240,000 lines, of which these installed families.
+QByteArray largeGroup(const QByteArrayList &installed)
+{
+    QByteArray large;
+    for (int line = 0; line < 240000; ++line)
+        large += "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
+    return installed.join('\n') + '\n' + large;
+}
+
 QStringList messages;
 
 } // namespace
@@ -111,6 +124,8 @@ private slots:
     void choosingAGroupListsItsInstalledMembers();
     void groupOfMegabytesListsWhileEventsRun_data();
     void groupOfMegabytesListsWhileEventsRun();
+    void largeGroupChangedElsewhereIsReadWhileEventsRun();
+    void otherGroupsChangeDuringAListingListsItOnce();
     void applyListsTheGroupAgain();
     void membersShowInTheDisplayWindow();
     void removeWritesTheGroupWithoutThem();
@@ -276,6 +291,70 @@ void TestGroupEditor::groupOfMegabytesListsWhileEventsRun()
     QCOMPARE(smallNow, chooseAnother ? QByteArray("Library Serif\n") : QByteArray("Library Serif\nZeta 2\n"));
     QCOMPARE(largeNow.startsWith("Zeta 2\n"), chooseAnother);
     QCOMPARE(largeNow.count('\n'), chooseAnother ? 240001 : 240000);
+}
+
+void TestGroupEditor::largeGroupChangedElsewhereIsReadWhileEventsRun()
+{
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    QVERIFY(writeGroup(QStringLiteral("Large"), largeGroup({"Zeta 2", "Alpha Bold"})));
+    window()->groupEditorPanel()->getGroups();
+    choose(QStringLiteral("Large"));
+    watcher.lookNow();
+    QTRY_VERIFY(!watcher.isPending());
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
+
+    // Another program saves it anew (by rename): the look reads the megabytes on a thread of its
+    // own and tells the change once that read is in, the window turning meanwhile.
+    QVERIFY(writeGroup(QStringLiteral(".Large.saving"), largeGroup({"Zeta 2", "Alpha Bold", "Boldface"})));
+    QCOMPARE(::rename(QFile::encodeName(groupPath(QStringLiteral(".Large.saving"))).constData(),
+                      QFile::encodeName(groupPath(QStringLiteral("Large"))).constData()),
+             0);
+    const int told = watcher.announcementCount();
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(10);
+    connect(&ticking, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticking.start();
+    watcher.lookNow();
+    QCOMPARE(watcher.announcementCount(), told);
+    QVERIFY(watcher.isPending());
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
+    QTRY_VERIFY(watcher.announcementCount() > told);
+    QTRY_COMPARE(memberRows(), (QStringList{"Alpha Bold", "Boldface", "Zeta 2"}));
+    QVERIFY(ticks > 0);
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("3 Fonts"));
+    QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Boldface")), QStringList{"Large"});
+}
+
+void TestGroupEditor::otherGroupsChangeDuringAListingListsItOnce()
+{
+    QVERIFY(writeGroup(QStringLiteral("Large"), largeGroup({"Zeta 2", "Alpha Bold"})));
+    QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\n"));
+    window()->groupEditorPanel()->getGroups();
+    GroupsWatcher::instance().lookNow();
+    QTRY_VERIFY(!GroupsWatcher::instance().isPending());
+
+    // Another group changes while the large one is listed: the listing is not made again.
+    int rowsMade = 0;
+    QObject counting;
+    connect(members()->model(), &QAbstractItemModel::rowsInserted, &counting,
+            [&rowsMade](const QModelIndex &, int first, int last) { rowsMade += last - first + 1; });
+    int turns = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    connect(&ticking, &QTimer::timeout, this, [&turns] {
+        if (++turns != 2)
+            return;
+        QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\nBoldface\n"));
+        GroupsWatcher::instance().lookNow();
+    });
+    ticking.start();
+    choose(QStringLiteral("Large"));
+    ticking.stop();
+    QVERIFY(turns > 2);
+    QTRY_VERIFY(!GroupsWatcher::instance().isPending());
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
+    QCOMPARE(rowsMade, 2);
 }
 
 void TestGroupEditor::applyListsTheGroupAgain()
