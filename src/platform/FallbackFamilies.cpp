@@ -65,6 +65,9 @@ const char *languageOf(QChar::Script script)
     }
 }
 
+// The most characters of a word laid out to make its script's font ready.
+constexpr qsizetype kWordPrepared = 32;
+
 bool isEmoji(char32_t ch)
 {
     return (ch >= 0x1F000 && ch < 0x1FB00) || (ch >= 0x2600 && ch < 0x27C0);
@@ -600,6 +603,52 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
     // Every font the ranges make was loaded for the common script when its characters were
     // looked up (coverageOf).
     return ranges;
+}
+
+qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font,
+                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline)
+{
+    QFont laidOut = font.resolve(base);
+    laidOut.setStyleStrategy(QFont::NoFontMerging);
+    to = std::min(to, text.size());
+    quint32 lastKey = 0xFFFFFFFFu;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < to;) {
+        const qsizetype at = i;
+        char32_t ch = text.at(i).unicode();
+        if (QChar::isHighSurrogate(ch) && i + 1 < to && text.at(i + 1).isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (isControl(ch) || followsPrevious(ch))
+            continue;
+        const quint32 key = listKey(ch);
+        if (key == lastKey)
+            continue;
+        lastKey = key;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        // The character's list, the font's own face and the first family of the list that has
+        // it, found and loaded as the text's drawing finds them; then its word laid out as the
+        // text's layout will, in the family that draws it.
+        qsizetype wordEnd = i;
+        while (wordEnd < to && wordEnd - at < kWordPrepared && !text.at(wordEnd).isSpace())
+            ++wordEnd;
+        const QString word = text.mid(at, wordEnd - at);
+        QList<QTextLayout::FormatRange> ranges = fallbackRanges(text.mid(at, i - at), font);
+        for (QTextLayout::FormatRange &range : ranges)
+            range.length = int(word.size()) - range.start;
+        QTextLayout layout(word, laidOut);
+        layout.setFormats(ranges);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        if (deadline.hasExpired())
+            return i;
+    }
+    return to;
 }
 
 // What attach() gives a document, an area or a field (found again by this name).

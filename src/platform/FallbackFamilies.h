@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTextLayout>
@@ -44,6 +46,16 @@ public:
     // character. A combining mark, a joiner or a variation selector goes with the character
     // before it. Every font the ranges make (`font` with that family) is loaded as laid out.
     QList<QTextLayout::FormatRange> fallbackRanges(const QString &text, const QFont &font);
+
+    // Makes ready what drawing the characters of `text` from `from` to `to` in `font` (a text
+    // format's font, resolved against `base` as laid out) calls for: the short lists, the fonts
+    // loaded, and each font's first layout of the script (its shaping tables, the script's line
+    // breaks), one script (for characters of no script, one block) at a time, each only once
+    // for `seen`, which gains those found. Stops once `deadline` has passed after a script:
+    // where it stopped (`to` when done). A long text's first paragraph of many scripts would
+    // otherwise do it for every script in one piece, the first time it is laid out.
+    qsizetype prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font, const QFont &base,
+                      QSet<quint32> &seen, const QDeadlineTimer &deadline);
 
     // `font` drawing its own glyphs alone, loaded for the common script (see above): the font
     // to hand Qt for text in one family. Keep the returned font while text is laid out in it.

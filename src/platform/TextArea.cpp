@@ -7,6 +7,7 @@
 #include "platform/Walk.h"
 #include "platform/Window.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QContextMenuEvent>
@@ -72,12 +73,14 @@ constexpr size_t kFewestRunsAtOnce = 16;
 // paragraphs, each laid out as it goes in: Qt lays out the text put in at once whole, before
 // the window breathes again, and a text of complex scripts (each word shaped, and given its
 // fallback family) costs several times the same length in Latin. The first part is about
-// kFirstPlainPart characters, each next one as many as go in within kPlainPartMs at the last
-// one's pace (never fewer than kFewestPlainAtOnce). Half a breath: a part that costs more
-// than its pace foretold (a paragraph of rarer characters, a busy machine) still holds the
-// window less than a breath.
+// kFirstPlainPart characters, each next one as many as go in within kPlainPartMs at the pace
+// so far (never fewer than kFewestPlainAtOnce). Half a breath: a part that costs more than
+// its pace foretold (a paragraph of rarer characters, a busy machine) still holds the window
+// less than a breath. The first part is short: each character's glyph is loaded the first
+// time it is laid out, and the first paragraphs of a text of many scripts are mostly glyphs
+// new to their fonts.
 constexpr qsizetype kPlainAtOnce = 16384;
-constexpr qsizetype kFirstPlainPart = 4096;
+constexpr qsizetype kFirstPlainPart = 512;
 constexpr qsizetype kFewestPlainAtOnce = 1024;
 constexpr qint64 kPlainPartMs = kBreathMs / 2;
 
@@ -376,6 +379,23 @@ qsizetype TextArea::unbrokenRunAt(int start, int end, const QString &inserted, q
             ? textBetween(end, int(std::min<qsizetype>(last.position() + last.length() - 1, end + reach)))
             : QString();
     const QString joined = before + inserted + after;
+    // A line always breaks after a paragraph's end, so no run is longer than the longest
+    // paragraph: text whose paragraphs all keep the limit needs no look for line breaks, which
+    // in complex scripts (a dictionary's word breaks for Thai) costs several times Latin's.
+    if (reach <= kRunLimit + 16) {
+        qsizetype paragraph = 0;
+        qsizetype longestParagraph = 0;
+        for (const QChar c : joined) {
+            if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator) {
+                longestParagraph = std::max(longestParagraph, paragraph);
+                paragraph = 0;
+            } else {
+                ++paragraph;
+            }
+        }
+        if (std::max(longestParagraph, paragraph) <= runLimit())
+            return std::max(longestParagraph, paragraph);
+    }
     const qsizetype from = before.size();
     const qsizetype to = from + inserted.size();
     // The runs that hold a character of the inserted text; with nothing inserted, the run the
@@ -567,11 +587,28 @@ void TextArea::insertPlain(const QString &text)
     // Every part takes the format the whole text would have taken at the cursor: a part put
     // in at a paragraph's start would otherwise take the format of the text that follows it.
     QTextCharFormat format;
+    // The fonts each part's scripts call for are found and loaded before it goes in, a breath at
+    // a time: a script's first words would otherwise load its fonts inside the part's layout,
+    // and the first paragraphs of a text of many scripts load them all.
+    FallbackFamilies &fallback = FallbackFamilies::instance();
+    const QFont drawnIn = insertion.charFormat().font();
+    QSet<quint32> scriptsSeen;
+    qsizetype prepared = 0;
     bool stopped = false;
     qsizetype from = 0;
     qsizetype partLength = kFirstPlainPart;
+    qint64 insertedNs = 0; // the time the parts took to go in
     while (from < text.size() && !stopped) {
         const qsizetype to = partEnd(from, partLength);
+        if (prepared < to) {
+            const qsizetype found = scriptsSeen.size();
+            prepared = fallback.prepare(text, prepared, to, drawnIn, document()->defaultFont(), scriptsSeen,
+                                        QDeadlineTimer(kPlainPartMs / 2));
+            if (scriptsSeen.size() > found) {
+                stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+                continue;
+            }
+        }
         QElapsedTimer took;
         took.start();
         // One edit, which undo takes back whole.
@@ -585,8 +622,12 @@ void TextArea::insertPlain(const QString &text)
         insertion.setCharFormat(format);
         insertion.insertFragment(QTextDocumentFragment::fromPlainText(text.mid(from, to - from)));
         insertion.endEditBlock();
-        // The next part as long as goes in within kPlainPartMs at this part's pace.
-        const qint64 perCharacter = std::max<qint64>(1, took.nsecsElapsed() / std::max<qsizetype>(1, to - from));
+        // The next part as long as goes in within kPlainPartMs at this part's pace, or at the
+        // paste's so far when that is slower: a part quicker than its text's usual (a run of
+        // paragraphs in cheaper scripts) does not make the next one too long.
+        insertedNs += took.nsecsElapsed();
+        const qint64 perCharacter =
+            std::max<qint64>({1, took.nsecsElapsed() / std::max<qsizetype>(1, to - from), insertedNs / to});
         partLength = std::max<qsizetype>(kPlainPartMs * 1000000LL / perCharacter, kFewestPlainAtOnce);
         from = to;
         place();
@@ -598,7 +639,8 @@ void TextArea::insertPlain(const QString &text)
     if (!self)
         return;
     setReadOnly(wasReadOnly);
-    if (stopped)
+    // Stopped while the first part's fonts were loaded, the text has not changed.
+    if (stopped && from > 0)
         takeBackPaste(document(), insertion, start);
     setTextCursor(insertion);
     ensureCursorVisible();

@@ -78,7 +78,8 @@ private:
     // joins on either side in their paragraphs; with nothing inserted, the run that the text on
     // either side then makes.
     // Only the text within `reach` of the change on either side is read (all of it when
-    // negative).
+    // negative). With a reach no longer than the limit's, a text none of whose paragraphs is
+    // longer than the limit answers its longest paragraph (no run is longer) instead.
     qsizetype unbrokenRunAt(int start, int end, const QString &inserted, qsizetype reach) const;
     // What a refusal of the change tells ("" when the change keeps the run limit): the run the
     // text would then hold.

@@ -217,6 +217,7 @@ private slots:
     void styledPasteLeavesNoTrace();
     void longPlainPasteGoesInByParagraphs_data();
     void longPlainPasteGoesInByParagraphs();
+    void longPlainPasteStoppedBeforeItsFirstPart();
     void everyLayoutTextAreaIsOne();
     void pasteUnderX11();
 };
@@ -690,6 +691,46 @@ void tst_TextArea::longPlainPasteGoesInByParagraphs()
     QVERIFY(paste(true));
     QCOMPARE(area.document()->toHtml(), original.toHtml());
     QVERIFY(!area.viewport()->findChild<QProgressBar *>());
+}
+
+// A long plain paste stopped at its first breath, before any of it is in (its scripts' fonts
+// are made ready first), leaves the text as it was, the edit made before it included.
+void tst_TextArea::longPlainPasteStoppedBeforeItsFirstPart()
+{
+    QString text;
+    for (int k = 0; text.size() < 40000; ++k)
+        text += words(900 + k % 200) + QStringLiteral("\n");
+    QApplication::clipboard()->setText(text);
+
+    platform::TextArea area;
+    area.resize(300, 200);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.setPlainText(kKept);
+    area.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&area, QStringLiteral(" typed"));
+    const QString typed = kKept + QStringLiteral(" typed");
+    QCOMPARE(area.toPlainText(), typed);
+
+    bool empty = false;
+    QTimer breath;
+    breath.setInterval(0);
+    QObject::connect(&breath, &QTimer::timeout, &area, [&] {
+        if (!area.isReadOnly())
+            return;
+        breath.stop();
+        empty = area.toPlainText() == typed;
+        QTest::keyClick(&area, Qt::Key_Escape);
+    });
+    breath.start();
+    pasteInto(area);
+    QVERIFY(empty);
+    QCOMPARE(area.toPlainText(), typed);
+    QVERIFY(!area.isReadOnly());
+    QVERIFY(!area.viewport()->findChild<QProgressBar *>());
+    // Undo still takes back what was typed.
+    area.undo();
+    QCOMPARE(area.toPlainText(), kKept);
 }
 
 void tst_TextArea::everyLayoutTextAreaIsOne()
