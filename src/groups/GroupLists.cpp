@@ -380,15 +380,7 @@ bool changeRowsThatDiffer(platform::Listbox *list, int columns, const QStringLis
     for (const QString &family : std::as_const(added)) {
         if (!isInstalled(family))
             continue;
-        int low = 0;
-        int high = list->listCount();
-        while (low < high) {
-            const int middle = low + (high - low) / 2;
-            if (QString::compare(family, list->cell(middle, 0), Qt::CaseInsensitive) < 0)
-                high = middle;
-            else
-                low = middle + 1;
-        }
+        const int low = sortedPlace(list, family);
         list->insertRow(low, family);
         for (int column = 1; column < columns; ++column)
             list->setCell(low, column, family);
@@ -430,6 +422,20 @@ void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &familie
             list->setSelected(row, true);
     }
     list->setScrollPosition(qMin(top, qMax(0, list->listCount() - 1)));
+}
+
+int sortedPlace(const platform::Listbox *list, const QString &family)
+{
+    int low = 0;
+    int high = list->listCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (QString::compare(family, list->cell(middle, 0), Qt::CaseInsensitive) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
 }
 
 } // namespace grouplists

@@ -78,6 +78,10 @@ void fillPopup(QComboBox *popup);
 // rows go (one removal at a time would shift the rest each time; a few rows still go so).
 void removeRows(platform::Listbox *list, const QList<int> &rows, int columns);
 
+// Where `family` goes in a list sorted by its first column without regard to case: after its
+// equals, found by a binary search of the cells.
+int sortedPlace(const platform::Listbox *list, const QString &family);
+
 // Chooses a pop-up row; the change handling runs also when the row was chosen already.
 void chooseRow(QComboBox *popup, int row, const std::function<void()> &change);
 

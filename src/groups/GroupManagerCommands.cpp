@@ -62,18 +62,8 @@ void groupManager::copyInto(Side to)
         // Each new row after its equals, where the sort of the whole list would put it: the list
         // is kept sorted, and a few rows are placed by a binary search of its cells, not by a copy
         // of them all.
-        for (const QString &family : std::as_const(added)) {
-            int low = 0;
-            int high = list->listCount();
-            while (low < high) {
-                const int middle = low + (high - low) / 2;
-                if (QString::compare(family, list->cell(middle, 0), Qt::CaseInsensitive) < 0)
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            list->insertRow(low, family);
-        }
+        for (const QString &family : std::as_const(added))
+            list->insertRow(grouplists::sortedPlace(list, family), family);
     } else {
         list->addRows(added);
         list->sortByColumn(0);
