@@ -11,12 +11,16 @@
 #include <QLabel>
 #include <QWindow>
 
+#include <utility>
+
 SplashWindow::SplashWindow()
     : platform::Window(QStringLiteral("SplashWindow"))
 {
-    // Its second counts from its creation: the making of its controls is part of it.
-    QElapsedTimer made;
-    made.start();
+    // Its second counts from its creation, or from the opening's start when that was given:
+    // the making of its controls, and the wait for the fonts before it, are part of it.
+    QElapsedTimer made = std::exchange(s_countFrom, QElapsedTimer());
+    if (!made.isValid())
+        made.start();
     setWindowTitle(QString());
     setFrame(MovableModal);
     // A splash: no title bar and no buttons. (Not Qt's splash screen kind: showing one before
@@ -87,6 +91,11 @@ int SplashWindow::showTime()
 void SplashWindow::setShowTime(int ms)
 {
     s_showTime = qMax(0, ms);
+}
+
+void SplashWindow::countFrom(const QElapsedTimer &since)
+{
+    s_countFrom = since;
 }
 
 QLabel *SplashWindow::StaticText1() const { return control<QLabel>(QStringLiteral("StaticText1")); }

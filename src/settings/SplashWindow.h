@@ -3,6 +3,8 @@
 #include "platform/Controls.h"
 #include "platform/Window.h"
 
+#include <QElapsedTimer>
+
 #include <QPointer>
 
 class VersionCheckSocket;
@@ -33,6 +35,9 @@ public:
     // program set a shorter time, so that each start does not wait the whole second.
     static int showTime();
     static void setShowTime(int ms);
+    // The next splash made counts its time from `since` (the opening's start, before a short
+    // wait for the fonts so that its first drawing has its texts), not from its creation.
+    static void countFrom(const QElapsedTimer &since);
 
     // Whether the splash has been painted on screen (shown, exposed and drawn).
     bool isDrawn() const { return m_drawn; }
@@ -70,6 +75,7 @@ private:
     QList<QWidget *> labels() const;
 
     static inline int s_showTime = 1000;
+    static inline QElapsedTimer s_countFrom;
     // Showing until its timer fires; Due until the fonts can be read; Closed after that.
     enum class Stage { Showing, Due, Closed };
     Stage m_stage = Stage::Showing;

@@ -27,6 +27,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -208,8 +209,12 @@ bool App::_OptionsMakeWYSIWYGList_Action()
 void App::Event_Open()
 {
     // A warm font cache is read in a few milliseconds: the splash's first drawing then has its
-    // texts. A cold one is not waited for: the splash shows its icon and wheel meanwhile.
+    // texts. A cold one is not waited for: the splash shows its icon and wheel meanwhile. The
+    // splash's second counts from here, so that this wait does not lengthen the start.
+    QElapsedTimer opened;
+    opened.start();
     platform::FontconfigStart::instance().waitFor(kFontWaitBeforeSplash);
+    SplashWindow::countFrom(opened);
     // The interface font first, before anything queued on the fonts' reading (the splash's
     // texts, the main window that comes up as the splash closes): until then the application's
     // font is the platform's generic name, which Qt can only resolve by a walk over every

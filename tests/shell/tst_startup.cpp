@@ -148,6 +148,7 @@ private slots:
     void splashDrawnWhileFontsAreRead();
     void splashClosesOnceWhateverTheOrder_data();
     void splashClosesOnceWhateverTheOrder();
+    void splashTimeCountsFromTheOpening();
     void geometryIsRestoredAndSaved();
     void geometryOffScreenIsBroughtBack();
     void geometryFileKeepsOtherLines();
@@ -964,6 +965,28 @@ void tst_Startup::splashClosesOnceWhateverTheOrder_data()
     QTest::newRow("between ready and the texts shown") << "between";
     QTest::newRow("after the texts are shown") << "after";
     QTest::newRow("while the main window lists the fonts") << "listing";
+}
+
+// The splash's second counts from the opening: the short wait for the fonts before the splash
+// is made (so that its first drawing has its texts) does not lengthen the start.
+void tst_Startup::splashTimeCountsFromTheOpening()
+{
+    SplashWindow::setShowTime(60000);
+    auto &fonts = platform::FontconfigStart::instance();
+    QSemaphore held;
+    fonts.begin([&held] { held.acquire(); });
+    const auto release = qScopeGuard([&held, &fonts] {
+        held.release();
+        QTRY_VERIFY(!fonts.isReading());
+    });
+    QElapsedTimer opening;
+    opening.start();
+    App::instance()->Event_Open();
+    // The fonts were held: the opening waited its whole while for them.
+    QVERIFY(opening.elapsed() >= 90);
+    SplashWindow *splash = SplashWindow::existing();
+    QVERIFY(splash);
+    QVERIFY2(splash->Timer1()->period() <= 60000 - 90, qPrintable(QString::number(splash->Timer1()->period())));
 }
 
 // The splash's timer, fontconfig's ready and the splash's texts shown (queued on ready) can
