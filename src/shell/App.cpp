@@ -221,6 +221,8 @@ void App::Event_Open()
     // installed family (seconds at a large collection).
     platform::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
     SplashWindow *splash = SplashWindow::instance();
+    // A splash made before (the tests make one themselves) kept its own count.
+    SplashWindow::countFrom(QElapsedTimer());
     // When the splash's time is up, the main window comes up (created now if it is not yet).
     connect(splash, &SplashWindow::closing, this, [this] {
         if (!isQuitting())

@@ -592,22 +592,17 @@ void tst_UserFallback::longFieldOfWordsFallsBackInFewRuns()
     QCOMPARE(formats.last.size(), expected);
     field->removeEventFilter(&formats);
 
-    QElapsedTimer clock;
-    clock.start();
+    // Painted at ten places and under a message box, where the program once hung (the speed
+    // itself is measured in the bench).
     for (int k = 0; k < 10; ++k) {
         field->setCursorPosition(k * 2500);
         field->repaint();
     }
-    const qint64 painting = clock.elapsed();
-    clock.restart();
     QTimer::singleShot(100, this, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
     QMessageBox::warning(prefs, QStringLiteral("Quillory"), QStringLiteral("Over the field."));
-    const qint64 boxed = clock.elapsed();
-    // Generous bounds: the speed itself is measured in the bench.
-    QVERIFY2(painting < 5000 && boxed < 5000, qPrintable(QStringLiteral("paints %1 ms, box %2 ms").arg(painting).arg(boxed)));
 
     // Drawn otherwise than the same text in the field's font alone.
     field->setCursorPosition(0);
@@ -620,7 +615,6 @@ void tst_UserFallback::longFieldOfWordsFallsBackInFewRuns()
     alone.setTextMargins(field->textMargins());
     QVERIFY(drawn != alone.grab().toImage());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
-    qInfo("ten paints %lld ms", painting);
 
     field->setText(before);
     prefs->close();

@@ -297,6 +297,10 @@ void TestGroupEditor::largeGroupChangedElsewhereIsReadWhileEventsRun()
 {
     GroupsWatcher &watcher = GroupsWatcher::instance();
     QVERIFY(writeGroup(QStringLiteral("Large"), largeGroup({"Zeta 2", "Alpha Bold"})));
+    // The watcher has read the group before it is chosen (the last test left a group of the
+    // same name).
+    watcher.lookNow();
+    QTRY_VERIFY(!watcher.isPending());
     window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Large"));
     watcher.lookNow();
