@@ -436,8 +436,12 @@ void tst_GroupFollow::addToAGroupOfMegabytesLetsEventsRun()
     const QByteArray now = readGroup(kLogos);
     QVERIFY(now.startsWith("Alpha Bold\nAnn Script\nTimes New Roman\nZz Gone 000002\n"));
     QCOMPARE(now.count('\n'), 240001);
-    QTRY_COMPARE(rowsOf(panelMembers(), 1), (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Ann Script"),
-                                                         QStringLiteral("Times New Roman")}));
+    // The editor follows once the watcher's read of the megabytes is in (seconds under the
+    // sanitizer on a busy machine).
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(panelMembers(), 1),
+                              (QStringList{QStringLiteral("Alpha Bold"), QStringLiteral("Ann Script"),
+                                           QStringLiteral("Times New Roman")}),
+                              60000);
 }
 
 // UNGROUPED chosen beside a group of 240,000 lines: the window's events run while the group files

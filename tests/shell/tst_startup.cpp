@@ -886,14 +886,15 @@ void tst_Startup::splashIsDrawnBeforeTheListing()
 // main window when the splash's time is up.
 void tst_Startup::splashNotYetOnScreenHoldsTheListing()
 {
-    SplashWindow::setShowTime(300);
+    // Its time well beyond the wait below, however slow the machine (the sanitizer, a load).
+    SplashWindow::setShowTime(2000);
     SplashWindow *splash = SplashWindow::instance();
     splash->setAttribute(Qt::WA_DontShowOnScreen);
     App::instance()->Event_Open();
     QTest::qWait(150);
     QVERIFY(SplashWindow::existing());
     QVERIFY(!FontViewerWindow::existing());
-    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(FontViewerWindow::existing() && FontViewerWindow::existing()->isVisible(), 30000);
     QVERIFY(FontViewerWindow::existing()->MainListbox()->listCount() > 2);
 }
 
