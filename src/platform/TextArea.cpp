@@ -304,6 +304,18 @@ QPointer<QProgressBar> showProgress(QAbstractScrollArea *area, int total)
     return progress;
 }
 
+// A paste by parts runs in a walk of its own: a close of the area's window stops it, and a
+// cancel key pressed before the paste does not. False when no walk could start.
+bool beginPasteWalk(QWidget *area, Walk &walk)
+{
+    if (!walk.started())
+        return false;
+    walk.use(qobject_cast<Window *>(area->window()), Walk::Closing::Cancels);
+    if (auto *app = Application::instance())
+        app->userCancelled();
+    return true;
+}
+
 // A stopped paste leaves the text as it was: the paste's edit taken back.
 void takeBackPaste(QTextDocument *document, QTextCursor &insertion, int start)
 {
@@ -567,13 +579,9 @@ void TextArea::insertPlain(const QString &text)
     }
 
     Walk walk;
-    if (!walk.started())
+    if (!beginPasteWalk(this, walk))
         return;
-    walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
     auto *app = Application::instance();
-    // A cancel key pressed before the paste does not stop it.
-    if (app)
-        app->userCancelled();
     QPointer<TextArea> self = this;
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
@@ -694,13 +702,9 @@ void TextArea::insertStyled(QTextDocument &styled)
     }
 
     Walk walk;
-    if (!walk.started())
+    if (!beginPasteWalk(this, walk))
         return;
-    walk.use(qobject_cast<Window *>(window()), Walk::Closing::Cancels);
     auto *app = Application::instance();
-    // A cancel key pressed before the paste does not stop it.
-    if (app)
-        app->userCancelled();
     // The area takes nothing else while the paste goes in; the progress shows over its foot.
     QPointer<TextArea> self = this;
     const bool wasReadOnly = isReadOnly();

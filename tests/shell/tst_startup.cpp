@@ -915,18 +915,30 @@ bool showsInk(QWidget *widget)
 
 } // namespace
 
+// fontconfig's reading of the installed fonts, begun and held until released; at the end of
+// the test it is released and its end waited for.
+class HeldFontReading
+{
+public:
+    HeldFontReading() { platform::FontconfigStart::instance().begin([this] { m_held.acquire(); }); }
+    ~HeldFontReading()
+    {
+        m_held.release();
+        QTRY_VERIFY(!platform::FontconfigStart::instance().isReading());
+    }
+    void release() { m_held.release(); }
+
+private:
+    QSemaphore m_held;
+};
+
 // While fontconfig reads the installed fonts (seconds with its caches cold) the splash is on
 // screen with its icon and spinning wheel; its texts and the main window wait for the fonts,
 // however long the splash's own time is.
 void tst_Startup::splashDrawnWhileFontsAreRead()
 {
     SplashWindow::setShowTime(100);
-    QSemaphore held;
-    platform::FontconfigStart::instance().begin([&held] { held.acquire(); });
-    const auto release = qScopeGuard([&held] {
-        held.release();
-        QTRY_VERIFY(!platform::FontconfigStart::instance().isReading());
-    });
+    HeldFontReading held;
     App::instance()->Event_Open();
     SplashWindow *splash = SplashWindow::existing();
     QVERIFY(splash);
@@ -973,13 +985,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder_data()
 void tst_Startup::splashTimeCountsFromTheOpening()
 {
     SplashWindow::setShowTime(60000);
-    auto &fonts = platform::FontconfigStart::instance();
-    QSemaphore held;
-    fonts.begin([&held] { held.acquire(); });
-    const auto release = qScopeGuard([&held, &fonts] {
-        held.release();
-        QTRY_VERIFY(!fonts.isReading());
-    });
+    HeldFontReading held;
     QElapsedTimer opening;
     opening.start();
     App::instance()->Event_Open();
@@ -1000,12 +1006,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     // The test fires the timer itself.
     SplashWindow::setShowTime(60000);
     auto &fonts = platform::FontconfigStart::instance();
-    QSemaphore held;
-    fonts.begin([&held] { held.acquire(); });
-    const auto release = qScopeGuard([&held, &fonts] {
-        held.release();
-        QTRY_VERIFY(!fonts.isReading());
-    });
+    HeldFontReading held;
     App::instance()->Event_Open();
     QPointer<SplashWindow> splash = SplashWindow::existing();
     QVERIFY(splash);
