@@ -479,6 +479,20 @@ constexpr int kSettleMs = groupfiles::kSettleMs;
 // An edit that keeps meeting other writers' changes gives up after this many rounds.
 constexpr int kMostRounds = 100;
 
+// Whether an edit that must begin another round gives up instead: the window it breathes for was
+// asked to stop (the quit, which waits for it with the windows hidden). The round in progress
+// ends as every round does, within its bounded waits; none begins after it.
+bool stopsBeforeAnotherRound(int round)
+{
+    return round > 0 && platform::asideStopAsked();
+}
+
+// Why an edit stopped before it could land.
+QString stoppedReason()
+{
+    return QStringLiteral("it was stopped while another program changed it");
+}
+
 // Reads what the open file holds now, from its start; false when it cannot be read whole.
 bool readAgain(QFile &file, QByteArray &bytes)
 {
@@ -828,7 +842,7 @@ Placing place(GroupLines &group, const Change &change)
         return goOn(again.bytes);
     };
 
-    for (int round = 0; round < kMostRounds; ++round) {
+    for (int round = 0; round < kMostRounds && !stopsBeforeAnotherRound(round); ++round) {
         platform::WholeFileWriter writer;
         QByteArray bytes;
         qsizetype size = 0;
@@ -950,8 +964,9 @@ Placing place(GroupLines &group, const Change &change)
         if (const auto end = lookOnceMore(&bytes))
             return *end;
     }
-    // Given up: the group stays as other programs left it, with the lines of theirs that this
-    // edit's exchanges took out put back at its end. Whatever of the edit it holds stands.
+    // Given up (other programs kept it from landing, or it was stopped before another round):
+    // the group stays as other programs left it, with the lines of theirs that this edit's
+    // exchanges took out put back at its end. Whatever of the edit it holds stands.
     Look last;
     lookAt(path, last);
     if (last.status != platform::FileRead::Status::Read)
@@ -968,7 +983,8 @@ Placing place(GroupLines &group, const Change &change)
     }
     if (!change(now))
         return placedOnce ? Placing::Done : Placing::Unchanged;
-    failed(group.target, "changed", QStringLiteral("other programs kept changing it"));
+    failed(group.target, "changed",
+           platform::asideStopAsked() ? stoppedReason() : QStringLiteral("other programs kept changing it"));
     return Placing::Failed;
 }
 
@@ -1010,6 +1026,10 @@ Result edit(const QString &name, bool createMissing, const Change &change)
         Turn turn;
         turn.take();
         for (int round = 0; round < kMostRounds; ++round) {
+            if (stopsBeforeAnotherRound(round)) {
+                failed(file(name), "changed", stoppedReason());
+                return Result::Failed;
+            }
             GroupLines group;
             const Result read = readForEdit(name, createMissing, group);
             if (read != Result::Ok)

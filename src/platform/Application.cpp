@@ -23,7 +23,8 @@ Application::Application(int &argc, char **argv)
     NameStyle::install();
     installEventFilter(this);
     connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive && m_opened)
+        // A quit on its way brings no window back.
+        if (state == Qt::ApplicationActive && m_opened && !quitAsked())
             eventActivate();
     });
 }
@@ -133,9 +134,12 @@ void Application::quitApplication()
 {
     if (m_quitting)
         return;
-    // A walk in progress stops at its next breath and quits at its end.
+    // A walk in progress stops at its next breath and quits at its end. Work it cannot stop
+    // (an edit waiting for another program's writer) may take a few seconds more: the windows go
+    // from the screen at once, so that the quit is answered, and close when it comes.
     if (Walk::deferQuit()) {
         m_quitAsked = true;
+        hideWindowsForQuit();
         return;
     }
     // A dialog runs its own event loop over the main one: the code that opened it goes on
@@ -153,18 +157,39 @@ void Application::quitApplication()
         QPointer<Window> w = *it;
         if (w && !w->isClosed()) {
             if (!w->close() && w) {
-                // A window refused: the quit is cancelled.
+                // A window refused: the quit is cancelled, and the windows it hid come back.
                 m_quitting = false;
                 m_quitAsked = false;
                 deleteWindowsClosedByQuit();
+                showWindowsHiddenForQuit();
                 return;
             }
         }
     }
+    m_hiddenForQuit.clear();
     eventClose();
     emit quitRequested();
     deleteWindowsClosedByQuit();
     QCoreApplication::quit();
+}
+
+void Application::hideWindowsForQuit()
+{
+    for (Window *w : windows()) {
+        if (w->isVisible() && !w->isClosed()) {
+            m_hiddenForQuit.append(w);
+            w->hide();
+        }
+    }
+}
+
+void Application::showWindowsHiddenForQuit()
+{
+    const QList<QPointer<Window>> hidden = std::exchange(m_hiddenForQuit, {});
+    for (const QPointer<Window> &w : hidden) {
+        if (w && !w->isClosed())
+            w->show();
+    }
 }
 
 void Application::disposeClosedWindow(Window *w)

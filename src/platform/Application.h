@@ -47,8 +47,8 @@ public:
 
     // Quits the standard way: every window is closed (told that the application quits),
     // then the Close event runs and the event loop ends. A walk in progress is asked to stop
-    // and the quit runs at its end; while a dialog runs its own event loop (ModalLoop) the quit
-    // runs once the last such loop has ended.
+    // and the quit runs at its end, the windows hidden meanwhile; while a dialog runs its own
+    // event loop (ModalLoop) the quit runs once the last such loop has ended.
     void quitApplication();
     bool isQuitting() const { return m_quitting; }
     // Whether a quit is under way or was asked for and waits for the event loop (Ctrl+Q over
@@ -58,7 +58,13 @@ public:
     // for a dialog to close): a walk stops at its next breath and none starts.
     void noteQuitAsked() { m_quitAsked = true; }
     // Lets a test run the program again after a quit.
-    void resetQuitting() { m_quitting = false; m_quitAsked = false; m_quitAfterModalLoops = false; }
+    void resetQuitting()
+    {
+        m_quitting = false;
+        m_quitAsked = false;
+        m_quitAfterModalLoops = false;
+        m_hiddenForQuit.clear();
+    }
     // The quit command (File > Quit, Ctrl+Q) from any window: the frontmost window's or the
     // application's handler, then the standard quit unless a handler took the command.
     void quitCommand();
@@ -135,6 +141,11 @@ private:
     // The windows whose delete waits for the end of a walk or a dialog's loop.
     QList<QPointer<Window>> m_heldDeletes;
     void deleteHeldWindows();
+    // The windows a quit that waits for a walk took from the screen (shown again when a window
+    // refuses the quit).
+    QList<QPointer<Window>> m_hiddenForQuit;
+    void hideWindowsForQuit();
+    void showWindowsHiddenForQuit();
     // How many dialogs run their own event loop (ModalLoop) now.
     int m_modalLoops = 0;
     bool m_quitAfterModalLoops = false;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -21,7 +22,15 @@ constexpr std::chrono::milliseconds kQuietFor{50};
 // How often the waiting GUI thread lets events run after that, while the work goes on.
 constexpr std::chrono::milliseconds kBreathEvery{5};
 
+// The stop flag of the work running on this thread, set by the GUI thread that waits for it.
+thread_local const std::atomic<bool> *t_stopAsked = nullptr;
+
 } // namespace
+
+bool asideStopAsked()
+{
+    return t_stopAsked && t_stopAsked->load();
+}
 
 void runAside(const std::function<void()> &work)
 {
@@ -33,8 +42,11 @@ void runAside(const std::function<void()> &work)
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    std::atomic<bool> stopAsked = false;
     std::thread worker([&] {
+        t_stopAsked = &stopAsked;
         work();
+        t_stopAsked = nullptr;
         const std::lock_guard<std::mutex> lock(mutex);
         done = true;
         ended.notify_all();
@@ -55,8 +67,9 @@ void runAside(const std::function<void()> &work)
                 continue;
             lock.unlock();
             // The work is not stopped by the breath's answer: a quit or a close waits for the
-            // walk's end, which comes when the work has ended.
-            breatheNow();
+            // walk's end, which comes when the work has ended. The work may ask for it.
+            if (!breatheNow())
+                stopAsked = true;
             lock.lock();
         }
     }

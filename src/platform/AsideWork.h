@@ -17,4 +17,9 @@ namespace platform {
 // (busy() without a walk in progress).
 void runAside(const std::function<void()> &work);
 
+// On the thread of work that runAside() runs: whether the walk it breathes in was asked to stop
+// (a quit, mostly). The work is not stopped; work that would begin another round of waiting may
+// end instead. False on any other thread.
+bool asideStopAsked();
+
 } // namespace platform

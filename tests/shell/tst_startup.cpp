@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
+#include "groups/GroupEditorPanel.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
@@ -23,6 +24,7 @@
 #include "specimens/WysiwygListWindow.h"
 #include "support/FileBytes.h"
 #include "support/FileSystems.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -49,7 +51,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +141,8 @@ private slots:
     void signalWhileTheQuitShowsAMessage();
     void signalClosesADialogFirst();
     void programQuitsCleanlyOnSigterm();
+    void quitDuringAnEditWaitingForAWriter_data();
+    void quitDuringAnEditWaitingForAWriter();
     void installLeftoversAreRemoved_data();
     void installLeftoversAreRemoved();
     void saveLeftoversAreRemoved_data();
@@ -678,6 +685,95 @@ void tst_Startup::programQuitsCleanlyOnSigterm()
     struct stat folder = {};
     QVERIFY(::stat(QFile::encodeName(config).constData(), &folder) == 0);
     QCOMPARE(folder.st_mode & 0777, 0700u);
+}
+
+void tst_Startup::quitDuringAnEditWaitingForAWriter_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ctrl+Q") << "key";
+    QTest::newRow("the last window closed") << "close";
+    QTest::newRow("SIGTERM (a logout)") << "signal";
+}
+
+// Another program holds a group open for writing while "Add to group:" waits for it, and the
+// quit comes: the windows leave the screen while the edit is still in flight (the other program
+// lets go of the file only once they have), the group ends whole with the family added, or the
+// family is named in a message, and the quit comes, once.
+void tst_Startup::quitDuringAnEditWaitingForAWriter()
+{
+    QFETCH(QString, how);
+    platform::QuitSignals handover(App::instance());
+    QStringList told;
+    platform::hooks::messageBox = [&told](const QString &text) { told << text; };
+    const auto unhook = qScopeGuard([] {
+        platform::hooks::messageBox = nullptr;
+        App::instance()->setQuitsWithLastWindow(false);
+    });
+    // As the running program has it.
+    App::instance()->setQuitsWithLastWindow(true);
+    FontViewerWindow *main = startProgram();
+    QVERIFY(main);
+    QPointer<FontViewerWindow> going = main;
+    const QString group = QStringLiteral("Held");
+    QVERIFY(testsupport::groups::writeGroup(group, "Alpha\nBeta\n"));
+    int writer = ::open(QFile::encodeName(testsupport::groups::groupPath(group)).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    const auto letGo = [&writer] {
+        if (writer >= 0)
+            ::close(writer);
+        writer = -1;
+    };
+    const auto closeAtEnd = qScopeGuard(letGo);
+    QSignalSpy quitting(App::instance(), &platform::Application::quitRequested);
+
+    bool editing = false;
+    bool edited = false;
+    QTimer::singleShot(0, main, [&editing, &edited, main, &group] {
+        editing = true;
+        main->groupEditorPanel()->addtogroup(group, QStringLiteral("Added"));
+        editing = false;
+        edited = true;
+    });
+    // The quit, once the edit has waited a while for the other program.
+    QTimer::singleShot(300, this, [&how, &editing, going] {
+        if (!editing || !going)
+            return;
+        if (how == QLatin1String("key"))
+            QTest::keyClick(going, Qt::Key_Q, Qt::ControlModifier);
+        else if (how == QLatin1String("close"))
+            going->close();
+        else
+            ::raise(SIGTERM);
+    });
+    // Whether the windows had gone from the screen while the edit was still waiting.
+    std::optional<bool> hiddenWhileEditing;
+    QTimer watch;
+    watch.setInterval(2);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (hiddenWhileEditing || !quitting.isEmpty())
+            return;
+        const QList<platform::Window *> windows = App::instance()->windows();
+        if (std::any_of(windows.cbegin(), windows.cend(), [](const platform::Window *w) { return w->isVisible(); }))
+            return;
+        hiddenWhileEditing = editing;
+        letGo();
+    });
+    watch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!going, 20000);
+    watch.stop();
+    QVERIFY(edited);
+    QVERIFY(hiddenWhileEditing.has_value());
+    QVERIFY2(*hiddenWhileEditing, "the windows stayed on the screen until the edit had ended");
+    QCOMPARE(quitting.count(), 1);
+    const QByteArray held = testsupport::groups::readGroup(group);
+    if (told.isEmpty()) {
+        QCOMPARE(held, QByteArray("Added\nAlpha\nBeta\n"));
+    } else {
+        QCOMPARE(held, QByteArray("Alpha\nBeta\n"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QLatin1String("'Added'")) && told.first().contains(QLatin1String("'Held'")),
+                 qPrintable(told.first()));
+    }
 }
 
 void tst_Startup::installLeftoversAreRemoved_data()
