@@ -223,6 +223,13 @@ bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping)
     // The worker uses the painter, the PDF writer, its device and the save: all of them stay
     // until it has ended, and the window's thread touches none of them meanwhile. The fonts
     // the writer embeds are held by the text that was drawn, which the walk keeps.
+    // Not yet safe: those fonts are not the worker's own. The writer embeds them through the
+    // engines the window's thread drew the pages with, and each shares its font file's FreeType
+    // face with every engine of that thread, the windows' too. Qt guards a face's glyph loads
+    // with a lock but not its table reads (the writer's 'name', 'OS/2' and 'hhea' reads and a
+    // face's properties; a window's line heights and shaping), so a window that draws or shapes
+    // a printed family while the worker runs reads the same face unguarded. The cure is pages
+    // laid out and drawn on the worker, with fonts of its own thread.
     std::atomic<bool> stopAsked = dropping;
     bool ended = false;
     bool written = true;
