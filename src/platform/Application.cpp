@@ -175,6 +175,9 @@ void Application::quitApplication()
 
 void Application::hideWindowsForQuit()
 {
+    // A dialog's own loop waits for its answer: its windows stay where it can be given.
+    if (m_modalLoops > 0)
+        return;
     for (Window *w : windows()) {
         if (w->isVisible() && !w->isClosed()) {
             m_hiddenForQuit.append(w);
