@@ -204,15 +204,20 @@ constexpr int kEndBreathMs = 15;
 
 bool PrintOutput::finish(QPainter &painter, Walk &walk)
 {
-    return endAside(painter, walk, false);
+    return endAside(painter, walk, false, {}, nullptr);
+}
+
+bool PrintOutput::finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels)
+{
+    return endAside(painter, walk, false, draw, travels);
 }
 
 void PrintOutput::abandon(QPainter &painter, Walk &walk)
 {
-    endAside(painter, walk, true);
+    endAside(painter, walk, true, {}, nullptr);
 }
 
-bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping)
+bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels)
 {
     if (!painter.isActive()) {
         if (!dropping)
@@ -222,19 +227,25 @@ bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping)
     }
     // The worker uses the painter, the PDF writer, its device and the save: all of them stay
     // until it has ended, and the window's thread touches none of them meanwhile. The fonts
-    // the writer embeds are held by the text that was drawn, which the walk keeps.
-    // Not yet safe: those fonts are not the worker's own. The writer embeds them through the
-    // engines the window's thread drew the pages with, and each shares its font file's FreeType
-    // face with every engine of that thread, the windows' too. Qt guards a face's glyph loads
-    // with a lock but not its table reads (the writer's 'name', 'OS/2' and 'hhea' reads and a
-    // face's properties; a window's line heights and shaping), so a window that draws or shapes
-    // a printed family while the worker runs reads the same face unguarded. The cure is pages
-    // laid out and drawn on the worker, with fonts of its own thread.
+    // the writer embeds are those of the text that was drawn: text drawn on the window's thread
+    // has its fonts there, and each of them shares its font file's FreeType face with every
+    // engine of that thread, the windows' too. Qt guards a face's glyph loads with a lock but
+    // not its table reads (the writer's 'name', 'OS/2' and 'hhea' reads and a face's
+    // properties; a window's line heights and shaping), so the pages of a print whose fonts the
+    // windows may draw are drawn here by the worker (`draw`): Qt gives each thread fonts, and
+    // FreeType faces, of its own, and the worker reads none of the window's. `travels` (the text
+    // it draws) goes to the worker's thread for the drawing and comes back with it.
     std::atomic<bool> stopAsked = dropping;
     bool ended = false;
     bool written = true;
     const bool toFile = !d->path.isEmpty() && d->pdf;
-    std::unique_ptr<QThread> worker(QThread::create([this, &painter, &stopAsked, &ended, &written, toFile] {
+    QThread *const home = QThread::currentThread();
+    std::unique_ptr<QThread> worker(QThread::create([this, &painter, &stopAsked, &ended, &written, toFile, &draw,
+                                                     travels, home] {
+        if (draw)
+            draw(stopAsked);
+        if (travels)
+            travels->moveToThread(home);
         ended = painter.end();
         // The whole file out on the disk here too, unless the print was stopped: only its
         // rename is left to the window's thread.
@@ -242,6 +253,8 @@ bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping)
             written = d->save.prepare();
     }));
     worker->setObjectName(QStringLiteral("print end"));
+    if (travels)
+        travels->moveToThread(worker.get());
     worker->start();
     bool stopped = false;
     while (!worker->wait(QDeadlineTimer(kEndBreathMs))) {
@@ -300,10 +313,12 @@ struct StyledTextPrinter::Impl {
     int perPart = 16;
     size_t next = 0;
 
-    bool layOutPart();
+    bool copyPart();
     void copyParagraph(const QTextBlock &paragraph, bool first);
     void addLines(QTextBlock from);
     void paginate();
+    // The copy made whole, laid out and its pages made (once).
+    void ensurePages();
 };
 
 namespace {
@@ -333,17 +348,37 @@ bool joined(const Line &line, const Line &after)
 
 // Appends one paragraph of the text at the copy's end, with its formats and pictures; the
 // first one takes the copy's first paragraph.
+namespace {
+
+// A property no format of the program sets, set and taken away again to detach a format.
+constexpr int kDetaching = QTextFormat::UserProperty + 0x7102;
+
+// A copy of the format with data of its own, its font worked out here: the copy of a text may
+// be laid out on another thread while the text itself is drawn here, and a format shares the
+// font it works out (once, on first use) with every copy of it.
+template<typename Format>
+Format ownFormat(const Format &format)
+{
+    Format own = format;
+    own.setProperty(kDetaching, true);
+    own.clearProperty(kDetaching);
+    own.font();
+    return own;
+}
+
+} // namespace
+
 void StyledTextPrinter::Impl::copyParagraph(const QTextBlock &paragraph, bool first)
 {
     if (first) {
         end->setBlockFormat(paragraph.blockFormat());
-        end->setBlockCharFormat(paragraph.charFormat());
+        end->setBlockCharFormat(ownFormat(paragraph.charFormat()));
     } else {
-        end->insertBlock(paragraph.blockFormat(), paragraph.charFormat());
+        end->insertBlock(paragraph.blockFormat(), ownFormat(paragraph.charFormat()));
     }
     for (QTextBlock::iterator it = paragraph.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
-        const QTextCharFormat format = fragment.charFormat();
+        const QTextCharFormat format = ownFormat(fragment.charFormat());
         if (format.isImageFormat()) {
             // A picture is one character; its image is a resource of the text it came from.
             const QTextImageFormat picture = format.toImageFormat();
@@ -373,15 +408,14 @@ void StyledTextPrinter::Impl::addLines(QTextBlock from)
     }
 }
 
-// Copies and lays out the next paragraphs: as many as take about kPartMs, each part laid out
-// once, at its end. Answers whether some are left; once all are in, the pages are made.
-bool StyledTextPrinter::Impl::layOutPart()
+// Copies the next paragraphs: as many as take about kPartMs. Answers whether some are left.
+// Nothing is laid out here: the copy is laid out where its pages are drawn.
+bool StyledTextPrinter::Impl::copyPart()
 {
-    if (paginated)
+    if (!source)
         return false;
     QElapsedTimer clock;
     clock.start();
-    const int partStart = started ? end->block().blockNumber() + 1 : 0;
     end->beginEditBlock();
     for (int i = 0; i < perPart && nextSource.isValid(); ++i) {
         copyParagraph(nextSource, !started);
@@ -389,7 +423,6 @@ bool StyledTextPrinter::Impl::layOutPart()
         nextSource = nextSource.next();
     }
     end->endEditBlock();
-    addLines(doc->findBlockByNumber(partStart));
     // The next part is as long as this one's time allows.
     const qint64 took = clock.elapsed();
     if (took < kPartMs / 2)
@@ -399,8 +432,18 @@ bool StyledTextPrinter::Impl::layOutPart()
     if (nextSource.isValid())
         return true;
     source = nullptr;
-    paginate();
     return false;
+}
+
+void StyledTextPrinter::Impl::ensurePages()
+{
+    if (paginated)
+        return;
+    while (copyPart()) {
+    }
+    if (started)
+        addLines(doc->begin());
+    paginate();
 }
 
 // As many whole lines as fit go on a page; lines that keep together go on the next page
@@ -454,12 +497,10 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &bl
     d->doc->rootFrame()->setFrameFormat(text.rootFrame()->frameFormat());
     d->doc->setDocumentMargin(0);
     d->doc->setTextWidth(block.width());
-    // Made now, so that each part is laid out as it comes in.
-    d->doc->documentLayout();
     d->end.emplace(d->doc.get());
     d->nextSource = text.isEmpty() ? QTextBlock() : text.begin();
     if (!d->nextSource.isValid())
-        d->paginate();
+        d->source = nullptr;
 }
 
 StyledTextPrinter::~StyledTextPrinter()
@@ -467,22 +508,37 @@ StyledTextPrinter::~StyledTextPrinter()
     delete d;
 }
 
-bool StyledTextPrinter::layOutMore()
+bool StyledTextPrinter::copyMore()
 {
-    return d->layOutPart();
+    return d->copyPart();
+}
+
+bool StyledTextPrinter::hasText() const
+{
+    while (d->copyPart()) {
+    }
+    // Empty paragraphs draw nothing (see paginate()).
+    for (QTextBlock b = d->doc->begin(); b.isValid(); b = b.next()) {
+        if (b.length() > 1)
+            return true;
+    }
+    return false;
+}
+
+QObject *StyledTextPrinter::copy() const
+{
+    return d->doc.get();
 }
 
 bool StyledTextPrinter::hasTextLeft() const
 {
-    while (d->layOutPart()) {
-    }
+    d->ensurePages();
     return d->next < d->pages.size();
 }
 
 int StyledTextPrinter::blockCount() const
 {
-    while (d->layOutPart()) {
-    }
+    d->ensurePages();
     return static_cast<int>(d->pages.size());
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTextFormat>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
@@ -52,13 +54,20 @@ public:
     // returns. When the walk is asked to stop meanwhile (the quit), the print is dropped once
     // the worker has ended: a file keeps what it held.
     bool finish(QPainter &painter, Walk &walk);
+    // The same with the pages drawn by the worker too, before the end: `draw` draws them, and
+    // ends early once the flag it is given is set (the walk was asked to stop). Text drawn on
+    // the worker is laid out there, with fonts of the worker's thread, so that the worker reads
+    // no font face the windows read meanwhile; `travels` (the object the drawing uses, such as a
+    // text's copy) is moved to the worker's thread for it and back to this one after it.
+    using DrawAside = std::function<void(const std::atomic<bool> &stop)>;
+    bool finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels);
     // Ends the painter and drops the print: a file keeps what it held.
     void abandon(QPainter &painter);
     // The same with the window answering, the painter ended on a worker as finish() does.
     void abandon(QPainter &painter, Walk &walk);
 
 private:
-    bool endAside(QPainter &painter, Walk &walk, bool dropping);
+    bool endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels);
 
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -76,17 +85,23 @@ public:
     // A block format property (Boolean): keep this paragraph on the page of the next one.
     static constexpr int kKeepWithNext = QTextFormat::UserProperty + 0x7101;
 
-    // The text is copied and laid out by parts (layOutMore()); it must not change until the copy
-    // is made. A call that needs the pages makes the rest of the copy at once.
+    // The text is copied by parts (copyMore()); it must not change until the copy is made. The
+    // copy is laid out where its pages are first needed (hasTextLeft(), drawBlock(),
+    // blockCount()), a call that makes the rest of the copy at once: a worker that draws the
+    // pages gets the copy made whole (hasText()) and lays it out with fonts of its own thread.
     StyledTextPrinter(const QTextDocument &text, const QRectF &block);
     ~StyledTextPrinter();
     StyledTextPrinter(const StyledTextPrinter &) = delete;
     StyledTextPrinter &operator=(const StyledTextPrinter &) = delete;
 
-    // Copies and lays out the next part of the text (a few tens of milliseconds of work);
-    // answers whether some is left. A caller that lets events run between parts keeps its
-    // window answering while a long text is made ready.
-    bool layOutMore();
+    // Copies the next part of the text (a few tens of milliseconds of work); answers whether
+    // some is left. A caller that lets events run between parts keeps its window answering
+    // while a long text is made ready.
+    bool copyMore();
+    // Whether the text draws anything (the copy made whole; nothing laid out).
+    bool hasText() const;
+    // The copy of the text, for a worker that draws it to take to its thread.
+    QObject *copy() const;
     // Whether some text is still to be drawn.
     bool hasTextLeft() const;
     // Draws the next block (as much text as fits) on the painter's current page.

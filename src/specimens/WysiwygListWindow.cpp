@@ -119,27 +119,25 @@ void wysiwygListWindow::printList(QPrinter &printer)
         return;
     platform::StyledTextPrinter pages(*TextArea1()->document(),
                                       QRectF(kBlockLeft, kBlockTop, kBlockWidth, kBlockHeight));
-    while (pages.layOutMore()) {
+    while (pages.copyMore()) {
         if (!walk.breatheNow())
             return;
     }
-    if (!pages.hasTextLeft())
+    if (!pages.hasText())
         return;
     // The painter ends before the output it paints on.
     platform::PrintOutput output(printer, QStringLiteral("The list"), this);
     QPainter painter;
     if (!output.begin(painter))
         return;
-    while (pages.hasTextLeft()) {
-        pages.drawBlock(painter);
-        if (pages.hasTextLeft())
-            output.newPage();
-        if (!walk.breatheNow()) {
-            // Stopped: a file keeps what it held.
-            output.abandon(painter, walk);
-            return;
+    // The pages are laid out and drawn, and the PDF writer's end (every family's font embedded)
+    // done, aside, the window answering: with fonts of the worker's own, so that it reads no
+    // font face the windows draw the same families with meanwhile. A stop leaves a file as it was.
+    output.finish(painter, walk, [&pages, &painter, &output](const std::atomic<bool> &stop) {
+        while (!stop && pages.hasTextLeft()) {
+            pages.drawBlock(painter);
+            if (pages.hasTextLeft())
+                output.newPage();
         }
-    }
-    // The PDF writer's end (every family's font embedded) runs aside, the window answering.
-    output.finish(painter, walk);
+    }, pages.copy());
 }
