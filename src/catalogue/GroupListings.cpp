@@ -1,5 +1,7 @@
 #include "catalogue/GroupListings.h"
 
+#include "platform/Text.h"
+
 #include <QSet>
 
 namespace grouplistings {
@@ -88,7 +90,7 @@ QString ungroupedStatus(int count, bool filtered)
 
 QString groupStatus(const QString &group, int count)
 {
-    return group + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" fonts");
+    return platform::text::nameInLine(group) + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" fonts");
 }
 
 QStringList collectionNames(const QString &scriptResult)

@@ -14,6 +14,7 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/DisclosureTriangle.h"
+#include "platform/Text.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
 #include "shell/Menus.h"
@@ -172,7 +173,7 @@ void FontViewerWindow::connectLocationsAndFavourites()
         if (!showsIt)
             return;
         MainListbox()->deleteAllRows();
-        StaticText5()->setText(removed.name() + QStringLiteral(": 0"));
+        StaticText5()->setText(platform::text::nameInLine(removed.name()) + QStringLiteral(": 0"));
         // The list no longer shows that folder: a later re-list must not bring it back.
         m_uninstalledFolderShown.clear();
     });

@@ -368,7 +368,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         list->setListIndex(1);
     list->setScrollPosition(0);
     list->setFocus();
-    StaticText5()->setText(folder.name() + QStringLiteral(": ") + text::str(familypair::familyCount(list->listCount())));
+    StaticText5()->setText(text::nameInLine(folder.name()) + QStringLiteral(": ") + text::str(familypair::familyCount(list->listCount())));
 
     // A file whose name is not valid text cannot be opened by name, and one the user may not
     // read cannot be opened at all: said, not left out silently.

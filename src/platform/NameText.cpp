@@ -47,12 +47,16 @@ QString shownText(const QString &text, int flags)
 }
 
 // Lays the text out in lines from the top (each `wrapWidth` wide, or unwrapped when it is
-// negative), with the fallback families as formats; answers the widest line's width.
-qreal layOut(QTextLayout &layout, const QString &text, const QFont &font, qreal wrapWidth)
+// negative), with the fallback families as formats; answers the widest line's width. The
+// lines read in `direction`, as Qt's own text of the widget would: a name that begins in a
+// right-to-left script ("<group>: 3 fonts") keeps the order of the interface's line.
+qreal layOut(QTextLayout &layout, const QString &text, const QFont &font, qreal wrapWidth,
+             Qt::LayoutDirection direction = Qt::LeftToRight)
 {
     layout.setText(text);
     layout.setFont(font);
     QTextOption option;
+    option.setTextDirection(direction);
     option.setWrapMode(wrapWidth >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     // Each line is placed by the caller.
     option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -103,6 +107,17 @@ QString elided(const QString &text, const QFont &font, qreal room)
     return low == 0 ? ellipsis : text.left(cuts.at(low - 1)).trimmed() + ellipsis;
 }
 
+// The direction the painter's text reads in, unless the flags force one (as QPainter::drawText
+// takes it).
+Qt::LayoutDirection directionOf(const QPainter *painter, int flags)
+{
+    if (flags & Qt::TextForceLeftToRight)
+        return Qt::LeftToRight;
+    if (flags & Qt::TextForceRightToLeft)
+        return Qt::RightToLeft;
+    return painter->layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 } // namespace
 
 void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
@@ -112,11 +127,12 @@ void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QStr
     const QFont font = ownFace(painter->font());
     QString shown = shownText(text, flags);
     const bool wrap = flags & Qt::TextWordWrap;
+    const Qt::LayoutDirection direction = directionOf(painter, flags);
     QTextLayout layout;
-    const qreal width = layOut(layout, shown, font, wrap ? rect.width() : -1);
+    const qreal width = layOut(layout, shown, font, wrap ? rect.width() : -1, direction);
     if (!wrap && width > rect.width() + 0.5 && layout.lineCount() == 1 && rect.width() > 0) {
         shown = elided(shown, font, rect.width());
-        layOut(layout, shown, font, -1);
+        layOut(layout, shown, font, -1, direction);
     }
 
     // Lines are placed by the alignment; one line sits on the baseline the font alone would

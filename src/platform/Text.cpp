@@ -222,4 +222,14 @@ int asc(const QString &source)
     return source[0].unicode();
 }
 
+QString nameInLine(const QString &name)
+{
+    for (const QChar c : name) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL)
+            return QChar(0x200E) + name + QChar(0x200E);
+    }
+    return name;
+}
+
 } // namespace platform::text

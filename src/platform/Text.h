@@ -36,6 +36,12 @@ double val(const QString &text);
 // val() made a signed 32-bit integer: the fraction cut off toward zero, clamped to the range.
 int valInt(const QString &text);
 
+// A name that more of a line follows ("<name>: 3 fonts"): when it holds a right-to-left
+// character, a left-to-right mark before it and after it, so that the line reads left to right
+// (a label takes its direction from its first letter) with what follows after the name, and a
+// number after it is not drawn into it ("fonts 3 :<name>", "3 :<name> fonts").
+QString nameInLine(const QString &name);
+
 // Number to decimal text: whole numbers without a fraction or exponent ("24", "-3").
 QString str(int number);
 QString str(qint64 number);

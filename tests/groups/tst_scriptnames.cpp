@@ -42,6 +42,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QtMath>
 
 #include <algorithm>
 #include <iterator>
@@ -283,6 +284,8 @@ private slots:
     void printableListNamesInTheirScript();
     void editorMembersReadable();
     void longGroupLineShowsItsStart();
+    void rightToLeftNameKeepsTheLineOrder_data();
+    void rightToLeftNameKeepsTheLineOrder();
     void markupInANameIsText();
     void groupNamesPictured();
 };
@@ -607,6 +610,48 @@ void tst_ScriptNames::longGroupLineShowsItsStart()
     QVERIFY2(shown.startsWith(QStringLiteral("Groups: Group Number 1")), qPrintable(shown));
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
     QVERIFY(QFontMetrics(line->font()).horizontalAdvance(shown) <= line->contentsRect().width());
+}
+
+void tst_ScriptNames::rightToLeftNameKeepsTheLineOrder_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QByteArray script : {"Arabic", "Hebrew", "Thaana"})
+        for (const auto &[known, name] : kNames)
+            if (known == script)
+                QTest::newRow(script.constData()) << name;
+}
+
+// The list's status line of a group named in a right-to-left script ("<group>: 1 fonts") reads
+// as the interface's lines do, the name first at the left and the count after it (a label takes
+// its direction from its first letter, and it read "fonts 1 :<group>"): its left part, most of
+// the name alone's width, is drawn as the name alone is.
+void tst_ScriptNames::rightToLeftNameKeepsTheLineOrder()
+{
+    QFETCH(QString, name);
+    const QString member = QStringLiteral("Alpha Bold");
+    QVERIFY(writeGroup(name, member.toUtf8() + '\n'));
+    window()->getGroupList();
+    window()->listGroupFonts(name);
+    QLabel *line = window()->StaticText5();
+    QVERIFY2(line->text().contains(name) && line->text().endsWith(QStringLiteral(": 1 fonts")), qPrintable(line->text()));
+
+    // The line and the name alone, each in a label like the status line's, held at the left.
+    const int nameWidth = qCeil(platform::NameText::width(name, line->font()));
+    QVERIFY(nameWidth > 4);
+    auto shown = [&](const QString &text) {
+        QLabel label;
+        label.setFont(line->font());
+        label.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        label.setText(text);
+        label.resize(3 * qCeil(platform::NameText::width(line->text(), line->font())), line->height());
+        // (The colon's ink may reach back over the name's last advance.)
+        return label.grab().toImage().copy(0, 0, nameWidth - nameWidth / 4, line->height());
+    };
+    const QImage alone = shown(name);
+    QImage blank(alone.size(), alone.format());
+    blank.fill(alone.pixel(alone.width() - 1, 0));
+    QVERIFY(alone != blank);
+    QVERIFY2(shown(line->text()) == alone, "the status line does not begin with the group's name");
 }
 
 // A group named like markup shows its name as typed on the "Groups:" line, never as styled text.
