@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libgl-dev
-  libfontconfig-dev libfreetype-dev fontconfig fonts-dejavu-core fonts-noto-core
+  libfontconfig-dev libfreetype-dev fontconfig fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji
   libharfbuzz-dev
   xvfb xauth poppler-utils libglib2.0-bin python3-minimal desktop-file-utils gdb
 )
