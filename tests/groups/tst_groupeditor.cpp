@@ -99,11 +99,12 @@ void dropOnMembers(const QString &text)
     testsupport::groups::dropOnList(members(), text);
 }
 
-// A group of megabytes: 240,000 lines, of which these installed families.
-QByteArray largeGroup(const QByteArrayList &installed)
+// A group of megabytes: 240,000 lines, of which these installed families. Fewer lines still make
+// a file the watcher reads beside the window (from 256 KB: 20,000 lines).
+QByteArray largeGroup(const QByteArrayList &installed, int lines = 240000)
 {
     QByteArray large;
-    for (int line = 0; line < 240000; ++line)
+    for (int line = 0; line < lines; ++line)
         large += "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
     return installed.join('\n') + '\n' + large;
 }
@@ -383,7 +384,7 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
     QFETCH(bool, otherGroupGoes);
     GroupsWatcher &watcher = GroupsWatcher::instance();
     const QString large = QStringLiteral("Large");
-    QVERIFY(writeGroup(large, largeGroup({"Zeta 2", "Alpha Bold"})));
+    QVERIFY(writeGroup(large, largeGroup({"Zeta 2", "Alpha Bold"}, 20000)));
     QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\n"));
     watcher.lookNow();
     QTRY_VERIFY(!watcher.isPending());
@@ -391,7 +392,7 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
     choose(large);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
 
-    QVERIFY(writeGroup(QStringLiteral(".Large.saving"), largeGroup({"Zeta 2", "Alpha Bold", "Boldface"})));
+    QVERIFY(writeGroup(QStringLiteral(".Large.saving"), largeGroup({"Zeta 2", "Alpha Bold", "Boldface"}, 20000)));
     QCOMPARE(::rename(QFile::encodeName(groupPath(QStringLiteral(".Large.saving"))).constData(),
                       QFile::encodeName(groupPath(large)).constData()),
              0);
@@ -407,7 +408,7 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
             QVERIFY(QFile::remove(groupPath(QStringLiteral("Small"))));
         if (lookedAtWhileGone)
             watcher.lookNow();
-        QVERIFY(writeGroup(large, largeGroup({"Lightning", "Zeta 2"})));
+        QVERIFY(writeGroup(large, largeGroup({"Lightning", "Zeta 2"}, 20000)));
         watcher.lookNow();
     }
     if (lookedAtWhileGone)
