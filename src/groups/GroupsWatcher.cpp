@@ -174,6 +174,8 @@ void GroupsWatcher::lookNow()
     } else {
         m_samples.clear();
         m_unsettled.clear();
+        // Told without reads: every view reads the groups it shows itself, now.
+        m_namesRead = ++m_reads;
         for (const QString &group : std::as_const(now.names)) {
             FileRead file;
             file.group = group;
@@ -235,8 +237,8 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
     for (FileRead &file : reads) {
         if (file.forView) {
             const QString key = file.group.toCaseFolded();
-            if (m_toldRead.value(key) > file.order) {
-                // A later read of the group was told already.
+            if (file.order <= m_namesRead || m_toldRead.value(key) > file.order) {
+                // A later read of the group was told already, or every view read it anew since.
                 changes.groups.removeAll(file.group);
                 continue;
             }

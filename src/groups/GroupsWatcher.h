@@ -55,6 +55,8 @@ public:
     bool isPending() const { return m_settle.isActive() || !m_readers.empty() || !m_toTell.empty(); }
     // How many times changes were told (for tests and the bench).
     int announcementCount() const { return m_announcements; }
+    // A large changed file is being read on a thread of its own (for tests).
+    bool isReading() const { return !m_readers.empty(); }
 
     // A burst is told this long after its last event, and at the latest this long after its
     // first one; while a walk runs it waits for the walk's end.
@@ -167,7 +169,10 @@ private:
     };
     std::deque<Told> m_toTell;
     // Each group's reads for the views are numbered in the order the looks asked them; a read
-    // older than the last one told of its group (by its name case-folded) is not told.
+    // older than the last one told of its group (by its name case-folded) is not told, nor one
+    // asked before the last change of the names (every view read every group anew then, so it
+    // would put back what a file held before, maybe a file deleted since).
     quint64 m_reads = 0;
     QHash<QString, quint64> m_toldRead;
+    quint64 m_namesRead = 0;
 };

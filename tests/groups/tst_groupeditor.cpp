@@ -15,6 +15,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/NameText.h"
+#include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
@@ -97,11 +99,12 @@ void dropOnMembers(const QString &text)
     testsupport::groups::dropOnList(members(), text);
 }
 
-// A group of megabytes: 240,000 lines, of which these installed families.
-QByteArray largeGroup(const QByteArrayList &installed)
+// A group of megabytes: 240,000 lines, of which these installed families. Fewer lines still make
+// a file the watcher reads beside the window (from 256 KB: 20,000 lines).
+QByteArray largeGroup(const QByteArrayList &installed, int lines = 240000)
 {
     QByteArray large;
-    for (int line = 0; line < 240000; ++line)
+    for (int line = 0; line < lines; ++line)
         large += "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
     return installed.join('\n') + '\n' + large;
 }
@@ -126,6 +129,8 @@ private slots:
     void groupOfMegabytesListsWhileEventsRun();
     void largeGroupChangedElsewhereIsReadWhileEventsRun();
     void otherGroupsChangeDuringAListingListsItOnce();
+    void groupMadeAnewShowsItsOwnMembers_data();
+    void groupMadeAnewShowsItsOwnMembers();
     void applyListsTheGroupAgain();
     void membersShowInTheDisplayWindow();
     void removeWritesTheGroupWithoutThem();
@@ -359,6 +364,61 @@ void TestGroupEditor::otherGroupsChangeDuringAListingListsItOnce()
     QTRY_VERIFY(!GroupsWatcher::instance().isPending());
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
     QCOMPARE(rowsMade, 2);
+}
+
+void TestGroupEditor::groupMadeAnewShowsItsOwnMembers_data()
+{
+    QTest::addColumn<bool>("lookedAtWhileGone");
+    QTest::addColumn<bool>("otherGroupGoes");
+    QTest::newRow("looked at while it was gone, then chosen again") << true << false;
+    QTest::newRow("another group gone with it") << false << true;
+    QTest::newRow("made anew between two looks") << false << false;
+}
+
+// Another program saves a large group, and while the watcher's read of that save is not yet told,
+// the group is deleted and made anew under the same name: the views end with the new file's
+// members, never those of the file deleted.
+void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
+{
+    QFETCH(bool, lookedAtWhileGone);
+    QFETCH(bool, otherGroupGoes);
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    const QString large = QStringLiteral("Large");
+    QVERIFY(writeGroup(large, largeGroup({"Zeta 2", "Alpha Bold"}, 20000)));
+    QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\n"));
+    watcher.lookNow();
+    QTRY_VERIFY(!watcher.isPending());
+    window()->groupEditorPanel()->getGroups();
+    choose(large);
+    QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
+
+    QVERIFY(writeGroup(QStringLiteral(".Large.saving"), largeGroup({"Zeta 2", "Alpha Bold", "Boldface"}, 20000)));
+    QCOMPARE(::rename(QFile::encodeName(groupPath(QStringLiteral(".Large.saving"))).constData(),
+                      QFile::encodeName(groupPath(large)).constData()),
+             0);
+    {
+        // A walk under way holds back what the read found until its end.
+        std::optional<platform::Walk> walk;
+        walk.emplace();
+        watcher.lookNow();
+        QTRY_VERIFY(!watcher.isReading());
+        QVERIFY(watcher.isPending());
+        QVERIFY(QFile::remove(groupPath(large)));
+        if (otherGroupGoes)
+            QVERIFY(QFile::remove(groupPath(QStringLiteral("Small"))));
+        if (lookedAtWhileGone)
+            watcher.lookNow();
+        QVERIFY(writeGroup(large, largeGroup({"Lightning", "Zeta 2"}, 20000)));
+        watcher.lookNow();
+    }
+    if (lookedAtWhileGone)
+        choose(large);
+    QTRY_VERIFY(!watcher.isPending());
+    // A large group's views follow in turns of their own.
+    QTRY_COMPARE(memberRows(), (QStringList{"Lightning", "Zeta 2"}));
+    QCOMPARE(window()->StaticText21()->text(), QStringLiteral("2 Fonts"));
+    QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Boldface")), QStringList());
+    QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Lightning")), QStringList{large});
 }
 
 void TestGroupEditor::applyListsTheGroupAgain()

@@ -421,7 +421,9 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown_data()
 // Another program rewrites Logos in place and is in the middle of it (the file cut short, still
 // open for writing): no view is told of the group as it stands, the store answers the group as
 // last read whole, and the change is told once the file is whole (closed, or where no lease
-// tells that, once it stood still).
+// tells that, once it stood still). A writer that holds the file open longer than
+// groupfiles::kWriterWaitMs is waited for no more: from then on the file's standing still
+// decides, as where no lease tells.
 void tst_GroupsWatcher::halfWrittenGroupNeverShown()
 {
     QFETCH(bool, leases);
@@ -436,7 +438,11 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
     // leases tell, it holds the file open for writing all along).
     // Without leases a file that stood still for kSettleMs counts as whole: a pause of the writer
     // that long (a busy machine holding this test up between its write and its look) is beyond
-    // what can be told apart, so only the looks that came sooner are held to it.
+    // what can be told apart, so only the looks that came sooner are held to it. With leases the
+    // looks are held to it while the writer has held the file less than kWriterWaitMs (the
+    // sanitizer on a busy machine makes the hundred rewrites last longer).
+    QElapsedTimer held;
+    held.start();
     QFile writer(groupPath(logos));
     QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
     int looked = 0;
@@ -448,6 +454,12 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
         sinceWrite.start();
         QTest::qWait(2);
         const std::optional<QStringList> shown = GroupStore::members(logos);
+        if (leases && held.elapsed() >= groupfiles::kWriterWaitMs) {
+            // Beyond the wait for a writer: the file standing still for a moment counts as whole
+            // from now on, as the other row tests.
+            settledTorn = true;
+            break;
+        }
         if (!leases && sinceWrite.elapsed() >= groupfiles::kSettleMs - 2) {
             // A late look: the file may have been taken as whole as it stood, and kept as the
             // group's last whole read for the looks after it.
