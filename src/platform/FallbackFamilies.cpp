@@ -624,7 +624,7 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
 }
 
 qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font,
-                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline)
+                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline, Lists lists)
 {
     QFont laidOut = font.resolve(base);
     laidOut.setStyleStrategy(QFont::NoFontMerging);
@@ -648,11 +648,12 @@ qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizety
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        // The character's list (even where this font has the character: another font of the
-        // text may lack it), the font's own face and the first family of the list that has it,
-        // found and loaded as the text's drawing finds them; then its word laid out as the
-        // text's layout will, in the family that draws it.
-        familiesFor(ch);
+        // The character's list (for a text in many fonts, even where this font has the
+        // character: another font of the text may lack it), the font's own face and the first
+        // family of the list that has it, found and loaded as the text's drawing finds them;
+        // then its word laid out as the text's layout will, in the family that draws it.
+        if (lists == Lists::EveryScript)
+            familiesFor(ch);
         qsizetype wordEnd = i;
         while (wordEnd < to && wordEnd - at < kWordPrepared && !text.at(wordEnd).isSpace())
             ++wordEnd;

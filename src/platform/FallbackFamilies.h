@@ -65,8 +65,12 @@ public:
     // for `seen`, which gains those found. Stops once `deadline` has passed after a script:
     // where it stopped (`to` when done). A long text's first paragraph of many scripts would
     // otherwise do it for every script in one piece, the first time it is laid out.
+    // With Lists::EveryScript, the short list of each script is found even where `font` has its
+    // characters (a text in many fonts, some of which may lack them); a list costs a fontconfig
+    // sort, over every installed font for Latin.
+    enum class Lists { AsDrawn, EveryScript };
     qsizetype prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font, const QFont &base,
-                      QSet<quint32> &seen, const QDeadlineTimer &deadline);
+                      QSet<quint32> &seen, const QDeadlineTimer &deadline, Lists lists = Lists::AsDrawn);
 
     // `font` drawing its own glyphs alone, loaded for the common script (see above): the font
     // to hand Qt for text in one family. Keep the returned font while text is laid out in it.

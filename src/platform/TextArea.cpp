@@ -743,7 +743,7 @@ void TextArea::insertStyled(QTextDocument &styled)
         for (size_t k = 0; k < runs.size() && !stopped;) {
             const qsizetype runEnd = std::min<qsizetype>(runs[k].start + runs[k].length, plain.size());
             at = fallback.prepare(plain, std::max<qsizetype>(at, runs[k].start), runEnd, runs[k].format.font(), base,
-                                  scriptsSeen, QDeadlineTimer(kPlainPartMs));
+                                  scriptsSeen, QDeadlineTimer(kPlainPartMs), FallbackFamilies::Lists::EveryScript);
             if (at >= runEnd)
                 ++k;
             if (at < runEnd || sinceBreath.elapsed() >= kPlainPartMs) {
