@@ -111,6 +111,8 @@ quint32 listKey(char32_t ch)
 // each paragraph (Qt's syntax highlighting), which never changes the text's own formats.
 class DocumentFallback : public QSyntaxHighlighter
 {
+    using Spaces = FallbackFamilies::Spaces;
+
 public:
     explicit DocumentFallback(QTextDocument *document)
         : QSyntaxHighlighter(document)
@@ -129,15 +131,18 @@ public:
 protected:
     void highlightBlock(const QString &text) override
     {
-        if (text.isEmpty() || (m_area && m_area->isLayoutHeld()))
+        if (text.isEmpty() || (m_area && m_area->isPasteGoingIn()))
             return;
         FallbackFamilies &fallback = FallbackFamilies::instance();
         const QTextBlock block = currentBlock();
         const int blockStart = block.position();
+        qint64 runs = 0;
+        qint64 ranges = 0;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment run = it.fragment();
             if (!run.isValid())
                 continue;
+            ++runs;
             const QTextCharFormat format = run.charFormat();
             QFont font = format.font();
             font.setStyleStrategy(QFont::NoFontMerging);
@@ -154,7 +159,8 @@ protected:
             const QString part = text.mid(start, length);
             // The run's format in each family it falls back to, made once.
             QHash<QString, QTextCharFormat> drawnIn;
-            for (const QTextLayout::FormatRange &range : fallback.fallbackRanges(part, font)) {
+            for (const QTextLayout::FormatRange &range : fallback.fallbackRanges(part, font, Spaces::JoinWords)) {
+                ++ranges;
                 const QStringList families = range.format.fontFamilies().toStringList();
                 const QString family = families.value(0);
                 auto drawn = drawnIn.constFind(family);
@@ -172,6 +178,14 @@ protected:
                 setFormat(start + range.start, range.length, *drawn);
             }
         }
+        // Qt itemizes a paragraph afresh whenever its layout is asked where a character lies or
+        // is drawn (the caret's place, every paint), unless the layout keeps what it found, and
+        // each itemizing goes over every range given here once for each change of the text's
+        // own formats: with thousands of each, a tenth of a second every time. Such a
+        // paragraph's layout keeps its items and glyphs (its memory is the text's a few times
+        // over).
+        if (QTextLayout *layout = block.layout())
+            layout->setCacheEnabled(runs * ranges >= kKeptLayout);
         // Fonts the text no longer uses are let go once the kept ones are twice what the text
         // used when they were last counted: a text in more fonts than that is gone over again
         // only after it has doubled, not at every turn.
@@ -187,6 +201,9 @@ protected:
 
 private:
     static constexpr qsizetype kMostKept = 512;
+    // The runs times the ranges that fall back, from which a paragraph's layout keeps what it
+    // found (about a millisecond of Qt's itemizing).
+    static constexpr qint64 kKeptLayout = 500000;
 
     // Loads the font for the common script before the paragraph is laid out in it (and the
     // smaller font of a raised or lowered run), and keeps it while the document holds it.
@@ -318,35 +335,21 @@ private:
         if (!m_field || m_updating || m_composing)
             return;
         const QString text = m_field->text();
-        QList<QTextLayout::FormatRange> ranges;
-        // The fallback families that have the space (a family's font is loaded for its ranges).
-        QHash<QString, bool> hasSpace;
+        // Words of one fallback family with spaces between them make one range: each range is
+        // a run the line lays out and draws apart at every paint.
+        const QList<QTextLayout::FormatRange> ranges =
+            FallbackFamilies::instance().fallbackRanges(text, m_field->font(), FallbackFamilies::Spaces::JoinWords);
+        // The fonts of the fallback families are kept loaded while the line holds them.
         QSet<QFont> kept;
-        for (const QTextLayout::FormatRange &range :
-             FallbackFamilies::instance().fallbackRanges(text, m_field->font())) {
-            const QStringList families = range.format.fontFamilies().toStringList();
-            const QString family = families.value(0);
-            auto spaced = hasSpace.constFind(family);
-            if (spaced == hasSpace.constEnd()) {
-                QFont font = m_field->font();
-                font.setFamilies(families);
-                kept.insert(font);
-                spaced = hasSpace.insert(family, QFontMetricsF(FallbackFamilies::ownFace(font)).inFont(QLatin1Char(' ')));
-            }
-            // Words of one fallback family with spaces between them make one range: each range
-            // is a run the line lays out and draws apart, and a long line of many words
-            // would be a run a word.
-            if (!ranges.isEmpty() && *spaced) {
-                QTextLayout::FormatRange &last = ranges.last();
-                const int end = last.start + last.length;
-                if (last.format.fontFamilies().toStringList().value(0) == family
-                    && std::all_of(text.begin() + end, text.begin() + range.start,
-                                   [](QChar c) { return c == QLatin1Char(' '); })) {
-                    last.length = range.start + range.length - last.start;
-                    continue;
-                }
-            }
-            ranges << range;
+        QSet<QString> families;
+        for (const QTextLayout::FormatRange &range : ranges) {
+            const QStringList family = range.format.fontFamilies().toStringList();
+            if (families.contains(family.value(0)))
+                continue;
+            families.insert(family.value(0));
+            QFont font = m_field->font();
+            font.setFamilies(family);
+            kept.insert(FallbackFamilies::ownFace(font));
         }
         m_kept = kept;
         if (ranges.isEmpty() && !m_sent)
@@ -394,6 +397,7 @@ void FallbackFamilies::clear()
 {
     m_lists.clear();
     m_coverage.clear();
+    m_listCoverage.clear();
 }
 
 QStringList FallbackFamilies::familiesFor(char32_t ch)
@@ -496,20 +500,21 @@ QFont FallbackFamilies::ownFace(QFont font)
     return font;
 }
 
-QFontMetricsF FallbackFamilies::coverageOf(const QFont &font)
+QFontMetricsF FallbackFamilies::coverageOf(const QFont &font, Kept kept)
 {
     // Asked of the font as it is laid out, so that the face it draws with is loaded once for
     // both (each face Qt loads has it go over every installed family's name).
-    auto it = m_coverage.constFind(font);
-    if (it == m_coverage.constEnd()) {
-        if (m_coverage.size() >= kMostCovered)
-            m_coverage.clear();
-        it = m_coverage.insert(font, QFontMetricsF(ownFace(font)));
+    QHash<QFont, QFontMetricsF> &cache = kept == Kept::TextFont ? m_coverage : m_listCoverage;
+    auto it = cache.constFind(font);
+    if (it == cache.constEnd()) {
+        if (cache.size() >= (kept == Kept::TextFont ? kMostCovered : kMostListFonts))
+            cache.clear();
+        it = cache.insert(font, QFontMetricsF(ownFace(font)));
     }
     return *it;
 }
 
-QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &text, const QFont &font)
+QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &text, const QFont &font, Spaces spaces)
 {
     QList<QTextLayout::FormatRange> ranges;
     if (text.isEmpty())
@@ -517,14 +522,14 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
     QFont own = font;
     own.setStyleStrategy(QFont::NoFontMerging);
     // Each font the text may be drawn in is found once for the text, not once a character.
-    const QFontMetricsF ownCoverage = coverageOf(own);
+    const QFontMetricsF ownCoverage = coverageOf(own, Kept::TextFont);
     QHash<QString, QFontMetricsF> candidates; // a fallback family -> `own` in it
     const auto candidateHas = [&](const QString &family, char32_t ch) {
         auto it = candidates.constFind(family);
         if (it == candidates.constEnd()) {
             QFont other = own;
             other.setFamilies({family});
-            it = candidates.insert(family, coverageOf(other));
+            it = candidates.insert(family, coverageOf(other, Kept::ListFont));
         }
         return it->inFontUcs4(uint(ch));
     };
@@ -532,8 +537,21 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
     QStringList families{QString()};
     int current = 0; // the family of the range being built
     int rangeStart = 0;
+    int lastFamily = 0; // the family of the last range
     const auto close = [&](int end) {
         if (current != 0 && end > rangeStart) {
+            // Spaces alone between this range and the last, in one family that has the space.
+            if (spaces == Spaces::JoinWords && current == lastFamily && !ranges.isEmpty()) {
+                QTextLayout::FormatRange &last = ranges.last();
+                const int lastEnd = last.start + last.length;
+                if (std::all_of(text.begin() + lastEnd, text.begin() + rangeStart,
+                                [](QChar c) { return c == QLatin1Char(' '); })
+                    && candidateHas(families.at(current), U' ')) {
+                    last.length = end - last.start;
+                    return;
+                }
+            }
+            lastFamily = current;
             QTextLayout::FormatRange range;
             range.start = rangeStart;
             range.length = end - rangeStart;
@@ -606,7 +624,7 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
 }
 
 qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font,
-                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline)
+                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline, Lists lists)
 {
     QFont laidOut = font.resolve(base);
     laidOut.setStyleStrategy(QFont::NoFontMerging);
@@ -630,9 +648,12 @@ qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizety
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        // The character's list, the font's own face and the first family of the list that has
-        // it, found and loaded as the text's drawing finds them; then its word laid out as the
-        // text's layout will, in the family that draws it.
+        // The character's list (for a text in many fonts, even where this font has the
+        // character: another font of the text may lack it), the font's own face and the first
+        // family of the list that has it, found and loaded as the text's drawing finds them;
+        // then its word laid out as the text's layout will, in the family that draws it.
+        if (lists == Lists::EveryScript)
+            familiesFor(ch);
         qsizetype wordEnd = i;
         while (wordEnd < to && wordEnd - at < kWordPrepared && !text.at(wordEnd).isSpace())
             ++wordEnd;

@@ -41,11 +41,22 @@ public:
     // installed families that have `ch`, in fontconfig's order for that script. Found once.
     QStringList familiesFor(char32_t ch);
 
+    // How fallbackRanges() draws the spaces between two words that fall back to one family.
+    enum class Spaces {
+        // In the text's own font.
+        OwnFont,
+        // In that family, where it has the space: the words and the spaces between them make one
+        // range. Each range is a run that the layout shapes apart, and a line of many words in
+        // a script the font lacks would otherwise be a run a word.
+        JoinWords,
+    };
+
     // Where `font`'s family lacks characters of `text`: ranges (in UTF-16 positions of the text)
     // whose format names the family that draws them, the first of the short list that has the
     // character. A combining mark, a joiner or a variation selector goes with the character
     // before it. Every font the ranges make (`font` with that family) is loaded as laid out.
-    QList<QTextLayout::FormatRange> fallbackRanges(const QString &text, const QFont &font);
+    QList<QTextLayout::FormatRange> fallbackRanges(const QString &text, const QFont &font,
+                                                   Spaces spaces = Spaces::OwnFont);
 
     // Makes ready what drawing the characters of `text` from `from` to `to` in `font` (a text
     // format's font, resolved against `base` as laid out) calls for: the short lists, the fonts
@@ -54,8 +65,12 @@ public:
     // for `seen`, which gains those found. Stops once `deadline` has passed after a script:
     // where it stopped (`to` when done). A long text's first paragraph of many scripts would
     // otherwise do it for every script in one piece, the first time it is laid out.
+    // With Lists::EveryScript, the short list of each script is found even where `font` has its
+    // characters (a text in many fonts, some of which may lack them); a list costs a fontconfig
+    // sort, over every installed font for Latin.
+    enum class Lists { AsDrawn, EveryScript };
     qsizetype prepare(const QString &text, qsizetype from, qsizetype to, const QFont &font, const QFont &base,
-                      QSet<quint32> &seen, const QDeadlineTimer &deadline);
+                      QSet<quint32> &seen, const QDeadlineTimer &deadline, Lists lists = Lists::AsDrawn);
 
     // `font` drawing its own glyphs alone, loaded for the common script (see above): the font
     // to hand Qt for text in one family. Keep the returned font while text is laid out in it.
@@ -85,14 +100,19 @@ private:
     QStringList findFamilies(char32_t ch);
     // What tells whether `font` (which draws its own glyphs alone) has a character: the font
     // loaded as it is laid out, found by the font itself (its family, size and style), so that
-    // one look-up serves every character of a text.
-    QFontMetricsF coverageOf(const QFont &font);
+    // one look-up serves every character of a text. The fonts of the text and those of the
+    // short lists are kept apart: a text in thousands of fonts goes through the first many
+    // times over, and each of its runs asks again for the few fonts that stand in for them.
+    enum class Kept { TextFont, ListFont };
+    QFontMetricsF coverageOf(const QFont &font, Kept kept);
 
-    // The most fonts kept loaded for coverageOf().
+    // The most fonts kept loaded for coverageOf(), of each kind.
     static constexpr int kMostCovered = 256;
+    static constexpr int kMostListFonts = 1024;
 
     QHash<quint32, QStringList> m_lists; // script or block -> families
     QHash<QFont, QFontMetricsF> m_coverage; // font -> its metrics, the font loaded
+    QHash<QFont, QFontMetricsF> m_listCoverage; // the same for the fonts of the short lists
 };
 
 } // namespace platform

@@ -295,7 +295,7 @@ void InkMargins::measure(int from, int removed, int added)
         return;
     // A paste going in by parts is measured once it is in, in the fallback families its
     // characters are given then: its paragraphs are forgotten until then.
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld()) {
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isPasteGoingIn()) {
         for (QTextBlock block = m_area->document()->findBlock(from); block.isValid() && block.position() <= from + added;
              block = block.next())
             block.setUserData(nullptr);
@@ -366,8 +366,8 @@ void InkMargins::apply()
             release();
         return;
     }
-    // A paste going in by parts is laid out once it is in: so are the margins it calls for.
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld()) {
+    // A paste going in by parts: the margins it calls for are set once it is in.
+    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isPasteGoingIn()) {
         release();
         return;
     }

@@ -656,11 +656,20 @@ void TextArea::insertPlain(const QString &text)
 
 void TextArea::insertStyled(QTextDocument &styled)
 {
-    const std::vector<PastedRun> runs = runsOf(styled, document()->defaultFont());
+    // A paste of more runs than go in at once goes in by parts whatever its fonts: its runs are
+    // read after the first breath, the text's reading having held the window already.
+    size_t fragments = 0;
+    for (QTextBlock block = styled.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            fragments += it.fragment().isValid() ? 1 : 0;
+    }
+    const bool manyRuns = fragments > kRunsAtOnce;
+    std::vector<PastedRun> runs;
+    if (!manyRuns)
+        runs = runsOf(styled, document()->defaultFont());
     const auto newFonts = std::count_if(runs.begin(), runs.end(), [](const PastedRun &r) { return bool(r.newFont); });
     // The fonts stay loaded until the whole text is in and laid out.
     std::vector<QFont> loaded;
-    loaded.reserve(size_t(newFonts));
     QTextCursor insertion = textCursor();
     const int start = insertion.selectionStart();
     bool first = true;
@@ -687,7 +696,7 @@ void TextArea::insertStyled(QTextDocument &styled)
         from = to;
     };
     const int end = styled.characterCount() - 1;
-    if (newFonts <= kFontsAtOnce && runs.size() <= kRunsAtOnce) {
+    if (!manyRuns && newFonts <= kFontsAtOnce) {
         const ScrollBarFirst bar(this, end);
         for (const PastedRun &pasted : runs) {
             if (pasted.newFont) {
@@ -710,6 +719,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     const bool wasReadOnly = isReadOnly();
     setReadOnly(true);
     holdLayout();
+    m_pasteGoingIn = true;
     const QPointer<QProgressBar> progress = showProgress(this, end);
     const auto place = [&] {
         if (self)
@@ -717,10 +727,33 @@ void TextArea::insertStyled(QTextDocument &styled)
     };
     // The text has been read: the window's events run before the first font loads.
     bool stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
-    int partFonts = 0;
-    size_t partRuns = kRunsAtOnce;
     QElapsedTimer sinceBreath;
     sinceBreath.start();
+    if (manyRuns && !stopped)
+        runs = runsOf(styled, document()->defaultFont());
+    // The short lists of fallback families the paste's scripts call for, found and loaded a
+    // script at a time between breaths, as a plain paste's are: once the paste is in, its
+    // fallback families are set in one pass over it, which would otherwise find them all.
+    {
+        FallbackFamilies &fallback = FallbackFamilies::instance();
+        const QString plain = styled.toPlainText();
+        const QFont base = document()->defaultFont();
+        QSet<quint32> scriptsSeen;
+        qsizetype at = 0;
+        for (size_t k = 0; k < runs.size() && !stopped;) {
+            const qsizetype runEnd = std::min<qsizetype>(runs[k].start + runs[k].length, plain.size());
+            at = fallback.prepare(plain, std::max<qsizetype>(at, runs[k].start), runEnd, runs[k].format.font(), base,
+                                  scriptsSeen, QDeadlineTimer(kPlainPartMs), FallbackFamilies::Lists::EveryScript);
+            if (at >= runEnd)
+                ++k;
+            if (at < runEnd || sinceBreath.elapsed() >= kPlainPartMs) {
+                stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+                sinceBreath.restart();
+            }
+        }
+    }
+    int partFonts = 0;
+    size_t partRuns = kRunsAtOnce;
     for (size_t k = 0; k < runs.size() && !stopped; ++k) {
         const PastedRun &pasted = runs[k];
         if (pasted.newFont) {
@@ -744,20 +777,38 @@ void TextArea::insertStyled(QTextDocument &styled)
     }
     if (!stopped && from < end)
         insertPart(runs.size(), end);
-    // One more breath before the text is laid out, so that the window waits for no part with it.
+    // The pasted document is taken apart now, at the end of a part's turn: with thousands of
+    // runs, that takes as long as a part.
+    styled.clear();
+    // One more breath before what follows the text is set, so that the window waits for no
+    // part with it.
     if (!stopped) {
         if (progress)
             progress->setValue(end);
         stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
     }
-    delete progress;
     if (!self)
         return;
-    setReadOnly(wasReadOnly);
     // A stopped paste leaves the text as it was (taken out before the text is laid out again).
     if (stopped && !first)
         takeBackPaste(document(), insertion, start);
+    m_pasteGoingIn = false;
+    emit aboutToLayOutHeldText();
+    // The text is laid out at a breath of its own: setting its fallback families and margins
+    // goes over every run of it, and Qt's layout of a paragraph goes over it whole again.
+    if (!stopped) {
+        stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
+        if (!self)
+            return;
+        // What follows the text follows the paste's removal as any edit.
+        if (stopped && !first)
+            takeBackPaste(document(), insertion, start);
+    }
+    delete progress;
     releaseLayout();
+    // Once laid out: the caret it shows again is placed in the layout just made, where before
+    // the layout it would have Qt itemize the text for it alone.
+    setReadOnly(wasReadOnly);
     setTextCursor(insertion);
     ensureCursorVisible();
 }
@@ -783,8 +834,6 @@ void TextArea::releaseLayout()
     const ScrollBarFirst bar(this, document()->characterCount());
     m_layoutHeld = false;
     m_heldView = QPixmap();
-    // What follows the text (its margins, say) is set before the one layout.
-    emit aboutToLayOutHeldText();
     if (m_resizedWhileHeld && lineWrapMode() != FixedPixelWidth) {
         // Qt lays the text out at the area's width when that width changes.
         QResizeEvent resized(viewport()->size(), QSize(-1, -1));

@@ -27,8 +27,9 @@ QString installedFamilyOf(const QTextCharFormat &format);
 // or holds many runs, goes in by parts, each after its fonts are loaded, in a walk that shows
 // its progress over the area and stops on Esc or Ctrl+. (the text then stays as it was). Qt
 // lays a changed paragraph out whole, so while a styled paste goes in by parts the area's text
-// is laid out at no part: it is laid out once, when the whole paste is in, and the area shows
-// what it showed before. A long plain paste of many paragraphs goes in the same way by parts
+// is laid out at no part: once the whole paste is in, what follows the text (its fallback
+// families, its margins) is set at a breath of its own, and the text is laid out once at the
+// next; until then the area shows what it showed before. A long plain paste of many paragraphs goes in the same way by parts
 // of whole paragraphs, each laid out (and its characters given their fallback families) as it
 // goes in, so that no part holds the window longer than a breath, whatever its scripts cost.
 class TextArea : public QTextEdit
@@ -47,12 +48,17 @@ public:
     // What the progress shown over the area while a paste goes in says (%p: percent).
     static const QString kLoadingText;
 
-    // Whether a paste is going in by parts: the text is laid out at no part, only at the end.
+    // Whether a styled paste is going in by parts: what follows the text waits for the whole
+    // paste (aboutToLayOutHeldText()).
+    bool isPasteGoingIn() const { return m_pasteGoingIn; }
+    // Whether the text is held from its layout: from a styled paste by parts until the text is
+    // laid out, a breath after the whole paste is in.
     bool isLayoutHeld() const { return m_layoutHeld; }
 
 signals:
-    // The text held while a paste went in by parts is about to be laid out, the paste (or,
-    // when it was stopped, the text as before it) in place; the layout is no longer held.
+    // The text held while a paste went in by parts will be laid out at a later breath, the
+    // paste (or, when it was stopped, the text as before it) in place: what follows the text
+    // is set now. The paste is no longer going in; the layout is still held.
     void aboutToLayOutHeldText();
 
 protected:
@@ -114,6 +120,7 @@ private:
     QString m_dragMessage;
     // A move of text within the area, checked whole before Qt takes the text away.
     bool m_movingWithin = false;
+    bool m_pasteGoingIn = false;
     bool m_layoutHeld = false;
     bool m_resizedWhileHeld = false;
     QSizeF m_heldPageSize;

@@ -139,6 +139,8 @@ private slots:
     void textAreasFallBack();
     void identifyNamesTheRunsOwnFamily();
     void pasteByPartsFallsBack();
+    void manyRunsAreLaidOutAtABreathOfTheirOwn();
+    void pasteStoppedBeforeItsLayout();
     void longPlainPasteFallsBackByParts_data();
     void longPlainPasteFallsBackByParts();
     void samplePhraseFallsBack();
@@ -323,6 +325,82 @@ void tst_UserFallback::pasteByPartsFallsBack()
     testsupport::closeOpenWindow<FontIdentityWindow>();
 }
 
+// A paste of a thousand runs whose words fall back, in one paragraph: once the whole paste is
+// in, its fallback families are set at a breath of their own and the text is laid out at the
+// next (the window answers between them). Words of one fallback family and the spaces between
+// them are drawn as one run, and the paragraph's layout keeps what it found: Qt would otherwise
+// go over all its runs again for the caret and at every paint.
+void tst_UserFallback::manyRunsAreLaidOutAtABreathOfTheirOwn()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    identify->show();
+    QVERIFY(QTest::qWaitForWindowExposed(identify));
+    auto *area = static_cast<platform::TextArea *>(identify->SampleFld());
+    area->selectAll();
+    const int runs = 1000;
+    QString html = QStringLiteral("<html><body><p>");
+    for (int k = 0; k < runs; ++k)
+        html += QStringLiteral("<span style=\"font-family:'Other Family %1'\">Ab %2 %2 </span>").arg(k % kOtherFamilies).arg(kThaana);
+    html += QStringLiteral("</p></body></html>");
+    // Whether the text was still held from its layout at the first breath after its fallback
+    // families were set.
+    int formatted = 0;
+    bool heldAtTheNextBreath = false;
+    QObject::connect(area, &platform::TextArea::aboutToLayOutHeldText, area, [&] {
+        ++formatted;
+        QMetaObject::invokeMethod(area, [&] { heldAtTheNextBreath = area->isLayoutHeld(); }, Qt::QueuedConnection);
+    });
+    testsupport::pasteStyled(area, html);
+    QObject::disconnect(area, &platform::TextArea::aboutToLayOutHeldText, area, nullptr);
+    QVERIFY(!area->isLayoutHeld());
+    QCOMPARE(formatted, 1);
+    QTRY_VERIFY(heldAtTheNextBreath);
+    QCOMPARE(area->toPlainText().count(kThaana), 2 * runs);
+
+    QHash<char32_t, QString> drawn;
+    const QTextBlock paragraph = area->document()->firstBlock();
+    addDrawnBy(paragraph, drawn);
+    QCOMPARE(drawn.value(kThaana.toUcs4().first()), QStringLiteral("Fallback Thaana"));
+    QVERIFY(drawn.value(U'A').startsWith(QLatin1String("Other Family")));
+    // A range a run: both words and the space between them.
+    const QList<QTextLayout::FormatRange> ranges = paragraph.layout()->formats();
+    QCOMPARE(ranges.size(), runs);
+    QCOMPARE(paragraph.text().mid(ranges.first().start, ranges.first().length), kThaana + QLatin1Char(' ') + kThaana);
+    QVERIFY(paragraph.layout()->cacheEnabled());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
+// Esc pressed once the paste is in, after its fallback families are set and before its layout,
+// stops it all the same: the text is as it was, drawn as before, and the area takes keys again.
+void tst_UserFallback::pasteStoppedBeforeItsLayout()
+{
+    FontIdentityWindow *identify = FontIdentityWindow::instance();
+    identify->show();
+    QVERIFY(QTest::qWaitForWindowExposed(identify));
+    auto *area = static_cast<platform::TextArea *>(identify->SampleFld());
+    const QString kept = QStringLiteral("Kept ") + kSyriac;
+    area->setPlainText(kept);
+    area->moveCursor(QTextCursor::End);
+    QString html = QStringLiteral("<html><body><p>");
+    for (int k = 0; k < 3 * platform::TextArea::fontsAtOnce(); ++k)
+        html += QStringLiteral("<span style=\"font-family:'Other Family %1'\">Ab %2 </span>").arg(k).arg(kThaana);
+    html += QStringLiteral("</p></body></html>");
+    QObject::connect(area, &platform::TextArea::aboutToLayOutHeldText, area, [area] {
+        QMetaObject::invokeMethod(area, [area] { QTest::keyClick(area, Qt::Key_Escape); }, Qt::QueuedConnection);
+    });
+    testsupport::pasteStyled(area, html);
+    QObject::disconnect(area, &platform::TextArea::aboutToLayOutHeldText, area, nullptr);
+    QVERIFY(!area->isLayoutHeld());
+    QCOMPARE(area->toPlainText(), kept);
+    QVERIFY(!area->isReadOnly());
+    QCOMPARE(drawnBy(area).value(kSyriac.toUcs4().first()), QStringLiteral("Fallback Syriac"));
+    QTest::keyClick(area, Qt::Key_X);
+    QCOMPARE(area->toPlainText(), kept + QLatin1Char('x'));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+    testsupport::closeOpenWindow<FontIdentityWindow>();
+}
+
 void tst_UserFallback::longPlainPasteFallsBackByParts_data()
 {
     QTest::addColumn<QString>("where");
@@ -459,24 +537,41 @@ void tst_UserFallback::rangesOfAMixedLine_data()
     // Each range that falls back: "start+length family", in order ("Q" for the first family of
     // the letter Q's short list whose regular face has it).
     QTest::addColumn<QStringList>("ranges");
+    // Words of one fallback family and the spaces between them in one range.
+    QTest::addColumn<bool>("joinWords");
     const QString fixture = Sandbox::fixtureFamily();
     // Ab, six Thaana (marks among them), four ideographs, a space and x, two symbols.
     const QString line = QStringLiteral("Ab") + kThaana + kCjk + QStringLiteral(" x") + kEmoji;
     QTest::newRow("scripts in turn") << fixture << false << 16 << line
                                      << QStringList{QStringLiteral("2+6 Fallback Thaana"), QStringLiteral("8+4 Fallback CJK"),
-                                                    QStringLiteral("14+2 Fallback Emoji")};
+                                                    QStringLiteral("14+2 Fallback Emoji")}
+                                     << false;
     QTest::newRow("a script again after another")
         << fixture << false << 16 << kSyriac + QStringLiteral("A") + kSyriac
-        << QStringList{QStringLiteral("0+4 Fallback Syriac"), QStringLiteral("5+4 Fallback Syriac")};
-    QTest::newRow("nothing the family lacks") << fixture << false << 16 << QStringLiteral("Ab x") << QStringList{};
+        << QStringList{QStringLiteral("0+4 Fallback Syriac"), QStringLiteral("5+4 Fallback Syriac")} << false;
+    // A letter between two words is no space: they stay apart.
+    QTest::newRow("a script again after a letter, words joined")
+        << fixture << false << 16 << kSyriac + QStringLiteral("A") + kSyriac
+        << QStringList{QStringLiteral("0+4 Fallback Syriac"), QStringLiteral("5+4 Fallback Syriac")} << true;
+    // Two Syriac words two spaces apart, a Latin word, a Thaana word and a Syriac one.
+    const QString words = kSyriac + QStringLiteral("  ") + kSyriac + QStringLiteral(" Ab ") + kThaana + QLatin1Char(' ') + kSyriac;
+    QTest::newRow("words, each apart") << fixture << false << 16 << words
+                                       << QStringList{QStringLiteral("0+4 Fallback Syriac"), QStringLiteral("6+4 Fallback Syriac"),
+                                                      QStringLiteral("14+6 Fallback Thaana"), QStringLiteral("21+4 Fallback Syriac")}
+                                       << false;
+    QTest::newRow("words of one family joined") << fixture << false << 16 << words
+                                                << QStringList{QStringLiteral("0+10 Fallback Syriac"), QStringLiteral("14+6 Fallback Thaana"),
+                                                               QStringLiteral("21+4 Fallback Syriac")}
+                                                << true;
+    QTest::newRow("nothing the family lacks") << fixture << false << 16 << QStringLiteral("Ab x") << QStringList{} << false;
     // One family at two sizes and in its two faces: each font answers for its own face (the bold
     // one lacks what the regular one has), whichever was asked first.
     const QString quiet = QStringLiteral("Quiet Ab");
-    QTest::newRow("bold, small") << kBoldHasQ << true << 12 << quiet << QStringList{};
-    QTest::newRow("regular, small") << kBoldHasQ << false << 12 << quiet << QStringList{QStringLiteral("0+1 Q")};
-    QTest::newRow("bold, large") << kBoldHasQ << true << 40 << quiet << QStringList{};
-    QTest::newRow("regular, large") << kBoldHasQ << false << 40 << quiet << QStringList{QStringLiteral("0+1 Q")};
-    QTest::newRow("bold again") << kBoldHasQ << true << 12 << quiet << QStringList{};
+    QTest::newRow("bold, small") << kBoldHasQ << true << 12 << quiet << QStringList{} << false;
+    QTest::newRow("regular, small") << kBoldHasQ << false << 12 << quiet << QStringList{QStringLiteral("0+1 Q")} << false;
+    QTest::newRow("bold, large") << kBoldHasQ << true << 40 << quiet << QStringList{} << false;
+    QTest::newRow("regular, large") << kBoldHasQ << false << 40 << quiet << QStringList{QStringLiteral("0+1 Q")} << false;
+    QTest::newRow("bold again") << kBoldHasQ << true << 12 << quiet << QStringList{} << false;
 }
 
 // Which characters of a line fall back, and to which family: each range in the first family of
@@ -488,6 +583,7 @@ void tst_UserFallback::rangesOfAMixedLine()
     QFETCH(int, pixels);
     QFETCH(QString, text);
     QFETCH(QStringList, ranges);
+    QFETCH(bool, joinWords);
     QString hasQ;
     for (const QString &candidate : platform::FallbackFamilies::instance().familiesFor(U'Q')) {
         if (candidate != kBoldHasQ && candidate != kLacksQ) {
@@ -502,7 +598,9 @@ void tst_UserFallback::rangesOfAMixedLine()
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoFontMerging);
     QStringList found;
-    for (const QTextLayout::FormatRange &range : platform::FallbackFamilies::instance().fallbackRanges(text, font)) {
+    using Spaces = platform::FallbackFamilies::Spaces;
+    for (const QTextLayout::FormatRange &range :
+         platform::FallbackFamilies::instance().fallbackRanges(text, font, joinWords ? Spaces::JoinWords : Spaces::OwnFont)) {
         QCOMPARE(range.format.fontStyleStrategy(), QFont::NoFontMerging);
         found << QStringLiteral("%1+%2 %3").arg(range.start).arg(range.length).arg(range.format.fontFamilies().toStringList().join(QLatin1Char(',')));
     }
