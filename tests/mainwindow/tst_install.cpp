@@ -13,6 +13,7 @@
 #include "support/WindowProbes.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -474,27 +475,40 @@ void TestInstall::progressAndCancel()
 
 void TestInstall::quitDuringInstall()
 {
-    const QString folder = listMany(200);
+    const int count = 800;
+    const QString folder = listMany(count);
     for (int row = 1; row < mainList()->listCount(); row += 2)
         mainList()->setSelected(row, true);
     auto *app = platform::Application::instance();
     int breaths = 0;
+    bool shownAtQuit = false;
+    bool hiddenAfterQuit = false;
+    QElapsedTimer sinceQuit;
     std::function<void()> quitSoon = [&] {
-        if (++breaths == 5)
+        if (++breaths == count / 2) {
+            shownAtQuit = window()->isVisible();
+            sinceQuit.start();
             app->quitApplication();
-        else
+            hiddenAfterQuit = !window()->isVisible();
+        } else {
             QTimer::singleShot(0, app, quitSoon);
+        }
     };
     QTimer::singleShot(0, app, quitSoon);
     QSignalSpy quit(app, &platform::Application::quitRequested);
+    qint64 quitAfter = -1;
+    connect(app, &platform::Application::quitRequested, this, [&] { quitAfter = sinceQuit.elapsed(); });
     window()->installSelectedFonts();
-    // The install stopped at the quit, and the quit went on once the install had ended.
+    // The install stopped at the quit, the windows left the screen at once, and the quit went
+    // on once the files in hand were placed: nothing is read again for windows nobody sees.
     QTRY_COMPARE(quit.count(), 1);
-    QVERIFY(breaths >= 5);
+    QVERIFY(shownAtQuit);
+    QVERIFY(hiddenAfterQuit);
+    QVERIFY2(quitAfter >= 0 && quitAfter < 250, QByteArray::number(quitAfter));
     // Every file is whole, in its folder or in the Fonts folder.
     const QStringList there = filesIn(folder, QStringLiteral("Many"));
     const QStringList installed = filesIn(Sandbox::userFontsDir(), QStringLiteral("Many"));
-    QCOMPARE(there.size() + installed.size(), 200);
+    QCOMPARE(there.size() + installed.size(), count);
     QVERIFY(!installed.isEmpty() && !there.isEmpty());
     for (const QString &name : installed)
         QVERIFY(platform::FontKit::isFontFile(Sandbox::userFontsDir() + QLatin1Char('/') + name));
