@@ -182,6 +182,8 @@ public:
     void invalidate();
     // How many times the index was built (for tests).
     int rebuildCount() const { return m_rebuilds; }
+    // Whether a re-read of fontconfig runs on its worker (for tests).
+    bool isRereading() const { return m_reread != nullptr; }
 
 private:
     FontKit();

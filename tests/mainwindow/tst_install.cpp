@@ -13,7 +13,6 @@
 #include "support/WindowProbes.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -483,11 +482,9 @@ void TestInstall::quitDuringInstall()
     int breaths = 0;
     bool shownAtQuit = false;
     bool hiddenAfterQuit = false;
-    QElapsedTimer sinceQuit;
     std::function<void()> quitSoon = [&] {
         if (++breaths == count / 2) {
             shownAtQuit = window()->isVisible();
-            sinceQuit.start();
             app->quitApplication();
             hiddenAfterQuit = !window()->isVisible();
         } else {
@@ -496,15 +493,17 @@ void TestInstall::quitDuringInstall()
     };
     QTimer::singleShot(0, app, quitSoon);
     QSignalSpy quit(app, &platform::Application::quitRequested);
-    qint64 quitAfter = -1;
-    connect(app, &platform::Application::quitRequested, this, [&] { quitAfter = sinceQuit.elapsed(); });
+    // When the quit is taken, no reading of the fonts is left running for windows nobody sees.
+    bool readingAtQuit = true;
+    connect(app, &platform::Application::quitRequested, this,
+            [&] { readingAtQuit = platform::FontKit::instance().isRereading(); });
     window()->installSelectedFonts();
     // The install stopped at the quit, the windows left the screen at once, and the quit went
     // on once the files in hand were placed: nothing is read again for windows nobody sees.
     QTRY_COMPARE(quit.count(), 1);
     QVERIFY(shownAtQuit);
     QVERIFY(hiddenAfterQuit);
-    QVERIFY2(quitAfter >= 0 && quitAfter < 250, QByteArray::number(quitAfter));
+    QVERIFY(!readingAtQuit);
     // Every file is whole, in its folder or in the Fonts folder.
     const QStringList there = filesIn(folder, QStringLiteral("Many"));
     const QStringList installed = filesIn(Sandbox::userFontsDir(), QStringLiteral("Many"));
