@@ -208,8 +208,18 @@ void FontViewerWindow::installSelectedFonts()
             break;
         }
     }
-    // Other programs and this one see the moved files: refreshed once for all of them.
-    kit.installsDone(moved);
+    // Other programs and this one see the moved files: refreshed once for all of them. When the
+    // program is quitting, only its records follow the files: the windows have gone from the
+    // screen, and nothing is read again for them.
+    kit.installsDone(moved, app && app->quitAsked() ? FontKit::AfterInstall::RecordsOnly
+                                                    : FontKit::AfterInstall::Refresh);
+    if (app && app->quitAsked()) {
+        const folderfonts::Listing *listing = m_activatedFonts.find(m_uninstalledFolderShown);
+        if (listing)
+            DictGlobals::dropActiveFontRecords(folderfonts::familiesLeaving(*listing, movedPaths));
+        m_activatedFonts.filesMoved(movedPaths);
+        return;
+    }
 
     // A chosen family is installed when every file of it went into the Fonts folder.
     const folderfonts::Listing *listing = m_activatedFonts.find(m_uninstalledFolderShown);

@@ -954,7 +954,7 @@ int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath, QStr
     return Success;
 }
 
-void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
+void FontKit::installsDone(const QList<QPair<QString, QString>> &moved, AfterInstall after)
 {
     if (moved.isEmpty())
         return;
@@ -975,10 +975,22 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
         m_activated.removeIf([&](const QString &f) { return gone.contains(f); });
         setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !gone.contains(f); }));
     }
+    if (after == AfterInstall::RecordsOnly) {
+        m_needReload = true;
+        m_valid = false;
+        m_familiesValid = false;
+        return;
+    }
     // fontconfig lists the files from the folder; the new index registers them with Qt.
     refreshFolder(userFontsFolder(), true);
     m_valid = false;
     m_familiesValid = false;
+    // A walk asked to stop meanwhile (the quit, mostly) reads nothing more: the next look at
+    // the fonts lists them again.
+    if (const Walk *walk = Walk::current(); walk && walk->stopped()) {
+        m_needReload = true;
+        return;
+    }
     ensureIndex(true, true);
 }
 

@@ -119,8 +119,11 @@ public:
     int moveIntoUserFonts(const QString &file, QString *installedPath, QString *reason = nullptr);
     // After the moves (old path -> new path): local activations of the old paths are taken
     // back, fontconfig's cache of the user's Fonts folder is refreshed and this process
-    // registers the new files, once for all of them.
-    void installsDone(const QList<QPair<QString, QString>> &moved);
+    // registers the new files, once for all of them. RecordsOnly (the program is ending) only
+    // takes the activations back and marks the index out of date: the folder's new time makes
+    // fontconfig read it again in whichever program looks next.
+    enum class AfterInstall { Refresh, RecordsOnly };
+    void installsDone(const QList<QPair<QString, QString>> &moved, AfterInstall after = AfterInstall::Refresh);
 
     // A font file that this process has registered was moved: registers it again at its new
     // path (Qt would keep the old path and draw a fallback face) and refreshes fontconfig's
@@ -179,6 +182,8 @@ public:
     void invalidate();
     // How many times the index was built (for tests).
     int rebuildCount() const { return m_rebuilds; }
+    // Whether a re-read of fontconfig runs on its worker (for tests).
+    bool isRereading() const { return m_reread != nullptr; }
 
 private:
     FontKit();

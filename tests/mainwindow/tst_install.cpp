@@ -474,27 +474,40 @@ void TestInstall::progressAndCancel()
 
 void TestInstall::quitDuringInstall()
 {
-    const QString folder = listMany(200);
+    const int count = 800;
+    const QString folder = listMany(count);
     for (int row = 1; row < mainList()->listCount(); row += 2)
         mainList()->setSelected(row, true);
     auto *app = platform::Application::instance();
     int breaths = 0;
+    bool shownAtQuit = false;
+    bool hiddenAfterQuit = false;
     std::function<void()> quitSoon = [&] {
-        if (++breaths == 5)
+        if (++breaths == count / 2) {
+            shownAtQuit = window()->isVisible();
             app->quitApplication();
-        else
+            hiddenAfterQuit = !window()->isVisible();
+        } else {
             QTimer::singleShot(0, app, quitSoon);
+        }
     };
     QTimer::singleShot(0, app, quitSoon);
     QSignalSpy quit(app, &platform::Application::quitRequested);
+    // When the quit is taken, no reading of the fonts is left running for windows nobody sees.
+    bool readingAtQuit = true;
+    connect(app, &platform::Application::quitRequested, this,
+            [&] { readingAtQuit = platform::FontKit::instance().isRereading(); });
     window()->installSelectedFonts();
-    // The install stopped at the quit, and the quit went on once the install had ended.
+    // The install stopped at the quit, the windows left the screen at once, and the quit went
+    // on once the files in hand were placed: nothing is read again for windows nobody sees.
     QTRY_COMPARE(quit.count(), 1);
-    QVERIFY(breaths >= 5);
+    QVERIFY(shownAtQuit);
+    QVERIFY(hiddenAfterQuit);
+    QVERIFY(!readingAtQuit);
     // Every file is whole, in its folder or in the Fonts folder.
     const QStringList there = filesIn(folder, QStringLiteral("Many"));
     const QStringList installed = filesIn(Sandbox::userFontsDir(), QStringLiteral("Many"));
-    QCOMPARE(there.size() + installed.size(), 200);
+    QCOMPARE(there.size() + installed.size(), count);
     QVERIFY(!installed.isEmpty() && !there.isEmpty());
     for (const QString &name : installed)
         QVERIFY(platform::FontKit::isFontFile(Sandbox::userFontsDir() + QLatin1Char('/') + name));
