@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -192,6 +194,7 @@ FontKit::~FontKit()
 void FontKit::invalidate()
 {
     m_valid = false;
+    m_indexLacks = true;
     m_needReload = true;
     m_familiesValid = false;
 }
@@ -217,13 +220,22 @@ static quint64 fontDirsSignature(FcConfig *config)
 void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
 {
     if (m_reread) {
-        // Asked from an event the re-read's wait let run: the last index answers a lookup, and
-        // a look at the font folders waits for that re-read instead of starting another.
+        // A re-read under way (one a wait let events run from, or one a stopped walk left):
+        // the last index answers a lookup, and a look at the font folders takes that re-read
+        // in instead of starting another. A walk's own listing breathes while it ends; one
+        // asked from an event of a wait's breath waits without events.
         if (!checkUpToDate)
             return;
-        waitForReread(false);
+        waitForReread(breathing && !m_waitingForReread);
         if (m_valid)
             return;
+    }
+    if (!m_valid && !checkUpToDate && !m_indexLacks && !m_needReload && m_rebuilds > 0) {
+        // Only fonts taken back since the last index: it answers meanwhile (Qt keeps the
+        // families of files taken back, so nothing it is asked for is unknown to it), while
+        // the index without them is made on the worker; the next families() takes it in.
+        startReread();
+        return;
     }
     if (m_valid && !m_needReload) {
         if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature(nullptr) == m_dirsSignature))
@@ -552,12 +564,19 @@ void FontKit::adoptIndex(Index &index)
     m_resolved.clear();
     ++m_rebuilds;
     m_valid = true;
+    m_indexLacks = false;
 }
 
 // How often the wait for a re-read lets events run.
 constexpr auto kRereadBreath = std::chrono::milliseconds(10);
 
 void FontKit::reread(bool breathing)
+{
+    startReread();
+    waitForReread(breathing);
+}
+
+void FontKit::startReread()
 {
     // A new configuration reads the changed folders, on a worker thread: fontconfig keeps
     // separate configurations apart, so this one, current, serves every lookup meanwhile.
@@ -591,7 +610,6 @@ void FontKit::reread(bool breathing)
     });
     m_needReload = false; // answered by this re-read; asked again only by a later change
     m_reread = job;
-    waitForReread(breathing);
 }
 
 void FontKit::waitForReread(bool breathing)
@@ -603,6 +621,8 @@ void FontKit::waitForReread(bool breathing)
     // walk is asked to stop (the quit), its caller is let go at once: the re-read goes on,
     // the last index answering until the next families() takes it in.
     Walk *walk = breathing ? Walk::current() : nullptr;
+    const bool wasWaiting = std::exchange(m_waitingForReread, m_waitingForReread || walk != nullptr);
+    const auto waited = qScopeGuard([this, wasWaiting] { m_waitingForReread = wasWaiting; });
     const auto ready = [&job](std::chrono::milliseconds wait) {
         return job->done.wait_for(wait) == std::future_status::ready;
     };
@@ -633,6 +653,7 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
         job->taken = true;
         m_reread.reset();
         m_valid = false;
+        m_indexLacks = true;
         return;
     }
     // Qt knows every new file before the index that names its family is taken in: until
@@ -673,8 +694,12 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
         FcConfigDestroy(old);
     m_dirsSignature = index.dirsSignature;
     adoptIndex(index);
-    if (activationsChanged)
-        m_valid = false; // the index lacks them: listed again at the next question
+    if (activationsChanged) {
+        m_valid = false; // listed again at the next question
+        const QSet<QString> carried(job->activated.cbegin(), job->activated.cend());
+        m_indexLacks = std::any_of(m_activated.cbegin(), m_activated.cend(),
+                                   [&carried](const QString &file) { return !carried.contains(file); });
+    }
 }
 
 void FontKit::registerNewFilesWithQt()
@@ -905,6 +930,7 @@ int FontKit::activate(const QString &file, bool onlyLocal, QString *installedPat
     m_activatedSet.insert(path);
     // Qt put the file into this process's fontconfig application fonts; list again.
     m_valid = false;
+    m_indexLacks = true;
     return Success;
 }
 
@@ -978,6 +1004,7 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
     // fontconfig lists the files from the folder; the new index registers them with Qt.
     refreshFolder(userFontsFolder(), true);
     m_valid = false;
+    m_indexLacks = true;
     m_familiesValid = false;
     ensureIndex(true, true);
 }
@@ -1003,6 +1030,7 @@ void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
         m_activatedSet.insert(to);
     }
     m_valid = false;
+    m_indexLacks = true;
     m_familiesValid = false;
 }
 
