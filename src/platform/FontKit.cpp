@@ -194,7 +194,6 @@ FontKit::~FontKit()
 void FontKit::invalidate()
 {
     m_valid = false;
-    m_indexLacks = true;
     m_needReload = true;
     m_familiesValid = false;
 }
@@ -229,13 +228,6 @@ void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
         waitForReread(breathing && !m_waitingForReread);
         if (m_valid)
             return;
-    }
-    if (!m_valid && !checkUpToDate && !m_indexLacks && !m_needReload && m_rebuilds > 0) {
-        // Only fonts taken back since the last index: it answers meanwhile (Qt keeps the
-        // families of files taken back, so nothing it is asked for is unknown to it), while
-        // the index without them is made on the worker; the next families() takes it in.
-        startReread();
-        return;
     }
     if (m_valid && !m_needReload) {
         if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature(nullptr) == m_dirsSignature))
@@ -564,7 +556,6 @@ void FontKit::adoptIndex(Index &index)
     m_resolved.clear();
     ++m_rebuilds;
     m_valid = true;
-    m_indexLacks = false;
 }
 
 // How often the wait for a re-read lets events run.
@@ -653,7 +644,6 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
         job->taken = true;
         m_reread.reset();
         m_valid = false;
-        m_indexLacks = true;
         return;
     }
     // Qt knows every new file before the index that names its family is taken in: until
@@ -694,12 +684,8 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
         FcConfigDestroy(old);
     m_dirsSignature = index.dirsSignature;
     adoptIndex(index);
-    if (activationsChanged) {
-        m_valid = false; // listed again at the next question
-        const QSet<QString> carried(job->activated.cbegin(), job->activated.cend());
-        m_indexLacks = std::any_of(m_activated.cbegin(), m_activated.cend(),
-                                   [&carried](const QString &file) { return !carried.contains(file); });
-    }
+    if (activationsChanged)
+        m_valid = false; // the index lacks them: listed again at the next question
 }
 
 void FontKit::registerNewFilesWithQt()
@@ -930,7 +916,6 @@ int FontKit::activate(const QString &file, bool onlyLocal, QString *installedPat
     m_activatedSet.insert(path);
     // Qt put the file into this process's fontconfig application fonts; list again.
     m_valid = false;
-    m_indexLacks = true;
     return Success;
 }
 
@@ -1004,7 +989,6 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved)
     // fontconfig lists the files from the folder; the new index registers them with Qt.
     refreshFolder(userFontsFolder(), true);
     m_valid = false;
-    m_indexLacks = true;
     m_familiesValid = false;
     ensureIndex(true, true);
 }
@@ -1030,7 +1014,6 @@ void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
         m_activatedSet.insert(to);
     }
     m_valid = false;
-    m_indexLacks = true;
     m_familiesValid = false;
 }
 

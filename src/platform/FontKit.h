@@ -238,9 +238,6 @@ private:
 
     bool m_valid = false;
     bool m_needReload = false;
-    // The index may lack fonts given since it was made (activated, installed, moved): a
-    // lookup lists them at once. With fonts only taken back, the last index answers.
-    bool m_indexLacks = false;
     bool m_waitingForReread = false; // a wait for the re-read lets events run
     std::shared_ptr<Reread> m_reread; // the re-read under way, while its caller waits
     int m_rebuilds = 0;

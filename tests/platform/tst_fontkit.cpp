@@ -124,7 +124,6 @@ private slots:
     void quitDuringTheRereadEndsItCleanly();
     void rereadAStoppedWalkLeftIsTakenInWhileEventsRun_data();
     void rereadAStoppedWalkLeftIsTakenInWhileEventsRun();
-    void lookupAfterFontsTakenBackLeavesTheListingToTheWorker();
 
     void resolveFamily_data();
     void resolveFamily();
@@ -803,37 +802,6 @@ void TestFontKit::rereadAStoppedWalkLeftIsTakenInWhileEventsRun()
     QVERIFY(qtDraws(dropped));
     if (!takenBack)
         QCOMPARE(kit.deactivate(activatedFile), 0);
-}
-
-// Fonts taken back leave the last index answering the lookups that follow (Qt still holds
-// their families), with no listing of every font on the caller's thread; the next listing
-// lists without them. A font activated is known to a lookup at once.
-void TestFontKit::lookupAfterFontsTakenBackLeavesTheListingToTheWorker()
-{
-    auto &kit = FontKit::instance();
-    const QString dir = Sandbox::tempDir() + QStringLiteral("/taken back");
-    const QString first = FontMaker::makeFontFile(QStringLiteral("Chi Taken Back"), dir);
-    const QString second = FontMaker::makeFontFile(QStringLiteral("Psi Activated Later"), dir);
-    QCOMPARE(kit.activate(first, true), 0);
-    QVERIFY(kit.families().contains(QStringLiteral("Chi Taken Back")));
-    const int builds = kit.rebuildCount();
-
-    QCOMPARE(kit.deactivate(first), 0);
-    const QString fixture = Sandbox::fixtureFamily();
-    QCOMPARE(kit.familyFile(fixture), Sandbox::fixtureFile(fixture));
-    QCOMPARE(kit.rebuildCount(), builds);
-    {
-        platform::Walk walk;
-        const QStringList listed = kit.families();
-        QVERIFY(!listed.contains(QStringLiteral("Chi Taken Back")));
-        QVERIFY(listed.contains(fixture));
-    }
-    QVERIFY(!kit.hasFamily(QStringLiteral("Chi Taken Back")));
-
-    QCOMPARE(kit.activate(second, true), 0);
-    QCOMPARE(kit.familyFile(QStringLiteral("Psi Activated Later")), second);
-    QVERIFY(qtDraws(QStringLiteral("Psi Activated Later")));
-    QCOMPARE(kit.deactivate(second), 0);
 }
 
 void TestFontKit::resolveFamily_data()
