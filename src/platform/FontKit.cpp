@@ -16,6 +16,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <fontconfig/fontconfig.h>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,11 +219,13 @@ static quint64 fontDirsSignature(FcConfig *config)
 void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
 {
     if (m_reread) {
-        // Asked from an event the re-read's wait let run: the last index answers a lookup, and
-        // a look at the font folders waits for that re-read instead of starting another.
+        // A re-read under way (one a wait let events run from, or one a stopped walk left):
+        // the last index answers a lookup, and a look at the font folders takes that re-read
+        // in instead of starting another. A walk's own listing breathes while it ends; one
+        // asked from an event of a wait's breath waits without events.
         if (!checkUpToDate)
             return;
-        waitForReread(false);
+        waitForReread(breathing && !m_waitingForReread);
         if (m_valid)
             return;
     }
@@ -559,6 +563,12 @@ constexpr auto kRereadBreath = std::chrono::milliseconds(10);
 
 void FontKit::reread(bool breathing)
 {
+    startReread();
+    waitForReread(breathing);
+}
+
+void FontKit::startReread()
+{
     // A new configuration reads the changed folders, on a worker thread: fontconfig keeps
     // separate configurations apart, so this one, current, serves every lookup meanwhile.
     // The activated fonts are carried over from the current one's application fonts.
@@ -591,7 +601,6 @@ void FontKit::reread(bool breathing)
     });
     m_needReload = false; // answered by this re-read; asked again only by a later change
     m_reread = job;
-    waitForReread(breathing);
 }
 
 void FontKit::waitForReread(bool breathing)
@@ -603,6 +612,8 @@ void FontKit::waitForReread(bool breathing)
     // walk is asked to stop (the quit), its caller is let go at once: the re-read goes on,
     // the last index answering until the next families() takes it in.
     Walk *walk = breathing ? Walk::current() : nullptr;
+    const bool wasWaiting = std::exchange(m_waitingForReread, m_waitingForReread || walk != nullptr);
+    const auto waited = qScopeGuard([this, wasWaiting] { m_waitingForReread = wasWaiting; });
     const auto ready = [&job](std::chrono::milliseconds wait) {
         return job->done.wait_for(wait) == std::future_status::ready;
     };

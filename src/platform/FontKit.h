@@ -215,6 +215,8 @@ private:
     // The font folders changed: a new configuration and its index are made on a worker
     // thread, then taken in on this one.
     void reread(bool breathing);
+    // Starts that re-read, with the activations carried over, and leaves it running.
+    void startReread();
     void waitForReread(bool breathing);
     void takeReread(const std::shared_ptr<Reread> &job, bool breathing);
     void forgetForQt(const QString &file);
@@ -241,6 +243,7 @@ private:
 
     bool m_valid = false;
     bool m_needReload = false;
+    bool m_waitingForReread = false; // a wait for the re-read lets events run
     std::shared_ptr<Reread> m_reread; // the re-read under way, while its caller waits
     int m_rebuilds = 0;
     quint64 m_dirsSignature = 0;

@@ -122,6 +122,8 @@ private slots:
     void installInsideAWalkRefreshesTheFolderWhileEventsRun();
     void activatedFontsSurviveTheReread();
     void quitDuringTheRereadEndsItCleanly();
+    void rereadAStoppedWalkLeftIsTakenInWhileEventsRun_data();
+    void rereadAStoppedWalkLeftIsTakenInWhileEventsRun();
 
     void resolveFamily_data();
     void resolveFamily();
@@ -746,6 +748,60 @@ void TestFontKit::quitDuringTheRereadEndsItCleanly()
     QCOMPARE(kit.rebuildCount(), builds + 1);
     QCOMPARE(kit.familyFile(family), file);
     QVERIFY(qtDraws(family));
+}
+
+void TestFontKit::rereadAStoppedWalkLeftIsTakenInWhileEventsRun_data()
+{
+    QTest::addColumn<bool>("takenBack");
+    QTest::newRow("activations kept") << false;
+    QTest::newRow("what the walk activated taken back") << true;
+}
+
+// A walk stopped (Esc on a folder listing) while the re-read of a few hundred new fonts runs
+// leaves it running; the next walk's listing takes it in breathing, a lookup from an event
+// answering from the last index, and lists what fontconfig holds, without what the stopped
+// walk activated once that is taken back.
+void TestFontKit::rereadAStoppedWalkLeftIsTakenInWhileEventsRun()
+{
+    QFETCH(bool, takenBack);
+    auto &kit = FontKit::instance();
+    const QString activated = QStringLiteral("Upsilon Activated");
+    const QString activatedFile = FontMaker::makeFontFile(activated, Sandbox::tempDir() + QStringLiteral("/activated"));
+    QCOMPARE(kit.activate(activatedFile, true), 0);
+    const QString dir = Sandbox::userFontsDir() + QStringLiteral("/many");
+    for (int i = 0; i < 300; ++i)
+        FontMaker::makeFontFile(QStringLiteral("Phi Dropped In %1").arg(i, 3, 10, QLatin1Char('0')), dir);
+    const QString dropped = QStringLiteral("Phi Dropped In 299");
+    const int builds = kit.rebuildCount();
+    {
+        platform::Walk walk;
+        QVERIFY(walk.started());
+        QTimer::singleShot(0, [&walk] { walk.stop(); });
+        kit.families();
+        QVERIFY(walk.stopped());
+    }
+    QCOMPARE(kit.rebuildCount(), builds); // the re-read still runs
+    if (takenBack)
+        QCOMPARE(kit.deactivate(activatedFile), 0);
+
+    platform::Walk walk;
+    QVERIFY(walk.started());
+    bool ran = false;
+    bool knownDuringTheWait = true;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        knownDuringTheWait = kit.hasFamily(dropped);
+    });
+    const QStringList listed = kit.families();
+    QVERIFY(ran);
+    QVERIFY(!knownDuringTheWait);
+    QVERIFY(!walk.stopped());
+    QVERIFY(listed.contains(dropped));
+    QCOMPARE(listed.contains(activated), !takenBack);
+    QCOMPARE(kit.hasFamily(activated), !takenBack);
+    QVERIFY(qtDraws(dropped));
+    if (!takenBack)
+        QCOMPARE(kit.deactivate(activatedFile), 0);
 }
 
 void TestFontKit::resolveFamily_data()
