@@ -2,6 +2,7 @@
 
 #include "platform/FontKit.h"
 #include "platform/FontSetIndex.h"
+#include "platform/Text.h"
 #include "platform/TextArea.h"
 
 #include <QCoreApplication>
@@ -582,13 +583,7 @@ QList<QTextLayout::FormatRange> FallbackFamilies::fallbackRanges(const QString &
     int lastBaseFamily = 0;
     for (qsizetype i = 0; i < text.size();) {
         const int at = int(i);
-        char32_t ch = text.at(i).unicode();
-        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            i += 2;
-        } else {
-            ++i;
-        }
+        const char32_t ch = platform::text::nextCodePoint(text, i, text.size());
         int family = 0;
         if (ch < 128 && ascii[ch] >= 0) {
             family = ascii[ch];
@@ -632,13 +627,7 @@ qsizetype FallbackFamilies::prepare(const QString &text, qsizetype from, qsizety
     quint32 lastKey = 0xFFFFFFFFu;
     for (qsizetype i = std::max<qsizetype>(0, from); i < to;) {
         const qsizetype at = i;
-        char32_t ch = text.at(i).unicode();
-        if (QChar::isHighSurrogate(ch) && i + 1 < to && text.at(i + 1).isLowSurrogate()) {
-            ch = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-            i += 2;
-        } else {
-            ++i;
-        }
+        const char32_t ch = platform::text::nextCodePoint(text, i, to);
         if (isControl(ch) || followsPrevious(ch))
             continue;
         const quint32 key = listKey(ch);

@@ -1,5 +1,6 @@
 #include "platform/InkMargins.h"
 
+#include "platform/Text.h"
 #include "platform/TextArea.h"
 
 #include <QCoreApplication>
@@ -157,14 +158,8 @@ QMarginsF overhangOf(const QTextBlock &block, int start, int length)
     InkOfFonts &fonts = inkOfFonts();
     const auto measureSpan = [&](const QFont &font, int from, int to) {
         FontInk &ink = fonts.of(font);
-        for (int i = from; i < to;) {
-            char32_t ch = whole.at(i).unicode();
-            if (QChar::isHighSurrogate(ch) && i + 1 < to && whole.at(i + 1).isLowSurrogate()) {
-                ch = QChar::surrogateToUcs4(whole.at(i), whole.at(i + 1));
-                i += 2;
-            } else {
-                ++i;
-            }
+        for (qsizetype i = from; i < to;) {
+            const char32_t ch = text::nextCodePoint(whole, i, to);
             if (ch > U' ')
                 ink.add(reach, ch);
         }

@@ -60,5 +60,14 @@ QString trim(const QString &source);
 // Character codes: chr(13) is a carriage return; asc() of the empty text is 0.
 QString chr(int code);
 int asc(const QString &source);
+// The character at `i` (a surrogate pair whole when both halves lie before `end`), moving `i`
+// past it.
+inline char32_t nextCodePoint(const QString &text, qsizetype &i, qsizetype end)
+{
+    const QChar first = text.at(i++);
+    if (first.isHighSurrogate() && i < end && text.at(i).isLowSurrogate())
+        return QChar::surrogateToUcs4(first, text.at(i++));
+    return first.unicode();
+}
 
 } // namespace platform::text
