@@ -115,6 +115,8 @@ struct FontKit::Index
     QSet<QString> rawNamedFamilies;  // case-folded families with a file name that is not UTF-8
     QStringList sorted;              // the typographic families, sorted ignoring case
     QHash<QString, QString> spelling; // lower-case name -> spelling of its typographic family
+    // file -> each of its faces' other names (lower-case) with the family the face is of
+    QHash<QString, QList<QPair<QString, int>>> otherNames;
 };
 
 // What Qt's font database holds of each file: Qt reads a file once, when it reads fontconfig
@@ -226,10 +228,10 @@ void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
         if (!checkUpToDate)
             return;
         waitForReread(breathing && !m_waitingForReread);
-        if (m_valid)
+        if (isListed())
             return;
     }
-    if (m_valid && !m_needReload) {
+    if (isListed() && !m_needReload) {
         if (!checkUpToDate || (FcConfigUptoDate(nullptr) && fontDirsSignature(nullptr) == m_dirsSignature))
             return;
         m_needReload = true;
@@ -240,7 +242,7 @@ void FontKit::ensureIndex(bool checkUpToDate, bool breathing)
     // with the activations carried over lists what the current one would).
     if (m_rebuilds > 0 && (m_needReload || breathing)) {
         reread(breathing);
-        if (m_valid || m_reread)
+        if (isListed() || m_reread)
             return; // (a re-read a stopped walk left goes on: the last index answers)
         // The activations changed while it read: listed once more, from the new configuration.
     }
@@ -381,7 +383,7 @@ bool FontKit::buildIndex(Index &index, const QString &user, const std::atomic<bo
     // Each font's typographic family holds its faces; its other names (legacy per-weight and
     // per-width names, names in other languages) lead to that family unless a font has the
     // name as its own typographic family.
-    QList<QPair<int, QStringList>> otherNames; // slot, names
+    QList<QPair<QString, QPair<int, QStringList>>> otherNames; // file, slot, names
     if (set) {
         for (int i = 0; i < set->nfont; ++i) {
             if (stop && i % 256 == 0 && stop->load(std::memory_order_relaxed)) {
@@ -430,14 +432,21 @@ bool FontKit::buildIndex(Index &index, const QString &user, const std::atomic<bo
                 slot = *it;
             }
             index.families[size_t(slot)].faces.push_back(face);
-            otherNames.append({slot, names});
+            otherNames.append({face.file, {slot, names}});
         }
         FcFontSetDestroy(set);
     }
     for (const auto &entry : std::as_const(otherNames)) {
-        for (const QString &name : entry.second) {
-            if (!name.isEmpty())
-                index.byName.insert(foldCase(name), index.byName.value(foldCase(name), entry.first));
+        const QString &file = entry.first;
+        const int slot = entry.second.first;
+        const QString own = foldCase(index.families[size_t(slot)].name);
+        for (const QString &name : entry.second.second) {
+            if (name.isEmpty())
+                continue;
+            const QString key = foldCase(name);
+            index.byName.insert(key, index.byName.value(key, slot));
+            if (key != own)
+                index.otherNames[file].append({key, slot});
         }
     }
 
@@ -552,6 +561,10 @@ void FontKit::adoptIndex(Index &index)
     std::swap(m_rawNamedFamilies, index.rawNamedFamilies);
     std::swap(m_families, index.sorted);
     std::swap(m_installed, index.spelling);
+    std::swap(m_otherNames, index.otherNames);
+    // Every activation is in it: a listing of the current configuration, or a re-read that
+    // carried them (one that lacks some marks the index invalid itself).
+    m_unlisted.clear();
     m_familiesValid = true;
     m_resolved.clear();
     ++m_rebuilds;
@@ -684,8 +697,86 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
         FcConfigDestroy(old);
     m_dirsSignature = index.dirsSignature;
     adoptIndex(index);
-    if (activationsChanged)
-        m_valid = false; // the index lacks them: listed again at the next question
+    if (activationsChanged) {
+        // Fonts taken back while it read leave its index; fonts activated meanwhile are not
+        // in it: listed again at the next question.
+        QSet<QString> takenBack(job->activated.cbegin(), job->activated.cend());
+        takenBack.subtract(m_activatedSet);
+        hideFiles(takenBack);
+        for (const QString &file : std::as_const(m_activated)) {
+            if (!m_indexFiles.contains(file))
+                m_unlisted.insert(file);
+        }
+    }
+}
+
+// Takes files out of the index as a listing without them would leave it, in one pass over
+// the families (listing every installed font again takes a second with 20,000 installed):
+// families left with no face go, and so do the other names only their faces brought. A name
+// two families share keeps the family it led to while that family still has it.
+void FontKit::hideFiles(const QSet<QString> &files)
+{
+    QSet<QString> gone;
+    for (const QString &file : files) {
+        if (m_indexFiles.contains(file))
+            gone.insert(file);
+    }
+    if (gone.isEmpty())
+        return;
+    std::vector<int> slotNow(m_index.size(), -1);
+    std::vector<Family> kept;
+    kept.reserve(m_index.size());
+    for (size_t i = 0; i < m_index.size(); ++i) {
+        Family &family = m_index[i];
+        const auto end = std::remove_if(family.faces.begin(), family.faces.end(),
+                                        [&](const Face &face) { return gone.contains(face.file); });
+        const bool lost = end != family.faces.end();
+        family.faces.erase(end, family.faces.end());
+        if (family.faces.empty()) {
+            m_rawNamedFamilies.remove(foldCase(family.name));
+            continue;
+        }
+        if (lost) {
+            family.regular = nearestFace(family, false, false);
+            const bool raw = std::any_of(family.faces.cbegin(), family.faces.cend(),
+                                         [](const Face &face) { return hasRawBytes(face.file); });
+            if (!raw)
+                m_rawNamedFamilies.remove(foldCase(family.name));
+        }
+        slotNow[i] = int(kept.size());
+        kept.push_back(std::move(family));
+    }
+    for (const QString &file : std::as_const(gone)) {
+        m_indexFiles.remove(file);
+        m_otherNames.remove(file);
+    }
+    // The other names the remaining faces bring, and the families they lead to.
+    QSet<QPair<QString, int>> brought;
+    QHash<QString, int> firstBringer;
+    for (auto it = m_otherNames.begin(); it != m_otherNames.end(); ++it) {
+        for (auto &name : it.value()) {
+            name.second = slotNow[size_t(name.second)];
+            brought.insert(name);
+            firstBringer.insert(name.first, std::min(firstBringer.value(name.first, name.second), name.second));
+        }
+    }
+    QHash<QString, int> byName;
+    byName.reserve(m_byName.size());
+    for (size_t slot = 0; slot < kept.size(); ++slot)
+        byName.insert(foldCase(kept[slot].name), int(slot));
+    for (auto it = m_byName.cbegin(); it != m_byName.cend(); ++it) {
+        if (byName.contains(it.key()))
+            continue;
+        const int now = slotNow[size_t(it.value())];
+        if (now >= 0 && brought.contains({it.key(), now}))
+            byName.insert(it.key(), now);
+        else if (const auto bringer = firstBringer.constFind(it.key()); bringer != firstBringer.constEnd())
+            byName.insert(it.key(), *bringer);
+    }
+    m_index = std::move(kept);
+    m_byName = std::move(byName);
+    m_familiesValid = false;
+    computeFamilies();
 }
 
 void FontKit::registerNewFilesWithQt()
@@ -915,7 +1006,7 @@ int FontKit::activate(const QString &file, bool onlyLocal, QString *installedPat
     m_activated << path;
     m_activatedSet.insert(path);
     // Qt put the file into this process's fontconfig application fonts; list again.
-    m_valid = false;
+    m_unlisted.insert(path);
     return Success;
 }
 
@@ -1098,8 +1189,7 @@ int FontKit::deactivate(const QString &file, bool onlyLocal)
     m_activated.removeAll(path);
     forgetForQt(path);
     dropAppFont(path);
-    m_valid = false;
-    m_familiesValid = false;
+    tookBack({path});
     return Success;
 }
 
@@ -1123,8 +1213,16 @@ void FontKit::deactivateFiles(const QStringList &files)
     for (const QString &file : std::as_const(removed))
         forgetForQt(file);
     setAppFonts(nullptr, copyAppFonts(nullptr, [&](const QString &f) { return !removed.contains(f); }));
-    m_valid = false;
-    m_familiesValid = false;
+    tookBack(removed);
+}
+
+void FontKit::tookBack(const QSet<QString> &files)
+{
+    // The index answers without them at once. A re-read under way carried them; it is
+    // taken in without them.
+    m_unlisted.subtract(files);
+    hideFiles(files);
+    m_resolved.clear();
 }
 
 bool FontKit::isActivated(const QString &file) const

@@ -220,6 +220,11 @@ private:
     void waitForReread(bool breathing);
     void takeReread(const std::shared_ptr<Reread> &job, bool breathing);
     void forgetForQt(const QString &file);
+    // Files taken back from this process: out of the index and of what waits to be listed.
+    void tookBack(const QSet<QString> &files);
+    void hideFiles(const QSet<QString> &files);
+    // Whether the index lists what fontconfig holds, as far as the program changed it.
+    bool isListed() const { return m_valid && m_unlisted.isEmpty(); }
     void registerNewFilesWithQt();
     QString matchFamily(const QString &requested);
     QString earlyMatch(const QString &requested);
@@ -250,6 +255,9 @@ private:
     std::vector<Family> m_index;
     QHash<QString, int> m_byName;      // lower-case name (typographic or legacy) -> m_index
     QSet<QString> m_indexFiles;        // every file the index holds
+    // file -> each of its faces' other names (lower-case) with the family it leads to
+    QHash<QString, QList<QPair<QString, int>>> m_otherNames;
+    QSet<QString> m_unlisted;          // activated files the index does not list yet
     QSet<QString> m_filesKnownToQt;    // files Qt's database has (listed at start or registered)
     bool m_familiesValid = false;
     QStringList m_families;

@@ -122,6 +122,8 @@ private slots:
     void installInsideAWalkRefreshesTheFolderWhileEventsRun();
     void activatedFontsSurviveTheReread();
     void quitDuringTheRereadEndsItCleanly();
+    void takingBackNeedsNoNewListing_data();
+    void takingBackNeedsNoNewListing();
     void rereadAStoppedWalkLeftIsTakenInWhileEventsRun_data();
     void rereadAStoppedWalkLeftIsTakenInWhileEventsRun();
 
@@ -750,6 +752,58 @@ void TestFontKit::quitDuringTheRereadEndsItCleanly()
     QVERIFY(qtDraws(family));
 }
 
+void TestFontKit::takingBackNeedsNoNewListing_data()
+{
+    QTest::addColumn<bool>("listedFirst");
+    QTest::addColumn<QStringList>("takenBack");
+    QTest::addColumn<int>("listings");
+    const QStringList all{QStringLiteral("regular"), QStringLiteral("medium"), QStringLiteral("bold"),
+                          QStringLiteral("bolditalic")};
+    QTest::newRow("listed, every face taken back") << true << all << 0;
+    QTest::newRow("listed, the face with a legacy name of its own taken back") << true
+        << QStringList{QStringLiteral("medium")} << 0;
+    QTest::newRow("listed, the regular face taken back") << true << QStringList{QStringLiteral("regular")} << 0;
+    QTest::newRow("taken back before any listing (Esc on an activation)") << false << all << 0;
+    QTest::newRow("some taken back before any listing: the others are listed") << false
+        << QStringList{QStringLiteral("bold")} << 1;
+}
+
+// Fonts taken back leave the index as a listing without them would, without listing every
+// installed font again (a second with 20,000 installed, on a lookup that is no listing).
+void TestFontKit::takingBackNeedsNoNewListing()
+{
+    QFETCH(bool, listedFirst);
+    QFETCH(QStringList, takenBack);
+    QFETCH(int, listings);
+    auto &kit = FontKit::instance();
+    const auto files = activateQuillTest();
+    for (const QString &file : files)
+        QCOMPARE(kit.activate(file, true), 0);
+    if (listedFirst)
+        QCOMPARE(kit.familyFiles(QStringLiteral("Quill Test")).size(), 4);
+    const int builds = kit.rebuildCount();
+    QStringList gone;
+    for (const QString &face : std::as_const(takenBack))
+        gone << files.value(face);
+    kit.deactivateFiles(gone);
+
+    const QStringList names{QStringLiteral("Quill Test"), QStringLiteral("quill test condensed medium"),
+                            QStringLiteral("Quill Test Bold"), Sandbox::fixtureFamily()};
+    const auto answers = [&] {
+        QStringList found{kit.families().join(QLatin1Char('|'))};
+        for (const QString &name : names)
+            found << kit.familyName(name) + QLatin1Char(':') + kit.familyFiles(name).join(QLatin1Char(','))
+                         + QLatin1Char(':') + kit.familyFile(name);
+        return found;
+    };
+    const QStringList answered = answers();
+    QCOMPARE(kit.rebuildCount(), builds + listings);
+    kit.invalidate();
+    QCOMPARE(answered, answers()); // what a listing of fontconfig gives
+    QCOMPARE(kit.hasFamily(QStringLiteral("Quill Test")), takenBack.size() < files.size());
+    kit.deactivateFiles(kit.activatedFiles());
+}
+
 void TestFontKit::rereadAStoppedWalkLeftIsTakenInWhileEventsRun_data()
 {
     QTest::addColumn<bool>("takenBack");
@@ -797,6 +851,7 @@ void TestFontKit::rereadAStoppedWalkLeftIsTakenInWhileEventsRun()
     QVERIFY(!knownDuringTheWait);
     QVERIFY(!walk.stopped());
     QVERIFY(listed.contains(dropped));
+    QCOMPARE(kit.rebuildCount(), builds + 1); // the fonts taken back need no listing of their own
     QCOMPARE(listed.contains(activated), !takenBack);
     QCOMPARE(kit.hasFamily(activated), !takenBack);
     QVERIFY(qtDraws(dropped));
