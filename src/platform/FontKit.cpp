@@ -724,6 +724,7 @@ void FontKit::hideFiles(const QSet<QString> &files)
     if (gone.isEmpty())
         return;
     std::vector<int> slotNow(m_index.size(), -1);
+    QSet<QString> dropped;
     std::vector<Family> kept;
     kept.reserve(m_index.size());
     for (size_t i = 0; i < m_index.size(); ++i) {
@@ -734,6 +735,7 @@ void FontKit::hideFiles(const QSet<QString> &files)
         family.faces.erase(end, family.faces.end());
         if (family.faces.empty()) {
             m_rawNamedFamilies.remove(foldCase(family.name));
+            dropped.insert(family.name);
             continue;
         }
         if (lost) {
@@ -775,8 +777,13 @@ void FontKit::hideFiles(const QSet<QString> &files)
     }
     m_index = std::move(kept);
     m_byName = std::move(byName);
-    m_familiesValid = false;
-    computeFamilies();
+    if (!m_familiesValid)
+        return;
+    // The sorted list keeps its order without the families gone.
+    m_families.removeIf([&](const QString &name) { return dropped.contains(name); });
+    m_installed.clear();
+    for (auto it = m_byName.cbegin(); it != m_byName.cend(); ++it)
+        m_installed.insert(it.key(), m_index[size_t(it.value())].name);
 }
 
 void FontKit::registerNewFilesWithQt()
