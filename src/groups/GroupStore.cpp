@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -478,6 +479,11 @@ constexpr int kReadWaitMs = 2 * groupfiles::kWriterWaitMs;
 constexpr int kSettleMs = groupfiles::kSettleMs;
 // An edit that keeps meeting other writers' changes gives up after this many rounds.
 constexpr int kMostRounds = 100;
+// A program that saves by rename may read the group in the instant an edit's exchange has taken
+// out a save of its own (before the edit puts those lines back), and rename what it read over the
+// group once it has written and synced it: the edit that met such a save watches the group this
+// long after it placed its file (see slowSaveTakingOut).
+constexpr int kSlowSaveWatchMs = groupfiles::kWriterWaitMs;
 
 // Whether an edit that must begin another round gives up instead: the window it breathes for was
 // asked to stop (the quit, which waits for it with the windows hidden). The round in progress
@@ -713,6 +719,43 @@ QList<QByteArray> linesBeyond(const QList<QByteArray> &more, const QList<QByteAr
     return beyond;
 }
 
+// Watches the group's file for kSlowSaveWatchMs, looking at it at each change of its name's file,
+// size or times: answers what it holds at the first look that lacks every copy of a line of
+// `takenOut` (lines of another program that the edit's exchanges took out of the group for a
+// moment, and put back); nothing when none came, the group went, or the edit's window was asked
+// to stop.
+std::optional<QByteArray> slowSaveTakingOut(const QString &path, const QList<QByteArray> &takenOut)
+{
+    const QByteArray name = platform::encodeFileName(path);
+    const auto stamp = [&name](struct stat &info) { return ::lstat(name.constData(), &info) == 0; };
+    const auto same = [](const struct stat &a, const struct stat &b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    };
+    struct stat seen {};
+    QElapsedTimer watched;
+    watched.start();
+    for (bool first = true; watched.elapsed() < kSlowSaveWatchMs && !platform::asideStopAsked(); first = false) {
+        struct stat now {};
+        if (!stamp(now))
+            return std::nullopt;
+        if (first || !same(now, seen)) {
+            seen = now;
+            Look look;
+            lookAt(path, look);
+            if (look.status != platform::FileRead::Status::Read)
+                return std::nullopt;
+            const QList<QByteArray> lines = linesOf(look.bytes, false);
+            const QSet<QByteArray> held(lines.cbegin(), lines.cend());
+            if (std::any_of(takenOut.cbegin(), takenOut.cend(), [&held](const QByteArray &line) { return !held.contains(line); }))
+                return look.bytes;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
 // The lines of other programs that an edit keeps: every line of the file the edit read and of
 // every file its exchanges took out of the group, as many times as one of them held it. What is
 // seen is counted only once an edit meets another program's change and asks what it lacks.
@@ -793,7 +836,11 @@ enum class Placing {
 // again to what the file then holds; so it is when another program wrote over the new file with
 // what it had read before. Every line of other programs that the edit read, or took out of the
 // group, stays in what it puts in place unless the edit itself removes it. Where the file system
-// cannot exchange two names, the look just before a plain rename is the last one before it. A
+// cannot exchange two names, the look just before a plain rename is the last one before it. An
+// edit whose exchange took out a save that another program renamed over the group after the last
+// look watches the group kSlowSaveWatchMs more: that program may have read the group before the
+// save's lines were back: a save of that read that comes meanwhile without them has them put
+// back again. A
 // file that was one of the earlier product's is written anew and loses its type: the new file
 // carries no extended attribute, and a sidecar that still marks it goes.
 Placing place(GroupLines &group, const Change &change)
@@ -812,6 +859,11 @@ Placing place(GroupLines &group, const Change &change)
     KeptLines kept;
     // Lines of other programs that this edit's exchanges took out of the group for a moment.
     QList<QByteArray> takenOut;
+    // Whether an exchange of this edit took out of the group a save that another program renamed
+    // over it after the edit's last look, and the lines of other programs that a file given back
+    // at once held beyond the edit's (out of the group between the two exchanges).
+    bool tookOutASave = false;
+    QList<QByteArray> givenBack;
     if (expected)
         kept.seeFile(*expected, earlier);
 
@@ -914,6 +966,8 @@ Placing place(GroupLines &group, const Change &change)
         // The group holds the new file; `was` is what it replaced, and `seen` what the edit
         // knows of that.
         QByteArray seen = *expected;
+        if (replaced != &now.file && was != seen)
+            tookOutASave = true;
         bool whole = true;
         for (int look = 0; look < 2 && whole; ++look) {
             if (look == 1) {
@@ -943,6 +997,11 @@ Placing place(GroupLines &group, const Change &change)
             // edit is applied again to the group as it then is, keeping what the group held
             // meanwhile (lines appended to the new file).
             earlier = replacedEarlier;
+            if (exchanged) {
+                const QList<QByteArray> beyond = linesBeyond(linesOf(was, replacedEarlier), linesOf(bytes, false));
+                kept.see(beyond);
+                givenBack << beyond;
+            }
             if (exchanged && writer.giveBack()) {
                 QFile back;
                 if (platform::openRegularFile(platform::decodeFileName(writer.replacedPath()), back)
@@ -961,8 +1020,28 @@ Placing place(GroupLines &group, const Change &change)
         // Another program that read the group before the swap may have written over the new
         // file since with what it read, or be about to.
         watchPlaced(path, ours);
-        if (const auto end = lookOnceMore(&bytes))
-            return *end;
+        if (const auto end = lookOnceMore(&bytes)) {
+            // Those of them that the edit placed (not those it removes itself).
+            QList<QByteArray> outForAMoment;
+            if (*end == Placing::Done && tookOutASave) {
+                const QList<QByteArray> placedLines = linesOf(bytes, false);
+                const QSet<QByteArray> placed(placedLines.cbegin(), placedLines.cend());
+                for (const QByteArray &line : takenOut + givenBack) {
+                    if (placed.contains(line))
+                        outForAMoment << line;
+                }
+            }
+            if (outForAMoment.isEmpty())
+                return *end;
+            // The program whose save was taken out may have read the group before the edit put
+            // its lines back, and save that read a while later: the lines go back once more.
+            const std::optional<QByteArray> found = slowSaveTakingOut(path, outForAMoment);
+            if (!found)
+                return *end;
+            if (const auto again = goOn(*found))
+                return *again;
+            continue;
+        }
     }
     // Given up (other programs kept it from landing, or it was stopped before another round):
     // the group stays as other programs left it, with the lines of theirs that this edit's

@@ -57,6 +57,15 @@ GroupChanges changesOf(const QSignalSpy &spy, int at)
     return spy.at(at).at(0).value<GroupChanges>();
 }
 
+// What the echo of a write already told is to the watcher: a file event that changes nothing a
+// look compares (the group's file given the mode it has).
+bool echoOf(const QString &name)
+{
+    const QByteArray path = QFile::encodeName(groupPath(name));
+    struct stat info;
+    return ::stat(path.constData(), &info) == 0 && ::chmod(path.constData(), info.st_mode & 07777) == 0;
+}
+
 // Lets events run until file events wait to be told (a burst waits only kSettleMs).
 bool eventsWaiting()
 {
@@ -168,14 +177,18 @@ void tst_GroupsWatcher::ownWriteToldOnceAtOnce()
     QCOMPARE(told.count(), 2);
 }
 
-// The file events of the program's last write, still waiting when it writes again, are that
-// write's echo: the next write is told once, as the group it changed. Another program's change
-// waiting then is told with the write.
+// File events still waiting when the program writes again that find the folder as its last look
+// left it are the echo of its last write: the next write is told once, as the group it changed.
+// Another program's change waiting then is told with the write.
 void tst_GroupsWatcher::writeSoonAfterAWriteIsToldOnce()
 {
     const QString logos = QStringLiteral("Logos");
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
     QCOMPARE(GroupStore::removeMembers(logos, {QStringLiteral("Alpha Bold")}), GroupStore::Result::Ok);
+    QCOMPARE(told.count(), 1);
+    // A write that lasts long lets events run, and its own file events may come in then and be
+    // taken in by the look that tells it: an echo is made sure of.
+    QVERIFY(echoOf(logos));
     QVERIFY(eventsWaiting());
     QCOMPARE(GroupStore::addMembers(logos, {QStringLiteral("Zeta 2")}), GroupStore::Result::Ok);
     QCOMPARE(told.count(), 2);

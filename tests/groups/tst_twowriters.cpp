@@ -229,7 +229,9 @@ int rewriteAsAnotherProgram(int argc, char **argv)
 // "--save-by-rename PATH MICROSECONDS [SYNC]": another program that takes no lock saves the file
 // until told to stop, as sync tools and editors do: it reads it, writes what it read and one line
 // more ("~~ 00000" ..) to a hidden file beside it, (syncs it, SYNC microseconds on a slow disk),
-// and renames that over it; then it says how many lines it wrote.
+// and renames that over it; then it says how many lines it wrote, and the number of each line of
+// its own that a read lacked when the save of that read came later than an edit watches for one
+// (groupfiles::kWriterWaitMs after the read: held up by a busy machine).
 int saveByRenameAsAnotherProgram(int argc, char **argv)
 {
     if (argc != 4 && argc != 5)
@@ -239,10 +241,14 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
     const QByteArray path(argv[2]);
     const QByteArray hidden = path.left(path.lastIndexOf('/') + 1) + ".saving-" + path.mid(path.lastIndexOf('/') + 1);
     int written = 0;
+    QByteArray lostLate;
     for (; !toldToStop(); ++written) {
         QByteArray bytes;
         if (!readPlainly(path.constData(), bytes))
             return 1;
+        const auto read = std::chrono::steady_clock::now();
+        const bool lacksLast = written > 0
+            && !bytes.contains("~~ " + QByteArray::number(written - 1).rightJustified(5, '0') + '\n');
         const int fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0 || !writeWhole(fd, bytes + QByteArray("~~ ") + QByteArray::number(written).rightJustified(5, '0') + '\n'))
             return 1;
@@ -251,15 +257,18 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
             std::this_thread::sleep_for(sync);
         if (::rename(hidden.constData(), path.constData()) != 0)
             return 1;
+        if (lacksLast && std::chrono::steady_clock::now() - read >= std::chrono::milliseconds(groupfiles::kWriterWaitMs))
+            lostLate += ' ' + QByteArray::number(written - 1);
         std::this_thread::sleep_for(every);
     }
-    std::printf("%d\n", written);
+    std::printf("%d%s\n", written, lostLate.constData());
     return 0;
 }
 
 // Tells another program that writes until told to stop that it should, and answers how many
-// lines it wrote (-1 when it did not end well); `late` gets the second number it says, if any.
-int stopAndCount(QProcess *process, int *late = nullptr)
+// lines it wrote (-1 when it did not end well); `late` gets the second number it says, if any,
+// and `more` every number after the first.
+int stopAndCount(QProcess *process, int *late = nullptr, QList<int> *more = nullptr)
 {
     process->closeWriteChannel();
     if (!endedWell(process))
@@ -269,6 +278,8 @@ int stopAndCount(QProcess *process, int *late = nullptr)
     const int written = said.value(0).toInt(&ok);
     if (late)
         *late = said.value(1).toInt();
+    for (qsizetype i = 1; more && i < said.size(); ++i)
+        *more << said.at(i).toInt();
     return ok ? written : -1;
 }
 
@@ -402,6 +413,8 @@ private slots:
     void editsWithASlowRenameWhileAnotherProgramAppends();
     void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename_data();
     void sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename();
+    void slowSaveReadWhileASaveWasTakenOutKeepsItsLines_data();
+    void slowSaveReadWhileASaveWasTakenOutKeepsItsLines();
 
 private:
     QStringList m_fontFiles;
@@ -436,6 +449,7 @@ void tst_TwoWriters::cleanup()
 {
     platform::hooks::beforeSync = nullptr;
     platform::hooks::beforeRename = nullptr;
+    platform::hooks::afterExchange = nullptr;
     platform::hooks::refuseLeases = false;
     platform::hooks::refuseExchange = false;
     if (groupManager *m = groupManager::existing())
@@ -1095,7 +1109,9 @@ void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename_dat
 // that program saves the group by rename every 20 ms; "Add to group:" adds a family every 100 ms,
 // 30 times: each answers, every line the other program saved is in the group at the end, and a
 // family that a save the other program made from what it read before the add took out again is
-// named in a message.
+// named in a message. A line of the other program's may be missing only where that program read
+// the group in the instant an edit had taken the line out and saved that read later than the
+// edit watches for it.
 void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
 {
     QFETCH(int, ourSyncMs);
@@ -1120,12 +1136,18 @@ void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
             wrong << QStringLiteral("Family %1 answered %2 (%3)").arg(i).arg(int(added)).arg(GroupStore::lastFailure());
         QTest::qWait(100);
     }
-    const int written = stopAndCount(saver);
+    QList<int> lostLate;
+    const int written = stopAndCount(saver, nullptr, &lostLate);
     QVERIFY(written > 0);
     const QHash<QByteArray, int> counts = lineCounts(group);
     QList<QByteArray> saved;
-    for (int i = 0; i < written; ++i)
-        saved << "~~ " + QByteArray::number(i).rightJustified(5, '0');
+    for (int i = 0; i < written; ++i) {
+        const QByteArray line = "~~ " + QByteArray::number(i).rightJustified(5, '0');
+        if (lostLate.contains(i) && !counts.contains(line))
+            qInfo("%s lost: the other program read the group without it and saved that read late", line.constData());
+        else
+            saved << line;
+    }
     wrong << notOnce(counts, saved, QStringLiteral("saved lines"));
     // A family may be missing: a save the other program made from what it read before an edit's
     // last look writes over it. The user is told.
@@ -1137,6 +1159,64 @@ void tst_TwoWriters::sortedAddsWithSlowSyncsWhileAnotherProgramSavesByRename()
     wrong.removeAll(QString());
     messages.clear();
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines saved; ").arg(written) + wrong.join(QStringLiteral("; "))));
+}
+
+void tst_TwoWriters::slowSaveReadWhileASaveWasTakenOutKeepsItsLines_data()
+{
+    // What the other program renames over the group between the edit's last look and its
+    // exchange: the group as the edit read it with these lines after it, or these lines alone
+    // (a save made from what it read before an earlier change).
+    QTest::addColumn<bool>("fromTheEditsRead");
+    QTest::addColumn<QByteArray>("firstSave");
+    QTest::addColumn<QList<QByteArray>>("theirs");
+    QTest::newRow("its save made from what the edit read") << true << QByteArray("Theirs 1\n")
+                                                            << QList<QByteArray>{"Theirs 1", "Theirs 2"};
+    QTest::newRow("its save made from an earlier read") << false << QByteArray("Old Member\nTheirs 1\n")
+                                                         << QList<QByteArray>{"Old Member", "Theirs 1", "Theirs 2"};
+}
+
+// Another program renames a save over Alpha just before an edit's exchange, which takes it out of
+// the group until the edit has put its lines back; in that instant the program reads the group
+// again, and renames what it read, with a line more, over it 60 ms later (a slow sync). Every line
+// of the other program's two saves and the family added are in the group once.
+void tst_TwoWriters::slowSaveReadWhileASaveWasTakenOutKeepsItsLines()
+{
+    QFETCH(bool, fromTheEditsRead);
+    QFETCH(QByteArray, firstSave);
+    QFETCH(QList<QByteArray>, theirs);
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    const QByteArray path = QFile::encodeName(groupPath(group));
+    const QByteArray hidden = QFile::encodeName(groupsDir() + QStringLiteral("/.saving-Alpha"));
+    const auto saveByRename = [path, hidden](const QByteArray &bytes) {
+        return writeFile(QFile::decodeName(hidden), bytes) && ::rename(hidden.constData(), path.constData()) == 0;
+    };
+    bool firstSaved = false;
+    int renames = 0;
+    platform::hooks::beforeRename = [&] {
+        if (++renames == 1)
+            firstSaved = saveByRename(fromTheEditsRead ? readGroup(group) + firstSave : firstSave);
+    };
+    std::atomic<bool> secondSaved = false;
+    std::thread saver;
+    int exchanges = 0;
+    platform::hooks::afterExchange = [&] {
+        if (++exchanges > 1)
+            return;
+        saver = std::thread([&secondSaved, saveByRename, read = readGroup(group)] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            secondSaved = saveByRename(read + "Theirs 2\n");
+        });
+    };
+    const GroupStore::Result added = GroupStore::addMembers(group, {QStringLiteral("Added")});
+    if (saver.joinable())
+        saver.join();
+    QCOMPARE(added, GroupStore::Result::Ok);
+    QVERIFY(firstSaved);
+    QVERIFY(secondSaved);
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    const QString wrong = notOnce(counts, theirs + QList<QByteArray>{"First Member", "Added"}, QStringLiteral("lines"));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(": ") + QString::fromLatin1(readGroup(group))));
 }
 
 int main(int argc, char **argv)
