@@ -480,6 +480,8 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
             continue;
         }
         ++looked;
+        // A group that reads as none says why (a look at which no read was taken at all).
+        QVERIFY2(shown.has_value(), qPrintable(GroupStore::lastFailure()));
         if (!settledTorn) {
             QCOMPARE(told.count(), 0);
             QCOMPARE(shown, before);
