@@ -156,11 +156,12 @@ void measureLargeGroup(FontViewerWindow *w, const Report &report)
 
     App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
     groupManager *m = groupManager::existing();
-    if (!m || !choose(m->PopupMenu1(), kLarge) || !choose(m->PopupMenu2(), kSmall)) {
+    if (!m || m->PopupMenu1()->findText(kLarge) <= 0 || !choose(m->PopupMenu2(), kSmall)) {
         std::fprintf(stderr, "no Group Manager or no group '%s' in it\n", qPrintable(kLarge));
         return;
     }
     QCoreApplication::processEvents();
+    report("large_manager_choose_hold", holdOf([&] { choose(m->PopupMenu1(), kLarge); }));
     m->Listbox2()->setListIndex(0);
     report("large_copy_hold", holdOf([&] { m->leftbtn()->click(); }));
     report("large_copy_rows", m->Listbox1()->listCount());

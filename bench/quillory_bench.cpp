@@ -1012,13 +1012,14 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
 
 // The commands on a group of 240,000 lines near the 4 MiB limit, at each size of the collection:
 // "Add to group:" (the group editor showing another group, then the group), UNGROUPED chosen
-// with the group present, and "<" in the Group Manager; each child run --runs times (at most 3),
-// the worst of the runs the row's figure, and the ratio against the smallest size, so that a cost
-// that grows with the square of the collection fails.
+// with the group present, the group chosen in the Group Manager and "<" there; each child run
+// --runs times (at most 3), the worst of the runs the row's figure, and the ratio against the
+// smallest size, so that a cost that grows with the square of the collection fails.
 void largeGroupRows(std::vector<Row> &rows, Parent &parent, const std::vector<int> &sizes)
 {
     const QLocale english(QLocale::English);
-    const char *const keys[] = {"large_add_switch_hold", "large_add_hold", "large_ungrouped_hold", "large_copy_hold"};
+    const char *const keys[] = {"large_add_switch_hold", "large_add_hold", "large_ungrouped_hold",
+                                "large_manager_choose_hold", "large_copy_hold"};
     std::vector<std::map<QString, double>> worstAt;
     std::vector<std::map<QString, double>> lastAt;
     for (int n : sizes) {
@@ -1052,11 +1053,12 @@ void largeGroupRows(std::vector<Row> &rows, Parent &parent, const std::vector<in
         "Add to group: on a group of %1 lines at %2, editor elsewhere: longest hold, ms (%3 rows)",
         "  the same, the group editor showing the group",
         "  UNGROUPED chosen with it present: longest hold, ms (%1 listed)",
+        "  chosen in the Group Manager: longest hold, ms",
         "  \"<\" in the Group Manager, one family into it: longest hold, ms",
     };
     for (size_t s = 0; s < sizes.size(); ++s) {
         const std::map<QString, double> &r = lastAt[s];
-        for (size_t k = 0; k < 4; ++k) {
+        for (size_t k = 0; k < std::size(keys); ++k) {
             QString what = QString::fromLatin1(whats[k]);
             if (k == 0)
                 what = what.arg(english.toString(qint64(got(r, "large_lines"))), english.toString(sizes[s]))

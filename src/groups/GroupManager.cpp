@@ -4,13 +4,16 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/AsideWork.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
+#include "platform/Walk.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -128,20 +131,77 @@ void groupManager::getgroups(QComboBox *popup)
 
 void groupManager::listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list)
 {
-    const int kept = list->listIndex();
     const Side which = list == Listbox1() ? Left : Right;
-    if (popup->currentIndex() > 0 && !groupName.isEmpty()) {
-        QStringList read;
-        const std::optional<QStringList> installed = grouplists::installedMembers(groupName, &read);
+    ++m_choice[which];
+    // A listing under way on this side lists the group chosen now instead, once it breathes.
+    if (m_listing[which])
+        return;
+    const int kept = list->listIndex();
+    QString listing = groupName;
+    while (popup->currentIndex() > 0 && !listing.isEmpty()) {
+        // A group may hold tens of thousands of members: its file is read and its rows sorted on
+        // a thread of their own, and its rows are looked up and added a slice at a time, the
+        // window breathing between (in the walk in progress, else in one of the listing's own).
+        std::optional<platform::Walk> own;
+        if (!platform::Walk::current())
+            own.emplace(std::initializer_list<platform::Window *>{this});
+        platform::Walk *walk = platform::Walk::current();
+        const QPointer<groupManager> self(this);
+        const quint64 choice = m_choice[which];
+        const auto stopped = [&] { return !self || isClosed() || (walk && walk->stopped()); };
+        const auto goesOn = [&] { return !stopped() && m_choice[which] == choice; };
+        const auto breathe = [&](qsizetype done) { return (!walk || walk->breathe(done)) && goesOn(); };
+
+        m_listing[which] = true;
+        m_listAgain[which] = false;
+        // Nothing is shown, and no edit written, under the group's name until its rows are in.
         list->deleteAllRows();
+        m_listed[which].clear();
+        m_listedMembers[which].clear();
+
+        std::optional<QStringList> read;
+        std::optional<QStringList> installed;
+        platform::runAside([&read, listing] { read = GroupStore::members(listing); });
+        if (read && goesOn())
+            installed = grouplists::installedOf(*read, breathe);
+        if (installed && goesOn()) {
+            QStringList sorted;
+            platform::runAside([&sorted, &installed] { sorted = GroupStore::sortedAscending(*installed); });
+            installed = std::move(sorted);
+        }
+        bool whole = installed && goesOn();
+        if (whole) {
+            qsizetype done = 0;
+            const int slice = platform::Walk::rowsPerBreath();
+            while (whole && done < installed->size()) {
+                list->addRows(installed->mid(done, slice));
+                done += qMin<qsizetype>(slice, installed->size() - done);
+                whole = done == installed->size() || breathe(done);
+            }
+        }
+        if (!self)
+            return;
+        m_listing[which] = false;
+        if (stopped())
+            return;
+        if (m_choice[which] != choice) {
+            // Another group was chosen meanwhile on this side: it is listed instead.
+            list->deleteAllRows();
+            listing = popup->currentIndex() > 0 ? popup->currentText() : QString();
+            continue;
+        }
         // A group that cannot be read shows no members, and no edit is written under its name.
-        m_listed[which] = installed ? groupName : QString();
-        m_listedMembers[which] = read;
-        if (installed)
-            list->addRows(*installed);
+        if (!whole)
+            list->deleteAllRows();
+        m_listed[which] = whole ? listing : QString();
+        m_listedMembers[which] = whole ? *read : QStringList();
         list->setFocus();
         // The focus handling runs also while the window is not the active one.
         listGotFocus(which);
+        // Its file changed while it was listed: only the rows that differ change.
+        if (whole && m_listAgain[which])
+            refreshSide(which);
+        break;
     }
     list->setListIndex(kept < list->listCount() ? kept : -1);
 }
@@ -211,6 +271,11 @@ void groupManager::followGroupChanges(const GroupChanges &changes)
 
 void groupManager::refreshSide(Side which, const GroupChanges *changes)
 {
+    // A side being listed reads its group again once its rows are in.
+    if (m_listing[which]) {
+        m_listAgain[which] = true;
+        return;
+    }
     const SideControls here = side(which);
     const QString group = here.popup->currentText();
     const QStringList *entries = changes ? changes->entriesOf(group) : nullptr;
@@ -262,6 +327,8 @@ void groupManager::popupChange(Side which)
             PushButton1()->setEnabled(false);
             PushButton2()->setEnabled(false);
         }
+        // A listing under way on this side ends.
+        ++m_choice[which];
         here.list->deleteAllRows();
         m_listed[which].clear();
     }

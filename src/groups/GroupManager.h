@@ -48,7 +48,9 @@ public:
 
     // Fills a pop-up with "Select Group:" and the group names, "Select Group:" chosen.
     void getgroups(QComboBox *popup);
-    // Fills the list with the installed members of the group the pop-up shows.
+    // Fills the list with the installed members of the group the pop-up shows. A group of many
+    // members is read on a thread of its own and its rows are added a slice at a time, the
+    // window breathing between; a group chosen meanwhile on that side is listed instead.
     void listthegroup(const QString &groupName, QComboBox *popup, platform::Listbox *list);
 
     // Follows a change of the group files: both pop-ups offer the groups as they are now, and
@@ -117,6 +119,11 @@ private:
     // from (its rows are the installed ones).
     QString m_listed[2];
     QStringList m_listedMembers[2];
+    // A side's listing under way, the choices made on it (a listing ends when another is made),
+    // and whether its group's file changed while it was listed.
+    bool m_listing[2] = {false, false};
+    quint64 m_choice[2] = {0, 0};
+    bool m_listAgain[2] = {false, false};
 };
 
 // The Group Manager's layout table.

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using testsupport::Sandbox;
 using testsupport::groups::groupPath;
@@ -102,6 +103,8 @@ private slots:
     void duplicatesTheSideChosen();
     void deleteAsksFirst();
     void unreadableSideTakesNoEdit();
+    void largeGroupListsWhileEventsRun_data();
+    void largeGroupListsWhileEventsRun();
     void followsGroupsWrittenElsewhere();
 };
 
@@ -412,6 +415,55 @@ void TestGroupManager::unreadableSideTakesNoEdit()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(QStringLiteral("The group 'Large' could not be read: larger than ")),
              qPrintable(messages.first()));
+}
+
+void TestGroupManager::largeGroupListsWhileEventsRun_data()
+{
+    QTest::addColumn<bool>("chooseAnother");
+    QTest::newRow("rows right at the end") << false;
+    QTest::newRow("a second choice meanwhile wins") << true;
+}
+
+// A group of a quarter of a million lines (stepped through with the arrow keys, or chosen) lists
+// while events run, and a group chosen meanwhile on that side is the one listed and edited.
+void TestGroupManager::largeGroupListsWhileEventsRun()
+{
+    QFETCH(bool, chooseAnother);
+    QByteArray large("Zeta 2\n");
+    for (int line = 1; line < 240000; ++line)
+        large += line == 120000 ? QByteArray("Alpha Bold\n") : "Zz Gone " + QByteArray::number(line).rightJustified(6, '0') + '\n';
+    large += "lightning\n";
+    QVERIFY(writeGroup(QStringLiteral("Large"), large));
+    groupManager *m = openManager();
+
+    int turns = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    connect(&ticking, &QTimer::timeout, this, [&turns, m, chooseAnother] {
+        if (++turns == 2 && chooseAnother)
+            choose(m->PopupMenu1(), QStringLiteral("Beta"));
+    });
+    ticking.start();
+    choose(m->PopupMenu1(), QStringLiteral("Large"));
+    ticking.stop();
+    QVERIFY(turns > 1);
+
+    const QString shown = chooseAnother ? QStringLiteral("Beta") : QStringLiteral("Large");
+    const QStringList listed = chooseAnother ? QStringList{"Boldface", "Zeta 2"}
+                                             : QStringList{"Alpha Bold", "lightning", "Zeta 2"};
+    QCOMPARE(m->PopupMenu1()->currentText(), shown);
+    QCOMPARE(rows(m->Listbox1()), listed);
+
+    // The listed group is the one a removal writes; the other keeps every line.
+    m->Listbox1()->setSelected(m->Listbox1()->listCount() - 1, true); // Zeta 2
+    QTest::mouseClick(m->del1(), Qt::LeftButton);
+    QVERIFY(!rows(m->Listbox1()).contains(QStringLiteral("Zeta 2")));
+    QCOMPARE(readGroup(QStringLiteral("Beta")),
+             chooseAnother ? QByteArray("Gone Family\nBoldface\n") : QByteArray("Zeta 2\nGone Family\nBoldface\n"));
+    const QByteArray largeNow = readGroup(QStringLiteral("Large"));
+    QCOMPARE(largeNow.startsWith("Zeta 2\n"), chooseAnother);
+    QCOMPARE(largeNow.count('\n'), chooseAnother ? 240001 : 240000);
+    QVERIFY(messages.isEmpty());
 }
 
 void TestGroupManager::followsGroupsWrittenElsewhere()
