@@ -2061,8 +2061,9 @@ int main(int argc, char **argv)
         return 0;
     }
     if (parser.value(onlyOption) == QLatin1String("print")) {
+        // Each child builds the list first: about 12 minutes at 20,000.
         printRows(parent, parser.isSet(sizesOption) ? sizes : std::vector<int>{3000, 10000, 20000}, parent.runs,
-                  10 * limitSeconds, rows);
+                  std::max(40 * 60, 10 * limitSeconds), rows);
         printTable(rows);
         return 0;
     }
