@@ -110,6 +110,20 @@ void measureInstall(FontViewerWindow *w, const QString &folder, const Report &re
     report("install_left", list->listCount() / 2);
 }
 
+int chooseFolderFamilies(FontViewerWindow *w, const QString &folder)
+{
+    platform::Listbox *list = w->MainListbox();
+    w->listUninstalledFonts2(platform::FolderItem(folder));
+    QCoreApplication::processEvents();
+    const int listed = list->listCount() / 2;
+    if (listed > 0) {
+        clickRow(list, 1, Qt::NoModifier);
+        clickRow(list, list->listCount() - 1, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+    }
+    return listed;
+}
+
 void measureShiftClicks(FontViewerWindow *w, const Report &report)
 {
     platform::Listbox *list = w->MainListbox();

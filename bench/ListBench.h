@@ -22,6 +22,9 @@ void makeSavedGroup(const QString &home, int n);
 // "install_hold" (the longest hold of the event loop, ms), "install_whole" (ms),
 // "install_listed", "install_left".
 void measureInstall(FontViewerWindow *window, const QString &folder, const Report &report);
+// `folder` listed and every family chosen, for an Install that something outside the process
+// interrupts (Ctrl+Q from the X server, a quit signal); answers the families listed.
+int chooseFolderFamilies(FontViewerWindow *window, const QString &folder);
 // In a measuring child listing the collection: a click on the first family, a Shift-click on
 // the last ("shift_first", ms) and one on the middle family ("shift_second", ms), each with its
 // repaint; "shift_selected" (families selected after the second), "shift_ranges" (the ranges

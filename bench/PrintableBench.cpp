@@ -8,15 +8,18 @@
 #include "specimens/ProgressWindow.h"
 #include "specimens/WysiwygListWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -185,6 +188,93 @@ void measureEsc(FontViewerWindow *w, double atMs, const Report &report)
     report("printable_large_esc", std::max(first, again));
     report("printable_large_esc_stopped", (stopped ? 1 : 0) + (stoppedAgain ? 1 : 0));
     report("printable_large_esc_left", entries(wysiwygListWindow::existing()));
+}
+
+namespace {
+
+double statusMb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// The resident peak starts again from what is resident now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+bool anyWindowShown()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); });
+}
+
+} // namespace
+
+void measurePrint(FontViewerWindow *w, double quitAtMs, const Report &report)
+{
+    report("print_families", w->MainListbox()->listCount() / 2);
+    w->_OptionsMakeWYSIWYGList_Action();
+    QPointer<wysiwygListWindow> list = wysiwygListWindow::existing();
+    if (!list)
+        return;
+    list->repaint();
+    QCoreApplication::processEvents();
+    report("print_rss_before", statusMb("VmRSS:"));
+    const QString pdf = QDir::tempPath() + QStringLiteral("/bench-print.pdf");
+    QFile::remove(pdf);
+    platform::hooks::printDialog = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    resetPeak();
+    // The press, from a timer of the window's thread: it comes at a breath, as a key does.
+    qint64 pressedAt = 0, hiddenAt = 0;
+    QTimer press, watch;
+    press.setSingleShot(true);
+    watch.setInterval(0);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        pressedAt = benchtiming::monotonicNs();
+        if (list)
+            QTest::keyClick(list.data(), Qt::Key_Q, Qt::ControlModifier);
+        watch.start();
+    });
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!hiddenAt && !anyWindowShown())
+            hiddenAt = benchtiming::monotonicNs();
+    });
+    if (quitAtMs >= 0)
+        press.start(int(quitAtMs));
+    benchtiming::Ticks ticks;
+    QElapsedTimer clock;
+    clock.start();
+    report("started_at", benchtiming::monotonicNs() / 1e6);
+    list->_FilePrint_Action();
+    const qint64 endedAt = benchtiming::monotonicNs();
+    report("print_whole", clock.nsecsElapsed() / 1e6);
+    report("print_end", ticks.sinceLastTurn());
+    report("print_hold", ticks.longestSoFar());
+    report("print_peak", statusMb("VmHWM:"));
+    if (quitAtMs >= 0) {
+        if (!hiddenAt && !anyWindowShown())
+            hiddenAt = endedAt;
+        report("print_quit_hidden", pressedAt && hiddenAt ? (hiddenAt - pressedAt) / 1e6 : -1);
+        report("print_quit_ended", pressedAt ? (endedAt - pressedAt) / 1e6 : -1);
+        report("print_quit_file", QFile::exists(pdf) ? 1 : 0);
+    } else {
+        report("print_pdf", QFileInfo(pdf).size() / 1048576.0);
+    }
+    QFile::remove(pdf);
 }
 
 } // namespace benchprintable

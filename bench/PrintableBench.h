@@ -39,4 +39,15 @@ void measureHold(FontViewerWindow *window, const Report &report);
 // opened it).
 void measureEsc(FontViewerWindow *window, double atMs, const Report &report);
 
+// In a measuring child whose main window lists the collection: the printable list of every
+// listed family built once, then printed to a PDF file as "Print List..." prints it. Reports
+// "print_families", "print_rss_before" (resident MB once the list is built), "print_whole" (the
+// print, ms), "print_hold" (the longest hold of the window while it ran), "print_end" (the hold
+// after its last breath), "print_peak" (the resident peak while it ran, MB) and "print_pdf" (the
+// file's size, MB). With `quitAtMs` >= 0, Ctrl+Q is pressed in the list window that long after
+// the print's start instead: "print_quit_hidden" (ms from the press to every window off the
+// screen; -1 when one stayed), "print_quit_ended" (ms from the press to the print's end) and
+// "print_quit_file" (1 when a PDF was left, which a stopped print must not leave).
+void measurePrint(FontViewerWindow *window, double quitAtMs, const Report &report);
+
 } // namespace benchprintable

@@ -23,6 +23,7 @@
 #include "platform/FontKit.h"
 #include "platform/FontconfigStart.h"
 #include "platform/FontRenderer.h"
+#include "platform/QuitSignals.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "shell/App.h"
@@ -30,6 +31,7 @@
 #include "specimens/WysiwygListWindow.h"
 #include "specimens/FontIdentityWindow.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -616,6 +618,67 @@ int printableLarge(int argc, char **argv, bool hold, double atMs, const QString 
     else
         benchprintable::measureEsc(w, atMs, report);
     return 0;
+}
+
+// Child: the printable list of every family printed to a PDF file; with `quitAtMs` >= 0, Ctrl+Q
+// pressed that long into the print.
+int printChild(int argc, char **argv, double quitAtMs)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    FontViewerWindow *w = shownMainWindow();
+    w->MainListbox()->viewport()->repaint();
+    benchtiming::Heartbeat beat(report);
+    benchprintable::measurePrint(w, quitAtMs, report);
+    return 0;
+}
+
+// Child, for a real X server: `folder` listed, every family chosen and Install started in the
+// running program, which then quits as the program does (Ctrl+Q sent by the X server, a quit
+// signal). On standard output, each a line as it comes: "WINDOW id" for each window on the
+// screen, "INSTALLING ms" once the Install has run a second (the monotonic clock), "HIDDEN ms"
+// when no window of the program is visible any more (as the program sees it), "RETURNED ms"
+// when the event loop has ended.
+int installQuit(int argc, char **argv, const QString &folder)
+{
+    _EarlyStartup();
+    App app(argc, argv);
+    startForMeasuring(app);
+    // As the program: a quit signal quits as File > Quit does, and so does the last window's close.
+    new platform::QuitSignals(&app);
+    app.setQuitsWithLastWindow(true);
+    FontViewerWindow *w = shownMainWindow();
+    const int listed = benchlists::chooseFolderFamilies(w, folder);
+    std::printf("LISTED %d\n", listed);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            std::printf("WINDOW %llu\n", static_cast<unsigned long long>(window->winId()));
+    }
+    std::fflush(stdout);
+    QTimer watch;
+    watch.setInterval(0);
+    bool hidden = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (!hidden && std::none_of(windows.begin(), windows.end(), [](QWidget *x) { return x->isVisible(); })) {
+            hidden = true;
+            std::printf("HIDDEN %.3f\n", benchtiming::monotonicNs() / 1e6);
+            std::fflush(stdout);
+        }
+    });
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(1000, [] {
+            std::printf("INSTALLING %.3f\n", benchtiming::monotonicNs() / 1e6);
+            std::fflush(stdout);
+        });
+        watch.start();
+        w->installSelectedFonts();
+    });
+    const int code = app.exec();
+    std::printf("RETURNED %.3f\n", benchtiming::monotonicNs() / 1e6);
+    std::fflush(stdout);
+    return code;
 }
 
 // Child: "Identify" over 5 MB of styled text: runs of 100 characters in turn in five
@@ -1357,6 +1420,78 @@ void printableRows(Parent &parent, int n, std::vector<Row> &rows)
     wholeListRows(parent, world, installed, 30 * 60, rows);
 }
 
+// The printable list of every family printed to a PDF file at each size: the whole print, its
+// longest hold, the resident peak over what the built list held, and their growth per family
+// from the smallest size (so that square growth fails); then Ctrl+Q pressed early and late in
+// the print at the largest size: the time to the windows off the screen and to the print's end.
+void printRows(Parent &parent, const std::vector<int> &sizes, int runs, int limitSeconds, std::vector<Row> &rows)
+{
+    const QLocale english(QLocale::English);
+    double firstMs = 0, firstMb = 0;
+    int firstN = 0;
+    std::vector<double> largestWhole;
+    for (const int n : sizes) {
+        QTemporaryDir root;
+        const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+        std::vector<double> whole, hold, end, peak, before;
+        bool over = false;
+        for (int r = 0; r < runs; ++r) {
+            std::fprintf(stderr, "the printable list of %d families printed (%d of %d)...\n", n, r + 1, runs);
+            Parent::End childEnd;
+            auto p = parent.runChild({QStringLiteral("--print")}, world, limitSeconds, &childEnd);
+            over = over || childEnd.over;
+            whole.push_back(childEnd.over ? limitSeconds * 1000.0 : p["print_whole"]);
+            hold.push_back(childEnd.over ? childEnd.heldMs : p["print_hold"]);
+            end.push_back(p["print_end"]);
+            peak.push_back(p["print_peak"]);
+            before.push_back(p["print_rss_before"]);
+        }
+        const QString at = english.toString(n);
+        const double ms = median(whole), mb = median(peak) - median(before);
+        if (!firstN) {
+            firstN = n;
+            firstMs = ms;
+            firstMb = mb;
+        }
+        rows.push_back({QStringLiteral("printable list of %1 families printed to PDF, median ms").arg(at), ms,
+                        QStringLiteral("per family, at %1").arg(english.toString(firstN)), firstMs,
+                        n == firstN ? QString() : QStringLiteral("<= 1.5x per family"), over,
+                        n == firstN ? -1 : (ms / n) / (firstMs / firstN)});
+        rows.push_back(figureRow(QStringLiteral("  its longest hold, worst ms (after the last breath: %1 ms)")
+                                     .arg(worst(end), 0, 'f', 0),
+                                 worst(hold), QStringLiteral("<= 250 ms")));
+        rows.push_back({QStringLiteral("  resident peak over the built list's, median MB (the list's: %1 MB)")
+                            .arg(median(before), 0, 'f', 0),
+                        mb, QStringLiteral("per family, at %1").arg(english.toString(firstN)), firstMb,
+                        n == firstN ? QString() : QStringLiteral("<= 1.5x per family"), false,
+                        n == firstN || firstMb <= 0 ? -1 : (mb / n) / (firstMb / firstN)});
+        largestWhole = whole;
+    }
+    if (sizes.empty() || largestWhole.empty())
+        return;
+    const int n = sizes.back();
+    QTemporaryDir root;
+    const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+    for (const double part : {0.25, 0.75}) {
+        std::vector<double> hidden, ended;
+        int files = 0;
+        for (int r = 0; r < runs; ++r) {
+            std::fprintf(stderr, "Ctrl+Q at %.0f%% of the print of %d families (%d of %d)...\n", part * 100, n, r + 1, runs);
+            auto q = parent.runChild({QStringLiteral("--print"), QString::number(part * median(largestWhole))}, world,
+                                     limitSeconds);
+            hidden.push_back(q.count(QStringLiteral("print_quit_hidden")) ? q["print_quit_hidden"] : -1);
+            ended.push_back(q.count(QStringLiteral("print_quit_ended")) ? q["print_quit_ended"] : -1);
+            files += int(q[QStringLiteral("print_quit_file")]);
+        }
+        const QString what = QStringLiteral("Ctrl+Q at %1% of the print of %2 families").arg(part * 100, 0, 'f', 0)
+                                 .arg(english.toString(n));
+        rows.push_back(figureRow(what + QStringLiteral(": to the windows off the screen, worst ms"), worst(hidden),
+                                 QStringLiteral("<= 250 ms")));
+        rows.push_back(figureRow(QStringLiteral("  to the print's end, worst ms (PDFs left: %1)").arg(files),
+                                 worst(ended), QStringLiteral("<= 1000 ms")));
+    }
+}
+
 // The rows among the machine's script fonts: each measure in worlds of the real fonts alone and
 // of the real fonts beside each of `sizes` synthetic families, each child run `tries` times (in
 // turns over the worlds, so that both sides of a ratio meet the same load) and stopped after
@@ -1731,6 +1866,10 @@ int main(int argc, char **argv)
             return printableLarge(argc, argv, i + 1 < argc && qstrcmp(argv[i + 1], "hold") == 0,
                                   i + 2 < argc ? atof(argv[i + 2]) : 0,
                                   i + 3 < argc ? QString::fromLocal8Bit(argv[i + 3]) : QString());
+        if (arg == "--install-quit" && i + 1 < argc)
+            return installQuit(argc, argv, QString::fromLocal8Bit(argv[i + 1]));
+        if (arg == "--print")
+            return printChild(argc, argv, i + 1 < argc ? atof(argv[i + 1]) : -1);
         if (arg == "--lists")
             return lists(argc, argv, i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString(),
                          i + 2 < argc ? QString::fromLocal8Bit(argv[i + 2]) : QString());
@@ -1768,7 +1907,9 @@ int main(int argc, char **argv)
                                                  "\"groups\" (the group edits, at each size), \"lists\" (Install, a second Shift-click "
                                                  "and a group saved elsewhere in three views, at each size, each "
                                                  "run --runs times), \"printable\" "
-                                                 "(the printable list, at 3,000 and the largest size), "
+                                                 "(the printable list, at 3,000 and the largest size), \"print\" (the printable list "
+                                                 "of every family printed to PDF at 3,000, 10,000 and 20,000 or --sizes, each "
+                                                 "run --runs times, then Ctrl+Q early and late in it), "
                                                  "\"font-change\" (a font added beside the real fonts, alone and "
                                                  "+ 20,000 or --sizes, then the next listing; each run --runs "
                                                  "times), \"folder\" (Folder on 1,000, 10,000 and 20,000 fonts "
@@ -1901,6 +2042,30 @@ int main(int argc, char **argv)
             for (QTemporaryDir *root : roots)
                 delete root;
         }
+        printTable(rows);
+        return 0;
+    }
+    // A world of the largest size kept at a root of the caller's, its environment written as a
+    // shell's lines: for measuring a child by hand (under a real X server, say).
+    if (parser.value(onlyOption) == QLatin1String("world")) {
+        const QString root = parent.dataDir + QStringLiteral("/world-%1").arg(sizes.empty() ? 0 : sizes.back());
+        QDir(root).removeRecursively();
+        const bench::World world = bench::makeWorld(parent.dataDir, sizes.empty() ? 0 : sizes.back(), root);
+        QFile env(root + QStringLiteral("/env.sh"));
+        if (!env.open(QIODevice::WriteOnly))
+            return 1;
+        for (const QString &key : world.environment.keys()) {
+            if (key.startsWith(QLatin1String("HOME")) || key.startsWith(QLatin1String("XDG_")) || key == QLatin1String("TMPDIR")
+                || key == QLatin1String("FONTCONFIG_FILE"))
+                env.write(QStringLiteral("export %1='%2'\n").arg(key, world.environment.value(key)).toUtf8());
+        }
+        std::printf("%s\n", qPrintable(env.fileName()));
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("print")) {
+        // Each child builds the list first: about 12 minutes at 20,000.
+        printRows(parent, parser.isSet(sizesOption) ? sizes : std::vector<int>{3000, 10000, 20000}, parent.runs,
+                  std::max(40 * 60, 10 * limitSeconds), rows);
         printTable(rows);
         return 0;
     }

@@ -26,6 +26,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -315,8 +316,12 @@ struct StyledTextPrinter::Impl {
 
     bool copyPart();
     void copyParagraph(const QTextBlock &paragraph, bool first);
-    void addLines(QTextBlock from);
+    // The next paragraph to lay out, once the layout has begun.
+    QTextBlock laying;
+    bool layingStarted = false;
+    bool addLines(const std::function<bool()> &stopAsked);
     void paginate();
+    bool layOut(const std::function<bool()> &stopAsked);
     // The copy made whole, laid out and its pages made (once).
     void ensurePages();
 };
@@ -394,18 +399,27 @@ void StyledTextPrinter::Impl::copyParagraph(const QTextBlock &paragraph, bool fi
     }
 }
 
-// Takes the lines of the copy's paragraphs from `from` on, each with its top and bottom.
-void StyledTextPrinter::Impl::addLines(QTextBlock from)
+// Lays out the copy's paragraphs from where the last call stopped, taking the lines of each,
+// with its top and bottom. Ends early, answering false, once `stopAsked` answers true: a
+// paragraph costs the load of its fonts, and a long list has thousands.
+bool StyledTextPrinter::Impl::addLines(const std::function<bool()> &stopAsked)
 {
+    if (!layingStarted) {
+        laying = doc->begin();
+        layingStarted = true;
+    }
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    for (QTextBlock b = from; b.isValid(); b = b.next()) {
-        const qreal blockTop = layout->blockBoundingRect(b).top();
-        const QTextLayout *textLayout = b.layout();
+    for (; laying.isValid(); laying = laying.next()) {
+        if (stopAsked && stopAsked())
+            return false;
+        const qreal blockTop = layout->blockBoundingRect(laying).top();
+        const QTextLayout *textLayout = laying.layout();
         for (int i = 0; i < textLayout->lineCount(); ++i) {
             const QTextLine line = textLayout->lineAt(i);
-            lines.push_back({b, i, blockTop + line.y(), blockTop + line.y() + line.height()});
+            lines.push_back({laying, i, blockTop + line.y(), blockTop + line.y() + line.height()});
         }
     }
+    return true;
 }
 
 // Copies the next paragraphs: as many as take about kPartMs. Answers whether some are left.
@@ -437,13 +451,19 @@ bool StyledTextPrinter::Impl::copyPart()
 
 void StyledTextPrinter::Impl::ensurePages()
 {
+    layOut({});
+}
+
+bool StyledTextPrinter::Impl::layOut(const std::function<bool()> &stopAsked)
+{
     if (paginated)
-        return;
+        return true;
     while (copyPart()) {
     }
-    if (started)
-        addLines(doc->begin());
+    if (started && !addLines(stopAsked))
+        return false;
     paginate();
+    return true;
 }
 
 // As many whole lines as fit go on a page; lines that keep together go on the next page
@@ -528,6 +548,11 @@ bool StyledTextPrinter::hasText() const
 QObject *StyledTextPrinter::copy() const
 {
     return d->doc.get();
+}
+
+bool StyledTextPrinter::layOut(const std::function<bool()> &stopAsked)
+{
+    return d->layOut(stopAsked);
 }
 
 bool StyledTextPrinter::hasTextLeft() const

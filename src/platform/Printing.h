@@ -102,6 +102,10 @@ public:
     bool hasText() const;
     // The copy of the text, for a worker that draws it to take to its thread.
     QObject *copy() const;
+    // Lays out the copy (made whole first) and makes its pages, ending early once `stopAsked`
+    // answers true (asked between paragraphs); answers whether it is done. A later call goes
+    // on where the last one stopped.
+    bool layOut(const std::function<bool()> &stopAsked);
     // Whether some text is still to be drawn.
     bool hasTextLeft() const;
     // Draws the next block (as much text as fits) on the painter's current page.
