@@ -12,6 +12,9 @@
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QIODevice>
+#include <QMutex>
+#include <QSemaphore>
+#include <QWaitCondition>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
@@ -309,6 +312,8 @@ struct StyledTextPrinter::Impl {
         std::vector<Line> lines;
     };
     std::vector<Page> pages;
+    // The first line that is on no page yet.
+    size_t paginatedUpTo = 0;
     bool started = false;
     bool paginated = false;
     int perPart = 16;
@@ -320,7 +325,15 @@ struct StyledTextPrinter::Impl {
     QTextBlock laying;
     bool layingStarted = false;
     bool addLines(const std::function<bool()> &stopAsked);
-    void paginate();
+    // Makes the pages of the lines so far that no later line can change; `all`: every line
+    // is in.
+    void paginate(bool all);
+    // The threads that laid out and drew parts of the text, each kept until the printer goes:
+    // the fonts it loaded, which the PDF writer embeds at its end, are its own.
+    std::vector<QThread *> parts;
+    QMutex parking;
+    QWaitCondition released;
+    bool releasing = false;
     bool layOut(const std::function<bool()> &stopAsked);
     // The copy made whole, laid out and its pages made (once).
     void ensurePages();
@@ -462,29 +475,40 @@ bool StyledTextPrinter::Impl::layOut(const std::function<bool()> &stopAsked)
     }
     if (started && !addLines(stopAsked))
         return false;
-    paginate();
+    paginate(true);
     return true;
 }
 
 // As many whole lines as fit go on a page; lines that keep together go on the next page
 // together when they do not fit on this one but fit on a page; a line taller than a page has
 // one of its own.
-void StyledTextPrinter::Impl::paginate()
+void StyledTextPrinter::Impl::paginate(bool all)
 {
-    paginated = true;
-    // Empty paragraphs at the end draw nothing and are left out.
-    while (!lines.empty() && lines.back().block.length() <= 1)
-        lines.pop_back();
+    if (paginated)
+        return;
+    if (all) {
+        paginated = true;
+        // Empty paragraphs at the end draw nothing and are left out.
+        while (lines.size() > paginatedUpTo && lines.back().block.length() <= 1)
+            lines.pop_back();
+    }
+    // Before the end, empty paragraphs after the last line that draws may be the text's last.
+    size_t count = lines.size();
+    while (!all && count > paginatedUpTo && lines[count - 1].block.length() <= 1)
+        --count;
     const qreal height = block.height();
-    size_t first = 0;
-    while (first < lines.size()) {
+    size_t first = paginatedUpTo;
+    while (first < count) {
         Page page{lines[first].top, {}};
         size_t i = first;
-        while (i < lines.size()) {
+        bool ended = false;
+        while (i < count) {
             // The lines that keep together from line i on.
             size_t end = i + 1;
-            while (end < lines.size() && joined(lines[end - 1], lines[end]))
+            while (end < count && joined(lines[end - 1], lines[end]))
                 ++end;
+            if (!all && end == count)
+                return; // the lines after may keep with these, or push them to the next page
             const bool fitsOnAPage = lines[end - 1].bottom - lines[i].top <= height;
             if (fitsOnAPage && lines[end - 1].bottom <= page.top + height) {
                 page.lines.insert(page.lines.end(), lines.begin() + i, lines.begin() + end);
@@ -494,13 +518,18 @@ void StyledTextPrinter::Impl::paginate()
                 do
                     page.lines.push_back(lines[i++]);
                 while (i < end && lines[i].bottom <= page.top + height);
+                ended = true;
                 break;
             } else {
+                ended = true;
                 break;
             }
         }
+        if (!ended && !all)
+            return;
         pages.push_back(std::move(page));
         first = i;
+        paginatedUpTo = i;
     }
 }
 
@@ -525,7 +554,64 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &bl
 
 StyledTextPrinter::~StyledTextPrinter()
 {
+    {
+        QMutexLocker lock(&d->parking);
+        d->releasing = true;
+        d->released.wakeAll();
+    }
+    for (QThread *part : d->parts) {
+        part->wait();
+        delete part;
+    }
     delete d;
+}
+
+bool StyledTextPrinter::drawAside(QPainter &painter, const std::function<void()> &newPage,
+                                  const std::atomic<bool> &stop, int paragraphsPerPart)
+{
+    while (d->copyPart()) {
+    }
+    if (!d->started || d->paginated)
+        return !stop;
+    // Qt's font cache of a thread goes over every font it holds each time it loads another once
+    // it holds a few hundred, and the PDF writer holds every font drawn until its end: one
+    // thread loading thousands of families spends time that grows with their square. Each part
+    // of the text is laid out and its finished pages drawn by a thread of its own, which then
+    // waits, its fonts kept, until the printer goes (after the writer's end).
+    QThread *const home = QThread::currentThread();
+    QObject *const text = d->doc.get();
+    bool firstPage = d->next == 0;
+    for (;;) {
+        bool laidOut = false;
+        QSemaphore done;
+        QThread *part = QThread::create([&, home, text] {
+            int laid = 0;
+            laidOut = d->addLines([&] { return stop.load() || laid++ >= paragraphsPerPart; });
+            if (!stop) {
+                d->paginate(laidOut);
+                while (!stop && d->next < d->pages.size()) {
+                    if (!firstPage)
+                        newPage();
+                    firstPage = false;
+                    drawBlock(painter);
+                }
+            }
+            text->moveToThread(home);
+            done.release();
+            QMutexLocker lock(&d->parking);
+            while (!d->releasing)
+                d->released.wait(&d->parking);
+        });
+        part->setObjectName(QStringLiteral("print part"));
+        text->moveToThread(part);
+        d->parts.push_back(part);
+        part->start();
+        done.acquire();
+        if (stop)
+            return false;
+        if (laidOut)
+            return true;
+    }
 }
 
 bool StyledTextPrinter::copyMore()

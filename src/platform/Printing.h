@@ -106,6 +106,12 @@ public:
     // answers true (asked between paragraphs); answers whether it is done. A later call goes
     // on where the last one stopped.
     bool layOut(const std::function<bool()> &stopAsked);
+    // Lays out the copy and draws its pages (newPage() between two), part by part, each part on
+    // a thread of its own that keeps its fonts until the printer goes: for a worker whose
+    // painter's writer ends after it (the writer embeds those fonts). Ends early, answering
+    // false, once `stop` is set; a later call goes on where it stopped.
+    bool drawAside(QPainter &painter, const std::function<void()> &newPage, const std::atomic<bool> &stop,
+                   int paragraphsPerPart = 1000);
     // Whether some text is still to be drawn.
     bool hasTextLeft() const;
     // Draws the next block (as much text as fits) on the painter's current page.

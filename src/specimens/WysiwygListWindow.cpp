@@ -131,17 +131,11 @@ void wysiwygListWindow::printList(QPrinter &printer)
     if (!output.begin(painter))
         return;
     // The pages are laid out and drawn, and the PDF writer's end (every family's font embedded)
-    // done, aside, the window answering: with fonts of the worker's own, so that it reads no
+    // done, aside, the window answering: with fonts of the workers' own, so that they read no
     // font face the windows draw the same families with meanwhile. A stop leaves a file as it was.
-    // The quit stops the layout too: it costs the load of every family's font, minutes for a
+    // The quit stops the layout too: it costs the load of every family's font, a minute for a
     // list of many thousands.
     output.finish(painter, walk, [&pages, &painter, &output](const std::atomic<bool> &stop) {
-        if (!pages.layOut([&stop] { return stop.load(); }))
-            return;
-        while (!stop && pages.hasTextLeft()) {
-            pages.drawBlock(painter);
-            if (pages.hasTextLeft())
-                output.newPage();
-        }
+        pages.drawAside(painter, [&output] { output.newPage(); }, stop);
     }, pages.copy());
 }

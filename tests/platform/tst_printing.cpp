@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -17,6 +18,8 @@ class TestPrinting : public QObject
 private slots:
     void stoppedLayoutGoesOnWhereItStopped_data();
     void stoppedLayoutGoesOnWhereItStopped();
+    void drawnAsideInPartsAsInOnePiece_data();
+    void drawnAsideInPartsAsInOnePiece();
 };
 
 namespace {
@@ -92,6 +95,74 @@ void TestPrinting::stoppedLayoutGoesOnWhereItStopped()
     QCOMPARE(pages.size(), expected.size());
     for (size_t i = 0; i < pages.size(); ++i)
         QVERIFY2(pages[i] == expected[i], qPrintable(QStringLiteral("page %1 differs").arg(i + 1)));
+}
+
+void TestPrinting::drawnAsideInPartsAsInOnePiece_data()
+{
+    QTest::addColumn<int>("paragraphsPerPart");
+    QTest::addColumn<bool>("keepTogether"); // every third paragraph kept with the next
+    QTest::addColumn<bool>("emptyAtTheEnd");
+    QTest::newRow("one paragraph a part") << 1 << false << false;
+    QTest::newRow("seven a part, paragraphs kept together") << 7 << true << false;
+    QTest::newRow("seven a part, empty paragraphs at the end") << 7 << false << true;
+    QTest::newRow("the whole text in one part") << 1000 << true << true;
+}
+
+// The pages drawn part by part, each part laid out and drawn by a thread of its own, are those
+// of one layout of the whole text: a page's lines are drawn only once no later line can move
+// them to the next page.
+void TestPrinting::drawnAsideInPartsAsInOnePiece()
+{
+    QFETCH(int, paragraphsPerPart);
+    QFETCH(bool, keepTogether);
+    QFETCH(bool, emptyAtTheEnd);
+    QTextDocument text;
+    fillText(text);
+    if (keepTogether) {
+        QTextCursor cursor(&text);
+        for (QTextBlock b = text.begin(); b.isValid(); b = b.next()) {
+            if (b.blockNumber() % 3 == 0) {
+                cursor.setPosition(b.position());
+                QTextBlockFormat format = b.blockFormat();
+                format.setProperty(platform::StyledTextPrinter::kKeepWithNext, true);
+                cursor.setBlockFormat(format);
+            }
+        }
+    }
+    if (emptyAtTheEnd) {
+        QTextCursor cursor(&text);
+        cursor.movePosition(QTextCursor::End);
+        for (int i = 0; i < 40; ++i)
+            cursor.insertBlock();
+    }
+    // Every page on one tall picture, one under the other.
+    const auto onePicture = [](const std::vector<QImage> &pages) {
+        QImage all(600, 800 * int(pages.size()), QImage::Format_RGB32);
+        all.fill(Qt::white);
+        QPainter painter(&all);
+        for (size_t i = 0; i < pages.size(); ++i)
+            painter.drawImage(0, 800 * int(i), pages[i]);
+        return all;
+    };
+    platform::StyledTextPrinter whole(text, kBlock);
+    const std::vector<QImage> expected = drawnPages(whole);
+    QVERIFY(expected.size() > 2);
+
+    platform::StyledTextPrinter parts(text, kBlock);
+    QImage drawn(600, 800 * int(expected.size()), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    int pageCount = 1;
+    {
+        QPainter painter(&drawn);
+        const std::atomic<bool> stop = false;
+        QVERIFY(parts.drawAside(painter, [&] {
+            painter.translate(0, 800);
+            ++pageCount;
+        }, stop, paragraphsPerPart));
+    }
+    QCOMPARE(pageCount, int(expected.size()));
+    QVERIFY(drawn == onePicture(expected));
+    QVERIFY(!parts.hasTextLeft());
 }
 
 QUILLORY_TEST_MAIN(TestPrinting)
