@@ -208,20 +208,22 @@ constexpr int kEndBreathMs = 15;
 
 bool PrintOutput::finish(QPainter &painter, Walk &walk)
 {
-    return endAside(painter, walk, false, {}, nullptr);
+    return endAside(painter, walk, false, {}, nullptr, {});
 }
 
-bool PrintOutput::finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels)
+bool PrintOutput::finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels,
+                         const std::function<void()> &afterEnd)
 {
-    return endAside(painter, walk, false, draw, travels);
+    return endAside(painter, walk, false, draw, travels, afterEnd);
 }
 
 void PrintOutput::abandon(QPainter &painter, Walk &walk)
 {
-    endAside(painter, walk, true, {}, nullptr);
+    endAside(painter, walk, true, {}, nullptr, {});
 }
 
-bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels)
+bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels,
+                           const std::function<void()> &afterEnd)
 {
     if (!painter.isActive()) {
         if (!dropping)
@@ -244,13 +246,15 @@ bool PrintOutput::endAside(QPainter &painter, Walk &walk, bool dropping, const D
     bool written = true;
     const bool toFile = !d->path.isEmpty() && d->pdf;
     QThread *const home = QThread::currentThread();
-    std::unique_ptr<QThread> worker(QThread::create([this, &painter, &stopAsked, &ended, &written, toFile, &draw,
+    std::unique_ptr<QThread> worker(QThread::create([this, &painter, &stopAsked, &ended, &written, toFile, &draw, &afterEnd,
                                                      travels, home] {
         if (draw)
             draw(stopAsked);
         if (travels)
             travels->moveToThread(home);
         ended = painter.end();
+        if (afterEnd)
+            afterEnd();
         // The whole file out on the disk here too, unless the print was stopped: only its
         // rename is left to the window's thread.
         if (ended && toFile && !stopAsked)
@@ -554,6 +558,12 @@ StyledTextPrinter::StyledTextPrinter(const QTextDocument &text, const QRectF &bl
 
 StyledTextPrinter::~StyledTextPrinter()
 {
+    endParts();
+    delete d;
+}
+
+void StyledTextPrinter::endParts()
+{
     {
         QMutexLocker lock(&d->parking);
         d->releasing = true;
@@ -563,7 +573,9 @@ StyledTextPrinter::~StyledTextPrinter()
         part->wait();
         delete part;
     }
-    delete d;
+    d->parts.clear();
+    QMutexLocker lock(&d->parking);
+    d->releasing = false;
 }
 
 bool StyledTextPrinter::drawAside(QPainter &painter, const std::function<void()> &newPage,

@@ -59,15 +59,19 @@ public:
     // the worker is laid out there, with fonts of the worker's thread, so that the worker reads
     // no font face the windows read meanwhile; `travels` (the object the drawing uses, such as a
     // text's copy) is moved to the worker's thread for it and back to this one after it.
+    // `afterEnd`, when given, runs on the worker once the painter has ended (letting go of what
+    // the drawing kept for the writer's end).
     using DrawAside = std::function<void(const std::atomic<bool> &stop)>;
-    bool finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels);
+    bool finish(QPainter &painter, Walk &walk, const DrawAside &draw, QObject *travels,
+                const std::function<void()> &afterEnd = {});
     // Ends the painter and drops the print: a file keeps what it held.
     void abandon(QPainter &painter);
     // The same with the window answering, the painter ended on a worker as finish() does.
     void abandon(QPainter &painter, Walk &walk);
 
 private:
-    bool endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels);
+    bool endAside(QPainter &painter, Walk &walk, bool dropping, const DrawAside &draw, QObject *travels,
+                  const std::function<void()> &afterEnd);
 
     struct Impl;
     std::unique_ptr<Impl> d;
@@ -112,6 +116,10 @@ public:
     // false, once `stop` is set; a later call goes on where it stopped.
     bool drawAside(QPainter &painter, const std::function<void()> &newPage, const std::atomic<bool> &stop,
                    int paragraphsPerPart = 1000);
+    // Lets the threads of drawAside() end, once the painter's writer has ended (a thread that
+    // ends lets go of its fonts, a few hundred milliseconds for a part of many families): on
+    // the worker, so that the window does not wait for it. The printer's end does it otherwise.
+    void endParts();
     // Whether some text is still to be drawn.
     bool hasTextLeft() const;
     // Draws the next block (as much text as fits) on the painter's current page.

@@ -137,5 +137,5 @@ void wysiwygListWindow::printList(QPrinter &printer)
     // list of many thousands.
     output.finish(painter, walk, [&pages, &painter, &output](const std::atomic<bool> &stop) {
         pages.drawAside(painter, [&output] { output.newPage(); }, stop);
-    }, pages.copy());
+    }, pages.copy(), [&pages] { pages.endParts(); });
 }
