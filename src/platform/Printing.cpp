@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -313,11 +314,10 @@ struct StyledTextPrinter::Impl {
     std::vector<Line> lines;
     struct Page {
         qreal top;
+        size_t firstLine; // in `lines`
         std::vector<Line> lines;
     };
     std::vector<Page> pages;
-    // The first line that is on no page yet.
-    size_t paginatedUpTo = 0;
     bool started = false;
     bool paginated = false;
     int perPart = 16;
@@ -329,15 +329,23 @@ struct StyledTextPrinter::Impl {
     QTextBlock laying;
     bool layingStarted = false;
     bool addLines(const std::function<bool()> &stopAsked);
-    // Makes the pages of the lines so far that no later line can change; `all`: every line
-    // is in.
-    void paginate(bool all);
-    // The threads that laid out and drew parts of the text, each kept until the printer goes:
-    // the fonts it loaded, which the PDF writer embeds at its end, are its own.
-    std::vector<QThread *> parts;
+    void paginate();
+    // The threads that laid out parts of the text (and draw the pages that begin in them),
+    // each kept until the printer goes: the fonts it loaded, which the PDF writer embeds at its
+    // end, are its own.
+    struct Part {
+        QThread *thread = nullptr;
+        size_t firstLine = 0; // the lines it laid out, in `lines`
+        size_t endLine = 0;
+        std::function<void()> job; // what it does next (under `parking`)
+        QSemaphore done;
+    };
+    std::vector<std::unique_ptr<Part>> parts;
     QMutex parking;
     QWaitCondition released;
     bool releasing = false;
+    // Runs the job on the part's thread, the text there meanwhile; waits for its end.
+    void runOn(Part &part, QObject *text, const std::function<void()> &job);
     bool layOut(const std::function<bool()> &stopAsked);
     // The copy made whole, laid out and its pages made (once).
     void ensurePages();
@@ -479,40 +487,29 @@ bool StyledTextPrinter::Impl::layOut(const std::function<bool()> &stopAsked)
     }
     if (started && !addLines(stopAsked))
         return false;
-    paginate(true);
+    paginate();
     return true;
 }
 
 // As many whole lines as fit go on a page; lines that keep together go on the next page
 // together when they do not fit on this one but fit on a page; a line taller than a page has
 // one of its own.
-void StyledTextPrinter::Impl::paginate(bool all)
+void StyledTextPrinter::Impl::paginate()
 {
-    if (paginated)
-        return;
-    if (all) {
-        paginated = true;
-        // Empty paragraphs at the end draw nothing and are left out.
-        while (lines.size() > paginatedUpTo && lines.back().block.length() <= 1)
-            lines.pop_back();
-    }
-    // Before the end, empty paragraphs after the last line that draws may be the text's last.
-    size_t count = lines.size();
-    while (!all && count > paginatedUpTo && lines[count - 1].block.length() <= 1)
-        --count;
+    paginated = true;
+    // Empty paragraphs at the end draw nothing and are left out.
+    while (!lines.empty() && lines.back().block.length() <= 1)
+        lines.pop_back();
     const qreal height = block.height();
-    size_t first = paginatedUpTo;
-    while (first < count) {
-        Page page{lines[first].top, {}};
+    size_t first = 0;
+    while (first < lines.size()) {
+        Page page{lines[first].top, first, {}};
         size_t i = first;
-        bool ended = false;
-        while (i < count) {
+        while (i < lines.size()) {
             // The lines that keep together from line i on.
             size_t end = i + 1;
-            while (end < count && joined(lines[end - 1], lines[end]))
+            while (end < lines.size() && joined(lines[end - 1], lines[end]))
                 ++end;
-            if (!all && end == count)
-                return; // the lines after may keep with these, or push them to the next page
             const bool fitsOnAPage = lines[end - 1].bottom - lines[i].top <= height;
             if (fitsOnAPage && lines[end - 1].bottom <= page.top + height) {
                 page.lines.insert(page.lines.end(), lines.begin() + i, lines.begin() + end);
@@ -522,18 +519,13 @@ void StyledTextPrinter::Impl::paginate(bool all)
                 do
                     page.lines.push_back(lines[i++]);
                 while (i < end && lines[i].bottom <= page.top + height);
-                ended = true;
                 break;
             } else {
-                ended = true;
                 break;
             }
         }
-        if (!ended && !all)
-            return;
         pages.push_back(std::move(page));
         first = i;
-        paginatedUpTo = i;
     }
 }
 
@@ -569,13 +561,28 @@ void StyledTextPrinter::endParts()
         d->releasing = true;
         d->released.wakeAll();
     }
-    for (QThread *part : d->parts) {
-        part->wait();
-        delete part;
+    for (const auto &part : d->parts) {
+        part->thread->wait();
+        delete part->thread;
     }
     d->parts.clear();
     QMutexLocker lock(&d->parking);
     d->releasing = false;
+}
+
+void StyledTextPrinter::Impl::runOn(Part &part, QObject *text, const std::function<void()> &job)
+{
+    QThread *const home = QThread::currentThread();
+    text->moveToThread(part.thread);
+    {
+        QMutexLocker lock(&parking);
+        part.job = [text, home, job] {
+            job();
+            text->moveToThread(home);
+        };
+        released.wakeAll();
+    }
+    part.done.acquire();
 }
 
 bool StyledTextPrinter::drawAside(QPainter &painter, const std::function<void()> &newPage,
@@ -583,47 +590,67 @@ bool StyledTextPrinter::drawAside(QPainter &painter, const std::function<void()>
 {
     while (d->copyPart()) {
     }
-    if (!d->started || d->paginated)
+    if (!d->started)
         return !stop;
     // Qt's font cache of a thread goes over every font it holds each time it loads another once
     // it holds a few hundred, and the PDF writer holds every font drawn until its end: one
     // thread loading thousands of families spends time that grows with their square. Each part
-    // of the text is laid out and its finished pages drawn by a thread of its own, which then
-    // waits, its fonts kept, until the printer goes (after the writer's end).
-    QThread *const home = QThread::currentThread();
+    // of the text is laid out by a thread of its own, which then waits, its fonts kept, until
+    // the printer goes (after the writer's end). The pages are drawn once the whole text is laid
+    // out, each by the thread that laid out its first line: a stop before leaves the writer
+    // nothing to embed.
     QObject *const text = d->doc.get();
-    bool firstPage = d->next == 0;
-    for (;;) {
+    while (!d->paginated) {
+        auto part = std::make_unique<Impl::Part>();
+        Impl::Part *const p = part.get();
+        part->firstLine = d->lines.size();
+        part->thread = QThread::create([this, p] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    QMutexLocker lock(&d->parking);
+                    while (!d->releasing && !p->job)
+                        d->released.wait(&d->parking);
+                    if (!p->job)
+                        return;
+                    job = std::exchange(p->job, nullptr);
+                }
+                job();
+                p->done.release();
+            }
+        });
+        part->thread->setObjectName(QStringLiteral("print part"));
+        part->thread->start();
+        d->parts.push_back(std::move(part));
         bool laidOut = false;
-        QSemaphore done;
-        QThread *part = QThread::create([&, home, text] {
+        d->runOn(*p, text, [this, &stop, &laidOut, paragraphsPerPart] {
             int laid = 0;
             laidOut = d->addLines([&] { return stop.load() || laid++ >= paragraphsPerPart; });
-            if (!stop) {
-                d->paginate(laidOut);
-                while (!stop && d->next < d->pages.size()) {
-                    if (!firstPage)
-                        newPage();
-                    firstPage = false;
-                    drawBlock(painter);
-                }
-            }
-            text->moveToThread(home);
-            done.release();
-            QMutexLocker lock(&d->parking);
-            while (!d->releasing)
-                d->released.wait(&d->parking);
         });
-        part->setObjectName(QStringLiteral("print part"));
-        text->moveToThread(part);
-        d->parts.push_back(part);
-        part->start();
-        done.acquire();
+        p->endLine = d->lines.size();
         if (stop)
             return false;
         if (laidOut)
-            return true;
+            d->paginate();
     }
+    for (const auto &part : d->parts) {
+        if (d->next >= d->pages.size() || stop)
+            break;
+        d->runOn(*part, text, [&] {
+            while (!stop && d->next < d->pages.size() && d->pages[d->next].firstLine < part->endLine) {
+                if (d->next > 0)
+                    newPage();
+                drawBlock(painter);
+            }
+        });
+    }
+    // (Pages of lines no part laid out: none, unless the text was laid out before.)
+    while (!stop && d->next < d->pages.size()) {
+        if (d->next > 0)
+            newPage();
+        drawBlock(painter);
+    }
+    return !stop;
 }
 
 bool StyledTextPrinter::copyMore()

@@ -149,6 +149,10 @@ void TestPrinting::drawnAsideInPartsAsInOnePiece()
     QVERIFY(expected.size() > 2);
 
     platform::StyledTextPrinter parts(text, kBlock);
+    QVERIFY(parts.hasText());
+    // As in the window, events run between the copy and the print: the copy's layout timers
+    // have run out before it goes to other threads.
+    QTest::qWait(50);
     QImage drawn(600, 800 * int(expected.size()), QImage::Format_RGB32);
     drawn.fill(Qt::white);
     int pageCount = 1;
