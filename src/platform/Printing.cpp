@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -572,17 +573,21 @@ void StyledTextPrinter::endParts()
 
 void StyledTextPrinter::Impl::runOn(Part &part, QObject *text, const std::function<void()> &job)
 {
+    // A thread the text goes to takes in its layout's timers (Qt hands them over as queued
+    // calls), so that none is left to a thread that never runs its events.
     QThread *const home = QThread::currentThread();
     text->moveToThread(part.thread);
     {
         QMutexLocker lock(&parking);
         part.job = [text, home, job] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
             job();
             text->moveToThread(home);
         };
         released.wakeAll();
     }
     part.done.acquire();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 bool StyledTextPrinter::drawAside(QPainter &painter, const std::function<void()> &newPage,
