@@ -328,7 +328,8 @@ void TestGroupEditor::largeGroupChangedElsewhereIsReadWhileEventsRun()
     QCOMPARE(watcher.announcementCount(), told);
     QVERIFY(watcher.isPending());
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
-    QTRY_VERIFY(watcher.announcementCount() > told);
+    // (Megabytes read and compared: seconds under the sanitizer on a busy machine.)
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.announcementCount() > told, 60000);
     QTRY_COMPARE(memberRows(), (QStringList{"Alpha Bold", "Boldface", "Zeta 2"}));
     QVERIFY(ticks > 0);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("3 Fonts"));
