@@ -16,7 +16,6 @@
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/NameText.h"
-#include "platform/AsideWork.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "platform/Text.h"
@@ -306,17 +305,9 @@ bool GroupEditorPanel::listthegroup(const QString &groupName)
         m_listedGroup.clear();
         m_listedMembers.clear();
 
-        std::optional<QStringList> read;
-        std::optional<QStringList> installed;
-        platform::runAside([&read, listing] { read = GroupStore::members(listing); });
-        if (read && goesOn())
-            installed = grouplists::installedOf(*read, breathe);
-        if (installed && goesOn()) {
-            QStringList sorted;
-            platform::runAside([&sorted, &installed] { sorted = GroupStore::sortedAscending(*installed); });
-            installed = std::move(sorted);
-        }
-        bool whole = installed && goesOn();
+        QStringList read;
+        std::optional<QStringList> installed = grouplists::installedSorted(listing, goesOn, breathe, read);
+        bool whole = installed.has_value();
         if (whole) {
             // Each slice is one model update.
             members->beginUpdate();
@@ -349,7 +340,7 @@ bool GroupEditorPanel::listthegroup(const QString &groupName)
         }
         if (whole) {
             m_listedGroup = listing;
-            m_listedMembers = *read;
+            m_listedMembers = read;
         } else {
             // A group that cannot be read shows no members, and no edit is written under its
             // name until it is listed.

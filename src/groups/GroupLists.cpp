@@ -1,6 +1,7 @@
 #include "groups/GroupLists.h"
 
 #include "catalogue/CatalogueState.h"
+#include "platform/AsideWork.h"
 #include "platform/Desktop.h"
 #include "platform/FontKit.h"
 #include "platform/Listbox.h"
@@ -77,6 +78,24 @@ std::optional<QStringList> installedMembers(const QString &group, QStringList *m
 QStringList installedOf(const QStringList &members)
 {
     return *installedOf(members, [](qsizetype) { return true; });
+}
+
+std::optional<QStringList> installedSorted(const QString &group, const std::function<bool()> &goesOn,
+                                           const std::function<bool(qsizetype)> &breathe, QStringList &members)
+{
+    std::optional<QStringList> read;
+    platform::runAside([&read, group] { read = GroupStore::members(group); });
+    if (!read || !goesOn())
+        return std::nullopt;
+    members = *read;
+    std::optional<QStringList> installed = installedOf(*read, breathe);
+    if (!installed || !goesOn())
+        return std::nullopt;
+    QStringList sorted;
+    platform::runAside([&sorted, &installed] { sorted = GroupStore::sortedAscending(*installed); });
+    if (!goesOn())
+        return std::nullopt;
+    return sorted;
 }
 
 std::optional<QStringList> installedOf(const QStringList &members, const std::function<bool(qsizetype)> &breathe)

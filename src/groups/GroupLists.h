@@ -33,6 +33,12 @@ QStringList installedOf(const QStringList &members);
 // The same, calling `breathe` with the count of members done after each one and giving up
 // (nullopt) when it answers false.
 std::optional<QStringList> installedOf(const QStringList &members, const std::function<bool(qsizetype)> &breathe);
+// A group's installed members sorted as the lists show them, for a list that breathes while it
+// lists a large group: the file read and the members sorted on a worker, the look-up between
+// breaths (`breathe` as above); nullopt when the group cannot be read, or `goesOn` answers false
+// between the steps (the list closed, another group chosen). `members` gets every member read.
+std::optional<QStringList> installedSorted(const QString &group, const std::function<bool()> &goesOn,
+                                           const std::function<bool(qsizetype)> &breathe, QStringList &members);
 // Whether a view follows the change of a group in a turn of its own rather than at once: the
 // change read a large group (from kOwnTurnFrom lines), which every view of it lists anew, so
 // that no one turn rebuilds them all. A small group's views follow at once.

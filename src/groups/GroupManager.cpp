@@ -4,7 +4,6 @@
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
-#include "platform/AsideWork.h"
 #include "platform/Controls.h"
 #include "platform/Text.h"
 #include "platform/Walk.h"
@@ -159,17 +158,9 @@ void groupManager::listthegroup(const QString &groupName, QComboBox *popup, plat
         m_listed[which].clear();
         m_listedMembers[which].clear();
 
-        std::optional<QStringList> read;
-        std::optional<QStringList> installed;
-        platform::runAside([&read, listing] { read = GroupStore::members(listing); });
-        if (read && goesOn())
-            installed = grouplists::installedOf(*read, breathe);
-        if (installed && goesOn()) {
-            QStringList sorted;
-            platform::runAside([&sorted, &installed] { sorted = GroupStore::sortedAscending(*installed); });
-            installed = std::move(sorted);
-        }
-        bool whole = installed && goesOn();
+        QStringList read;
+        std::optional<QStringList> installed = grouplists::installedSorted(listing, goesOn, breathe, read);
+        bool whole = installed.has_value();
         if (whole) {
             qsizetype done = 0;
             const int slice = platform::Walk::rowsPerBreath();
@@ -194,7 +185,7 @@ void groupManager::listthegroup(const QString &groupName, QComboBox *popup, plat
         if (!whole)
             list->deleteAllRows();
         m_listed[which] = whole ? listing : QString();
-        m_listedMembers[which] = whole ? *read : QStringList();
+        m_listedMembers[which] = whole ? read : QStringList();
         list->setFocus();
         // The focus handling runs also while the window is not the active one.
         listGotFocus(which);
