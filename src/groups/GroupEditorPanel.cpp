@@ -614,15 +614,15 @@ void GroupEditorPanel::addtogroup(const QString &groupName, const QString &famil
     // letter case, leaves its file as it was. Every member stays, installed or not; the file
     // is written sorted, whatever form it had.
     const GroupStore::Result added = GroupStore::addMembers(groupName, {family}, GroupStore::Placement::Sorted);
-    if (added == GroupStore::Result::Missing || added == GroupStore::Result::Failed) {
-        // Nothing was added: the group is gone, cannot be read, or its file could not be written.
-        if (!grouplists::tellUnreadable(groupName, m_window)) {
-            const QString why = GroupStore::lastFailure();
-            platform::msgBox(QStringLiteral("'") + family + QStringLiteral("' could not be added to the group '")
-                                 + groupName + QLatin1Char('\'') + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
-                                 + QLatin1Char('.'),
-                             m_window);
-        }
+    if (added == GroupStore::Result::Missing || added == GroupStore::Result::Failed
+        || added == GroupStore::Result::TooLarge) {
+        // Nothing was added: the group is gone, cannot be read, would grow past its limit, or its
+        // file could not be written. The message names the family, the group, its file and why.
+        const QString why = GroupStore::lastFailure();
+        platform::msgBox(QStringLiteral("'") + family + QStringLiteral("' could not be added to the group '") + groupName
+                             + QLatin1Char('\'') + (why.isEmpty() ? QString() : QStringLiteral(": ") + why)
+                             + QLatin1Char('.'),
+                         m_window);
         return;
     }
     if (added != GroupStore::Result::Ok)

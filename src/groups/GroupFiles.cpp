@@ -134,121 +134,14 @@ bool isEarlierForm(const platform::FolderItem &file)
     return file.macType().compare(QLatin1String("typr"), Qt::CaseInsensitive) == 0;
 }
 
-bool readOpenFile(QFile &file, QByteArray &bytes)
+bool endsWhole(const QByteArray &bytes, bool earlier)
 {
-    if (!file.isOpen() || !file.seek(0))
-        return false;
-    // As much as the file holds now and one byte more, then whatever it grew by meanwhile: a read
-    // of the most a group file may hold would take that much memory each time.
-    bytes.clear();
-    while (bytes.size() <= kMaxGroupFileSize) {
-        const qint64 left = qMax<qint64>(file.size() - bytes.size(), 0);
-        const QByteArray more = file.read(qMin<qint64>(left, kMaxGroupFileSize - bytes.size()) + 1);
-        if (more.isEmpty())
-            break;
-        bytes += more;
-    }
-    return file.error() == QFileDevice::NoError && bytes.size() <= kMaxGroupFileSize;
-}
-
-namespace {
-
-qint64 nowNs()
-{
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-bool sampleOf(int fd, FileSample &sample)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
-    sample.taken = true;
-    sample.device = quint64(info.st_dev);
-    sample.inode = quint64(info.st_ino);
-    sample.size = qint64(info.st_size);
-    sample.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    sample.changedNs = qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec;
-    return true;
-}
-
-constexpr qint64 kSettleNs = qint64(kSettleMs) * 1'000'000;
-
-// The resolution of the clock the kernel stamps file times with (4 ms where it ticks 250 times
-// a second).
-qint64 timestampTickNs()
-{
-    static const qint64 tick = [] {
-        struct timespec resolution {};
-        if (::clock_getres(CLOCK_REALTIME_COARSE, &resolution) != 0)
-            return qint64(10'000'000);
-        return qint64(resolution.tv_sec) * 1'000'000'000 + resolution.tv_nsec;
-    }();
-    return tick;
-}
-
-// Reads the file when no lease tells whether a program writes it: whole when it stood still over
-// the read and for kSettleMs (its last change that long past, or `last` read that long before
-// found the same). Otherwise `last` becomes this read, for the next try to compare with.
-Whole readIfSettled(QFile &file, QByteArray &bytes, FileSample &last)
-{
-    FileSample before;
-    FileSample after;
-    if (!sampleOf(file.handle(), before) || !readOpenFile(file, bytes) || !sampleOf(file.handle(), after))
-        return Whole::Failed;
-    if (!before.sameFileAs(after) || qint64(bytes.size()) != after.size)
-        return Whole::NotYet;
-    after.hash = qHash(bytes);
-    after.readAtNs = nowNs();
-    // An empty file is what a rewrite in place leaves between its truncation and its write, for
-    // as long as the writer is held up: it stands for the group only once it stood empty for
-    // kWriterWaitMs.
-    const qint64 settle = bytes.isEmpty() ? qint64(kWriterWaitMs) * 1'000'000 : kSettleNs;
-    // A file's times are stamped from the kernel's coarse clock, up to one of its ticks behind
-    // the write, and two writes within a tick bear the same time: both rules allow a tick more,
-    // so that a file written under kSettleMs ago never looks as if it stood still that long.
-    const qint64 age = after.readAtNs - after.modifiedNs - timestampTickNs();
-    const bool stoodStill = age >= settle
-        || (last.taken && last.sameFileAs(after) && last.hash == after.hash
-            && after.readAtNs - last.readAtNs >= settle + timestampTickNs());
-    if (stoodStill)
-        return Whole::Read;
-    // A time in the future (another machine's clock) is met by the second rule only: the first
-    // sample of the file as it is now stays the one compared with.
-    if (!(last.taken && last.sameFileAs(after) && last.hash == after.hash))
-        last = after;
-    return Whole::NotYet;
-}
-
-} // namespace
-
-Whole readWhole(QFile &file, QByteArray &bytes, int waitMs, bool heldTooLong, FileSample *last)
-{
-    FileSample own;
-    FileSample &sample = last ? *last : own;
-    QElapsedTimer waited;
-    waited.start();
-    while (true) {
-        const std::optional<bool> leased = platform::takeLease(file.handle(), platform::Lease::Read);
-        if (leased && *leased) {
-            const bool read = readOpenFile(file, bytes);
-            platform::dropLease(file.handle());
-            return read ? Whole::Read : Whole::Failed;
-        }
-        const qint64 elapsed = waited.elapsed();
-        if (!leased || heldTooLong || elapsed >= kWriterWaitMs) {
-            const Whole settled = readIfSettled(file, bytes, sample);
-            if (settled != Whole::NotYet)
-                return settled;
-        }
-        if (elapsed >= waitMs)
-            return Whole::NotYet;
-        // Without a lease the file is looked at again once it may have settled; a writer that
-        // holds it is waited for in short steps.
-        std::this_thread::sleep_for(leased ? std::chrono::microseconds(500) : std::chrono::microseconds(2000));
-    }
+    if (!earlier)
+        return platform::shared::endsAtLineEnd(bytes);
+    qsizetype pos = 0;
+    while (pos < bytes.size())
+        pos += 1 + static_cast<unsigned char>(bytes.at(pos));
+    return pos == bytes.size();
 }
 
 QStringList entriesOf(const QByteArray &bytes, bool earlier)
@@ -300,36 +193,34 @@ LastWholeReads &lastWhole()
     return reads;
 }
 
-// Opens the group file; nullopt with the reason when it cannot be (gone: no reason), and its last
-// whole read forgotten.
-bool openGroupFile(const platform::FolderItem &file, QFile &open, QString &reason)
-{
-    if (!file.isValid())
-        return false;
-    if (platform::openRegularFile(file.absolutePath(), open, &reason) == platform::FileRead::Status::Read)
-        return true;
-    lastWhole().remove(file.absolutePath());
-    return false;
-}
-
 } // namespace
 
-EntriesNow readEntriesNow(const platform::FolderItem &file, bool heldTooLong, FileSample *last)
+EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks)
 {
     EntriesNow now;
-    QFile open;
-    if (!openGroupFile(file, open, now.reason))
+    if (!file.isValid())
         return now;
-    QByteArray bytes;
-    now.status = readWhole(open, bytes, 0, heldTooLong, last);
-    if (now.status == Whole::Failed) {
-        now.reason = open.error() == QFileDevice::NoError
-            ? platform::tooLargeReason(kMaxGroupFileSize)
-            : open.errorString();
-        lastWhole().remove(file.absolutePath());
-    } else if (now.status == Whole::Read) {
-        now.entries = entriesOf(bytes, isEarlierForm(file));
+    const bool earlier = isEarlierForm(file);
+    const platform::shared::Read read = platform::shared::readWhole(
+        file.absolutePath(), kMaxGroupFileSize, 0, [earlier](const QByteArray &bytes) { return endsWhole(bytes, earlier); },
+        looks);
+    switch (read.status) {
+    case platform::shared::Read::Status::Whole:
+        now.status = Whole::Read;
+        now.entries = entriesOf(read.bytes, earlier);
         lastWhole().insert(file.absolutePath(), *now.entries);
+        break;
+    case platform::shared::Read::Status::NotYet:
+        now.status = Whole::NotYet;
+        now.reason = read.reason;
+        break;
+    case platform::shared::Read::Status::Refused:
+        now.reason = read.reason;
+        lastWhole().remove(file.absolutePath());
+        break;
+    case platform::shared::Read::Status::Missing:
+        lastWhole().remove(file.absolutePath());
+        break;
     }
     return now;
 }
@@ -340,7 +231,7 @@ std::optional<QStringList> readEntries(const platform::FolderItem &file, QString
         reason->clear();
     if (whole)
         *whole = true;
-    EntriesNow now = readEntriesNow(file, false, nullptr);
+    EntriesNow now = readEntriesNow(file, nullptr);
     if (now.status == Whole::NotYet) {
         if (std::optional<QStringList> known = lastWhole().find(file.absolutePath())) {
             if (whole)
@@ -348,18 +239,15 @@ std::optional<QStringList> readEntries(const platform::FolderItem &file, QString
             return known;
         }
         // Never read whole here: waited for a moment.
-        QFile open;
-        QByteArray bytes;
-        if (openGroupFile(file, open, now.reason)) {
-            const Whole read = readWhole(open, bytes, kViewWaitMs);
-            if (read == Whole::Read) {
-                now.entries = entriesOf(bytes, isEarlierForm(file));
-                lastWhole().insert(file.absolutePath(), *now.entries);
-            } else {
-                now.reason = read == Whole::NotYet ? QStringLiteral("another program kept rewriting it")
-                    : open.error() == QFileDevice::NoError ? platform::tooLargeReason(kMaxGroupFileSize)
-                                                           : open.errorString();
-            }
+        const bool earlier = isEarlierForm(file);
+        const platform::shared::Read read = platform::shared::readWhole(
+            file.absolutePath(), kMaxGroupFileSize, kViewWaitMs,
+            [earlier](const QByteArray &bytes) { return endsWhole(bytes, earlier); });
+        if (read.status == platform::shared::Read::Status::Whole) {
+            now.entries = entriesOf(read.bytes, earlier);
+            lastWhole().insert(file.absolutePath(), *now.entries);
+        } else {
+            now.reason = read.reason;
         }
     }
     if (!now.entries && reason)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/FolderItem.h"
+#include "platform/SharedFile.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-class QFile;
 
 // The group files as they lie in the Groups folder: one file per group, named as the group,
 // one family per line. Files of the earlier product (Mac type "typr") hold Pascal strings
@@ -57,34 +57,9 @@ platform::FolderItem groupFile(const QString &groupName);
 // A group file of the earlier product: Pascal strings.
 bool isEarlierForm(const platform::FolderItem &file);
 
-// Another program may rewrite a group's file in place at any moment, and the file is then empty
-// or half written for a while. A read of it is taken as whole only when it is known to be: under
-// a read lease (no program holds the file open for writing, and none can open it so until the
-// read is done); where the system grants no lease (NFS, SMB, sshfs, a file of another user), or a
-// program has kept the file open for writing longer than kWriterWaitMs, when the file's size,
-// times and bytes stood the same over kSettleMs (its last change that long past and none during
-// the read, or a read kSettleMs earlier that found the same; an empty file, what a rewrite leaves
-// between its truncation and its write, kWriterWaitMs). Any other read is read again.
-inline constexpr int kWriterWaitMs = 1000;
-inline constexpr int kSettleMs = 10;
-
-// What an open file was at a read: which file, its size and times, its bytes' hash, and when.
-struct FileSample {
-    bool taken = false;
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
-    size_t hash = 0;
-    qint64 readAtNs = 0;
-    bool sameFileAs(const FileSample &other) const
-    {
-        return device == other.device && inode == other.inode && size == other.size
-            && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
-    }
-};
-
+// Another program may rewrite a group's file at any moment, and the file is then empty or half
+// written for a while: a read of it is taken only when it is known to be whole (see
+// platform/SharedFile.h: under a read lease, or once it stood still).
 enum class Whole {
     Read,
     // A program is writing the file, or it has not stood still long enough: not read yet.
@@ -93,14 +68,9 @@ enum class Whole {
     Failed,
 };
 
-// Reads the open file whole, from its start, into `bytes` once the read is known to be whole (see
-// above), trying for at most `waitMs` (0: once, without waiting). `heldTooLong`: a program that
-// holds the file open for writing keeps the read waiting no more; the file's standing still
-// decides. `last` keeps a read between calls that do not wait, for the next one to compare with.
-Whole readWhole(QFile &file, QByteArray &bytes, int waitMs, bool heldTooLong = false, FileSample *last = nullptr);
-// Reads what the open file holds now, from its start, whatever writes it; false when it cannot be
-// read, or holds more than kMaxGroupFileSize bytes.
-bool readOpenFile(QFile &file, QByteArray &bytes);
+// Whether a group file's bytes end where a writer that was not cut short ends them: a line end,
+// or the end of the earlier form's last string.
+bool endsWhole(const QByteArray &bytes, bool earlier);
 
 // The entries of a group file's bytes as written (not trimmed), empty ones included: every Pascal
 // string of the earlier form (one string is read before the first end test, so an empty file
@@ -115,19 +85,20 @@ QStringList earlierEntries(const QByteArray &bytes);
 // A group file's entries (entriesOf) from a read known to be whole. Read through the guarded
 // reader: nothing when the file is gone, is no regular file, cannot be read or is larger than
 // kMaxGroupFileSize; `reason` then says why ("" for a file that is gone). While another program
-// is rewriting the file, the entries of its last whole read in this process stand for it, and
+// is writing the file, the entries of its last whole read in this process stand for it, and
 // `whole` (when given) says false; a file never read whole here is waited for (kViewWaitMs), and
-// answers nothing, with the reason, when it does not settle.
+// answers nothing, with the reason, when no whole read comes.
 inline constexpr int kViewWaitMs = 200;
 std::optional<QStringList> readEntries(const platform::FolderItem &file, QString *reason = nullptr, bool *whole = nullptr);
 
-// One look at a group file without waiting, for a view that can look again later.
+// One look at a group file without waiting, for a view that can look again later (`looks` keeps
+// what the next look needs).
 struct EntriesNow {
     Whole status = Whole::Failed;
     // Read: the file's entries. Failed: nothing (gone: an empty reason).
     std::optional<QStringList> entries;
     QString reason;
 };
-EntriesNow readEntriesNow(const platform::FolderItem &file, bool heldTooLong, FileSample *last);
+EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks);
 
 } // namespace groupfiles

@@ -229,8 +229,11 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
             + QStringLiteral("' already exists.");
     }
     case GroupStore::Result::Missing:
-        return QStringLiteral("The group '") + name + QStringLiteral("' no longer exists.");
+        if (GroupStore::lastFailure().isEmpty())
+            return QStringLiteral("The group '") + name + QStringLiteral("' no longer exists.");
+        break;
     case GroupStore::Result::Failed:
+    case GroupStore::Result::TooLarge:
         break;
     }
     const QString why = GroupStore::lastFailure();

@@ -3,27 +3,26 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
 #include "platform/AsideWork.h"
+#include "platform/Desktop.h"
 #include "platform/FileNames.h"
+#include "platform/SharedFile.h"
 #include "platform/TextStreams.h"
+#include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <functional>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace GroupStore {
 
@@ -108,18 +107,6 @@ Result checkNewName(const QString &name)
     return Result::Ok;
 }
 
-// The families of the adds of the last kAddWatchMs, for undoneAdds().
-struct NotedAdd {
-    QString group;
-    QString family;
-    qint64 atMs;
-};
-QList<NotedAdd> &notedAdds()
-{
-    static QList<NotedAdd> noted;
-    return noted;
-}
-
 qint64 clockMs()
 {
     static QElapsedTimer clock;
@@ -128,81 +115,183 @@ qint64 clockMs()
     return clock.elapsed();
 }
 
-// Forgets the adds noted longer ago than kAddWatchMs, and those `gone` answers true for.
-template<typename Gone>
-void forgetAdds(Gone gone)
-{
-    const qint64 now = clockMs();
-    notedAdds().removeIf([&](const NotedAdd &add) { return now - add.atMs > kAddWatchMs || gone(add); });
-}
-
 bool sameGroup(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
-
-QStringList undoneAdds(const QString &group, const QStringList &entries)
+// The changes of the last kWatchMs (see notedChanges). The GUI thread's alone.
+QList<Noted> &noted()
 {
-    return forgetUndone(group, missingFrom(entries, notedFamilies(group)));
+    static QList<Noted> changes;
+    return changes;
 }
 
-QStringList notedFamilies(const QString &group)
-{
-    forgetAdds([](const NotedAdd &) { return false; });
-    NameSet seen;
-    QStringList families;
-    for (const NotedAdd &add : std::as_const(notedAdds())) {
-        if (sameGroup(add.group, group) && seen.insert(add.family).second)
-            families << add.family;
-    }
-    return families;
-}
-
-QStringList missingFrom(const QStringList &entries, const QStringList &families)
-{
-    if (families.isEmpty())
-        return {};
-    // The few families looked for in one pass over the entries.
-    NameSet missing(families.cbegin(), families.cend());
-    for (const QString &entry : entries) {
-        if (missing.erase(entry) > 0 && missing.empty())
-            break;
-    }
-    QStringList lacking;
-    for (const QString &family : families) {
-        if (missing.count(family) > 0)
-            lacking << family;
-    }
-    return lacking;
-}
-
-QStringList forgetUndone(const QString &group, const QStringList &missing)
-{
-    if (missing.isEmpty())
-        return {};
-    const NameSet gone(missing.cbegin(), missing.cend());
-    QStringList undone;
-    notedAdds().removeIf([&](const NotedAdd &add) {
-        if (!sameGroup(add.group, group) || gone.count(add.family) == 0)
-            return false;
-        undone << add.family;
-        return true;
-    });
-    return undone;
-}
-
-void forgetAdds()
-{
-    notedAdds().clear();
-}
-
-bool watchesAdds(const QString &group)
+// Forgets the changes noted longer ago than kWatchMs, and those `gone` answers true for.
+template<typename Gone>
+void forgetNoted(Gone gone)
 {
     const qint64 now = clockMs();
-    return std::any_of(notedAdds().cbegin(), notedAdds().cend(),
-                       [&](const NotedAdd &add) { return now - add.atMs <= kAddWatchMs && sameGroup(add.group, group); });
+    noted().removeIf([&](const Noted &change) { return now - change.atMs > kWatchMs || gone(change); });
+}
+
+void note(Noted::Kind kind, const QString &group, const QStringList &names)
+{
+    const qint64 now = clockMs();
+    for (const QString &name : names) {
+        // A family added, then removed (or the reverse), is noted as what it is now.
+        noted().removeIf([&](const Noted &change) {
+            return change.kind != Noted::Kind::Kept && sameGroup(change.group, group) && SameName{}(change.name, name);
+        });
+        noted().append({kind, group, name, QByteArray(), now, QDateTime::currentMSecsSinceEpoch() * 1'000'000});
+    }
+}
+
+void noteKept(const QString &group, const QList<QByteArray> &lines)
+{
+    const qint64 now = clockMs();
+    for (const QByteArray &line : lines)
+        noted().append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now,
+                        QDateTime::currentMSecsSinceEpoch() * 1'000'000});
+}
+
+void putBack(const QString &group, const QString &path, const QList<QByteArray> &late);
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+void tell(Notice notice)
+{
+    emit notices().told(notice);
+}
+
+// The groups this process deleted or renamed away, with when.
+QList<std::pair<QString, qint64>> &wentByThisProcess()
+{
+    static QList<std::pair<QString, qint64>> went;
+    return went;
+}
+
+void noteWent(const QString &name)
+{
+    const qint64 now = clockMs();
+    wentByThisProcess().removeIf([now](const auto &went) { return now - went.second > kWatchMs; });
+    wentByThisProcess().append({name, now});
+}
+
+} // namespace
+
+Notices &notices()
+{
+    static Notices source;
+    return source;
+}
+
+QList<Noted> notedChanges(const QString &group)
+{
+    forgetNoted([](const Noted &) { return false; });
+    QList<Noted> changes;
+    for (const Noted &change : std::as_const(noted())) {
+        if (sameGroup(change.group, group))
+            changes << change;
+    }
+    return changes;
+}
+
+QList<Noted> contradicted(const QStringList &entries, const QList<Noted> &changes)
+{
+    if (changes.isEmpty())
+        return {};
+    // The few names looked for in one pass over the entries; lines are compared as they stand,
+    // families ignoring letter case.
+    NameSet families;
+    QSet<QString> lines;
+    for (const Noted &change : changes) {
+        if (change.kind == Noted::Kind::Kept)
+            lines.insert(change.name);
+        else
+            families.insert(change.name);
+    }
+    NameSet heldFamilies;
+    QSet<QString> heldLines;
+    for (const QString &entry : entries) {
+        if (families.count(entry) > 0)
+            heldFamilies.insert(entry);
+        if (lines.contains(entry))
+            heldLines.insert(entry);
+    }
+    QList<Noted> against;
+    for (const Noted &change : changes) {
+        const bool held = change.kind == Noted::Kind::Kept ? heldLines.contains(change.name)
+                                                          : heldFamilies.count(change.name) > 0;
+        if (held == (change.kind == Noted::Kind::Removed))
+            against << change;
+    }
+    return against;
+}
+
+void tellContradicted(const QString &group, const QString &path, const QList<Noted> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    // Only those still noted, each once.
+    QStringList added;
+    QStringList removed;
+    QList<QByteArray> lost;
+    const qint64 now = clockMs();
+    noted().removeIf([&](const Noted &change) {
+        if (!sameGroup(change.group, group) || now - change.atMs > kWatchMs)
+            return false;
+        const bool against = std::any_of(changes.cbegin(), changes.cend(), [&change](const Noted &other) {
+            return other.kind == change.kind && other.name == change.name;
+        });
+        if (!against)
+            return false;
+        if (change.kind == Noted::Kind::Kept)
+            lost << change.line;
+        else
+            (change.kind == Noted::Kind::Added ? added : removed) << change.name;
+        return true;
+    });
+    const auto undone = [&](const QStringList &names, bool wasAdded) {
+        if (names.isEmpty())
+            return;
+        Notice notice;
+        notice.kind = Notice::Kind::Undone;
+        notice.group = group;
+        notice.path = path;
+        notice.names = names;
+        notice.added = wasAdded;
+        const QString named = capitalised(platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), names));
+        const QString were = names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were");
+        notice.text = wasAdded
+            ? QStringLiteral("%1, added to the group '%2', %3 taken out of it again by another program, which saved its file '%4'.")
+                  .arg(named, group, were, path)
+            : QStringLiteral("%1, removed from the group '%2', %3 put back into it by another program, which saved its file '%4'.")
+                  .arg(named, group, were, path);
+        tell(notice);
+    };
+    undone(added, true);
+    undone(removed, false);
+    // Lines of another program that a save made in the instant they were out of the group lacks.
+    if (!lost.isEmpty())
+        QTimer::singleShot(0, &notices(), [group, path, lost] { putBack(group, path, lost); });
+}
+
+bool watchesChanges(const QString &group)
+{
+    const qint64 now = clockMs();
+    return std::any_of(noted().cbegin(), noted().cend(),
+                       [&](const Noted &change) { return now - change.atMs <= kWatchMs && sameGroup(change.group, group); });
+}
+
+void forgetChanges(qint64 bornNs)
+{
+    noted().removeIf([bornNs](const Noted &change) { return bornNs == 0 || change.atNs < bornNs; });
 }
 
 platform::FolderItem folder()
@@ -411,20 +500,6 @@ size_t NameHash::operator()(const QString &name) const noexcept
 
 namespace {
 
-// A group's file as it is at the moment of an edit: the lines the edit works on.
-struct GroupLines {
-    platform::FolderItem target;
-    bool earlier = false;
-    bool isNew = false;
-    // The file's bytes as read (none for a new file).
-    QByteArray bytes;
-    // Each non-empty line's bytes; the earlier form's strings as UTF-8.
-    QList<QByteArray> lines;
-    // The line end written after each line: the file's own (CRLF when it ends its first line
-    // so), else LF.
-    QByteArray lineEnd = "\n";
-};
-
 using Change = std::function<bool(QList<QByteArray> &)>;
 
 // CRLF when the bytes end their first line so; LF otherwise (also for CR alone).
@@ -448,6 +523,15 @@ QList<QByteArray> linesOf(const QByteArray &bytes, bool earlier)
     return lines;
 }
 
+// Whether an earlier-form file's bytes end where its last string ends.
+bool endsWithWholeString(const QByteArray &bytes)
+{
+    qsizetype pos = 0;
+    while (pos < bytes.size())
+        pos += 1 + static_cast<unsigned char>(bytes.at(pos));
+    return pos == bytes.size();
+}
+
 // This process's turn on the groups (see groupfiles::takeTurn), held until its end.
 class Turn
 {
@@ -456,615 +540,143 @@ public:
     Turn(const Turn &) = delete;
     Turn &operator=(const Turn &) = delete;
     ~Turn() { groupfiles::endTurn(m_fd); }
-    // Takes the turn once the Groups folder exists (it is waited for once).
+    // Takes the turn once the Groups folder exists.
     void take()
     {
-        if (m_tried || !groupfiles::groupsFolder().isFolder())
-            return;
-        m_tried = true;
-        m_fd = groupfiles::takeTurn();
+        if (m_fd < 0 && groupfiles::groupsFolder().isFolder())
+            m_fd = groupfiles::takeTurn();
     }
 
 private:
     int m_fd = -1;
-    bool m_tried = false;
 };
 
-// A program that holds a group's file open for writing may be in the middle of writing it (a
-// file rewritten in place is empty for a moment): a read for an edit is taken only when it is
-// known to be whole (groupfiles::readWhole), and gives up after kReadWaitMs. A program that
-// opened the file for writing before an edit put its new file in place may still write into the
-// file the edit replaced: the edit waits for it in the same way, and reads that file once more.
-constexpr int kReadWaitMs = 2 * groupfiles::kWriterWaitMs;
-constexpr int kSettleMs = groupfiles::kSettleMs;
-// An edit that keeps meeting other writers' changes gives up after this many rounds.
-constexpr int kMostRounds = 100;
-// A program that saves by rename may read the group in the instant an edit's exchange has taken
-// out a save of its own (before the edit puts those lines back), and rename what it read over the
-// group once it has written and synced it: the edit that met such a save watches the group this
-// long after it placed its file (see slowSaveTakingOut).
-constexpr int kSlowSaveWatchMs = groupfiles::kWriterWaitMs;
-
-// Whether an edit that must begin another round gives up instead: the window it breathes for was
-// asked to stop (the quit, which waits for it with the windows hidden). The round in progress
-// ends as every round does, within its bounded waits; none begins after it.
-bool stopsBeforeAnotherRound(int round)
-{
-    return round > 0 && platform::asideStopAsked();
-}
-
-// Why an edit stopped before it could land.
-QString stoppedReason()
-{
-    return QStringLiteral("it was stopped while another program changed it");
-}
-
-// Reads what the open file holds now, from its start; false when it cannot be read whole.
-bool readAgain(QFile &file, QByteArray &bytes)
-{
-    return groupfiles::readOpenFile(file, bytes);
-}
-
-// Reads the open file whole once the read is known to be whole; nullopt when the file never stood
-// still for a whole read meanwhile, false when it cannot be read.
-std::optional<bool> readSettled(QFile &file, QByteArray &bytes)
-{
-    switch (groupfiles::readWhole(file, bytes, kReadWaitMs)) {
-    case groupfiles::Whole::Read:
-        return true;
-    case groupfiles::Whole::NotYet:
-        return std::nullopt;
-    case groupfiles::Whole::Failed:
-        break;
-    }
-    return false;
-}
-
-// Waits until no program writes the file (as readSettled tells it), so that what a writer that
-// opened it before the swap writes into it is read.
-void letWritersFinish(QFile &file)
-{
-    QByteArray ignored;
-    groupfiles::readWhole(file, ignored, kReadWaitMs);
-}
-
-// A group's file as looked at, kept open so that it can be read again after it was replaced.
-struct Look {
-    platform::FileRead::Status status = platform::FileRead::Status::Missing;
-    QString reason;
-    QFile file;
-    QByteArray bytes;
+// What an edit that landed leaves for the GUI thread to note and tell.
+struct Landed {
+    QString group;
+    QString path;
+    QList<QByteArray> outForAnInstant;
+    bool saveReplaced = false;
 };
 
-// Looks at the group's file once no program is writing it.
-void lookAt(const QString &path, Look &look)
-{
-    look.status = platform::openRegularFile(path, look.file, &look.reason);
-    if (look.status != platform::FileRead::Status::Read)
-        return;
-    const std::optional<bool> read = readSettled(look.file, look.bytes);
-    if (!read) {
-        // No read of it could be trusted: nothing is built on it.
-        look.status = platform::FileRead::Status::Refused;
-        look.reason = QStringLiteral("another program kept rewriting it");
-    } else if (!*read) {
-        look.status = platform::FileRead::Status::Refused;
-        look.reason = look.file.error() == QFileDevice::NoError
-            ? platform::tooLargeReason(groupfiles::kMaxGroupFileSize)
-            : look.file.errorString();
-    }
-}
+// The families an edit's change added or removed, as the change that landed found them: noted
+// before the edit is announced, so that the views' first read is checked against them.
+struct Noting {
+    Noted::Kind kind = Noted::Kind::Added;
+    QStringList names;
+};
 
-// Reads the group's file for an edit: Ok with its lines, or why not (a file that exists but
-// cannot be read is Failed, and is not written over). `createMissing`: a group that does not
-// exist is a new, empty file (its folders made).
-Result readForEdit(const QString &name, bool createMissing, GroupLines &group)
+// Applies `change` to the group's lines as the file holds them when the edit lands (see
+// platform::shared::edit: read whole, changed, swapped in only over exactly what was read) and
+// writes them as an ordinary group file, each line with the file's own line end. A file that was
+// one of the earlier product's is written anew and loses its type: the new file carries no
+// extended attribute, and a sidecar that still marks it goes. `createMissing`: a group that does
+// not exist is made. The program's processes take turns on the groups for the whole edit.
+Result edit(const QString &name, bool createMissing, const Change &change, const Noting *noting = nullptr)
 {
+    writeStarting();
     failureText.clear();
-    group = GroupLines{};
     if (!isValidName(name))
         return Result::BadName;
-    const QString existing = existingName(name);
-    if (!existing.isEmpty()) {
-        group.target = file(existing);
-        group.earlier = groupfiles::isEarlierForm(group.target);
-        Look read;
-        lookAt(group.target.absolutePath(), read);
-        if (read.status == platform::FileRead::Status::Read) {
-            group.bytes = read.bytes;
-            group.lines = linesOf(read.bytes, group.earlier);
-            if (!group.earlier)
-                group.lineEnd = lineEndOf(read.bytes);
-            return Result::Ok;
+    Landed done;
+    const Result result = runWrite([&name, createMissing, &change, &done] {
+        Turn turn;
+        turn.take();
+        QString existing = existingName(name);
+        if (existing.isEmpty()) {
+            if (!createMissing) {
+                failureText = QStringLiteral("the file '%1' no longer exists").arg(file(name).absolutePath());
+                return Result::Missing;
+            }
+            const Result free = checkNewName(name);
+            if (free != Result::Ok)
+                return free;
+            if (!ensureFolder())
+                return Result::Failed;
+            turn.take();
+            existing = name;
         }
-        if (read.status == platform::FileRead::Status::Refused) {
-            failed(group.target, "read", read.reason);
+        const platform::FolderItem target = file(existing);
+        const bool earlier = groupfiles::isEarlierForm(target);
+        platform::shared::EditRules rules;
+        rules.limit = groupfiles::kMaxGroupFileSize;
+        rules.createMissing = createMissing;
+        if (earlier)
+            rules.endsWhole = endsWithWholeString;
+        const platform::shared::Edit edited = platform::shared::edit(
+            target.absolutePath(),
+            [&](const std::optional<QByteArray> &held) -> std::optional<QByteArray> {
+                QList<QByteArray> lines = held ? linesOf(*held, earlier) : QList<QByteArray>();
+                const QByteArray lineEnd = held && !earlier ? lineEndOf(*held) : QByteArray("\n");
+                if (!change(lines) && held)
+                    return std::nullopt;
+                QByteArray bytes;
+                qsizetype size = 0;
+                for (const QByteArray &line : std::as_const(lines))
+                    size += line.size() + lineEnd.size();
+                bytes.reserve(size);
+                for (const QByteArray &line : std::as_const(lines))
+                    bytes.append(line).append(lineEnd);
+                return bytes;
+            },
+            rules);
+        failureText = edited.reason;
+        switch (edited.status) {
+        case platform::shared::Edit::Status::Landed:
+            break;
+        case platform::shared::Edit::Status::Unchanged:
+            return Result::Unchanged;
+        case platform::shared::Edit::Status::Missing:
+            return Result::Missing;
+        case platform::shared::Edit::Status::TooLarge:
+            return Result::TooLarge;
+        case platform::shared::Edit::Status::Refused:
+        case platform::shared::Edit::Status::Failed:
+        case platform::shared::Edit::Status::GaveUp:
             return Result::Failed;
         }
-        // Gone since it was listed: as if it had never been.
-    }
-    if (!createMissing)
-        return Result::Missing;
-    const Result free = checkNewName(name);
-    if (free != Result::Ok)
-        return free;
-    if (!ensureFolder())
-        return Result::Failed;
-    group = GroupLines{};
-    group.target = file(name);
-    group.isNew = true;
-    return Result::Ok;
-}
-
-// The file an exchange put at `path`, when it is a regular file (not a link): `look`'s own
-// file when it is that one, else the file opened anew into `other`. Null when it is something
-// else or cannot be opened.
-QFile *replacedFile(const QByteArray &path, Look &look, QFile &other)
-{
-    struct stat replaced;
-    if (::lstat(path.constData(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
-        return nullptr;
-    struct stat looked;
-    if (look.file.isOpen() && ::fstat(look.file.handle(), &looked) == 0 && looked.st_dev == replaced.st_dev
-        && looked.st_ino == replaced.st_ino)
-        return &look.file;
-    other.close();
-    if (platform::openRegularFile(platform::decodeFileName(path), other) != platform::FileRead::Status::Read)
-        return nullptr;
-    return &other;
-}
-
-// Whether `now` is `before` with whole lines added at its end (and not earlier-form strings).
-bool onlyAppended(const QByteArray &before, const QByteArray &now, bool earlier)
-{
-    return !earlier && now.size() > before.size() && now.startsWith(before)
-        && (before.isEmpty() || before.endsWith('\n'));
-}
-
-// Adds lines of another program at the end of the group's file, when that file is still `placed`
-// (the one this edit put in place; any file when null) and still begins with `wrote` (what this
-// edit wrote into it), once no other program has it open (a write lease), so that none is in the
-// middle of rewriting it. `holds` gets what the file then holds. False when the file is not
-// `placed` any more, another program rewrote it, it cannot be written, or no lease can be taken
-// on it (where the system grants none, an append could land in the middle of another program's
-// rewrite and be repeated or cut by it: the edit puts a whole file in place instead).
-bool appendInPlace(const QString &path, const struct stat *placed, const QByteArray &wrote, const QByteArray &appended,
-                   QByteArray &holds)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (true) {
-        const int fd = ::open(platform::encodeFileName(path).constData(),
-                              O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        struct stat opened;
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)
-            || (placed && (opened.st_dev != placed->st_dev || opened.st_ino != placed->st_ino))) {
-            ::close(fd);
-            return false;
-        }
-        const std::optional<bool> leased = platform::takeLease(fd, platform::Lease::Write);
-        if (!leased || (!*leased && waited.elapsed() >= groupfiles::kWriterWaitMs)) {
-            ::close(fd);
-            return false;
-        }
-        if (!*leased) {
-            ::close(fd);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-            continue;
-        }
-        QFile file;
-        bool done = file.open(fd, QIODevice::ReadWrite, QFileDevice::DontCloseHandle) && readAgain(file, holds)
-            && holds.startsWith(wrote);
-        file.close();
-        if (done) {
-            const char *data = appended.constData();
-            for (qsizetype left = appended.size(); done && left > 0;) {
-                const ssize_t written = ::write(fd, data, size_t(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                done = written > 0;
-                data += written;
-                left -= written;
-            }
-            holds += appended;
-        }
-        platform::dropLease(fd);
-        ::close(fd);
-        return done;
-    }
-}
-
-// Watches the file this edit put in place (`placed`) for kSettleMs: a program that read the group
-// before the swap and rewrites it in place opens it for writing then, and the watch ends at once
-// (the program waits until it has, then writes). Where no lease can be taken, the edit waits
-// kSettleMs, and its look once more finds what such a program wrote meanwhile.
-void watchPlaced(const QString &path, const struct stat &placed)
-{
-    QFile file;
-    if (platform::openRegularFile(path, file) != platform::FileRead::Status::Read)
-        return;
-    struct stat opened;
-    if (::fstat(file.handle(), &opened) != 0 || opened.st_dev != placed.st_dev || opened.st_ino != placed.st_ino)
-        return;
-    const std::optional<bool> taken = platform::takeLease(file.handle(), platform::Lease::Read);
-    if (!taken) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        return;
-    }
-    if (!*taken)
-        return;
-    QElapsedTimer watched;
-    watched.start();
-    while (watched.elapsed() < kSettleMs && platform::leaseHeld(file.handle()))
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    platform::dropLease(file.handle());
-}
-
-// The lines of `more` beyond those of `less` (each line as many times as it stands more often).
-QList<QByteArray> linesBeyond(const QList<QByteArray> &more, const QList<QByteArray> &less)
-{
-    QHash<QByteArray, int> have;
-    for (const QByteArray &line : less)
-        ++have[line];
-    QList<QByteArray> beyond;
-    for (const QByteArray &line : more) {
-        int &count = have[line];
-        if (count > 0)
-            --count;
-        else
-            beyond << line;
-    }
-    return beyond;
-}
-
-// Watches the group's file for kSlowSaveWatchMs, looking at it at each change of its name's file,
-// size or times: answers what it holds at the first look that lacks every copy of a line of
-// `takenOut` (lines of another program that the edit's exchanges took out of the group for a
-// moment, and put back); nothing when none came, the group went, or the edit's window was asked
-// to stop.
-std::optional<QByteArray> slowSaveTakingOut(const QString &path, const QList<QByteArray> &takenOut)
-{
-    const QByteArray name = platform::encodeFileName(path);
-    const auto stamp = [&name](struct stat &info) { return ::lstat(name.constData(), &info) == 0; };
-    const auto same = [](const struct stat &a, const struct stat &b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
-            && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
-            && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    };
-    struct stat seen {};
-    QElapsedTimer watched;
-    watched.start();
-    for (bool first = true; watched.elapsed() < kSlowSaveWatchMs && !platform::asideStopAsked(); first = false) {
-        struct stat now {};
-        if (!stamp(now))
-            return std::nullopt;
-        if (first || !same(now, seen)) {
-            seen = now;
-            Look look;
-            lookAt(path, look);
-            if (look.status != platform::FileRead::Status::Read)
-                return std::nullopt;
-            const QList<QByteArray> lines = linesOf(look.bytes, false);
-            const QSet<QByteArray> held(lines.cbegin(), lines.cend());
-            if (std::any_of(takenOut.cbegin(), takenOut.cend(), [&held](const QByteArray &line) { return !held.contains(line); }))
-                return look.bytes;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return std::nullopt;
-}
-
-// The lines of other programs that an edit keeps: every line of the file the edit read and of
-// every file its exchanges took out of the group, as many times as one of them held it. What is
-// seen is counted only once an edit meets another program's change and asks what it lacks.
-class KeptLines
-{
-public:
-    void see(const QList<QByteArray> &lines) { m_unsettled.push_back({QByteArray(), false, lines}); }
-    // The lines of a file's bytes (read as linesOf reads them), split only when asked after.
-    void seeFile(const QByteArray &bytes, bool earlier) { m_unsettled.push_back({bytes, earlier, std::nullopt}); }
-    // The kept lines that `lines` lacks, in the order they were first seen.
-    QList<QByteArray> missingFrom(const QList<QByteArray> &lines)
-    {
-        settle();
-        return linesBeyond(m_order, lines);
-    }
-
-private:
-    struct Seen {
-        QByteArray bytes;
-        bool earlier;
-        std::optional<QList<QByteArray>> lines;
-    };
-    void settle()
-    {
-        for (const Seen &seen : m_unsettled) {
-            QHash<QByteArray, int> counts;
-            for (const QByteArray &line : seen.lines ? *seen.lines : linesOf(seen.bytes, seen.earlier)) {
-                const int count = ++counts[line];
-                int &kept = m_counts[line];
-                if (count > kept) {
-                    kept = count;
-                    m_order << line;
+        if (earlier)
+            sidecarOf(target).remove();
+        done.group = existing;
+        done.path = target.absolutePath();
+        done.saveReplaced = edited.saveReplaced;
+        // Lines of other programs out of the group for an instant, that the edit kept.
+        // (those the edit placed in the end: a line it removes itself is not kept).
+        if (!edited.outForAnInstant.isEmpty()) {
+            const QList<QByteArray> placed = linesOf(edited.placed, false);
+            const QSet<QByteArray> kept(placed.cbegin(), placed.cend());
+            for (const auto &instant : edited.outForAnInstant) {
+                const QList<QByteArray> shown = linesOf(instant.instead, false);
+                const QSet<QByteArray> seen(shown.cbegin(), shown.cend());
+                for (const QByteArray &line : linesOf(instant.out, false)) {
+                    if (kept.contains(line) && !seen.contains(line) && !done.outForAnInstant.contains(line))
+                        done.outForAnInstant << line;
                 }
             }
         }
-        m_unsettled.clear();
+        return Result::Ok;
+    });
+    if (result != Result::Ok)
+        return result;
+    if (noting) {
+        forgetNoted([](const Noted &) { return false; });
+        note(noting->kind, done.group, noting->names);
     }
-
-    std::vector<Seen> m_unsettled;
-    QHash<QByteArray, int> m_counts;
-    // Each line once for every copy of it kept.
-    QList<QByteArray> m_order;
-};
-
-// Reads a file an exchange took out of the group once no program holds it open for writing:
-// its lines beyond those of `placed` (what the edit put in place) are noted as taken out and
-// kept, or with `keepAll` every line of it is kept.
-void keepTakenOut(QFile &file, bool earlier, const QByteArray &placed, bool keepAll, KeptLines &kept,
-                  QList<QByteArray> &takenOut)
-{
-    letWritersFinish(file);
-    QByteArray held;
-    if (!readAgain(file, held))
-        return;
-    const QList<QByteArray> lines = linesOf(held, earlier);
-    const QList<QByteArray> beyond = linesBeyond(lines, linesOf(placed, false));
-    kept.see(keepAll ? lines : beyond);
-    takenOut << beyond;
-}
-
-enum class Placing {
-    Done,
-    // Nothing needed writing: the file holds what the edit asks already.
-    Unchanged,
-    // The group was deleted, or made, meanwhile: the edit begins again on what is there.
-    Again,
-    Failed,
-};
-
-// Puts the edited lines in place as an ordinary group file, each with the file's own line end,
-// so that no other writer's change is lost. Just before the new file goes in place the file is
-// looked at once more; the new file is then exchanged with it, and what it replaced is looked at
-// at once and again once no program holds it open for writing; last, the group is watched for
-// kSettleMs (a program that opens it to write meanwhile is waited for) and looked at once more. Lines another program appended meanwhile join the edit's lines at their end (added
-// to the new file before the exchange, or to it in place after it). A file the exchange replaced
-// that holds any other change is put back at once (a second exchange), so that the group lacks
-// no line of another program for longer than the two exchanges take, and the edit is applied
-// again to what the file then holds; so it is when another program wrote over the new file with
-// what it had read before. Every line of other programs that the edit read, or took out of the
-// group, stays in what it puts in place unless the edit itself removes it. Where the file system
-// cannot exchange two names, the look just before a plain rename is the last one before it. An
-// edit whose exchange took out a save that another program renamed over the group after the last
-// look watches the group kSlowSaveWatchMs more: that program may have read the group before the
-// save's lines were back: a save of that read that comes meanwhile without them has them put
-// back again. A
-// file that was one of the earlier product's is written anew and loses its type: the new file
-// carries no extended attribute, and a sidecar that still marks it goes.
-Placing place(GroupLines &group, const Change &change)
-{
-    const QString path = group.target.absolutePath();
-    // What the group's file holds as far as the edit knows (nothing: no file yet).
-    std::optional<QByteArray> expected;
-    if (!group.isNew)
-        expected = group.bytes;
-    // Whether the file the edit knows is the earlier product's (no file of this edit is).
-    bool earlier = group.earlier;
-    // Whether a file of this edit was in place at some moment.
-    bool placedOnce = false;
-    QList<QByteArray> lines = group.lines;
-    QByteArray lineEnd = group.lineEnd;
-    KeptLines kept;
-    // Lines of other programs that this edit's exchanges took out of the group for a moment.
-    QList<QByteArray> takenOut;
-    // Whether an exchange of this edit took out of the group a save that another program renamed
-    // over it after the edit's last look, and the lines of other programs that a file given back
-    // at once held beyond the edit's (out of the group between the two exchanges).
-    bool tookOutASave = false;
-    QList<QByteArray> givenBack;
-    if (expected)
-        kept.seeFile(*expected, earlier);
-
-    // The edit applied again to what the file holds, with every kept line it lacks; false when
-    // that changes nothing.
-    const auto applyAgain = [&](const QByteArray &found) {
-        expected = found;
-        QList<QByteArray> now = linesOf(found, earlier);
-        if (!earlier)
-            lineEnd = lineEndOf(found);
-        const QList<QByteArray> missing = kept.missingFrom(now);
-        now << missing;
-        const bool changed = change(now);
-        lines = std::move(now);
-        return changed || !missing.isEmpty();
-    };
-    // What the edit does once the group holds what another program made of it.
-    const auto goOn = [&](const QByteArray &found) {
-        return applyAgain(found) ? std::optional<Placing>() : std::optional<Placing>(placedOnce ? Placing::Done : Placing::Unchanged);
-    };
-    // Looks at the group once more: the edit is done when it cannot be read, or still begins
-    // with `placed` (what the edit put in place; null: never), else it goes on with what it holds.
-    const auto lookOnceMore = [&](const QByteArray *placed) {
-        Look again;
-        lookAt(path, again);
-        if (again.status != platform::FileRead::Status::Read || (placed && again.bytes.startsWith(*placed)))
-            return std::optional<Placing>(Placing::Done);
-        return goOn(again.bytes);
-    };
-
-    for (int round = 0; round < kMostRounds && !stopsBeforeAnotherRound(round); ++round) {
-        platform::WholeFileWriter writer;
-        QByteArray bytes;
-        qsizetype size = 0;
-        for (const QByteArray &line : std::as_const(lines))
-            size += line.size() + lineEnd.size();
-        bytes.reserve(size);
-        for (const QByteArray &line : std::as_const(lines))
-            bytes.append(line).append(lineEnd);
-        if (!writer.open(path) || !writer.write(bytes) || !writer.prepare()) {
-            failed(group.target, "written", writer.errorString());
-            return Placing::Failed;
-        }
-        Look now;
-        lookAt(path, now);
-        if (now.status == platform::FileRead::Status::Refused) {
-            failed(group.target, "read", now.reason);
-            return Placing::Failed;
-        }
-        const bool missing = now.status == platform::FileRead::Status::Missing;
-        if (missing != !expected)
-            return missing && placedOnce ? Placing::Done : Placing::Again;
-        if (expected && now.bytes != *expected) {
-            if (!onlyAppended(*expected, now.bytes, earlier)) {
-                if (const auto end = goOn(now.bytes))
-                    return *end;
-                continue;
-            }
-            // Lines appended since: they follow the edit's lines.
-            const QByteArray appended = now.bytes.mid(expected->size());
-            if (!writer.append(appended)) {
-                failed(group.target, "written", writer.errorString());
-                return Placing::Failed;
-            }
-            bytes += appended;
-            expected = now.bytes;
-        }
-        struct stat ours {};
-        ::lstat(writer.replacedPath().constData(), &ours);
-        const auto placed = writer.putInPlace(expected.has_value());
-        switch (placed) {
-        case platform::WholeFileWriter::Placed::Failed:
-            failed(group.target, "written", writer.errorString());
-            return Placing::Failed;
-        case platform::WholeFileWriter::Placed::Gone:
-        case platform::WholeFileWriter::Placed::Exists:
-            return placedOnce && placed == platform::WholeFileWriter::Placed::Gone ? Placing::Done : Placing::Again;
-        case platform::WholeFileWriter::Placed::Renamed:
-        case platform::WholeFileWriter::Placed::Exchanged:
-            break;
-        }
-        // A new file replaced nothing.
-        if (!expected)
-            return Placing::Done;
-        placedOnce = true;
-        // The form of the file the new one replaced; the new one is an ordinary group file.
-        const bool replacedEarlier = earlier;
-        earlier = false;
-        const bool exchanged = placed == platform::WholeFileWriter::Placed::Exchanged;
-        QFile other;
-        QFile *replaced = exchanged ? replacedFile(writer.replacedPath(), now, other) : &now.file;
-        QByteArray was;
-        if (!replaced || !readAgain(*replaced, was)) {
-            // Something that is not a regular group file took the group's place meanwhile (a
-            // link, a pipe): it goes back, and the edit begins again on what is there.
-            if (exchanged && writer.giveBack())
-                return Placing::Again;
-            return Placing::Done;
-        }
-        // The group holds the new file; `was` is what it replaced, and `seen` what the edit
-        // knows of that.
-        QByteArray seen = *expected;
-        if (replaced != &now.file && was != seen)
-            tookOutASave = true;
-        bool whole = true;
-        for (int look = 0; look < 2 && whole; ++look) {
-            if (look == 1) {
-                // A program that opened the file before the swap may still be writing into it.
-                letWritersFinish(*replaced);
-                if (!readAgain(*replaced, was))
-                    break;
-            }
-            if (was == seen)
-                continue;
-            // Whole lines appended just before the swap join the new file in place.
-            if (look == 0 && was.endsWith('\n') && onlyAppended(seen, was, replacedEarlier)) {
-                const QByteArray appended = was.mid(seen.size());
-                QByteArray holds;
-                if (appendInPlace(path, &ours, bytes, appended, holds)) {
-                    bytes = holds;
-                    kept.see(linesOf(was, false));
-                    takenOut << linesOf(appended, false);
-                    seen = was;
-                    continue;
-                }
-            }
-            whole = false;
-        }
-        if (!whole) {
-            // The replaced file goes back at once, with what the other program wrote, and the
-            // edit is applied again to the group as it then is, keeping what the group held
-            // meanwhile (lines appended to the new file).
-            earlier = replacedEarlier;
-            if (exchanged) {
-                const QList<QByteArray> beyond = linesBeyond(linesOf(was, replacedEarlier), linesOf(bytes, false));
-                kept.see(beyond);
-                givenBack << beyond;
-            }
-            if (exchanged && writer.giveBack()) {
-                QFile back;
-                if (platform::openRegularFile(platform::decodeFileName(writer.replacedPath()), back)
-                    == platform::FileRead::Status::Read)
-                    keepTakenOut(back, false, bytes, false, kept, takenOut);
-            } else {
-                // The replaced file cannot go back (a plain rename put the new file in place):
-                // every line it holds stays in what the edit puts in place next.
-                keepTakenOut(*replaced, replacedEarlier, bytes, true, kept, takenOut);
-                earlier = false;
-            }
-            if (const auto end = lookOnceMore(nullptr))
-                return *end;
-            continue;
-        }
-        // Another program that read the group before the swap may have written over the new
-        // file since with what it read, or be about to.
-        watchPlaced(path, ours);
-        if (const auto end = lookOnceMore(&bytes)) {
-            // Those of them that the edit placed (not those it removes itself).
-            QList<QByteArray> outForAMoment;
-            if (*end == Placing::Done && tookOutASave) {
-                const QList<QByteArray> placedLines = linesOf(bytes, false);
-                const QSet<QByteArray> placed(placedLines.cbegin(), placedLines.cend());
-                for (const QByteArray &line : takenOut + givenBack) {
-                    if (placed.contains(line))
-                        outForAMoment << line;
-                }
-            }
-            if (outForAMoment.isEmpty())
-                return *end;
-            // The program whose save was taken out may have read the group before the edit put
-            // its lines back, and save that read a while later: the lines go back once more.
-            const std::optional<QByteArray> found = slowSaveTakingOut(path, outForAMoment);
-            if (!found)
-                return *end;
-            if (const auto again = goOn(*found))
-                return *again;
-            continue;
-        }
+    // Lines out of the group for an instant must stay in it; a save replaced unseen is told.
+    noteKept(done.group, done.outForAnInstant);
+    if (done.saveReplaced) {
+        Notice notice;
+        notice.kind = Notice::Kind::SaveReplaced;
+        notice.group = done.group;
+        notice.path = done.path;
+        notice.text = QStringLiteral("Another program saved the group '%1' at the very moment Quillory saved it, and "
+                                     "Quillory's save replaced it: what that program saved is not in the file '%2'.")
+                          .arg(done.group, done.path);
+        // Told once the edit is over, never from within it.
+        QTimer::singleShot(0, &notices(), [notice] { tell(notice); });
     }
-    // Given up (other programs kept it from landing, or it was stopped before another round):
-    // the group stays as other programs left it, with the lines of theirs that this edit's
-    // exchanges took out put back at its end. Whatever of the edit it holds stands.
-    Look last;
-    lookAt(path, last);
-    if (last.status != platform::FileRead::Status::Read)
-        return Placing::Failed;
-    QList<QByteArray> now = linesOf(last.bytes, earlier);
-    const QList<QByteArray> lacking = linesBeyond(takenOut, now);
-    if (!lacking.isEmpty()) {
-        QByteArray appended = last.bytes.isEmpty() || last.bytes.endsWith('\n') ? QByteArray() : lineEnd;
-        for (const QByteArray &line : lacking)
-            appended += line + lineEnd;
-        QByteArray holds;
-        if (appendInPlace(path, nullptr, last.bytes, appended, holds))
-            now << lacking;
-    }
-    if (!change(now))
-        return placedOnce ? Placing::Done : Placing::Unchanged;
-    failed(group.target, "changed",
-           platform::asideStopAsked() ? stoppedReason() : QStringLiteral("other programs kept changing it"));
-    return Placing::Failed;
+    announce();
+    return result;
 }
 
 // Writes a new group file holding the lines; Exists when something took its name meanwhile.
@@ -1074,6 +686,11 @@ Result placeNew(const platform::FolderItem &target, const QList<QByteArray> &lin
     QByteArray bytes;
     for (const QByteArray &line : lines)
         bytes += line + '\n';
+    if (bytes.size() > groupfiles::kMaxGroupFileSize) {
+        failureText = QStringLiteral("the file '%1' would be %2")
+                          .arg(target.absolutePath(), platform::tooLargeReason(groupfiles::kMaxGroupFileSize));
+        return Result::TooLarge;
+    }
     if (!writer.open(target.absolutePath()) || !writer.write(bytes) || !writer.prepare()) {
         failed(target, "written", writer.errorString());
         return Result::Failed;
@@ -1087,53 +704,6 @@ Result placeNew(const platform::FolderItem &target, const QList<QByteArray> &lin
         failed(target, "written", writer.errorString());
         return Result::Failed;
     }
-}
-
-// Applies `change` to the group's lines as the file holds them now and writes them when it
-// answers that it changed them. This process takes its turn on the groups for the whole edit,
-// so that the program's other processes wait; other programs are met as place() says.
-Result edit(const QString &name, bool createMissing, const Change &change)
-{
-    writeStarting();
-    if (!isValidName(name)) {
-        failureText.clear();
-        return Result::BadName;
-    }
-    // Waiting for another program's writer, and reading, sorting and writing a group of
-    // megabytes, take their time: the window breathes meanwhile.
-    const Result result = runWrite([&name, createMissing, &change] {
-        Turn turn;
-        turn.take();
-        for (int round = 0; round < kMostRounds; ++round) {
-            if (stopsBeforeAnotherRound(round)) {
-                failed(file(name), "changed", stoppedReason());
-                return Result::Failed;
-            }
-            GroupLines group;
-            const Result read = readForEdit(name, createMissing, group);
-            if (read != Result::Ok)
-                return read;
-            // The Groups folder may have been made just now.
-            turn.take();
-            if (!change(group.lines) && !group.isNew)
-                return Result::Unchanged;
-            const Placing placed = place(group, change);
-            if (placed == Placing::Again)
-                continue;
-            if (placed == Placing::Failed)
-                return Result::Failed;
-            if (placed == Placing::Unchanged)
-                return Result::Unchanged;
-            if (group.earlier)
-                sidecarOf(group.target).remove();
-            return Result::Ok;
-        }
-        failed(file(name), "changed", QStringLiteral("other programs kept changing it"));
-        return Result::Failed;
-    });
-    if (result == Result::Ok)
-        announce();
-    return result;
 }
 
 // The member each line names.
@@ -1157,71 +727,93 @@ QList<QByteArray> sortedLines(const QList<QByteArray> &lines)
     return sorted;
 }
 
-} // namespace
-
-Result addMembers(const QString &name, const QStringList &families, Placement placement, bool createMissing)
+// Adds the lines (each its bytes) that the group does not hold yet; `noting` (when given) notes
+// the families added.
+Result addLines(const QString &name, const QList<QByteArray> &given, Placement placement, bool createMissing,
+                bool noteAdded)
 {
-    // The families new to the group as the edit first read it: those it adds.
-    std::optional<QStringList> adding;
-    const Result result = edit(name, createMissing, [&families, placement, &adding](QList<QByteArray> &lines) {
+    QStringList families;
+    families.reserve(given.size());
+    for (const QByteArray &line : given)
+        families << platform::decodeLine(line);
+    Noting noting;
+    QStringList &added = noting.names;
+    return edit(name, createMissing, [&](QList<QByteArray> &lines) {
+        added.clear();
         QStringList held = namesOf(lines);
         // The families not held yet, each once. A few are looked for in the lines as they are;
         // many through a set of every name held.
-        QStringList added;
+        QList<qsizetype> adding;
         if (families.size() <= 8) {
-            for (const QString &family : families) {
+            for (qsizetype i = 0; i < families.size(); ++i) {
+                const QString &family = families.at(i);
                 const auto same = [&family](const QString &other) { return SameName{}(family, other); };
                 if (!family.isEmpty() && std::none_of(held.cbegin(), held.cend(), same)
-                    && std::none_of(added.cbegin(), added.cend(), same))
+                    && std::none_of(added.cbegin(), added.cend(), same)) {
                     added << family;
+                    adding << i;
+                }
             }
         } else {
             NameSet names(held.begin(), held.end());
-            for (const QString &family : families) {
-                if (!family.isEmpty() && names.insert(family).second)
-                    added << family;
+            for (qsizetype i = 0; i < families.size(); ++i) {
+                if (!families.at(i).isEmpty() && names.insert(families.at(i)).second) {
+                    added << families.at(i);
+                    adding << i;
+                }
             }
         }
-        if (!adding)
-            adding = added;
         if (added.isEmpty())
             return false;
         const auto before = [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; };
         if (placement == Placement::Sorted && added.size() <= 8 && std::is_sorted(held.cbegin(), held.cend(), before)) {
             // A file in order already: each new line goes after its equals, as a sort of the
             // whole would put it, without sorting what is in order.
-            for (const QString &family : std::as_const(added)) {
-                const qsizetype at = std::upper_bound(held.cbegin(), held.cend(), family, before) - held.cbegin();
-                held.insert(at, family);
-                lines.insert(at, family.toUtf8());
+            for (qsizetype i : std::as_const(adding)) {
+                const qsizetype at = std::upper_bound(held.cbegin(), held.cend(), families.at(i), before) - held.cbegin();
+                held.insert(at, families.at(i));
+                lines.insert(at, given.at(i));
             }
             return true;
         }
-        for (const QString &family : std::as_const(added))
-            lines << family.toUtf8();
+        for (qsizetype i : std::as_const(adding))
+            lines << given.at(i);
         if (placement == Placement::Sorted)
             lines = sortedLines(lines);
-        return !added.isEmpty();
-    });
-    if (result == Result::Ok && adding) {
-        const QString group = existingName(name).isEmpty() ? name : existingName(name);
-        forgetAdds([](const NotedAdd &) { return false; });
-        const qint64 now = clockMs();
-        for (const QString &family : std::as_const(*adding))
-            notedAdds().append({group, family, now});
-    }
-    return result;
+        return true;
+    }, noteAdded ? &noting : nullptr);
+}
+
+} // namespace
+
+Result addMembers(const QString &name, const QStringList &families, Placement placement, bool createMissing)
+{
+    QList<QByteArray> lines;
+    lines.reserve(families.size());
+    for (const QString &family : families)
+        lines << family.toUtf8();
+    return addLines(name, lines, placement, createMissing, true);
 }
 
 Result removeMembers(const QString &name, const QStringList &families)
 {
     const NameSet gone(families.begin(), families.end());
-    forgetAdds([&](const NotedAdd &add) { return sameGroup(add.group, name) && gone.count(add.family) > 0; });
-    return edit(name, false, [&gone](QList<QByteArray> &lines) {
-        const qsizetype before = lines.size();
-        lines.removeIf([&gone](const QByteArray &line) { return gone.count(platform::decodeLine(line)) > 0; });
-        return lines.size() != before;
-    });
+    Noting noting;
+    noting.kind = Noted::Kind::Removed;
+    QStringList &removed = noting.names;
+    return edit(name, false, [&gone, &removed](QList<QByteArray> &lines) {
+        removed.clear();
+        NameSet seen;
+        lines.removeIf([&](const QByteArray &line) {
+            const QString member = platform::decodeLine(line);
+            if (gone.count(member) == 0)
+                return false;
+            if (seen.insert(member).second)
+                removed << member;
+            return true;
+        });
+        return !removed.isEmpty();
+    }, &noting);
 }
 
 Result moveMembers(const QString &name, const QStringList &families, const QString &before, const QString &after)
@@ -1273,6 +865,59 @@ Result moveMembers(const QString &name, const QStringList &families, const QStri
     });
 }
 
+namespace {
+
+// Puts the lines back at the group's end as an edit, once no walk runs (an edit lets events run;
+// it is never begun from within another); told when that cannot be done.
+void putBack(const QString &group, const QString &path, const QList<QByteArray> &late)
+{
+    if (platform::busy()) {
+        QTimer::singleShot(50, &notices(), [group, path, late] { putBack(group, path, late); });
+        return;
+    }
+    const Result result = addLines(group, late, Placement::AtEnd, false, false);
+    if (result == Result::Ok || result == Result::Unchanged)
+        return;
+    Notice notice;
+    notice.kind = Notice::Kind::LinesLost;
+    notice.group = group;
+    notice.path = path;
+    for (const QByteArray &line : late)
+        notice.names << platform::decodeLine(line);
+    notice.text = QStringLiteral("Another program wrote to the group '%1' while Quillory saved it, and %2 could not "
+                                 "be put back into its file: %3.")
+                      .arg(group, platform::namedItems(QStringLiteral("line"), QStringLiteral("lines"), notice.names),
+                           failureText.isEmpty() ? QStringLiteral("the file '%1' is gone").arg(path) : failureText);
+    tell(notice);
+}
+
+} // namespace
+
+void putBackLateLines(const QString &path, const QByteArray &held, const QByteArray &now)
+{
+    // Only the group files: a file of the Groups folder, by its name.
+    const platform::FolderItem groups = folder();
+    if (!groups.isValid() || !path.startsWith(groups.absolutePath() + QLatin1Char('/')))
+        return;
+    const QString group = path.mid(groups.absolutePath().size() + 1);
+    if (group.contains(QLatin1Char('/')) || !isValidName(group))
+        return;
+    // The lines the other program wrote there beyond what the group held when it was taken out.
+    QHash<QByteArray, int> had;
+    for (const QByteArray &line : linesOf(held, false))
+        ++had[line];
+    QList<QByteArray> late;
+    for (const QByteArray &line : linesOf(now, false)) {
+        int &count = had[line];
+        if (count > 0)
+            --count;
+        else
+            late << line;
+    }
+    if (!late.isEmpty())
+        QTimer::singleShot(0, &notices(), [group, path, late] { putBack(group, path, late); });
+}
+
 Result create(const QString &name)
 {
     failureText.clear();
@@ -1315,11 +960,12 @@ Result rename(const QString &from, const QString &to)
         failed(item, "renamed", systemReason());
         return Result::Failed;
     }
-    forgetAdds([](const NotedAdd &) { return false; });
-    for (NotedAdd &add : notedAdds()) {
-        if (sameGroup(add.group, existing))
-            add.group = to;
+    forgetNoted([](const Noted &) { return false; });
+    for (Noted &change : noted()) {
+        if (sameGroup(change.group, existing))
+            change.group = to;
     }
+    noteWent(existing);
     announce();
     return Result::Ok;
 }
@@ -1330,13 +976,27 @@ Result duplicate(const QString &from, const QString &to)
     if (!isValidName(from) || !isValidName(to))
         return Result::BadName;
     writeStarting();
-    // The source is read as an edit reads it (waiting for another program's writer), and the
-    // copy written, with the window breathing.
+    // The source is read whole (waiting for another program's writer), and the copy written,
+    // with the window breathing.
     const Result made = runWrite([&from, &to] {
-        GroupLines source;
-        const Result read = readForEdit(from, false, source);
-        if (read != Result::Ok)
-            return read;
+        const QString existing = existingName(from);
+        if (existing.isEmpty())
+            return Result::Missing;
+        const platform::FolderItem source = file(existing);
+        const bool earlier = groupfiles::isEarlierForm(source);
+        const platform::shared::Read read = platform::shared::readWhole(
+            source.absolutePath(), groupfiles::kMaxGroupFileSize, platform::shared::kEditWaitMs,
+            earlier ? platform::shared::EndsWhole(endsWithWholeString) : platform::shared::EndsWhole(platform::shared::endsAtLineEnd));
+        switch (read.status) {
+        case platform::shared::Read::Status::Whole:
+            break;
+        case platform::shared::Read::Status::Missing:
+            return Result::Missing;
+        case platform::shared::Read::Status::Refused:
+        case platform::shared::Read::Status::NotYet:
+            failed(source, "read", read.reason);
+            return Result::Failed;
+        }
         const Result free = checkNewName(to);
         if (free != Result::Ok)
             return free;
@@ -1344,7 +1004,7 @@ Result duplicate(const QString &from, const QString &to)
             return Result::Failed;
         Turn turn;
         turn.take();
-        return placeNew(file(to), source.lines);
+        return placeNew(file(to), linesOf(read.bytes, earlier));
     });
     if (made == Result::Ok)
         announce();
@@ -1367,9 +1027,18 @@ Result remove(const QString &name)
         failed(file(existing), "deleted", systemReason());
         return Result::Failed;
     }
-    forgetAdds([&existing](const NotedAdd &add) { return sameGroup(add.group, existing); });
+    forgetNoted([&existing](const Noted &change) { return sameGroup(change.group, existing); });
+    noteWent(existing);
     announce();
     return Result::Ok;
+}
+
+bool wentHere(const QString &name)
+{
+    const qint64 now = clockMs();
+    return std::any_of(wentByThisProcess().cbegin(), wentByThisProcess().cend(), [&](const auto &went) {
+        return now - went.second <= kWatchMs && went.first == name;
+    });
 }
 
 } // namespace GroupStore

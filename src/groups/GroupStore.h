@@ -3,6 +3,7 @@
 #include "platform/FolderItem.h"
 
 #include <QHash>
+#include <QObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,9 @@ enum class Result {
     Missing,
     // The file could not be read, written, renamed or deleted: lastFailure() says why.
     Failed,
+    // The change would take the group's file past kMaxGroupFileSize: nothing was written, and
+    // lastFailure() says so.
+    TooLarge,
 };
 
 // Why the last write that answered Failed failed, or the last read of a group's file that could
@@ -160,23 +164,78 @@ enum class Placement {
 // that does not exist is created with them (and the folders it needs).
 Result addMembers(const QString &name, const QStringList &families, Placement placement = Placement::AtEnd,
                   bool createMissing = false);
-// Another program that saves the group from what it read before an add puts it back without the
-// families added. For kAddWatchMs after an add that answered Ok its families stand noted:
-// undoneAdds() answers those of them that the group's entries (a read known to be whole) lack,
-// each once, and forgets them; the program then tells the user, and adds nothing back. A removal
-// of the program's own, a rename and a deletion of the group forget what they concern.
-constexpr int kAddWatchMs = 5000;
-QStringList undoneAdds(const QString &group, const QStringList &entries);
-// undoneAdds() in two steps, for a check made on another thread: the families of the group's
-// noted adds (each once), and, from a whole read, those of them its entries lack (any thread);
-// then forgetUndone() forgets the noted adds of those families and answers them.
-QStringList notedFamilies(const QString &group);
-QStringList missingFrom(const QStringList &entries, const QStringList &families);
-QStringList forgetUndone(const QString &group, const QStringList &missing);
-// Whether adds of the group are noted still.
-bool watchesAdds(const QString &group);
-// Forgets every noted add (the Groups folder was made anew: no group in it is one added to).
-void forgetAdds();
+// Another program that saves the group from what it read before an edit puts it back without
+// the edit's change. For kWatchMs after an edit that answered Ok, its change stands noted: the
+// families it added (which a later whole read must hold), those it removed (which it must not),
+// and lines of other programs that its swap took out of the group for an instant (which it must
+// hold: a program that read the group in that instant may save without them). A read that
+// contradicts a noted add or removal is told once, through notices(), and the change forgotten;
+// nothing is added or removed back. A line of another program that was out of the group for an
+// instant and is missing from a later read is put back at the group's end (told when that cannot
+// be done). A removal of the program's own, a rename and a deletion of the group forget what they
+// concern.
+constexpr int kWatchMs = 5000;
+struct Noted {
+    enum class Kind { Added, Removed, Kept };
+    Kind kind = Kind::Added;
+    QString group;
+    // The family (Added, Removed) or the line (Kept) as text.
+    QString name;
+    // Kept: the line's bytes.
+    QByteArray line;
+    qint64 atMs = 0;
+    // When, by the wall clock (ns since the epoch).
+    qint64 atNs = 0;
+};
+// The group's noted changes (the GUI thread; a read on another thread is then checked with
+// contradicted()).
+QList<Noted> notedChanges(const QString &group);
+// Those of the noted changes that the group's entries (a whole read) contradict (any thread).
+QList<Noted> contradicted(const QStringList &entries, const QList<Noted> &noted);
+// Tells the contradicted changes that are still noted, once, and forgets them (the GUI thread).
+void tellContradicted(const QString &group, const QString &path, const QList<Noted> &contradicted);
+// Whether changes of the group are noted still.
+bool watchesChanges(const QString &group);
+// Forgets the changes noted before a Groups folder made anew was made (the time of its birth, ns
+// since the epoch; 0: every change): no group in it is one edited then.
+void forgetChanges(qint64 bornNs = 0);
+
+// What the program tells the user of a group besides an edit's own answer.
+struct Notice {
+    enum class Kind {
+        // A change of this program's that another program's save undid: `names` were added and are
+        // gone again (`added`), or were removed and are back.
+        Undone,
+        // Lines of another program that went to a file that is no longer the group (written into
+        // the file an edit's swap replaced), or that were out of the group for an instant and are
+        // missing from a later save, and that could not be put back: `names`.
+        LinesLost,
+        // Where the file system cannot exchange two names: another program renamed a file over
+        // the group in the instant before an edit's own rename replaced it; what that program
+        // saved is not known.
+        SaveReplaced,
+    };
+    Kind kind = Kind::Undone;
+    QString group;
+    QString path;
+    QStringList names;
+    bool added = false;
+    // The message as the user sees it.
+    QString text;
+};
+class Notices : public QObject
+{
+    Q_OBJECT
+signals:
+    void told(const GroupStore::Notice &notice);
+};
+// The one source of notices; the program shows each as a message.
+Notices &notices();
+
+// Lines another program wrote into the file an edit's swap took out (platform::shared::LateWrites):
+// those it added that the group lacks are put back at its end, as an edit; told when that cannot
+// be done. Called on the GUI thread.
+void putBackLateLines(const QString &path, const QByteArray &held, const QByteArray &now);
 
 // Removes every line naming one of the families (letter case ignored), and no other line;
 // Unchanged when no line names one.
@@ -195,5 +254,8 @@ Result rename(const QString &from, const QString &to);
 Result duplicate(const QString &from, const QString &to);
 // Deletes the group's file.
 Result remove(const QString &name);
+// Whether this process deleted the group, or renamed it away, a moment ago: its file's going is
+// no other program's doing.
+bool wentHere(const QString &name);
 
 } // namespace GroupStore

@@ -5,6 +5,7 @@
 #include "groups/GroupStore.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
+#include "platform/SharedFile.h"
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
@@ -72,6 +73,15 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
             lookNow();
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
+    // What the user must know of another program's doing is told in a message, once the look or
+    // edit that found it is over.
+    connect(&GroupStore::notices(), &GroupStore::Notices::told, this,
+            [](const GroupStore::Notice &notice) { platform::msgBox(notice.text); }, Qt::QueuedConnection);
+    // What another program wrote into a group file that an edit's swap took out goes back in.
+    connect(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written, this,
+            [](const QString &path, const QByteArray &held, const QByteArray &now) {
+                GroupStore::putBackLateLines(path, held, now);
+            });
     m_clock.start();
     m_last = look();
 }
@@ -126,15 +136,15 @@ GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
 {
     for (FileRead &file : reads) {
         if (file.forView) {
-            file.read = groupfiles::readEntriesNow(file.file, file.heldTooLong, &file.sample);
+            file.read = groupfiles::readEntriesNow(file.file, &file.looks);
         } else {
-            file.read = groupfiles::readEntriesNow(file.file, false, nullptr);
+            file.read = groupfiles::readEntriesNow(file.file, nullptr);
             if (file.read.status != groupfiles::Whole::Read)
                 file.read.entries.reset();
         }
-        // The families the program added that the whole read lacks.
+        // The changes of the program's that the whole read contradicts.
         if (file.read.status == groupfiles::Whole::Read && file.read.entries)
-            file.missing = GroupStore::missingFrom(*file.read.entries, file.noted);
+            file.contradicted = GroupStore::contradicted(*file.read.entries, file.noted);
     }
     return reads;
 }
@@ -144,12 +154,13 @@ void GroupsWatcher::lookNow()
     GroupChanges changes;
     m_settle.stop();
     Look now = look();
+    keepVanished(now);
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
     if (now.folderInode != m_last.folderInode || now.folderDevice != m_last.folderDevice
         || now.folderBornNs != m_last.folderBornNs)
-        GroupStore::forgetAdds();
+        GroupStore::forgetChanges(now.folderBornNs);
     // Each changed file read once, whole, for every view of it (and the "Groups:" line's index),
     // not once by each; a change of the names has every view list its groups anew, and is told at
     // once. The groups with adds of the program's noted are read too, to tell an add that another
@@ -164,9 +175,8 @@ void GroupsWatcher::lookNow()
             file.file = GroupStore::file(group);
             file.forView = true;
             file.since = m_unsettled.value(group, nowMs);
-            file.heldTooLong = nowMs - file.since >= groupfiles::kWriterWaitMs;
-            file.sample = m_samples.value(group);
-            file.noted = GroupStore::notedFamilies(group);
+            file.looks = m_samples.value(group);
+            file.noted = GroupStore::notedChanges(group);
             file.order = ++m_reads;
             bytes += now.stamps.value(group).size;
             reads.push_back(std::move(file));
@@ -179,7 +189,7 @@ void GroupsWatcher::lookNow()
         for (const QString &group : std::as_const(now.names)) {
             FileRead file;
             file.group = group;
-            file.noted = GroupStore::notedFamilies(group);
+            file.noted = GroupStore::notedChanges(group);
             if (file.noted.isEmpty())
                 continue;
             file.file = GroupStore::file(group);
@@ -233,7 +243,7 @@ void GroupsWatcher::tellRead()
 
 void GroupsWatcher::tell(GroupChanges changes, Reads reads)
 {
-    QStringList told;
+    std::vector<std::pair<FileRead *, QString>> contradicting;
     for (FileRead &file : reads) {
         if (file.forView) {
             const QString key = file.group.toCaseFolded();
@@ -246,7 +256,7 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
             // A file that another program is writing is not told yet: it is looked at again shortly.
             if (file.read.status == groupfiles::Whole::NotYet) {
                 m_unsettled.insert(file.group, file.since);
-                m_samples.insert(file.group, file.sample);
+                m_samples.insert(file.group, file.looks);
                 changes.groups.removeAll(file.group);
                 continue;
             }
@@ -255,14 +265,8 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
             if (file.read.entries)
                 changes.entries.insert(file.group, std::move(*file.read.entries));
         }
-        // The families the program added that another program's change took out.
-        const QStringList undone = GroupStore::forgetUndone(file.group, file.missing);
-        if (undone.isEmpty())
-            continue;
-        QString named = platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), undone);
-        named[0] = named.at(0).toUpper();
-        told << QStringLiteral("%1, added to the group '%2', %3 taken out of it again by another program.")
-                    .arg(named, file.group, undone.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+        if (!file.contradicted.isEmpty())
+            contradicting.emplace_back(&file, file.file.absolutePath());
     }
     if (!m_unsettled.isEmpty() && !m_settle.isActive())
         m_settle.start(kRetryMs);
@@ -272,13 +276,52 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
         GroupMembership::instance().follow(changes);
         CatalogueState::instance().announceGroupFiles(changes);
     }
-    // Told once the look is over, never from within an edit that announced it.
-    if (!told.isEmpty()) {
-        QTimer::singleShot(0, this, [told] {
-            for (const QString &text : told)
-                platform::msgBox(text);
+    // The program's changes that another program's save undid, each told once (the message is
+    // shown once the look is over, never from within an edit that announced it).
+    for (const auto &[file, path] : contradicting)
+        GroupStore::tellContradicted(file->group, path, file->contradicted);
+}
+
+void GroupsWatcher::keepVanished(Look &now)
+{
+    const qint64 nowMs = m_clock.elapsed();
+    const QSet<QString> present(now.names.cbegin(), now.names.cend());
+    // A file that is there under another name was renamed: it went for good.
+    QSet<std::pair<quint64, quint64>> files;
+    for (const FileStamp &stamp : std::as_const(now.stamps))
+        files.insert({stamp.device, stamp.inode});
+    QHash<QString, qint64> vanished;
+    bool waiting = false;
+    for (const QString &name : std::as_const(m_last.names)) {
+        const FileStamp last = m_last.stamps.value(name);
+        if (present.contains(name) || GroupStore::wentHere(name) || files.contains({last.device, last.inode}))
+            continue;
+        const qint64 since = m_vanished.value(name, nowMs);
+        if (nowMs - since >= kGoneGraceMs)
+            continue;
+        // It stands as it was, in its place, until the grace is over.
+        vanished.insert(name, since);
+        now.stamps.insert(name, m_last.stamps.value(name));
+        waiting = true;
+    }
+    m_vanished = vanished;
+    if (!waiting)
+        return;
+    QStringList names = now.names + vanished.keys();
+    if (QSet<QString>(names.cbegin(), names.cend()) == QSet<QString>(m_last.names.cbegin(), m_last.names.cend())) {
+        names = m_last.names;
+    } else {
+        // In the folder's order, as the store lists the groups.
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            const int order = QString::compare(a, b, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : a < b;
         });
     }
+    now.names = names;
+    QTimer::singleShot(kGoneGraceMs / 5, this, [this] {
+        if (!m_vanished.isEmpty())
+            eventSeen();
+    });
 }
 
 QStringList GroupsWatcher::changedSinceLast(const Look &now) const

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupFiles.h"
+#include "groups/GroupStore.h"
 #include "platform/FolderItem.h"
 
 #include <QElapsedTimer>
@@ -29,14 +30,16 @@ struct stat;
 // they were carries what each changed file holds, read once at the look. The folder is watched
 // from the moment it is made; a group file replaced by a rename is watched again under its name.
 //
-// A change is told only from a read of the file known to be whole (groupfiles::readWhole): while
+// A change is told only from a read of the file known to be whole (platform/SharedFile.h): while
 // another program is rewriting a group in place, its change waits, and the file is looked at again
 // every kRetryMs without waiting, so that no view shows a group empty or cut short meanwhile.
 // Changed files of megabytes are read on a thread of their own, and their change told when the
 // read is in (after a walk under way), the views showing the last whole read until then.
-// After the program's own add, a change that puts the group back without a family added is told
-// to the user once, naming the family and the group (GroupStore::undoneAdds, checked with the
-// read); nothing is added back.
+// After the program's own edit, a change that undoes it (a family added gone again, a family
+// removed back) is told to the user once, naming the family, the group and its file, through
+// GroupStore::notices() (GroupStore::contradicted, checked with the read); nothing is changed
+// back. A group file that goes without an edit of the program's stands as it was for
+// kGoneGraceMs and is told gone only if it does not come back meanwhile.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
@@ -64,6 +67,8 @@ public:
     static constexpr int kLongestWaitMs = 500;
     // A group whose file could not be read whole yet is looked at again this soon.
     static constexpr int kRetryMs = 4;
+    // A group whose file went stands as it was this long, and is told gone only if it is not back.
+    static constexpr int kGoneGraceMs = 500;
 
 private:
     explicit GroupsWatcher(QObject *parent);
@@ -123,12 +128,11 @@ private:
         QString group;
         platform::FolderItem file;
         bool forView = false;
-        bool heldTooLong = false;
         qint64 since = 0;
-        groupfiles::FileSample sample;
-        QStringList noted;
+        platform::shared::Looks looks;
+        QList<GroupStore::Noted> noted;
         groupfiles::EntriesNow read;
-        QStringList missing;
+        QList<GroupStore::Noted> contradicted;
         quint64 order = 0;
     };
     using Reads = std::vector<FileRead>;
@@ -141,6 +145,9 @@ private:
     void tell(GroupChanges changes, Reads reads);
     // Tells what the thread read once no walk runs.
     void tellRead();
+    // Group files gone from the look without an edit of this program's stand in it as they were
+    // while kGoneGraceMs has not passed since they went.
+    void keepVanished(Look &now);
     void eventSeen();
     void settled();
 
@@ -159,7 +166,12 @@ private:
     // Groups whose change was seen but whose files have not been read whole since, each with when
     // it was first tried (ms of m_clock), and the file as each last try read it.
     QHash<QString, qint64> m_unsettled;
-    QHash<QString, groupfiles::FileSample> m_samples;
+    QHash<QString, platform::shared::Looks> m_samples;
+    // Groups whose files went from the folder without an edit of this program's, each with when
+    // that was first seen (ms of m_clock): while kGoneGraceMs has not passed they stand as they
+    // were (a program that saves by renaming the old file to a backup first, or a file system that
+    // hides a replaced file under another name first, leaves the name empty for an instant).
+    QHash<QString, qint64> m_vanished;
     QElapsedTimer m_clock;
     // The threads reading large changed files, while they run, and what they read, until told.
     std::vector<QThread *> m_readers;

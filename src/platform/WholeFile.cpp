@@ -183,6 +183,12 @@ FileRead::Status openRegularFile(const QString &path, QFile &file, QString *reas
     return FileRead::Status::Read;
 }
 
+int openRegularDescriptor(const QString &path, FileRead::Status &status, QString *reason)
+{
+    struct stat info;
+    return openGuarded(path, info, status, reason);
+}
+
 bool writeAll(QIODevice &device, const QByteArray &bytes, QString *error)
 {
     qsizetype done = 0;
@@ -584,14 +590,14 @@ bool WholeFileWriter::commit()
     return ok;
 }
 
-bool WholeFileWriter::prepare()
+bool WholeFileWriter::prepare(bool sync)
 {
     if (m_fd < 0) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("the file was not open");
         return false;
     }
-    if (!syncOut()) {
+    if (sync ? !syncOut() : !flushBuffer()) {
         cancel();
         return false;
     }

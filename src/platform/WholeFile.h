@@ -46,6 +46,8 @@ FileRead readWholeFile(const QString &path, qint64 limit = kLineFileLimit);
 // regular file, opened without blocking), `file` taking the open descriptor. Answers the
 // status; `reason` says why it was refused.
 FileRead::Status openRegularFile(const QString &path, QFile &file, QString *reason = nullptr);
+// The same, answering the open descriptor (the caller closes it), or -1 with the status.
+int openRegularDescriptor(const QString &path, FileRead::Status &status, QString *reason = nullptr);
 
 // The system's text for an error number ("Permission denied").
 QString systemErrorText(int error);
@@ -149,9 +151,10 @@ public:
     QString errorString() const { return m_error; }
 
     // commit() in steps, for a file that another program may change while it is saved (a
-    // group): prepare() writes the temporary file out and syncs it, so that the caller can look
-    // at the target once more just before putInPlace() puts the new file there.
-    bool prepare();
+    // group): prepare() writes the temporary file out (and syncs it, unless the caller syncs the
+    // file once it is in place), so that the caller can look at the target once more just before
+    // putInPlace() puts the new file there.
+    bool prepare(bool sync = true);
     // After prepare(): adds bytes at the end of the temporary file, unsynced (lines that another
     // program added to the target since the caller last read it).
     bool append(const QByteArray &bytes);
@@ -175,8 +178,11 @@ public:
     // the writer's end removes it, so that a start of the program never takes it for a
     // leftover; the program keeps nothing open for writing on the file put in place.
     Placed putInPlace(bool replacing);
-    // Where the replaced file lies after Exchanged (the temporary file's name).
+    // Where the replaced file lies after Exchanged (the temporary file's name), and where the new
+    // file lies before it is put in place.
     QByteArray replacedPath() const { return m_temporary; }
+    // The path the new file goes to: the target, or the file a link to a regular file leads to.
+    QByteArray targetPath() const { return m_target; }
     // After Exchanged: puts the replaced file back in its place, in one exchange more; what had
     // the target's name then (the new file, or what another program put there meanwhile) lies
     // at replacedPath(), locked, for the caller to look at, and goes with the writer. When that

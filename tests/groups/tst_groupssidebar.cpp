@@ -162,7 +162,7 @@ void tst_GroupsSidebar::init()
 {
     // Each test's groups are new ones: the adds of the last test are not watched in them, nor
     // told of.
-    GroupStore::forgetAdds();
+    GroupStore::forgetChanges();
     QCoreApplication::sendPostedEvents();
     messages.clear();
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
@@ -495,7 +495,9 @@ void tst_GroupsSidebar::addToGroup()
     QVERIFY(QFile::remove(groupPath(QStringLiteral("Sans"))));
     window()->groupEditorPanel()->addtogroup(QStringLiteral("Sans"), QStringLiteral("Lightning"));
     QVERIFY(!QFile::exists(groupPath(QStringLiteral("Sans"))));
-    QCOMPARE(messages, QStringList{QStringLiteral("The group 'Sans' no longer exists.")});
+    QCOMPARE(messages, QStringList{QStringLiteral("'Lightning' could not be added to the group 'Sans': the file '%1' no "
+                                                  "longer exists.")
+                                       .arg(groupPath(QStringLiteral("Sans")))});
     // A name that leaves the folder reaches no file.
     window()->groupEditorPanel()->addtogroup(QStringLiteral("../Display"), QStringLiteral("Lightning"));
     QCOMPARE(changed.count(), 1);

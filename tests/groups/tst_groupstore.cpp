@@ -9,6 +9,7 @@
 #include "platform/FileNames.h"
 #include "platform/FolderItem.h"
 #include "platform/MacRoman.h"
+#include "platform/SharedFile.h"
 #include "platform/WholeFile.h"
 #include "support/FileSystems.h"
 #include "support/GroupFixtures.h"
@@ -469,11 +470,11 @@ void tst_GroupStore::leftoversOfCutShortSaves()
 }
 
 // An edit has just swapped its new file in, and the file it replaced lies under the temporary
-// name until the edit has looked at it. A start of another copy of the program that did not get
-// its turn on the groups meanwhile removes what saves cut short left, but not that file, which
-// the edit holds locked as it held its temporary file while it wrote it; a line that another
-// program that holds it open writes into it 0.3 s later is found, and the edit is applied after
-// it.
+// name while the edit watches it. A start of another copy of the program that did not get its turn
+// on the groups meanwhile removes what saves cut short left, but not that file, which the edit
+// holds locked as it held its temporary file while it wrote it; a line that another program that
+// holds it open writes into it 0.3 s later is not lost: the file goes back in place and the edit is
+// applied again, or, once the edit has landed, the line is put back into the group.
 void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
 {
     QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
@@ -493,16 +494,14 @@ void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
         before.removeAll(leftover);
         platform::removeSaveLeftovers(groupsDir());
         after = groups.entryList(temporaries, QDir::Files | QDir::Hidden);
-        // The other program holds the file open for writing (it opened the group before the
-        // swap, which is the same file), and writes a while later.
+        // The other program opens the file the swap took out for writing and writes a while later.
         if (before.size() != 1)
             return;
-        const int late = ::open(QFile::encodeName(groups.filePath(before.first())).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (late < 0)
-            return;
-        writer = std::thread([&wrote, late] {
+        const QByteArray replaced = QFile::encodeName(groups.filePath(before.first()));
+        writer = std::thread([&wrote, replaced] {
+            const int late = ::open(replaced.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            wrote = ::write(late, "Late Line\n", 10) == 10;
+            wrote = late >= 0 && ::write(late, "Late Line\n", 10) == 10;
             ::close(late);
         });
     };
@@ -510,11 +509,19 @@ void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
     platform::hooks::afterExchange = nullptr;
     if (writer.joinable())
         writer.join();
-    QCOMPARE(added, Result::Ok);
+    QVERIFY2(added == Result::Ok, qPrintable(GroupStore::lastFailure()));
     QCOMPARE(before.size(), 1);
     QCOMPARE(after, before);
     QVERIFY(wrote);
-    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
+    // Every line once, whichever came first.
+    const auto lines = [] {
+        QList<QByteArray> held = readGroup(QStringLiteral("Alpha")).split('\n');
+        std::sort(held.begin(), held.end());
+        return held;
+    };
+    QTRY_COMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
+    QTRY_VERIFY(!platform::shared::LateWrites::instance().isWatching());
+    QCOMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
     QCOMPARE(groups.entryList(QDir::Files | QDir::Hidden),
              (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("Alpha")}));
 }

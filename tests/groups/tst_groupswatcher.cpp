@@ -435,7 +435,7 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown_data()
 // open for writing): no view is told of the group as it stands, the store answers the group as
 // last read whole, and the change is told once the file is whole (closed, or where no lease
 // tells that, once it stood still). A writer that holds the file open longer than
-// groupfiles::kWriterWaitMs is waited for no more: from then on the file's standing still
+// platform::shared::kHeldOpenMs is waited for no more: from then on the file's standing still
 // decides, as where no lease tells.
 void tst_GroupsWatcher::halfWrittenGroupNeverShown()
 {
@@ -467,13 +467,13 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
         sinceWrite.start();
         QTest::qWait(2);
         const std::optional<QStringList> shown = GroupStore::members(logos);
-        if (leases && held.elapsed() >= groupfiles::kWriterWaitMs) {
+        if (leases && held.elapsed() >= platform::shared::kHeldOpenMs) {
             // Beyond the wait for a writer: the file standing still for a moment counts as whole
             // from now on, as the other row tests.
             settledTorn = true;
             break;
         }
-        if (!leases && sinceWrite.elapsed() >= groupfiles::kSettleMs - 2) {
+        if (!leases && sinceWrite.elapsed() >= platform::shared::kSettleMs - 2) {
             // A late look: the file may have been taken as whole as it stood, and kept as the
             // group's last whole read for the looks after it.
             settledTorn = true;
@@ -509,8 +509,9 @@ void tst_GroupsWatcher::addUndoneElsewhereIsTold_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("told");
-    const QString undone
-        = QStringLiteral("The family 'Zeta 2', added to the group 'Logos', was taken out of it again by another program.");
+    const QString undone = QStringLiteral("The family 'Zeta 2', added to the group 'Logos', was taken out of it again by "
+                                          "another program, which saved its file '%1'.")
+                               .arg(groupPath(QStringLiteral("Logos")));
     QTest::newRow("saved by rename from what was read before the add")
         << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\nBoldface\nOther\n"); })
         << QStringList{undone};

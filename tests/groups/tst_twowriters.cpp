@@ -6,6 +6,7 @@
 
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupFiles.h"
+#include "platform/SharedFile.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
@@ -231,7 +232,7 @@ int rewriteAsAnotherProgram(int argc, char **argv)
 // more ("~~ 00000" ..) to a hidden file beside it, (syncs it, SYNC microseconds on a slow disk),
 // and renames that over it; then it says how many lines it wrote, and the number of each line of
 // its own that a read lacked when the save of that read came later than an edit watches for one
-// (groupfiles::kWriterWaitMs after the read: held up by a busy machine).
+// (platform::shared::kHeldOpenMs after the read: held up by a busy machine).
 int saveByRenameAsAnotherProgram(int argc, char **argv)
 {
     if (argc != 4 && argc != 5)
@@ -257,7 +258,7 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
             std::this_thread::sleep_for(sync);
         if (::rename(hidden.constData(), path.constData()) != 0)
             return 1;
-        if (lacksLast && std::chrono::steady_clock::now() - read >= std::chrono::milliseconds(groupfiles::kWriterWaitMs))
+        if (lacksLast && std::chrono::steady_clock::now() - read >= std::chrono::milliseconds(platform::shared::kHeldOpenMs))
             lostLate += ' ' + QByteArray::number(written - 1);
         std::this_thread::sleep_for(every);
     }
@@ -442,6 +443,8 @@ void tst_TwoWriters::cleanupTestCase()
 void tst_TwoWriters::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    // What an earlier test's edits left noted is not this one's.
+    GroupStore::forgetChanges();
     messages.clear();
 }
 
@@ -706,8 +709,8 @@ void tst_TwoWriters::viewsShowWhatAnEditTookIn()
 
 // Another program opened the group's file before an edit put its new file in place, and
 // writes into it a while after (a shell's ">>" slow between its open and its write): the edit
-// waits for it to close the file, the line it wrote into the replaced file is kept, and the
-// edit is applied after it.
+// waits for it a moment, then goes by the file's standing still, and the line written into the
+// file the swap took out is put back into the group.
 void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
 {
     QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
@@ -730,9 +733,15 @@ void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
     });
     const GroupStore::Result added = GroupStore::addMembers(QStringLiteral("Alpha"), {QStringLiteral("Added")});
     late.join();
-    QCOMPARE(added, GroupStore::Result::Ok);
+    QVERIFY2(added == GroupStore::Result::Ok, qPrintable(GroupStore::lastFailure()));
     QVERIFY(wrote);
-    QCOMPARE(readGroup(QStringLiteral("Alpha")), QByteArray("First Member\nLate Line\nAdded\n"));
+    // In the order the file went back in, or as put back once the edit landed.
+    const auto lines = [] {
+        QList<QByteArray> held = readGroup(QStringLiteral("Alpha")).split('\n');
+        std::sort(held.begin(), held.end());
+        return held;
+    };
+    QTRY_COMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
 }
 
 void tst_TwoWriters::editsWhileAnotherProgramAppends_data()
@@ -793,7 +802,7 @@ void tst_TwoWriters::editsWhileAnotherProgramAppends()
             // The member's add gave up: nothing to remove or move.
         } else if (result != GroupStore::Result::Ok) {
             QVERIFY2(editGapMs == 0 && result == GroupStore::Result::Failed
-                         && GroupStore::lastFailure().contains(QLatin1String("other programs kept changing it")),
+                         && GroupStore::lastFailure().contains(QLatin1String("kept changing it")),
                      qPrintable(QString::number(edits) + QLatin1Char(' ') + GroupStore::lastFailure()));
             ++given;
         } else if (edits % 4 < 2) {
@@ -868,18 +877,13 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
     }
     if (notOk > 0)
         wrong << QStringLiteral("%1 adds did not answer Ok").arg(notOk);
-    // A rewrite that the other program began more than 10 ms after its read (the machine held
-    // it up) writes back what it read, over families that landed meanwhile: no program that
-    // takes no lock can be kept from that, and the user is told. Without one, every family is
-    // there.
+    // A rewrite whose read came before an add and whose write after it writes back what it read,
+    // over the family: no program that takes no lock can be kept from that, and the user is told.
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     const QString familiesWrong = notOnce(counts, families, QStringLiteral("families"));
-    if (late > 0 && !familiesWrong.isEmpty()) {
+    if (!familiesWrong.isEmpty())
         qInfo("%d of %d rewrites began late: %s", late, written, qPrintable(familiesWrong));
-        wrong << neitherThereNorTold(counts, group, families) << repeatedLines(counts);
-    } else {
-        wrong << familiesWrong;
-    }
+    wrong << neitherThereNorTold(counts, group, families) << repeatedLines(counts);
     messages.clear();
     wrong.removeAll(QString());
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 lines written, %2 late; ").arg(written).arg(late)
@@ -1038,11 +1042,17 @@ void tst_TwoWriters::linesAppendedJustBeforeASaveOutliveAWriterMidRewrite()
     platform::hooks::beforeRename = nullptr;
     QVERIFY2(rewriter >= 0, "the other programs never came in");
     QCOMPARE(added, GroupStore::Result::Ok);
-    const QHash<QByteArray, int> counts = lineCounts(group);
-    QStringList wrong{repeatedLines(counts), notOnce(counts, {"First Member", "Late Line", "Family 1"}, QStringLiteral("lines"))};
-    wrong.removeAll(QString());
-    const QString holds = QString::fromLatin1(readGroup(group)).replace(QLatin1Char('\n'), QLatin1Char('/'));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; ")) + QStringLiteral(" in ") + holds));
+    // The appended line went to the file the rename replaced: it is put back.
+    const auto wrong = [group] {
+        const QHash<QByteArray, int> counts = lineCounts(group);
+        QStringList wrong{repeatedLines(counts), notOnce(counts, {"First Member", "Late Line", "Family 1"}, QStringLiteral("lines"))};
+        wrong.removeAll(QString());
+        const QString holds = QString::fromLatin1(readGroup(group)).replace(QLatin1Char('\n'), QLatin1Char('/'));
+        return wrong.isEmpty() ? QString() : wrong.join(QStringLiteral("; ")) + QStringLiteral(" in ") + holds;
+    };
+    QTRY_VERIFY2(wrong().isEmpty(), qPrintable(wrong()));
+    QTRY_VERIFY(!platform::shared::LateWrites::instance().isWatching());
+    QVERIFY2(wrong().isEmpty(), qPrintable(wrong()));
 }
 
 // Every rename of a save takes 20 ms (a slow disk) while another program appends a line every
@@ -1071,7 +1081,7 @@ void tst_TwoWriters::editsWithASlowRenameWhileAnotherProgramAppends()
         } else {
             givenUp << name.toUtf8();
             if (result != GroupStore::Result::Failed
-                || !GroupStore::lastFailure().contains(QLatin1String("other programs kept changing it")))
+                || !GroupStore::lastFailure().contains(QLatin1String("kept changing it")))
                 saidWrong << QStringLiteral("%1 answered %2 (%3)").arg(name).arg(int(result)).arg(GroupStore::lastFailure());
         }
         appender->waitForFinished(0);
@@ -1214,9 +1224,12 @@ void tst_TwoWriters::slowSaveReadWhileASaveWasTakenOutKeepsItsLines()
     QCOMPARE(added, GroupStore::Result::Ok);
     QVERIFY(firstSaved);
     QVERIFY(secondSaved);
-    const QHash<QByteArray, int> counts = lineCounts(group);
-    const QString wrong = notOnce(counts, theirs + QList<QByteArray>{"First Member", "Added"}, QStringLiteral("lines"));
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(": ") + QString::fromLatin1(readGroup(group))));
+    // The second save lacks the lines of the first: they are put back once it is seen.
+    const auto wrong = [group, theirs] {
+        const QString missing = notOnce(lineCounts(group), theirs + QList<QByteArray>{"First Member", "Added"}, QStringLiteral("lines"));
+        return missing.isEmpty() ? QString() : missing + QStringLiteral(": ") + QString::fromLatin1(readGroup(group));
+    };
+    QTRY_VERIFY2(wrong().isEmpty(), qPrintable(wrong()));
 }
 
 int main(int argc, char **argv)
