@@ -389,13 +389,14 @@ void Checker::checkKept(QList<Broken> &broken) const
 void Checker::checkTold(QList<Broken> &broken) const
 {
     // Every refusal names the file and the reason; a group called missing was missing.
-    static const QRegularExpression reason(QStringLiteral("\\(.+\\)$"));
+    // The reason: words in brackets, or after a colon, beside the file's path.
+    static const QRegularExpression reason(QStringLiteral("\\(.+\\)|: \\S"));
     for (const Edit &edit : m_edits) {
         if (edit.result == QLatin1String("Ok") || edit.result == QLatin1String("Unchanged"))
             continue;
         const QString path = m_plan.groupPath(edit.group);
         if (edit.result == QLatin1String("Failed")) {
-            if (!edit.failure.contains(path) || !reason.match(edit.failure).hasMatch())
+            if (!edit.failure.contains(path) || !reason.match(QString(edit.failure).remove(path)).hasMatch())
                 broken << Broken{4, edit.t1, QStringLiteral("a refusal does not name the file '%1' and the reason").arg(path),
                                  {edit.describe()}};
             continue;

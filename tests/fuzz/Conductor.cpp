@@ -293,6 +293,10 @@ int Conductor::run()
             continue;
         shown.insert(fault.property);
         std::printf("writerfuzz:   first of property %d at %s: %s\n", fault.property, qPrintable(checker.at(fault.t)), qPrintable(fault.what));
+        if (m_plan.verbose) {
+            for (const QString &line : fault.evidence)
+                std::printf("      %s\n", qPrintable(line));
+        }
     }
     if (m_plan.verbose) {
         for (const Checker::Broken &fault : std::as_const(broken)) {

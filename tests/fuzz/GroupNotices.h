@@ -12,7 +12,7 @@
 namespace fuzz {
 
 struct ToldNotice {
-    // "Undone", "LinesLost", "SaveReplaced", or "Other" for any other message.
+    // "Undone", "LinesLost", "SaveReplaced", or "Message" for any other message shown.
     QString kind;
     QString group;
     QString path;
