@@ -106,7 +106,7 @@ QString FuzzPlan::describe() const
                   : QString())
         .arg(leases ? "with leases" : "without leases")
         .arg(exchange ? "with the exchange of two names" : "without the exchange of two names")
-        .arg(fuse ? ", on a FUSE mount" : ", on the local disk");
+        .arg(fuse ? ", on a FUSE mount (bindfs: it grants leases and cannot exchange two names)" : ", on the local disk");
 }
 
 QJsonObject FuzzPlan::toJson() const

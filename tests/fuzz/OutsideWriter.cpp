@@ -247,7 +247,9 @@ void OutsideWriter::operate(int op)
     }
     QString linkPath;
     if (kind == QLatin1String("link")) {
-        variant = chance(0.5) ? QStringLiteral("link-over") : QStringLiteral("through-link");
+        // FUSE gives each name of a file an inode of its own, each with its own cache: a write
+        // through the other name is not what a read of the group's name finds there.
+        variant = chance(0.5) || m_plan.fuse ? QStringLiteral("link-over") : QStringLiteral("through-link");
         if (variant == QLatin1String("through-link")) {
             // A second name of the group's file outside the Groups folder, on the same file
             // system, made again when the group is another file than it names.
