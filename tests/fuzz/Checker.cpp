@@ -28,6 +28,9 @@ QString quoted(const QByteArray &line)
 
 // How long after a change of Quillory's an undoing save must be told.
 constexpr qint64 kUndoWindowNs = qint64(GroupStore::kAddWatchMs) * 1'000'000;
+// How long the program may take to tell an undone change once it is in the file (the watcher
+// waits for a burst of changes to settle, and for a whole read).
+constexpr qint64 kTellLagNs = 2'000'000'000;
 // How late a notice may come after the state that showed the change undone.
 constexpr qint64 kNoticeLateNs = 10'000'000'000;
 
@@ -442,7 +445,22 @@ void Checker::checkTold(QList<Broken> &broken) const
                 undone = &state;
                 break;
             }
-            if (!undone)
+            // A copy that changed the family back itself soon after it was undone (before the
+            // program could tell it) is not told: the user had the family as asked.
+            if (!undone || until - undone->t < kTellLagNs)
+                continue;
+            // An undoing that did not last (the change came back by itself before the copy made it
+            // again) is not asked to be told.
+            qint64 again = until;
+            for (const Edit &later : m_edits) {
+                if (later.c == edit.c && later.group == edit.group && later.t0 > edit.t0 && later.families.contains(family)
+                    && later.call == edit.call && later.t0 < again)
+                    again = later.t0;
+            }
+            const bool cameBack = std::any_of(states.cbegin(), states.cend(), [&](const State &state) {
+                return state.t > undone->t && state.t < again && state.content.exists && state.content.lines.contains(line) == add;
+            });
+            if (cameBack)
                 continue;
             // Undone by a writer's save that ended after the last state that showed the change: was
             // that within the window?
@@ -465,8 +483,9 @@ void Checker::checkTold(QList<Broken> &broken) const
             if (told)
                 continue;
             Broken fault{4, undone->t,
-                         QStringLiteral("%1 of '%2' to '%3' by copy %4 was undone by another program at about %5, and not told")
-                             .arg(add ? QStringLiteral("the add") : QStringLiteral("the removal"), family, edit.group)
+                         QStringLiteral("%1 of '%2' %3 '%4' by copy %5 was undone by another program at about %6, and not told")
+                             .arg(add ? QStringLiteral("the add") : QStringLiteral("the removal"), family,
+                                  add ? QStringLiteral("to") : QStringLiteral("from"), edit.group)
                              .arg(edit.c)
                              .arg(at(undoneAt)),
                          {QStringLiteral("%1-%2: %3").arg(at(edit.t0), at(edit.t1), edit.describe())}};

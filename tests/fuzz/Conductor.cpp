@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -29,6 +30,14 @@ extern char **environ;
 namespace fuzz {
 
 namespace {
+
+// A quit signal (Ctrl+C) stops the run: its processes are ended and its world taken down.
+volatile std::sig_atomic_t g_stopAsked = 0;
+
+void askStop(int)
+{
+    g_stopAsked = 1;
+}
 
 // How long a copy may take to start, to finish its last edit, and to take its last look.
 constexpr qint64 kCopyWaitNs = 120'000'000'000;
@@ -154,6 +163,12 @@ void Conductor::takeFinal()
 
 int Conductor::run()
 {
+    struct sigaction stop {};
+    stop.sa_handler = askStop;
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+    if (g_stopAsked)
+        return 2;
     const qint64 start = nowNs();
     FuzzWorld world;
     QString note;
@@ -198,7 +213,7 @@ int Conductor::run()
     };
     const auto anyCopyEnded = [&] { return std::any_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }); };
     qint64 waited = nowNs();
-    while (!allThere(QStringLiteral("ready")) && nowNs() - waited < kCopyWaitNs && !anyCopyEnded()) {
+    while (!allThere(QStringLiteral("ready")) && nowNs() - waited < kCopyWaitNs && !anyCopyEnded() && !g_stopAsked) {
         reapCopies();
         sleepMs(20);
     }
@@ -212,7 +227,7 @@ int Conductor::run()
     // The writers work; the groups are sampled meanwhile.
     std::vector<bool> writerEnded(writers.size(), false);
     int round = 0;
-    while (std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; })) {
+    while (std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; }) && !g_stopAsked) {
         for (size_t i = 0; i < writers.size(); ++i) {
             int status = 0;
             if (!writerEnded[i] && (writers[i] < 0 || ended(writers[i], &status))) {
@@ -229,7 +244,7 @@ int Conductor::run()
     // copies' views take their last look.
     QFile(m_plan.stopEdits).open(QIODevice::WriteOnly);
     waited = nowNs();
-    while (!allThere(QStringLiteral("idle")) && nowNs() - waited < kCopyWaitNs) {
+    while (!allThere(QStringLiteral("idle")) && nowNs() - waited < kCopyWaitNs && !g_stopAsked) {
         reapCopies();
         if (std::all_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }))
             break;
@@ -242,9 +257,19 @@ int Conductor::run()
     takeFinal();
     QFile(m_plan.finalLook).open(QIODevice::WriteOnly);
     waited = nowNs();
-    while (!std::all_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }) && nowNs() - waited < kCopyWaitNs) {
+    while (!std::all_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }) && nowNs() - waited < kCopyWaitNs
+           && !g_stopAsked) {
         reapCopies();
         sleepMs(50);
+    }
+    if (g_stopAsked) {
+        for (size_t i = 0; i < writers.size(); ++i) {
+            if (!writerEnded[i] && writers[i] > 0) {
+                ::kill(writers[i], SIGKILL);
+                int status = 0;
+                ::waitpid(writers[i], &status, 0);
+            }
+        }
     }
     for (size_t i = 0; i < copies.size(); ++i) {
         if (!copyEnded[i] && copies[i] > 0) {
@@ -255,6 +280,11 @@ int Conductor::run()
         }
     }
 
+    if (g_stopAsked) {
+        std::printf("writerfuzz: stopped: seed %llu\n", (unsigned long long)m_plan.seed);
+        std::fflush(stdout);
+        return 2;
+    }
     Checker checker(m_plan, start);
     const bool loaded = checker.load();
     QList<Checker::Broken> broken = checker.check();

@@ -53,6 +53,7 @@ QuilloryCopy::QuilloryCopy(const FuzzPlan &plan, int index, QObject *parent)
     , m_plan(plan)
     , m_index(index)
     , m_rng(plan.seed * 2654435761ull + quint64(index) * 104729ull + 3)
+    , m_lookRng(plan.seed * 40503ull + quint64(index) * 7ull + 5)
 {
 }
 
@@ -202,14 +203,15 @@ void QuilloryCopy::edit()
 
 void QuilloryCopy::lookSoon()
 {
-    QTimer::singleShot(between(100, 400), this, &QuilloryCopy::look);
+    QTimer::singleShot(int(std::uniform_int_distribution<int>(100, 400)(m_lookRng)), this, &QuilloryCopy::look);
 }
 
 void QuilloryCopy::look()
 {
     if (m_lastLook)
         return;
-    const QString group = pickGroup();
+    const QStringList groups = m_plan.allGroups();
+    const QString group = groups.at(int(std::uniform_int_distribution<int>(0, int(groups.size()) - 1)(m_lookRng)));
     logView(QStringLiteral("entries"), group, GroupStore::entries(group));
     lookSoon();
 }

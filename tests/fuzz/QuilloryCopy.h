@@ -50,6 +50,9 @@ private:
     const FuzzPlan m_plan;
     const int m_index;
     std::mt19937_64 m_rng;
+    // The views' looks draw from a generator of their own, so that the edits a seed makes do not
+    // depend on how many looks came between them.
+    std::mt19937_64 m_lookRng;
     EventLog m_log;
     QTimer m_poll;
     bool m_editing = false;

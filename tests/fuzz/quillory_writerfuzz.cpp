@@ -16,10 +16,22 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
+
+// A writer or copy ends with the conductor that started it (stopped, or killed).
+bool endWithParent()
+{
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == parent && parent != 1;
+}
 
 int writerMain(int index, const QString &planPath)
 {
@@ -62,6 +74,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 5 && (std::strcmp(argv[1], "--writer") == 0 || std::strcmp(argv[1], "--copy") == 0)
         && std::strcmp(argv[3], "--plan") == 0) {
+        if (!endWithParent())
+            return 2;
         const int index = std::atoi(argv[2]);
         const QString plan = QString::fromLocal8Bit(argv[4]);
         return std::strcmp(argv[1], "--writer") == 0 ? writerMain(index, plan) : copyMain(argc, argv, index, plan);
