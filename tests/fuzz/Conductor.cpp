@@ -227,7 +227,10 @@ int Conductor::run()
     // The writers work; the groups are sampled meanwhile.
     std::vector<bool> writerEnded(writers.size(), false);
     int round = 0;
-    while (std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; }) && !g_stopAsked) {
+    // Without writers the copies edit alone for the run's seconds.
+    const qint64 alone = m_plan.writers == 0 ? nowNs() + qint64(m_plan.seconds) * 1'000'000'000 : 0;
+    while ((std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; }) || nowNs() < alone)
+           && !g_stopAsked) {
         for (size_t i = 0; i < writers.size(); ++i) {
             int status = 0;
             if (!writerEnded[i] && (writers[i] < 0 || ended(writers[i], &status))) {

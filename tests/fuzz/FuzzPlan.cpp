@@ -22,7 +22,7 @@ FuzzPlan FuzzPlan::draw(const Options &options)
     std::mt19937_64 rng(options.seed * 0x9E3779B97F4A7C15ull + 17);
     const auto between = [&rng](int low, int high) { return int(std::uniform_int_distribution<int>(low, high)(rng)); };
     plan.seed = options.seed;
-    plan.writers = options.writers > 0 ? options.writers : between(1, 3);
+    plan.writers = options.writers >= 0 ? options.writers : between(1, 3);
     plan.copies = options.copies >= 0 ? options.copies : between(1, 3);
     plan.ops = options.ops;
     plan.seconds = options.seconds;

@@ -54,7 +54,7 @@ struct FuzzPlan {
     // The plan of a seed: what the options leave open is drawn from the seed.
     struct Options {
         quint64 seed = 0;
-        int writers = 0; // 0: drawn, 1 to 3
+        int writers = -1; // -1: drawn, 1 to 3
         int copies = -1; // -1: drawn, 1 to 3
         int ops = 100;
         int seconds = 60;

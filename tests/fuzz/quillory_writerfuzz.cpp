@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("The seed (random when not given)."), QStringLiteral("n"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs of seeds one after another, from the seed on."),
                                   QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption writers(QStringLiteral("writers"), QStringLiteral("Outside writers (drawn from 1 to 3 when not given)."),
+    const QCommandLineOption writers(QStringLiteral("writers"), QStringLiteral("Outside writers (drawn from 1 to 3 when not given; 0: the copies alone for --seconds)."),
                                      QStringLiteral("n"));
     const QCommandLineOption copies(QStringLiteral("copies"), QStringLiteral("Quillory copies (drawn from 1 to 3 when not given; 0: the writers alone, a check of the fuzzer itself)."),
                                     QStringLiteral("n"));
@@ -115,7 +115,7 @@ int main(int argc, char **argv)
 
     fuzz::FuzzPlan::Options options;
     options.seed = parser.isSet(seed) ? parser.value(seed).toULongLong() : QRandomGenerator::system()->generate64() % 1000000000ULL;
-    options.writers = parser.isSet(writers) ? qBound(1, parser.value(writers).toInt(), 9) : 0;
+    options.writers = parser.isSet(writers) ? qBound(0, parser.value(writers).toInt(), 9) : -1;
     options.copies = parser.isSet(copies) ? qBound(0, parser.value(copies).toInt(), 9) : -1;
     options.ops = qMax(1, parser.value(ops).toInt());
     options.seconds = qMax(1, parser.value(seconds).toInt());
