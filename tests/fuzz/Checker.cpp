@@ -152,6 +152,7 @@ bool Checker::load()
                     notice.names << name.toString();
                 notice.added = event.value(QStringLiteral("added")).toBool();
                 notice.text = event.value(QStringLiteral("text")).toString();
+                notice.unnamed = event.value(QStringLiteral("unnamed")).toInt();
                 m_notices << notice;
             } else if (event.contains(QStringLiteral("view"))) {
                 View view;
@@ -477,7 +478,8 @@ void Checker::checkTold(QList<Broken> &broken) const
                 continue;
             const bool told = std::any_of(m_notices.cbegin(), m_notices.cend(), [&](const Notice &notice) {
                 return notice.c == edit.c && notice.kind == QLatin1String("Undone") && notice.added == add
-                    && notice.group.compare(edit.group, Qt::CaseInsensitive) == 0 && notice.names.contains(family)
+                    && notice.group.compare(edit.group, Qt::CaseInsensitive) == 0
+                    && (notice.names.contains(family) || notice.unnamed > 0)
                     && notice.t >= edit.t0 && notice.t <= undone->t + kNoticeLateNs;
             });
             if (told)

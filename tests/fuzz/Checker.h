@@ -83,6 +83,8 @@ private:
         QStringList names;
         bool added = false;
         QString text;
+        // Names the message left unnamed: any family of the group may be among them.
+        int unnamed = 0;
     };
     struct View {
         int c = 0;

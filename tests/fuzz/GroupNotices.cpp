@@ -66,6 +66,9 @@ void followGroupNotices(const std::function<void(const ToldNotice &)> &tell)
         if (match.hasMatch()) {
             notice.kind = QStringLiteral("Undone");
             notice.names = quotedNames(match.captured(1));
+            static const QRegularExpression more(QStringLiteral(" and (\\d+) more$"));
+            if (const QRegularExpressionMatch unnamed = more.match(match.captured(1)); unnamed.hasMatch())
+                notice.unnamed = unnamed.captured(1).toInt();
             notice.group = match.captured(2);
             notice.added = true;
         } else {

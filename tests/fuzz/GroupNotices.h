@@ -21,6 +21,8 @@ struct ToldNotice {
     // Undone: the change undone was an add (else a removal).
     bool added = false;
     QString text;
+    // How many names the message left unnamed ("and 12 more").
+    int unnamed = 0;
 };
 
 // Calls `tell` with every notice the program gives from now on (in place of showing it).

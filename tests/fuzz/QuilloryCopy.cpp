@@ -85,6 +85,8 @@ bool QuilloryCopy::start()
         event[QStringLiteral("names")] = QJsonArray::fromStringList(notice.names);
         event[QStringLiteral("added")] = notice.added;
         event[QStringLiteral("text")] = notice.text;
+        if (notice.unnamed > 0)
+            event[QStringLiteral("unnamed")] = notice.unnamed;
         m_log.write(event);
         if (m_plan.verbose)
             std::printf("  c%d told: %s\n", m_index, qPrintable(notice.text));
