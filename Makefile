@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all deps configure build run test bench install clean asan-test drive
+.PHONY: all deps configure build run test bench install clean asan-test drive writers
 
 all: build
 
@@ -69,6 +69,16 @@ drive: configure
 	./$(BUILD)/quillory_drive --data $(DRIVE_DATA) $(if $(SEED),--seed $(SEED)) --actions $(ACTIONS) \
 	    --families $(FAMILIES) $(DRIVE_ARGS)
 endif
+
+# The writer fuzzer (tests/fuzz): outside writers of every kind and Quillory copies edit the same
+# groups at once, and each run is checked against the group file protocol. SEED replays a run (a
+# random one when not given; the fuzzer prints it), OPS sets each writer's operations, and ARGS
+# passes more options (--runs, --writers, --copies, --seconds, --kinds, --no-leases, --no-exchange,
+# --fuse, --near-limit, --no-near-limit, --keep, --verbose).
+OPS ?= 100
+writers: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target quillory_writerfuzz
+	./$(BUILD)/quillory_writerfuzz $(if $(SEED),--seed $(SEED)) --ops $(OPS) $(ARGS)
 
 install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory
