@@ -394,6 +394,21 @@ GroupsWatcher::Look GroupsWatcher::look()
     const QStringList folders = watchFolders(groups);
     readFolder(now);
     m_touched.clear();
+    // A watch follows the file it was made on: one whose name leads to another file now (another
+    // file renamed over it, while something still holds the old one open) is made again.
+    QStringList moved;
+    for (auto watched = m_watchedFiles.cbegin(); watched != m_watchedFiles.cend(); ++watched) {
+        const QString &file = watched.value();
+        if (!file.startsWith(now.folder + QLatin1Char('/')))
+            continue;
+        const auto stamp = now.stamps.constFind(file.mid(now.folder.size() + 1));
+        if (stamp != now.stamps.constEnd() && m_watchedInodes.value(watched.key(), stamp->inode) != stamp->inode)
+            moved << watched.key();
+    }
+    if (!moved.isEmpty()) {
+        m_watcher.removePaths(moved);
+        m_watchesLost = true;
+    }
     // The file watches, when a group came or went, a watched file left the watcher or a folder
     // is watched no longer. A file watched from now on is looked at again: a change made
     // before its watch began is in its stamp.
@@ -534,6 +549,13 @@ QStringList GroupsWatcher::watchOnly(const QStringList &folders, const QStringLi
     // folder's own events still tell a group made, removed or replaced.
     if (!added.isEmpty())
         m_watcher.addPaths(added);
+    for (const QString &path : std::as_const(added)) {
+        struct stat info {};
+        if (::stat(platform::encodeFileName(path).constData(), &info) == 0)
+            m_watchedInodes.insert(path, quint64(info.st_ino));
+    }
+    for (const QString &path : std::as_const(gone))
+        m_watchedInodes.remove(path);
     QStringList addedFiles;
     for (const QString &path : std::as_const(added))
         addedFiles << watchedAs.value(path, path);

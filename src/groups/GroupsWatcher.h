@@ -154,6 +154,8 @@ private:
     QFileSystemWatcher m_watcher;
     // The group files watched by another path (a name that is not text): that path -> the file.
     QHash<QString, QString> m_watchedFiles;
+    // The file each watched path led to when its watch was made.
+    QHash<QString, quint64> m_watchedInodes;
     QTimer m_settle;
     QElapsedTimer m_firstEvent;
     Look m_last;

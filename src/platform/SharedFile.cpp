@@ -151,6 +151,26 @@ struct Opened {
     }
 };
 
+// Whether the file as read has stood still for `settle`: its last change that long past, or a
+// look that long before found it the same (`looks` keeps this look for the next one).
+bool settled(const Read &read, Looks &looks, qint64 settle)
+{
+    const qint64 now = nowNs();
+    const size_t hash = qHash(read.bytes);
+    // A file's times come from the kernel's coarse clock, up to a tick behind the write: a tick
+    // more is allowed. A time in the future (another machine's clock) is met by the second rule.
+    const qint64 age = now - read.stamp.modifiedNs - tickNs();
+    const bool seenSame = looks.stamp == read.stamp && looks.hash == hash;
+    if (age >= settle || (seenSame && now - looks.atNs >= settle + tickNs()))
+        return true;
+    if (!seenSame) {
+        looks.stamp = read.stamp;
+        looks.hash = hash;
+        looks.atNs = now;
+    }
+    return false;
+}
+
 // One look at an open file: Whole when the read is known to be whole (see SharedFile.h), NotYet
 // otherwise; Refused when it cannot be read. `keepLease`: a lease taken is kept (an edit's read).
 Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Looks &looks, bool keepLease,
@@ -165,11 +185,20 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
             return read.status = Read::Status::Refused;
         }
         read.stamp = stampOf(opened.fd);
-        if (keepLease)
-            opened.leased = true;
-        else
-            dropLease(opened.fd);
-        return read.status = Read::Status::Whole;
+        // A file no program holds open may still be in the middle of being written by one that
+        // writes in steps (a truncation by its name, then a write): one that ends where no writer
+        // would end it stands for a while first, as without a lease.
+        if (endsWhole(read.bytes) || ownFiles().has(read.stamp)
+            || settled(read, looks, qint64(kLongSettleMs) * 1'000'000)) {
+            if (keepLease)
+                opened.leased = true;
+            else
+                dropLease(opened.fd);
+            return read.status = Read::Status::Whole;
+        }
+        dropLease(opened.fd);
+        read.reason = QStringLiteral("another program kept writing it without a pause");
+        return read.status = Read::Status::NotYet;
     }
     const qint64 now = nowNs();
     if (leased && !*leased) {
@@ -193,19 +222,7 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
     if (ownFiles().has(after))
         return read.status = Read::Status::Whole;
     const qint64 settle = qint64(endsWhole(read.bytes) ? kSettleMs : kLongSettleMs) * 1'000'000;
-    const size_t hash = qHash(read.bytes);
-    // A file's times come from the kernel's coarse clock, up to a tick behind the write: a tick
-    // more is allowed. A time in the future (another machine's clock) is met by the second rule.
-    const qint64 age = now - std::max(after.modifiedNs, after.changedNs) - tickNs();
-    const bool seenSame = looks.stamp == after && looks.hash == hash;
-    if (age >= settle || (seenSame && now - looks.atNs >= settle + tickNs()))
-        return read.status = Read::Status::Whole;
-    if (!seenSame) {
-        looks.stamp = after;
-        looks.hash = hash;
-        looks.atNs = now;
-    }
-    return read.status = Read::Status::NotYet;
+    return read.status = settled(read, looks, settle) ? Read::Status::Whole : Read::Status::NotYet;
 }
 
 // Opens the file and looks at it until a read is whole or `waitMs` passed.
@@ -512,8 +529,10 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         }
 
         // 6. Landed.
+        // The new file counts as whole while it stands as written (another program may have
+        // written it since the swap).
         const Stamp now = stampAt(target);
-        if (now.sameFile(ours))
+        if (sameWritten(now, ours) && now.size == next->size())
             ownFiles().add(now);
         result.status = Edit::Status::Landed;
         result.replaced = held;

@@ -47,7 +47,7 @@ namespace platform::shared {
 
 // Without leases: a file ending at a line end counts as whole once it stood still this long; an
 // empty one or one whose last line has no end, kLongSettleMs.
-inline constexpr int kSettleMs = 10;
+inline constexpr int kSettleMs = 100;
 inline constexpr int kLongSettleMs = 1000;
 // A program that holds the file open for writing longer than this without writing it (a shell's
 // ">>" whose command has not written yet, a program that keeps its file open) is waited for no

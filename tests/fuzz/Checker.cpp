@@ -27,7 +27,7 @@ QString quoted(const QByteArray &line)
 }
 
 // How long after a change of Quillory's an undoing save must be told.
-constexpr qint64 kUndoWindowNs = qint64(GroupStore::kAddWatchMs) * 1'000'000;
+constexpr qint64 kUndoWindowNs = qint64(GroupStore::kWatchMs) * 1'000'000;
 // How long the program may take to tell an undone change once it is in the file (the watcher
 // waits for a burst of changes to settle, and for a whole read).
 constexpr qint64 kTellLagNs = 2'000'000'000;
@@ -394,12 +394,12 @@ void Checker::checkTold(QList<Broken> &broken) const
 {
     // Every refusal names the file and the reason; a group called missing was missing.
     // The reason: words in brackets, or after a colon, beside the file's path.
-    static const QRegularExpression reason(QStringLiteral("\\(.+\\)|: \\S"));
+    static const QRegularExpression reason(QStringLiteral("\\(.+\\)|: \\S|would be larger than"));
     for (const Edit &edit : m_edits) {
         if (edit.result == QLatin1String("Ok") || edit.result == QLatin1String("Unchanged"))
             continue;
         const QString path = m_plan.groupPath(edit.group);
-        if (edit.result == QLatin1String("Failed")) {
+        if (edit.result == QLatin1String("Failed") || edit.result == QLatin1String("TooLarge")) {
             if (!edit.failure.contains(path) || !reason.match(QString(edit.failure).remove(path)).hasMatch())
                 broken << Broken{4, edit.t1, QStringLiteral("a refusal does not name the file '%1' and the reason").arg(path),
                                  {edit.describe()}};

@@ -33,6 +33,8 @@ QString resultName(GroupStore::Result result)
         return QStringLiteral("Missing");
     case GroupStore::Result::Failed:
         return QStringLiteral("Failed");
+    case GroupStore::Result::TooLarge:
+        return QStringLiteral("TooLarge");
     }
     return QStringLiteral("?");
 }

@@ -955,8 +955,10 @@ void tst_TwoWriters::viewsShowAGroupRewrittenInPlace()
 }
 
 // On a file system without leases that cannot exchange two names (as NFS), another program
-// rewrites Alpha in place every 20 ms while "Add to group:" adds 30 families: no line ever
-// stands twice, and every family added is in the file or named in a message.
+// rewrites Alpha in place every 150 ms while "Add to group:" adds 30 families: no line ever
+// stands twice, no line of the other program is lost, and every family added is in the file or
+// named in a message. (Where nothing tells when a rewrite ends, a read counts once the file stood
+// still a moment: a rewriter that never pauses that long has every add refused, and told.)
 void tst_TwoWriters::addsWithoutLeasesBesideAnInPlaceRewriter()
 {
     platform::hooks::refuseLeases = true;
@@ -965,7 +967,7 @@ void tst_TwoWriters::addsWithoutLeasesBesideAnInPlaceRewriter()
     QVERIFY(writeGroup(group, "First Member\n"));
     GroupsWatcher::instance().lookNow();
     window()->groupEditorPanel()->getGroups();
-    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("20000")}, this);
+    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("150000")}, this);
     QVERIFY(rewriter->waitForStarted());
     const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
     QVERIFY(otherProgramWrote(group, "Rewritten 0\n"));
@@ -995,7 +997,7 @@ void tst_TwoWriters::addsWithoutLeasesBesideAnInPlaceRewriter()
     wrong.removeAll(QString());
     messages.clear();
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
-    QVERIFY(QFileInfo(groupPath(group)).size() < 64 * 1024);
+    QCOMPARE(lostOfTheirs, 0);
 }
 
 // Without file leases nor an exchange (as on NFS), another program appends a line to Alpha just

@@ -8,6 +8,7 @@
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupsSidebar.h"
+#include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
@@ -179,6 +180,8 @@ void tst_GroupFollow::initTestCase()
 void tst_GroupFollow::init()
 {
     QDir(groupsDir()).removeRecursively();
+    // What an earlier test's edits left noted is not this one's.
+    GroupStore::forgetChanges();
     QVERIFY(writeGroup(kLogos, "Ann Script\nTimes New Roman\n"));
     QVERIFY(writeGroup(QStringLiteral("Sans"), "Zeta 2\n"));
     // The views start from the folder as it is now.

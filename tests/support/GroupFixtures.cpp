@@ -4,6 +4,7 @@
 #include "platform/Listbox.h"
 #include "support/Sandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,18 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    // A file that ends where a writer in the middle of its work would leave it (empty, or its
+    // last line without an end) stands as a user's file does: written a while ago, so that it
+    // reads as whole at once rather than once it stood still.
+    if (bytes.isEmpty() || !(bytes.endsWith('\n') || bytes.endsWith('\r'))) {
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+        if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(before, QFileDevice::FileModificationTime))
+            return false;
+    }
+    return true;
 }
 
 QByteArray readFile(const QString &path)
