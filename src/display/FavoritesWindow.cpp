@@ -7,6 +7,7 @@
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
+#include "platform/Listbox.h"
 #include "shell/AutoButton.h"
 
 #include <QLineEdit>
@@ -32,6 +33,9 @@ QString oneLine(const QString &phrase)
 
 favoritesWindow::favoritesWindow()
     : platform::Window(QStringLiteral("favoritesWindow"))
+    , m_file(QStringLiteral("Favorite phrases"),
+             {QStringLiteral("phrase"), QStringLiteral("phrases"), QStringLiteral("the favourite phrases")},
+             [](const QByteArray &line) { return platform::decodeLine(line); })
 {
     AutoButton::registerControlClass();
     setWindowTitle(QStringLiteral("Edit Favorites"));
@@ -72,6 +76,7 @@ void favoritesWindow::bringUp()
 void favoritesWindow::CreateControls()
 {
     applyLayout(favoritesWindowLayout());
+    connect(&m_file, &platform::LineList::linesChanged, this, &favoritesWindow::showList);
     connect(PushButton1(), &QPushButton::clicked, this, &favoritesWindow::PushButton1_Action);
     connect(ListBox1(), &platform::Listbox::change, this, &favoritesWindow::ListBox1_Change);
     connect(ListBox1(), &platform::Listbox::doubleClick, this, &favoritesWindow::ListBox1_DoubleClick);
@@ -158,14 +163,13 @@ void favoritesWindow::delTextBtn_Action()
     const int row = ListBox1()->listIndex();
     if (row < 0 || ListBox1()->cell(row, 0).isEmpty())
         return;
-    ListBox1()->removeRow(row);
-    m_changed = true;
+    ListBox1()->setListIndex(-1);
+    m_file.remove(platform::LineList::lineOfRow(ListBox1(), row, kReadFrom));
 }
 
 void favoritesWindow::AddTextBtn_Action()
 {
-    ListBox1()->addRow(oneLine(EditField1()->text()));
-    m_changed = true;
+    m_file.add(oneLine(EditField1()->text()).toUtf8());
     EditField1()->clear();
     EditField1()->setFocus();
 }
@@ -177,32 +181,13 @@ void favoritesWindow::Event_Open()
     getFavs();
     EditField1()->setFocus();
     // A folder that cannot hold the file is told when a phrase would be lost, once.
-    if (m_file.isRefused() && platform::folderCannotHold(favoritesFile()).isEmpty())
-        platform::tellUnreadable(favoritesFile(), m_file.reason(), this);
+    if (!m_file.unreadable().isEmpty() && platform::folderCannotHold(favoritesFile()).isEmpty())
+        platform::tellUnreadable(favoritesFile(), m_file.unreadable(), this);
 }
 
 void favoritesWindow::Event_Close()
 {
-    // A file that could not be read is replaced only when the user says so. Nothing in the list
-    // came from it: every phrase shown is one added here, and one that is not saved is told.
-    const bool replacing = m_file.isRefused();
-    if (replacing) {
-        QStringList added;
-        for (int row = 0; row < ListBox1()->listCount(); ++row) {
-            if (!ListBox1()->cell(row, 0).isEmpty())
-                added << ListBox1()->cell(row, 0);
-        }
-        if (!m_changed || added.isEmpty()
-            || !platform::replaceUnreadableOrTell(
-                QStringLiteral("Favorite phrases"),
-                platform::namedItems(QStringLiteral("phrase"), QStringLiteral("phrases"), added), favoritesFile(),
-                m_file.reason(), this))
-            return;
-    }
-    QString error;
-    if (!saveFavs(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
-        && !favoritesFile().isEmpty())
-        platform::tellNotSaved(QStringLiteral("Favorite phrases"), favoritesFile(), error, this);
+    saveFavs();
 }
 
 bool favoritesWindow::getFavs()
@@ -210,39 +195,21 @@ bool favoritesWindow::getFavs()
     const QString path = favoritesFile();
     if (path.isEmpty())
         return false;
-    m_file.read(path);
-    if (!m_file.isRead())
-        return m_file.isMissing();
-    // Each row keeps the bytes it was read from, written back as they were.
-    platform::Listbox *list = ListBox1();
-    for (const QByteArray &line : m_file.lines()) {
-        list->addRow(platform::decodeLine(line));
-        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(line));
-    }
-    return true;
+    const platform::LineFile::Read::Status read = m_file.load(path);
+    showList();
+    return read == platform::LineFile::Read::Status::Read || read == platform::LineFile::Read::Status::Missing;
 }
 
-bool favoritesWindow::saveFavs(QString *error, platform::LinkRule links)
+void favoritesWindow::showList()
 {
-    const QString path = favoritesFile();
-    if (path.isEmpty())
+    m_file.showIn(ListBox1(), kReadFrom,
+                  [this](const QByteArray &line) { ListBox1()->addRow(platform::decodeLine(line)); });
+    ListBox1_Change();
+}
+
+bool favoritesWindow::saveFavs()
+{
+    if (favoritesFile().isEmpty())
         return false;
-    if (m_file.path() != path)
-        m_file.read(path);
-    QList<QByteArray> lines;
-    platform::Listbox *list = ListBox1();
-    for (int row = 0; row < list->listCount(); ++row) {
-        const QString phrase = list->cell(row, 0);
-        if (phrase.isEmpty())
-            continue;
-        // Rows are never edited in place: one read from the file is its line.
-        const QByteArray readFrom = list->cell(row, kReadFrom).toLatin1();
-        lines << (readFrom.isEmpty() ? oneLine(phrase).toUtf8() : readFrom);
-    }
-    if (m_file.save(lines, links) == platform::LineFile::SaveResult::Failed) {
-        if (error)
-            *error = m_file.errorString();
-        return false;
-    }
-    return true;
+    return m_file.save(this);
 }

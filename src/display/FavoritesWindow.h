@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Layout.h"
-#include "platform/LineFile.h"
+#include "platform/LineList.h"
 #include "platform/Window.h"
 
 class AutoButton;
@@ -17,7 +17,8 @@ class Listbox;
 // The favourite sample phrases: a list kept in the favourites file, a field to add a phrase,
 // a button to delete the selected one, and OK, which applies the selected phrase to the main
 // list, the group editor and the display window. One shared instance; closing destroys it and
-// writes the file.
+// saves the adds and deletes made in it as an edit of what the file holds then. Opened or
+// brought up again, it shows what the file holds.
 class favoritesWindow : public platform::Window
 {
     Q_OBJECT
@@ -56,18 +57,19 @@ public:
 
     void Event_Open();
     void Event_Close();
-    // Appends the file's phrases to the list; answers whether the file was read (a missing
-    // file is read as empty). A file that is there but could not be read is remembered: it is
-    // not replaced without the user's word.
+    // Reads the file and shows its phrases, with the adds and removes not saved yet; answers
+    // whether the file was read (a missing file is read as empty). A file that is there but could
+    // not be read is remembered: it is not replaced without the user's word.
     bool getFavs();
-    // Replaces the file with the list when they differ; answers false when the write failed
-    // (the system's reason in `error`). `links` is ReplaceLink once the user accepted replacing
-    // a file that could not be read.
-    bool saveFavs(QString *error = nullptr, platform::LinkRule links = platform::LinkRule::Refuse);
+    // Saves the adds and removes not saved yet as an edit of the file (platform::LineList);
+    // answers false when that failed (told) or the file could not be read and was kept.
+    bool saveFavs();
 
 protected:
     void eventOpen() override { Event_Open(); }
     void eventClose() override { Event_Close(); }
+    // Brought to the front: the list shows what the file holds now.
+    void eventActivate() override { m_file.reload(); }
 
 private:
     void CreateControls();
@@ -75,10 +77,11 @@ private:
     // editor, and, when asked, the display window's text.
     void applyPhrase(const QString &phrase, bool toDisplay);
 
-    // The file as read when the window opened. One that could not be read is replaced on closing
-    // only when the list changed and the user says so.
-    platform::LineFile m_file;
-    bool m_changed = false;
+    // The list as the file's lines with the edits not saved yet.
+    void showList();
+
+    // The phrases file, shared with other programs and the program's other copies.
+    platform::LineList m_file;
 };
 
 // The favourite phrases window's layout table.

@@ -12,7 +12,7 @@
 #include "shell/AutoButton.h"
 #include "shell/ProjectPictures.h"
 
-#include <QDebug>
+#include <QGuiApplication>
 #include <QTimer>
 #include <QPainter>
 
@@ -37,6 +37,9 @@ FavoriteFolders::FavoriteFolders(platform::Window *window)
     , m_list(window->control<platform::Listbox>(QStringLiteral("favsBox")))
     , m_remove(window->control<AutoButton>(QStringLiteral("deleteFavBtn")))
     , m_add(window->control<AutoButton>(QStringLiteral("addgroupbutton1")))
+    , m_file(QStringLiteral("Favorite folders"),
+             {QStringLiteral("folder"), QStringLiteral("folders"), QStringLiteral("the favourite folders")},
+             [](const QByteArray &line) { return favouritefolders::parseLines({line}).value(0).favourite.name; })
 {
     connect(m_list, &platform::Listbox::change, this, &FavoriteFolders::favsBox_Change);
     m_list->setDelegate(
@@ -44,8 +47,15 @@ FavoriteFolders::FavoriteFolders(platform::Window *window)
     connect(m_remove, &AutoButton::opened, this, &FavoriteFolders::deleteFavBtn_open);
     connect(m_remove, &AutoButton::action, this, &FavoriteFolders::deleteFavBtn_Action);
     connect(m_add, &AutoButton::action, this, &FavoriteFolders::addgroupbutton1_Action);
-    if (auto *app = platform::Application::instance())
+    connect(&m_file, &platform::LineList::linesChanged, this, &FavoriteFolders::showList);
+    if (auto *app = platform::Application::instance()) {
         connect(app, &platform::Application::quitRequested, this, &FavoriteFolders::favsBox_Close);
+        // Another copy may have changed the file while the program was behind another.
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive && !platform::busy() && !m_file.path().isEmpty())
+                m_file.reload();
+        });
+    }
     // The list opens with the window.
     favsBox_Open();
 }
@@ -71,19 +81,26 @@ void FavoriteFolders::favsBox_Close()
 void FavoriteFolders::getFavFolders()
 {
     const QString path = favFoldersFile();
-    m_file.read(path);
+    m_file.forgetEdits();
+    m_file.load(path);
     // Told once the window is up; the file is left as it is. A data folder that is no folder
     // is told by the start already, with its reason.
-    if (m_file.isRefused() && platform::FolderItem(path).parent().isFolder()) {
-        QTimer::singleShot(0, this, [this, path, reason = m_file.reason()] {
+    if (!m_file.unreadable().isEmpty() && platform::FolderItem(path).parent().isFolder()) {
+        QTimer::singleShot(0, this, [this, path, reason = m_file.unreadable()] {
             platform::tellUnreadable(path, reason, m_window);
         });
     }
-    platform::Listbox *list = m_list;
-    for (const favouritefolders::ReadFavourite &read : favouritefolders::parseLines(m_file.lines())) {
-        addFavourite(list, read.favourite.name, read.favourite.path);
-        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(read.line));
-    }
+    showList();
+}
+
+void FavoriteFolders::showList()
+{
+    const bool selected = m_file.showIn(m_list, kReadFrom, [this](const QByteArray &line) {
+        const favouritefolders::Favourite favourite = favouritefolders::parseLines({line}).constFirst().favourite;
+        addFavourite(m_list, favourite.name, favourite.path);
+    });
+    if (!selected)
+        m_remove->disableMe();
 }
 
 bool FavoriteFolders::saveFavFolders()
@@ -91,62 +108,7 @@ bool FavoriteFolders::saveFavFolders()
     const platform::FolderItem file(favFoldersFile());
     if (!file.isValid())
         return false;
-    // Each favourite read from the file is written back as the bytes it was read from.
-    platform::Listbox *list = m_list;
-    QList<QByteArray> lines;
-    for (int row = 0; row < list->listCount(); ++row)
-        lines << favouritefolders::lineBytes({list->cell(row, 0), list->cell(row, 1)},
-                                             list->cell(row, kReadFrom).toLatin1());
-    if (m_file.path() != file.absolutePath())
-        m_file.read(file.absolutePath());
-    // A file that could not be read is replaced only when the user says so (never at quit).
-    // Nothing in the list came from it: every favourite shown is one added here, and what is not
-    // saved is told once (asked about, or told), not again at every later save of the same list.
-    const bool replacing = m_file.isRefused();
-    if (replacing) {
-        if (lines.isEmpty())
-            return false;
-        if (m_notSaved == lines) {
-            qWarning().noquote() << "not saved over" << file.absolutePath() << ", which could not be read -"
-                                 << m_file.reason() << "(told already)";
-            return false;
-        }
-        QStringList added;
-        for (int row = 0; row < list->listCount(); ++row)
-            added << list->cell(row, 0);
-        if (!platform::replaceUnreadableOrTell(QStringLiteral("Favorite folders"),
-                                               platform::namedItems(QStringLiteral("folder"), QStringLiteral("folders"), added),
-                                               file.absolutePath(), m_file.reason(), m_window)) {
-            m_notSaved = lines;
-            return false;
-        }
-    }
-    // A data folder that cannot be made is the reason the save fails.
-    QString folderReason;
-    if (!lines.isEmpty() && !platform::makeFolders(file.parent().absolutePath(), &folderReason)) {
-        tellNotSaved(lines, folderReason);
-        return false;
-    }
-    // Written whole beside the file and renamed over it, only when the list changed: a failed
-    // save keeps the old list.
-    if (m_file.save(lines, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
-        == platform::LineFile::SaveResult::Failed) {
-        tellNotSaved(lines, m_file.errorString());
-        return false;
-    }
-    m_notSaved.reset();
-    return true;
-}
-
-void FavoriteFolders::tellNotSaved(const QList<QByteArray> &lines, const QString &reason)
-{
-    // The same list failing again (at quit, say) was told already: only the log says it again.
-    if (m_notSaved == lines) {
-        qWarning().noquote() << "could not save" << favFoldersFile() << "-" << reason << "(told already)";
-        return;
-    }
-    m_notSaved = lines;
-    platform::tellNotSaved(QStringLiteral("Favorite folders"), favFoldersFile(), reason, m_window);
+    return m_file.save(m_window);
 }
 
 void FavoriteFolders::favsBox_Change()
@@ -197,7 +159,7 @@ void FavoriteFolders::addgroupbutton1_Action()
                          m_window);
         return;
     }
-    addFavourite(m_list, folder.name(), folder.absolutePath());
+    m_file.add(favouritefolders::lineBytes({folder.name(), folder.absolutePath()}, QByteArray()));
     // Kept at once: a program that ends without quitting keeps the new favourite.
     saveFavFolders();
 }
@@ -209,12 +171,12 @@ void FavoriteFolders::deleteFavBtn_Action()
     if (row < 0)
         return;
     const platform::FolderItem removed(list->cell(row, 1));
+    const QByteArray line = platform::LineList::lineOfRow(list, row, kReadFrom);
     // The selection is cleared first, so that no other favourite becomes selected (and listed)
     // when its row moves into the removed row's place.
     list->setListIndex(-1);
-    list->removeRow(row);
-    if (list->listIndex() < 0)
-        m_remove->disableMe();
+    m_remove->disableMe();
+    m_file.remove(line);
     saveFavFolders();
     emit favouriteRemoved(removed);
 }

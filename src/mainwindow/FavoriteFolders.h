@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/FolderItem.h"
-#include "platform/LineFile.h"
+#include "platform/LineList.h"
 
 #include <QObject>
 #include <QString>
 
-#include <optional>
 
 class AutoButton;
 namespace platform {
@@ -18,7 +17,11 @@ struct CellPaint;
 // The favourite folders under the font libraries: folders of uninstalled fonts the user
 // keeps, saved in the file "FavoriteFontFolders" of the data folder (one "name#@#path" line
 // per folder). A controller over the layout's list and its add and remove buttons: it owns the
-// list and its file, and says which folder to list and which favourite went.
+// list and its file, and says which folder to list and which favourite went. The file is shared
+// with other programs and the program's other copies (platform::LineList): each add or remove is
+// saved at once as an edit of what the file holds then, and the list shows what the file holds:
+// read at start, after each save, whenever the program comes to the front and whenever the watch
+// after a save reads another program's save.
 class FavoriteFolders : public QObject
 {
     Q_OBJECT
@@ -40,10 +43,11 @@ public:
     void deleteFavBtn_open();
     void deleteFavBtn_Action();
     void addgroupbutton1_Action();
-    // A file that is there but could not be read is told and left as it is.
+    // Reads the file and shows it, as at start (adds and removes not saved are dropped). A file
+    // that is there but could not be read is told and left as it is.
     void getFavFolders();
-    // Writes the file when the list differs from it; answers false when a write failed (it
-    // says why) or the file could not be read and was kept.
+    // Saves the adds and removes not saved yet as an edit of the file; answers false when that
+    // failed (told once for the same edits) or the file could not be read and was kept.
     bool saveFavFolders();
 
 signals:
@@ -53,16 +57,13 @@ signals:
     void favouriteRemoved(const platform::FolderItem &folder);
 
 private:
+    // The list as the file's lines with the edits not saved yet; the selected favourite stays
+    // selected while it is listed, and nothing is chosen anew.
+    void showList();
+
     platform::Window *m_window;
     platform::Listbox *m_list;
     AutoButton *m_remove;
     AutoButton *m_add;
-    // Tells that the list could not be saved, once for each list that could not.
-    void tellNotSaved(const QList<QByteArray> &lines, const QString &reason);
-
-    // The file as read: written only when the list changed, each favourite read from it as the
-    // bytes of its line.
-    platform::LineFile m_file;
-    // The list whose save failed and was told, until a save succeeds.
-    std::optional<QList<QByteArray>> m_notSaved;
+    platform::LineList m_file;
 };

@@ -276,6 +276,12 @@ void tellNotSaved(const QString &what, const QString &path, const QString &reaso
     msgBox(QStringLiteral("%1 not saved: the file '%2' could not be written (%3).").arg(what, path, reason), parent);
 }
 
+void tellNotSavedBecause(const QString &what, const QString &clause, QWidget *parent)
+{
+    qWarning().noquote() << what << "not saved:" << clause;
+    msgBox(QStringLiteral("%1 not saved: %2.").arg(what, clause), parent);
+}
+
 bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QString &path, const QString &reason,
                              QWidget *parent)
 {

@@ -43,6 +43,9 @@ void tellUnreadable(const QString &path, const QString &reason, QWidget *parent 
 bool confirmReplacingUnreadable(const QString &path, const QString &reason, QWidget *parent = nullptr);
 // Tells that `what` was not saved: the file and the system's reason.
 void tellNotSaved(const QString &what, const QString &path, const QString &reason, QWidget *parent = nullptr);
+// Tells that `what` was not saved, and why: `clause` names the file and the reason ("the file
+// '/x' could not be written (No space left on device)", as a shared file's edit gives it).
+void tellNotSavedBecause(const QString &what, const QString &clause, QWidget *parent = nullptr);
 // Before a window saves its edits over a file that could not be read when it opened (`reason`):
 // answers true when the file is to be replaced (the caller saves with LinkRule::ReplaceLink).
 // The user is asked only when a replacement can work and the program is not quitting. Otherwise

@@ -21,12 +21,15 @@ constexpr int kReadFrom = 2;
 
 FontURLs::FontURLs()
     : platform::Window(QStringLiteral("FontURLs"))
+    , m_file(QStringLiteral("Font sites"), {QStringLiteral("site"), QStringLiteral("sites"), QStringLiteral("the font sites")},
+             [](const QByteArray &line) { return platform::text::nthField(platform::decodeLine(line), kSeparator, 1); })
 {
     setWindowTitle(QStringLiteral("Font Links"));
     setFrame(Sheet);
     setWindowFlags(windowFlags() | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
     setContentSize(593, 303);
     applyLayout(fontURLsLayout());
+    connect(&m_file, &platform::LineList::linesChanged, this, &FontURLs::showList);
     setFixedSize(size());
     ListBox1_Open();
     connect(ListBox1(), &platform::Listbox::doubleClick, this, &FontURLs::ListBox1_DoubleClick);
@@ -81,30 +84,13 @@ void FontURLs::Event_Open()
 {
     getSites();
     // A folder that cannot hold the file is told when a site would be lost, once.
-    if (m_file.isRefused() && platform::folderCannotHold(sitesFile()).isEmpty())
-        platform::tellUnreadable(sitesFile(), m_file.reason(), this);
+    if (!m_file.unreadable().isEmpty() && platform::folderCannotHold(sitesFile()).isEmpty())
+        platform::tellUnreadable(sitesFile(), m_file.unreadable(), this);
 }
 
 void FontURLs::Event_Close()
 {
-    // A file that could not be read is replaced only when the user says so. Nothing in the list
-    // came from it: every site shown is one added here, and one that is not saved is told.
-    const bool replacing = m_file.isRefused();
-    if (replacing) {
-        platform::Listbox *list = ListBox1();
-        QStringList added;
-        for (int row = 0; row < list->listCount(); ++row)
-            added << list->cell(row, 0);
-        if (!m_changed || added.isEmpty()
-            || !platform::replaceUnreadableOrTell(QStringLiteral("Font sites"),
-                                                  platform::namedItems(QStringLiteral("site"), QStringLiteral("sites"), added),
-                                                  sitesFile(), m_file.reason(), this))
-            return;
-    }
-    QString error;
-    if (!saveSites(&error, replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)
-        && !sitesFile().isEmpty())
-        platform::tellNotSaved(QStringLiteral("Font sites"), sitesFile(), error, this);
+    saveSites();
 }
 
 void FontURLs::ListBox1_Open()
@@ -145,9 +131,9 @@ void FontURLs::PushButton2_Action()
     const int row = list->listIndex();
     if (row < 0)
         return;
-    list->removeRow(row);
-    m_changed = true;
+    const QByteArray line = platform::LineList::lineOfRow(list, row, kReadFrom);
     list->setListIndex(-1);
+    m_file.remove(line);
     ListBox1_Change();
 }
 
@@ -169,10 +155,7 @@ bool FontURLs::_FileClose_Action()
 
 void FontURLs::addSite(const QString &name, const QString &url)
 {
-    platform::Listbox *list = ListBox1();
-    list->addRow(name);
-    list->setCell(list->lastIndex(), 1, url);
-    m_changed = true;
+    m_file.add((name + kSeparator + url).toUtf8());
 }
 
 void FontURLs::getSites()
@@ -180,39 +163,24 @@ void FontURLs::getSites()
     const QString path = sitesFile();
     if (path.isEmpty())
         return;
-    m_file.read(path);
-    if (!m_file.isRead())
-        return;
-    platform::Listbox *list = ListBox1();
-    list->deleteAllRows();
-    // Each row keeps the bytes of its line, written back as they were (a line that is not UTF-8,
-    // one without "###").
-    for (const QByteArray &bytes : m_file.lines()) {
-        const QString line = platform::decodeLine(bytes);
-        addSite(platform::text::nthField(line, kSeparator, 1), platform::text::nthField(line, kSeparator, 2));
-        list->setCell(list->lastIndex(), kReadFrom, QString::fromLatin1(bytes));
-    }
-    m_changed = false;
+    m_file.load(path);
+    showList();
 }
 
-bool FontURLs::saveSites(QString *error, platform::LinkRule links)
+void FontURLs::showList()
 {
-    const QString path = sitesFile();
-    if (path.isEmpty())
+    // A line that is not UTF-8, or one without "###", is shown as it reads.
+    m_file.showIn(ListBox1(), kReadFrom, [this](const QByteArray &bytes) {
+        const QString line = platform::decodeLine(bytes);
+        ListBox1()->addRow(platform::text::nthField(line, kSeparator, 1));
+        ListBox1()->setCell(ListBox1()->lastIndex(), 1, platform::text::nthField(line, kSeparator, 2));
+    });
+    ListBox1_Change();
+}
+
+bool FontURLs::saveSites()
+{
+    if (sitesFile().isEmpty())
         return false;
-    if (m_file.path() != path)
-        m_file.read(path);
-    QList<QByteArray> lines;
-    platform::Listbox *list = ListBox1();
-    for (int row = 0; row < list->listCount(); ++row) {
-        // Rows are never edited in place: one read from the file is its line.
-        const QByteArray readFrom = list->cell(row, kReadFrom).toLatin1();
-        lines << (readFrom.isEmpty() ? (list->cell(row, 0) + kSeparator + list->cell(row, 1)).toUtf8() : readFrom);
-    }
-    if (m_file.save(lines, links) == platform::LineFile::SaveResult::Failed) {
-        if (error)
-            *error = m_file.errorString();
-        return false;
-    }
-    return true;
+    return m_file.save(this);
 }

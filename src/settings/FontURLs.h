@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LineFile.h"
+#include "platform/LineList.h"
 #include "platform/Window.h"
 
 class QLabel;
@@ -12,8 +12,9 @@ class Listbox;
 
 // The Font Links window: the user's font web sites by name; a double click opens a site in the
 // browser. The sites are kept in "FontSiteURLs" in the Preferences folder, one site a line,
-// its name, "###" and its address; the file is read when the window opens and written whole
-// when it closes, if the list changed (a site read from the file keeps its line's bytes).
+// its name, "###" and its address. The file is read when the window opens; the sites added and
+// removed in it are saved when it closes, as an edit of what the file holds then (a site read
+// from the file keeps its line's bytes).
 class FontURLs : public platform::Window
 {
     Q_OBJECT
@@ -47,26 +48,30 @@ public:
     void AddMenuHandlers();
     bool _FileClose_Action();
 
-    // Appends a site after the others.
+    // Appends a site after the others (saved when the window closes).
     void addSite(const QString &name, const QString &url);
-    // Writes every row to the sites file when the list differs from it; answers false when the
-    // write failed (the system's reason in `error`). `links` is ReplaceLink once the user
-    // accepted replacing a file that could not be read.
-    bool saveSites(QString *error = nullptr, platform::LinkRule links = platform::LinkRule::Refuse);
-    // Reads the sites file into the list. A file that is there but could not be read is
-    // remembered: it is not replaced without the user's word.
+    // Saves the sites added and removed as an edit of the file (platform::LineList); answers
+    // false when that failed (told) or the file could not be read and was kept.
+    bool saveSites();
+    // Reads the sites file and shows its sites, with those added and removed not saved yet. A
+    // file that is there but could not be read is remembered: it is not replaced without the
+    // user's word.
     void getSites();
 
 protected:
     void eventOpen() override { Event_Open(); }
     void eventClose() override { Event_Close(); }
+    // Brought to the front: the list shows what the file holds now.
+    void eventActivate() override { m_file.reload(); }
     void Event_Open();
     void Event_Close();
 
 private:
-    // The sites file as read when the window opened.
-    platform::LineFile m_file;
-    bool m_changed = false;
+    // The list as the file's lines with the edits not saved yet.
+    void showList();
+
+    // The sites file, shared with other programs and the program's other copies.
+    platform::LineList m_file;
 };
 
 // The Font Links window's layout table.

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
+#include "platform/ChangeWatch.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Text.h"
@@ -11,6 +12,7 @@
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 
 PrefWindow::PrefWindow()
@@ -68,6 +70,8 @@ QComboBox *PrefWindow::PopupMenu3() const { return control<QComboBox>(QStringLit
 
 void PrefWindow::Event_Open()
 {
+    // What another copy of the program saved since the file was last read here comes in first.
+    prefs::follow(prefs::readHeld(prefs::path(), prefs::kViewWaitMs), Preferences::instance());
     getPrefs();
     setPopup2();
     setpopup3();
@@ -221,25 +225,50 @@ prefs::Records PrefWindow::records() const
 
 namespace {
 
-// The settings that differ, by their labels in the window.
+// The settings by their labels in the window, in the file's order.
+QString settingLabel(int index)
+{
+    static const char *const labels[] = {
+        "Main Window Default Text Size",       "Display fonts within nested folders",
+        "Check for new version at launch",     "Default Sample Text",
+        "Display Window Default Text Size",    "Filter out bold and italic versions",
+        "Filter out names with non-english characters",
+    };
+    return QString::fromLatin1(labels[index]);
+}
+
+// The settings that differ, by their labels, in the window's order.
 QStringList changedSettings(const prefs::Records &before, const prefs::Records &now)
 {
-    QStringList changed;
-    if (before.sampleSize != now.sampleSize)
-        changed << QStringLiteral("Main Window Default Text Size");
-    if (before.displaySize != now.displaySize)
-        changed << QStringLiteral("Display Window Default Text Size");
-    if (before.sampleText != now.sampleText)
-        changed << QStringLiteral("Default Sample Text");
-    if (before.nestedFolders != now.nestedFolders)
-        changed << QStringLiteral("Display fonts within nested folders");
-    if (before.filterStyles != now.filterStyles)
-        changed << QStringLiteral("Filter out bold and italic versions");
-    if (before.filterChars != now.filterChars)
-        changed << QStringLiteral("Filter out names with non-english characters");
-    if (before.checkForNewVersion != now.checkForNewVersion)
-        changed << QStringLiteral("Check for new version at launch");
-    return changed;
+    const QList<int> changed = prefs::changedRecords(before, now);
+    QStringList labels;
+    for (const int index : {0, 4, 3, 1, 5, 6, 2}) {
+        if (changed.contains(index))
+            labels << settingLabel(index);
+    }
+    return labels;
+}
+
+platform::ChangeWatch *prefsWatch(const QString &path)
+{
+    platform::ChangeWatch *watch = platform::ChangeWatch::of(
+        path, {QStringLiteral("setting"), QStringLiteral("settings"), QStringLiteral("the preferences")},
+        platform::kSettingsFileLimit, platform::ChangeWatch::Form::Records, prefs::endsWithWholeRecord);
+    // The settings follow what another copy saves while the watch looks (connected once).
+    static QList<QPointer<platform::ChangeWatch>> followed;
+    followed.removeAll(nullptr);
+    if (!followed.contains(watch)) {
+        followed << watch;
+        QObject::connect(watch, &platform::ChangeWatch::changed, &Preferences::instance(), [path](const QByteArray &bytes) {
+            if (path != prefs::path() || !prefs::formatProblem(bytes).isEmpty())
+                return;
+            prefs::Held held;
+            held.status = prefs::Held::Status::Read;
+            held.records = prefs::recordsOf(bytes);
+            prefs::follow(held, Preferences::instance());
+        });
+    }
+    return watch;
 }
 
 } // namespace
@@ -251,33 +280,80 @@ bool PrefWindow::savePrefs()
     if (records == m_opened)
         return true;
     const QString path = prefs::path();
-    // A file that was there but could not be read at start is replaced only when the user says
-    // so (at quit it is left as it is).
-    const bool replacing = !prefs::unreadableReason().isEmpty();
-    if (replacing
-        && !platform::replaceUnreadableOrTell(
-            QStringLiteral("Prefs"),
-            platform::namedItems(QStringLiteral("setting"), QStringLiteral("settings"), changedSettings(m_opened, records)),
-            path, prefs::unreadableReason(), this))
-        return false;
     // OK refuses a text the file cannot keep whole; closing otherwise keeps it cut, and says so.
-    if (!prefs::fitsRecord(records.sampleText))
-        platform::msgBox(QStringLiteral("The default sample text is longer than the preference file can keep "
-                                        "(%1 bytes): it is saved cut to that length.")
-                             .arg(prefs::kLongestRecord),
-                         this);
-    // A file that cannot be written keeps the old one, and the user is told where and why.
-    QString error;
-    if (path.isEmpty()
-        || !prefs::write(path, records, &error,
-                         replacing ? platform::LinkRule::ReplaceLink : platform::LinkRule::Refuse)) {
-        platform::msgBox(QStringLiteral("Prefs not saved. The file '%1' could not be written (%2).")
-                             .arg(path.isEmpty() ? QStringLiteral("Quillory Prefs") : path,
-                                  path.isEmpty() ? QStringLiteral("there is no folder for it") : error),
+    const auto tellCut = [this, &records] {
+        if (!prefs::fitsRecord(records.sampleText))
+            platform::msgBox(QStringLiteral("The default sample text is longer than the preference file can keep "
+                                            "(%1 bytes): it is saved cut to that length.")
+                                 .arg(prefs::kLongestRecord),
+                             this);
+    };
+    if (path.isEmpty()) {
+        platform::msgBox(QStringLiteral("Prefs not saved. The file 'Quillory Prefs' could not be written (there is no "
+                                        "folder for it)."),
                          this);
         return false;
     }
-    prefs::setUnreadableReason(QString());
+    // A file that could not be read is replaced only when the user says so (at quit it is left as
+    // it is), by the window's seven settings.
+    const auto replaceUnreadable = [&] {
+        if (!platform::replaceUnreadableOrTell(
+                QStringLiteral("Prefs"),
+                platform::namedItems(QStringLiteral("setting"), QStringLiteral("settings"), changedSettings(m_opened, records)),
+                path, prefs::unreadableReason(), this))
+            return false;
+        tellCut();
+        QString error;
+        if (!prefs::write(path, records, &error, platform::LinkRule::ReplaceLink)) {
+            platform::tellNotSaved(QStringLiteral("Prefs"), path, error, this);
+            return false;
+        }
+        prefs::setUnreadableReason(QString());
+        m_opened = records;
+        return true;
+    };
+    if (!prefs::unreadableReason().isEmpty())
+        return replaceUnreadable();
+    // Only the settings changed here are set, in the file as it is then.
+    const QList<int> changed = prefs::changedRecords(m_opened, records);
+    tellCut();
+    const prefs::Set set = prefs::set(path, records, changed);
+    switch (set.status) {
+    case prefs::Set::Status::Refused:
+        prefs::setUnreadableReason(set.reason);
+        return replaceUnreadable();
+    case prefs::Set::Status::Failed:
+        platform::tellNotSavedBecause(QStringLiteral("Prefs"), set.reason, this);
+        return false;
+    case prefs::Set::Status::Landed: {
+        platform::ChangeWatch *watch = prefsWatch(path);
+        watch->saved(set.placed, set.saveReplaced);
+        for (const int index : changed) {
+            watch->note(platform::ChangeWatch::Kind::Set, settingLabel(index), [index, records](const QByteArray &bytes) {
+                const QList<QByteArray> now = prefs::recordsOf(bytes);
+                return prefs::formatProblem(bytes).isEmpty() && index < now.size() && !prefs::readsAs(now.at(index), index, records);
+            });
+        }
+        break;
+    }
+    case prefs::Set::Status::Unchanged:
+        break;
+    }
+    // What other copies saved comes in with the save; the records set here stay as the window
+    // has them (a sample text closed without OK is the file's, not the setting's).
+    QList<QByteArray> base = prefs::recordsAsRead();
+    for (const int index : changed) {
+        if (index < set.records.size()) {
+            while (base.size() <= index)
+                base << set.records.at(base.size());
+            base[index] = set.records.at(index);
+        }
+    }
+    prefs::setRecordsAsRead(base);
+    prefs::Held held;
+    held.status = prefs::Held::Status::Read;
+    held.records = set.records;
+    prefs::follow(held, Preferences::instance());
     m_opened = records;
     return true;
 }

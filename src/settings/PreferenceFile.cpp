@@ -1,10 +1,14 @@
 #include "settings/PreferenceFile.h"
 
+#include "platform/AsideWork.h"
 #include "platform/BinaryStream.h"
 #include "platform/FileType.h"
 #include "platform/FolderItem.h"
+#include "platform/SharedFile.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
+
+#include <algorithm>
 
 namespace prefs {
 
@@ -73,6 +77,30 @@ QString readAsText(const QByteArray &bytes, int index)
     }
 }
 
+// Puts record `index` of the records read into its setting.
+void assignOne(const QList<QByteArray> &records, int index, Preferences &settings)
+{
+    const QString text = platform::decodePString(records.at(index));
+    switch (index) {
+    case 0: settings.setVSize(readSampleSize(text)); break;
+    case 1: settings.setGListNestedFonts(isTrue(text)); break;
+    case 2: settings.setCheckForNewVersion(isTrue(text)); break;
+    case 3: settings.setDefaultSampleText(text); break;
+    case 4: settings.setGDisplayTextSize(readDisplaySize(text)); break;
+    case 5: settings.setFilterStyles(isTrue(text)); break;
+    default: settings.setFilterChars(isTrue(text)); break;
+    }
+}
+
+// The bytes of a file of these records.
+QByteArray bytesOf(const QList<QByteArray> &records)
+{
+    QByteArray bytes;
+    for (const QByteArray &record : records)
+        bytes += char(record.size()) + record;
+    return bytes;
+}
+
 } // namespace
 
 QString path()
@@ -118,60 +146,127 @@ void setUnreadableReason(const QString &reason)
     unreadable() = reason;
 }
 
-QString formatProblem(platform::BinaryInputStream in)
+QString formatProblem(const QByteArray &bytes)
 {
-    for (int record = 1; record <= kRecords && !in.eof(); ++record) {
-        const int length = static_cast<unsigned char>(in.read(1).at(0));
-        if (in.position() + length > in.length())
+    qsizetype at = 0;
+    for (int record = 1; record <= kRecords && at < bytes.size(); ++record) {
+        const int length = static_cast<unsigned char>(bytes.at(at));
+        ++at;
+        if (at + length > bytes.size())
             return QStringLiteral("not a preference file: record %1 runs past the end of the file").arg(record);
-        for (const char byte : in.read(length)) {
+        for (const char byte : bytes.mid(at, length)) {
             const uchar code = static_cast<uchar>(byte);
             if ((code < 0x20 && code != '\t') || code == 0x7F)
                 return QStringLiteral("not a preference file: record %1 holds bytes that are not text").arg(record);
         }
+        at += length;
     }
-    if (!in.eof())
-        return QStringLiteral("not a preference file: %1 bytes follow the last record").arg(in.length() - in.position());
+    if (at < bytes.size())
+        return QStringLiteral("not a preference file: %1 bytes follow the last record").arg(bytes.size() - at);
     return QString();
+}
+
+QList<QByteArray> recordsOf(const QByteArray &bytes)
+{
+    QList<QByteArray> records;
+    qsizetype at = 0;
+    while (records.size() < kRecords && at < bytes.size()) {
+        const int length = static_cast<unsigned char>(bytes.at(at));
+        records << bytes.mid(at + 1, length);
+        at += 1 + length;
+    }
+    return records;
+}
+
+bool endsWithWholeRecord(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+    qsizetype at = 0;
+    while (at < bytes.size())
+        at += 1 + static_cast<unsigned char>(bytes.at(at));
+    return at == bytes.size();
+}
+
+Held readHeld(const QString &path, int waitMs)
+{
+    Held held;
+    if (path.isEmpty())
+        return held;
+    const platform::shared::Read read =
+        platform::shared::readWhole(path, platform::kSettingsFileLimit, waitMs, endsWithWholeRecord);
+    switch (read.status) {
+    case platform::shared::Read::Status::Whole:
+        // A file that does not read as the records (random bytes) is left as it is, as one that
+        // could not be read; a short file gives what it holds.
+        held.reason = formatProblem(read.bytes);
+        held.status = held.reason.isEmpty() ? Held::Status::Read : Held::Status::Refused;
+        if (held.status == Held::Status::Read)
+            held.records = recordsOf(read.bytes);
+        break;
+    case platform::shared::Read::Status::Missing:
+        held.status = Held::Status::Missing;
+        break;
+    case platform::shared::Read::Status::Refused:
+        held.status = Held::Status::Refused;
+        held.reason = read.reason;
+        break;
+    case platform::shared::Read::Status::NotYet:
+        held.status = Held::Status::NotYet;
+        held.reason = read.reason;
+        break;
+    }
+    return held;
 }
 
 QList<QByteArray> read(const QString &path)
 {
     setUnreadableReason(QString());
     setRecordsAsRead({});
-    platform::BinaryInputStream in;
-    if (!in.open(path, platform::kSettingsFileLimit)) {
-        if (in.status() == platform::FileRead::Status::Refused)
-            setUnreadableReason(in.reason());
-        return {};
-    }
-    // A file that does not read as the records (random bytes) is left as it is, as one that
-    // could not be read; a short file gives what it holds.
-    if (const QString problem = formatProblem(in); !problem.isEmpty()) {
-        setUnreadableReason(problem);
-        return {};
-    }
-    QList<QByteArray> records;
-    while (records.size() < kRecords && !in.eof())
-        records << in.readPStringBytes();
-    setRecordsAsRead(records);
-    return records;
+    // At start the file is waited for a while when another program is writing it; one that is
+    // still being written then is read again when the preferences window opens.
+    const Held held = readHeld(path, platform::shared::kLongSettleMs + 500);
+    if (held.status == Held::Status::Refused)
+        setUnreadableReason(held.reason);
+    setRecordsAsRead(held.records);
+    return held.records;
 }
 
 void assign(const QList<QByteArray> &records, Preferences &settings)
 {
-    for (int index = 0; index < records.size() && index < kRecords; ++index) {
-        const QString text = platform::decodePString(records.at(index));
-        switch (index) {
-        case 0: settings.setVSize(readSampleSize(text)); break;
-        case 1: settings.setGListNestedFonts(isTrue(text)); break;
-        case 2: settings.setCheckForNewVersion(isTrue(text)); break;
-        case 3: settings.setDefaultSampleText(text); break;
-        case 4: settings.setGDisplayTextSize(readDisplaySize(text)); break;
-        case 5: settings.setFilterStyles(isTrue(text)); break;
-        default: settings.setFilterChars(isTrue(text)); break;
+    for (int index = 0; index < records.size() && index < kRecords; ++index)
+        assignOne(records, index, settings);
+}
+
+QList<int> follow(const Held &held, Preferences &settings)
+{
+    QList<int> taken;
+    switch (held.status) {
+    case Held::Status::Read: {
+        const QList<QByteArray> before = recordsAsRead();
+        for (int index = 0; index < held.records.size(); ++index) {
+            if (index < before.size() && before.at(index) == held.records.at(index))
+                continue;
+            taken << index;
         }
+        // Each record taken goes into its setting, the others stay.
+        for (const int index : std::as_const(taken))
+            assignOne(held.records, index, settings);
+        setRecordsAsRead(held.records);
+        setUnreadableReason(QString());
+        break;
     }
+    case Held::Status::Missing:
+        setRecordsAsRead({});
+        setUnreadableReason(QString());
+        break;
+    case Held::Status::Refused:
+        setUnreadableReason(held.reason);
+        break;
+    case Held::Status::NotYet:
+        break;
+    }
+    return taken;
 }
 
 QList<QByteArray> recordsAsRead()
@@ -195,6 +290,93 @@ QList<QByteArray> fileRecords(const Records &records, const QList<QByteArray> &a
             written << platform::encodePString(text).mid(1);
     }
     return written;
+}
+
+QList<int> changedRecords(const Records &before, const Records &now)
+{
+    QList<int> changed;
+    for (int index = 0; index < kRecords; ++index) {
+        if (recordText(before, index) != recordText(now, index))
+            changed << index;
+    }
+    // A sample text that differs only where the file keeps a space is no change of the file's,
+    // but it is of the setting.
+    if (!changed.contains(3) && before.sampleText != now.sampleText) {
+        changed << 3;
+        std::sort(changed.begin(), changed.end());
+    }
+    return changed;
+}
+
+bool readsAs(const QByteArray &bytes, int index, const Records &records)
+{
+    return readAsText(bytes, index) == recordText(records, index);
+}
+
+Set set(const QString &path, const Records &records, const QList<int> &indexes)
+{
+    Set result;
+    QString problem;
+    QList<QByteArray> lastRead;
+    platform::shared::EditRules rules;
+    rules.limit = platform::kSettingsFileLimit;
+    rules.createMissing = true;
+    rules.endsWhole = endsWithWholeRecord;
+    platform::shared::Edit edited;
+    platform::runAside([&] {
+        edited = platform::shared::edit(
+            path,
+            [&](const std::optional<QByteArray> &held) -> std::optional<QByteArray> {
+                problem = held ? formatProblem(*held) : QString();
+                // A file that does not read as the records is left as it is.
+                if (!problem.isEmpty())
+                    return std::nullopt;
+                QList<QByteArray> file = held ? recordsOf(*held) : QList<QByteArray>();
+                lastRead = file;
+                for (int index = int(file.size()); index < kRecords; ++index)
+                    file << platform::encodePString(recordText(records, index)).mid(1);
+                for (const int index : indexes) {
+                    if (!readsAs(file.at(index), index, records))
+                        file[index] = platform::encodePString(recordText(records, index)).mid(1);
+                }
+                return bytesOf(file);
+            },
+            rules);
+    });
+    switch (edited.status) {
+    case platform::shared::Edit::Status::Landed: {
+        result.status = Set::Status::Landed;
+        result.placed = edited.placed;
+        result.records = recordsOf(edited.placed);
+        result.saveReplaced = edited.saveReplaced;
+        const platform::FileType type = platform::registeredFileType(QStringLiteral("TyplixFile"));
+        platform::FolderItem(path).setMacTypeAndCreator(type.macType, type.macCreator);
+        break;
+    }
+    case platform::shared::Edit::Status::Unchanged:
+    case platform::shared::Edit::Status::Missing:
+        if (!problem.isEmpty()) {
+            result.status = Set::Status::Refused;
+            result.reason = problem;
+        } else {
+            result.records = lastRead;
+        }
+        break;
+    case platform::shared::Edit::Status::Refused: {
+        result.status = Set::Status::Refused;
+        // The system's reason, for the question whether to replace it.
+        const Held again = readHeld(path, 0);
+        result.reason = again.status == Held::Status::Refused ? again.reason : edited.reason;
+        break;
+    }
+    case platform::shared::Edit::Status::TooLarge:
+    case platform::shared::Edit::Status::Failed:
+    case platform::shared::Edit::Status::GaveUp:
+        result.status = Set::Status::Failed;
+        result.reason = edited.reason;
+        break;
+    }
+    return result;
 }
 
 bool write(const QString &path, const Records &records, QString *error, platform::LinkRule links)

@@ -3,8 +3,10 @@
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
 #include "platform/LineFile.h"
+#include "platform/SharedFile.h"
 #include "platform/Text.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -24,29 +26,11 @@ QString geometryFilePath()
     return prefs.child(kGeometryFile).absolutePath();
 }
 
-// The window data file as read at start.
-platform::LineFile &geometryFile()
-{
-    static platform::LineFile file;
-    return file;
-}
-
 QString specsLine(const windowSpecsClass &specs)
 {
     return specs.theName + QLatin1Char(';') + QString::number(specs.theLeft) + QLatin1Char(';')
            + QString::number(specs.theTop) + QLatin1Char(';') + QString::number(specs.theWidth) + QLatin1Char(';')
            + QString::number(specs.theHeight);
-}
-
-// An entry's line: the bytes it was read from while it reads as it did, else its title's bytes
-// as read (UTF-8 for a new entry) and the numbers.
-QByteArray specsLineBytes(const windowSpecsClass &specs)
-{
-    const QString line = specsLine(specs);
-    if (!specs.readFrom.isEmpty() && line == specs.readAs)
-        return specs.readFrom;
-    const QByteArray readName = specs.readFrom.left(specs.readFrom.indexOf(';'));
-    return platform::lineBytes(specs.theName, readName) + line.mid(specs.theName.size()).toUtf8();
 }
 
 std::shared_ptr<windowSpecsClass> findSpecs(const QString &title)
@@ -88,6 +72,42 @@ qint32 geometryNumber(const QString &text)
 {
     constexpr int kLimit = 1 << 20;
     return qBound(-kLimit, platform::text::valInt(text), kLimit);
+}
+
+// The entry a line of the file holds: title;left;top;width;height.
+windowSpecsClass specsOf(const QByteArray &bytes)
+{
+    using namespace platform::text;
+    const QString line = platform::decodeLine(bytes);
+    windowSpecsClass specs;
+    specs.theName = nthField(line, QStringLiteral(";"), 1);
+    specs.theLeft = geometryNumber(nthField(line, QStringLiteral(";"), 2));
+    specs.theTop = geometryNumber(nthField(line, QStringLiteral(";"), 3));
+    specs.theWidth = geometryNumber(nthField(line, QStringLiteral(";"), 4));
+    specs.theHeight = geometryNumber(nthField(line, QStringLiteral(";"), 5));
+    return specs;
+}
+
+// Takes the entries of the file's lines into the list: an entry of a title listed already gets
+// the place and size of the first line of its title.
+void takeLines(const QList<QByteArray> &lines)
+{
+    QList<std::shared_ptr<windowSpecsClass>> taken;
+    for (const QByteArray &bytes : lines) {
+        const windowSpecsClass read = specsOf(bytes);
+        auto saved = findSpecs(read.theName);
+        if (taken.contains(saved))
+            continue;
+        if (!saved) {
+            saved = std::make_shared<windowSpecsClass>(read);
+            smartWindowsGlobals::windowSpecs.append(saved);
+        }
+        saved->theLeft = read.theLeft;
+        saved->theTop = read.theTop;
+        saved->theWidth = read.theWidth;
+        saved->theHeight = read.theHeight;
+        taken << saved;
+    }
 }
 
 // The window's frame; before the window is first shown its frame is not known yet, and room
@@ -163,56 +183,76 @@ void getWindowSpecs()
     toldUnreadable = false;
     if (path.isEmpty())
         return;
-    platform::LineFile &file = geometryFile();
-    if (file.read(path) != platform::FileRead::Status::Read) {
+    // At start the file is waited for a while when another program is writing it.
+    const platform::LineFile::Read read =
+        platform::LineFile(path).read(platform::shared::kLongSettleMs + platform::LineFile::kViewWaitMs);
+    if (read.status != platform::LineFile::Read::Status::Read) {
         // Windows then open where their layouts place them, and the file is left as it is.
-        if (file.isRefused()) {
-            unreadableReason() = file.reason();
-            qWarning().noquote() << "could not read" << path << "-" << file.reason()
+        if (read.status == platform::LineFile::Read::Status::Refused) {
+            unreadableReason() = read.reason;
+            qWarning().noquote() << "could not read" << path << "-" << read.reason
                                  << "(window positions are not restored; the file is left as it is)";
         }
         return;
     }
-    using namespace platform::text;
-    for (const QByteArray &bytes : file.lines()) {
-        const QString line = platform::decodeLine(bytes);
-        auto saved = std::make_shared<windowSpecsClass>();
-        saved->theName = nthField(line, QStringLiteral(";"), 1);
-        saved->theLeft = geometryNumber(nthField(line, QStringLiteral(";"), 2));
-        saved->theTop = geometryNumber(nthField(line, QStringLiteral(";"), 3));
-        saved->theWidth = geometryNumber(nthField(line, QStringLiteral(";"), 4));
-        saved->theHeight = geometryNumber(nthField(line, QStringLiteral(";"), 5));
-        saved->readFrom = bytes;
-        saved->readAs = specsLine(*saved);
-        windowSpecs.append(saved);
-    }
+    // The first line of a title counts; later ones stay in the file as they are.
+    takeLines(read.lines);
 }
 
-void saveWindowSpecs()
+void saveWindowSpecs(const windowSpecsClass &specs)
 {
     const QString path = geometryFilePath();
-    if (path.isEmpty())
+    if (path.isEmpty() || specs.theName.isEmpty())
         return;
-    // A file that could not be read at start is left as it is, and that the positions were not
-    // saved is told as every failed save is, once (at the quit, a message of its own).
-    if (!unreadableReason().isEmpty()) {
+    // A file that could not be read is left as it is, and that the positions were not saved is
+    // told as every failed save is, once (at the quit, a message of its own).
+    const auto tellUnreadable = [&path] {
         if (!std::exchange(toldUnreadable, true))
             platform::tellNotSavedOverUnreadable(QStringLiteral("Window positions"), QString(), path,
                                                  unreadableReason());
-        return;
+    };
+    if (!unreadableReason().isEmpty())
+        return tellUnreadable();
+    // The window's own line, as the file holds it then: the first of its title (letter case
+    // ignored) gets the new place and size after the title's own bytes; a line that reads so
+    // already stays as it is (a field after the height too); none: a line at the end.
+    const windowSpecsClass saved = specs;
+    const platform::LineFile::Edit edit = platform::LineFile(path).edit([saved](QList<QByteArray> &lines) {
+        const QString numbers = specsLine(saved).mid(saved.theName.size());
+        for (QByteArray &line : lines) {
+            const windowSpecsClass read = specsOf(line);
+            if (!platform::text::equals(read.theName, saved.theName))
+                continue;
+            if (specsLine(read).mid(read.theName.size()) == numbers)
+                return false;
+            const qsizetype end = line.indexOf(';');
+            line = (end < 0 ? line : line.left(end)) + numbers.toUtf8();
+            return true;
+        }
+        lines << (saved.theName + numbers).toUtf8();
+        return true;
+    });
+    switch (edit.status) {
+    case platform::LineFile::Edit::Status::Landed:
+    case platform::LineFile::Edit::Status::Unchanged:
+        // What other copies saved comes in with it, for the windows opened next.
+        takeLines(edit.lines);
+        break;
+    case platform::LineFile::Edit::Status::Refused:
+        // A folder that cannot hold the file is the reason it could not be written.
+        if (const QString folder = platform::folderCannotHold(path); !folder.isEmpty()) {
+            platform::tellNotSavedBecause(QStringLiteral("Window positions"),
+                                          QStringLiteral("the file '%1' could not be written (%2)").arg(path, folder));
+            break;
+        }
+        unreadableReason() = edit.reason;
+        tellUnreadable();
+        break;
+    default:
+        // Said as every failed save is: the file and the reason (at quit, a message of its own).
+        platform::tellNotSavedBecause(QStringLiteral("Window positions"), edit.reason);
+        break;
     }
-    platform::LineFile &file = geometryFile();
-    if (file.path() != path)
-        file.read(path);
-    QList<QByteArray> lines;
-    for (const auto &saved : std::as_const(windowSpecs)) {
-        if (saved && !saved->theName.isEmpty())
-            lines << specsLineBytes(*saved);
-    }
-    // Said as every failed save is: the file and the system's reason (at quit, a message of its
-    // own).
-    if (file.save(lines) == platform::LineFile::SaveResult::Failed)
-        platform::tellNotSaved(QStringLiteral("Window positions"), path, file.errorString());
 }
 
 } // namespace smartWindowsGlobals
@@ -262,5 +302,5 @@ void smartWindow::saveMySpecs()
     saved->theTop = top();
     saved->theWidth = contentWidth();
     saved->theHeight = contentHeight();
-    smartWindowsGlobals::saveWindowSpecs();
+    smartWindowsGlobals::saveWindowSpecs(*saved);
 }

@@ -14,11 +14,6 @@ public:
     qint32 theTop = 0;
     qint32 theWidth = 0;
     qint32 theHeight = 0;
-    // The bytes of the line the entry was read from, and the entry's line as it read then: an
-    // entry that still reads so is written back as those bytes (a title that is not UTF-8,
-    // fields after the height).
-    QByteArray readFrom;
-    QString readAs;
 };
 
 namespace smartWindowsGlobals {
@@ -28,10 +23,11 @@ inline QList<std::shared_ptr<windowSpecsClass>> windowSpecs{nullptr};
 
 // Reads "Quillory_WindowData" in the Preferences folder and appends its entries.
 void getWindowSpecs();
-// Replaces the file with the entries in memory when they differ from it; never a file that was
-// there but could not be read (that the positions were not saved is told once, with why). A
-// write that fails is told with the file and the system's reason.
-void saveWindowSpecs();
+// Sets the entry's line in the file as the file holds it then (platform::LineFile): every other
+// line stays as it is, and what other copies saved comes into the list. Never a file that could
+// not be read (that the positions were not saved is told once, with why). A write that fails is
+// told with the file and the reason.
+void saveWindowSpecs(const windowSpecsClass &specs);
 // Why the file could not be read, when it was there (empty otherwise).
 QString &unreadableReason();
 // Empties the list back to its one empty slot (start of a run).

@@ -5,6 +5,7 @@
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/ChangeWatch.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
@@ -112,6 +113,8 @@ void TestFavorites::initTestCase()
 
 void TestFavorites::init()
 {
+    // Each test writes the file as another program would: no change of an earlier one is watched.
+    platform::ChangeWatch::forgetAll();
     QFile::remove(fileName());
     window()->EditField2()->setText(QStringLiteral("Sample"));
     window()->listFontsFast(QStringLiteral("All"));
@@ -159,7 +162,8 @@ void TestFavorites::fileRoundTrip()
     if (!file.isNull())
         writeFile(file);
     favoritesWindow::instance()->bringUp();
-    QCOMPARE(rows(), listed);
+    // A file just written that does not end at a line end is read once it stood still a while.
+    QTRY_COMPARE(rows(), listed);
     for (const QString &phrase : added)
         add(phrase);
     // The close box: the list is written when it changed, nothing is applied.

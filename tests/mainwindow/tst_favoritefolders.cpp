@@ -6,6 +6,7 @@
 #include "fonts/FontKit.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/ChangeWatch.h"
 #include "platform/Desktop.h"
 #include "shell/AutoButton.h"
 #include "shell/Module1.h"
@@ -123,6 +124,8 @@ void TestFavoriteFolders::initTestCase()
 
 void TestFavoriteFolders::init()
 {
+    // Each test writes the file as another program would: no change of an earlier one is watched.
+    platform::ChangeWatch::forgetAll();
     Sandbox::restoreFixtureFonts();
     window()->forgetUninstalledFolders();
     window()->activatedFontList()->deleteAllRows();
@@ -166,7 +169,8 @@ void TestFavoriteFolders::fileFormat()
     QFETCH(Rows, rows);
     writeFile(file);
     loadAgain();
-    QCOMPARE(favouriteRows(), rows);
+    // A file just written that does not end at a line end is read once it stood still a while.
+    QTRY_COMPARE(favouriteRows(), rows);
     for (int row = 0; row < favourites()->listCount(); ++row)
         QCOMPARE(favourites()->rowPicture(row), ProjectPictures::blueStar());
     QVERIFY(window()->favoriteFolders()->saveFavFolders());

@@ -1,6 +1,7 @@
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
 #include "platform/LineFile.h"
+#include "platform/SharedFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
 #include "support/FileSystems.h"
@@ -677,25 +678,31 @@ void TestFiles::lineFileWritesOnlyAnEdit()
     struct stat old{};
     ::stat(QFile::encodeName(file).constData(), &old);
 
-    LineFile lines(file);
-    QCOMPARE(lines.status(), before.isEmpty() ? FileRead::Status::Missing : FileRead::Status::Read);
-    QList<QByteArray> edited = lines.lines();
-    if (drop >= 0)
-        edited.removeAt(drop);
-    edited += add;
-    const LineFile::SaveResult result = lines.save(edited);
+    const LineFile lines(file);
+    // A file just written that does not end at a line end is whole once it stood still a while.
+    QCOMPARE(lines.read(3 * platform::shared::kLongSettleMs).status,
+             before.isEmpty() ? LineFile::Read::Status::Missing : LineFile::Read::Status::Read);
+    const LineFile::Edit edit = lines.edit([&](QList<QByteArray> &held) {
+        if (drop >= 0)
+            held.removeAt(drop);
+        held += add;
+        return true;
+    });
 
     if (after.isEmpty()) {
-        QCOMPARE(result, LineFile::SaveResult::Unchanged);
+        QCOMPARE(edit.status, LineFile::Edit::Status::Unchanged);
         QCOMPARE(readBytes(file), before);
         struct stat now{};
         ::stat(QFile::encodeName(file).constData(), &now);
         QCOMPARE(now.st_ino, old.st_ino);
     } else {
-        QCOMPARE(result, LineFile::SaveResult::Written);
+        QCOMPARE(edit.status, LineFile::Edit::Status::Landed);
         QCOMPARE(readBytes(file), after);
+        QCOMPARE(edit.lines, lines.read().lines);
         // What was written is what is held now: the same lines again are no change.
-        QCOMPARE(lines.save(edited), LineFile::SaveResult::Unchanged);
+        const QList<QByteArray> written = edit.lines;
+        QCOMPARE(lines.edit([&written](QList<QByteArray> &held) { return held = written, true; }).status,
+                 LineFile::Edit::Status::Unchanged);
     }
     QCOMPARE(entries(m_dir->path()).size(), before.isEmpty() && after.isEmpty() ? 0 : 1);
 }
@@ -742,9 +749,9 @@ void TestFiles::saveAndLinks_data()
 
     QTest::newRow("link to a regular file: written through") << "file" << true << false << "";
     QTest::newRow("link to a regular file, replace asked: written through") << "file" << true << true << "";
-    QTest::newRow("link to a pipe") << "pipe" << true << false << "a link to a named pipe";
+    QTest::newRow("link to a pipe") << "pipe" << true << false << "not a regular file (a named pipe)";
     QTest::newRow("link to a pipe, replace") << "pipe" << true << true << "";
-    QTest::newRow("link to a folder") << "folder" << true << false << "a link to a folder";
+    QTest::newRow("link to a folder") << "folder" << true << false << "not a regular file (a folder)";
     QTest::newRow("link to nothing") << "nothing" << true << false
                                      << "a link to nothing (its target does not exist)";
     QTest::newRow("link to nothing, replace") << "nothing" << true << true << "";
@@ -773,11 +780,15 @@ void TestFiles::saveAndLinks()
     if (link)
         QVERIFY(QFile::link(thing, file));
 
-    LineFile lines(file);
-    const LineFile::SaveResult result =
-        lines.save({"phrase"}, replaceLink ? LinkRule::ReplaceLink : LinkRule::Refuse);
-    QCOMPARE(lines.errorString(), error);
-    QCOMPARE(result, error.isEmpty() ? LineFile::SaveResult::Written : LineFile::SaveResult::Failed);
+    // An edit never writes over what it cannot read; a replacement the user agreed to is written
+    // whole, through a link to a regular file or (ReplaceLink) in a link's place.
+    const LineFile lines(file);
+    const auto phrase = [](QList<QByteArray> &held) { return held = {"phrase"}, true; };
+    const LineFile::Edit result = replaceLink ? lines.replace(phrase, LinkRule::ReplaceLink) : lines.edit(phrase);
+    QVERIFY2(error.isEmpty() ? result.reason.isEmpty() : result.reason.contains(error), qPrintable(result.reason));
+    QCOMPARE(result.status, error.isEmpty() ? LineFile::Edit::Status::Landed
+                            : replaceLink          ? LineFile::Edit::Status::Failed
+                                                   : LineFile::Edit::Status::Refused);
 
     const QFileInfo saved(file);
     struct stat info{};
@@ -832,9 +843,10 @@ void TestFiles::aFolderThatIsNoFolderIsNamed()
     const QString expected = error.arg(config);
 
     QCOMPARE(whySaveCannotStart(file), expected);
-    LineFile lines(file);
-    QCOMPARE(lines.save({"phrase"}), LineFile::SaveResult::Failed);
-    QCOMPARE(lines.errorString(), expected);
+    const LineFile::Edit written = LineFile(file).replace([](QList<QByteArray> &lines) { return lines = {"phrase"}, true; },
+                                                          LinkRule::Refuse);
+    QCOMPARE(written.status, LineFile::Edit::Status::Failed);
+    QCOMPARE(written.reason, QStringLiteral("the file '%1' could not be written (%2)").arg(file, expected));
     QCOMPARE(folderCannotHold(file), folder == "none" ? QString() : expected);
     // A folder that holds the file, or will once made, is no reason.
     QCOMPARE(folderCannotHold(path("Logos")), QString());

@@ -1,6 +1,7 @@
 // The Font Links window, its add-site dialog and the font sites file.
 
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/ChangeWatch.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -95,6 +96,8 @@ void tst_FontLinks::initTestCase()
 
 void tst_FontLinks::init()
 {
+    // Each test writes the file as another program would: no change of an earlier one is watched.
+    platform::ChangeWatch::forgetAll();
     m_messages.clear();
     m_opened.clear();
     QFile::remove(FontURLs::sitesFile());
@@ -132,7 +135,9 @@ void tst_FontLinks::sitesFileIsRead()
     if (file != "(none)")
         writeSitesFile(file);
     FontURLs *w = FontURLs::instance();
-    QTEST(sitesShown(w), "sites");
+    // A file just written that does not end at a line end is read once it stood still a while.
+    QFETCH(Sites, sites);
+    QTRY_COMPARE(sitesShown(w), sites);
     QVERIFY(!w->PushButton2()->isEnabled());
 }
 

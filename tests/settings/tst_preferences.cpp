@@ -4,6 +4,7 @@
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
+#include "platform/ChangeWatch.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
@@ -104,6 +105,8 @@ void tst_Preferences::initTestCase()
 
 void tst_Preferences::init()
 {
+    // Each test writes the file as another program would: no change of an earlier one is watched.
+    platform::ChangeWatch::forgetAll();
     // The defaults, as a start without a preference file has them.
     QFile::remove(prefs::path());
     QDir(prefs::path()).removeRecursively();
@@ -316,14 +319,18 @@ void tst_Preferences::sampleTextReadsBack()
 
 void tst_Preferences::failedWriteIsReported()
 {
-    // A folder where the file would go: nothing can be written there.
+    // A folder where the file would go: nothing can be read or written there. The window reads
+    // the file as it opens, and tells it then.
     QVERIFY(QDir().mkpath(prefs::path()));
     PrefWindow::instance()->CheckBox1()->click();
+    QCOMPARE(m_messages, QStringList{"The file '" + prefs::path()
+                                     + "' could not be read: not a regular file (a folder). It is left as it is."});
     PrefWindow::existing()->close();
-    QCOMPARE(m_messages.size(), 1);
-    // It says where and why.
-    QVERIFY2(m_messages.constFirst().startsWith("Prefs not saved. The file '" + prefs::path() + "' could not be written ("),
-             qPrintable(m_messages.constFirst()));
+    // It says what, where and why.
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_messages.constLast(), "Prefs not saved: the setting 'Display fonts within nested folders'. The file '"
+                                         + prefs::path()
+                                         + "' could not be read (not a regular file (a folder)) and is left as it is.");
     QVERIFY(QFileInfo(prefs::path()).isDir());
 }
 
