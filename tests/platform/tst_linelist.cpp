@@ -1,0 +1,86 @@
+// A list of lines kept in a shared file: what another program writes into the file a save took
+// out of its name is put back, and a list whose file another program saves follows it.
+
+#include "platform/ChangeWatch.h"
+#include "platform/Desktop.h"
+#include "platform/LineList.h"
+#include "platform/SharedFile.h"
+#include "platform/TextStreams.h"
+#include "support/FileBytes.h"
+#include "support/Sandbox.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+platform::LineList *makeList(QObject *parent)
+{
+    return new platform::LineList(QStringLiteral("Lines"),
+                                  {QStringLiteral("line"), QStringLiteral("lines"), QStringLiteral("the lines")},
+                                  [](const QByteArray &line) { return QString::fromUtf8(line); }, parent);
+}
+
+} // namespace
+
+class tst_LineList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void aLateWriteIsPutBack_data();
+    void aLateWriteIsPutBack();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_messages;
+};
+
+void tst_LineList::init()
+{
+    platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    m_messages.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void tst_LineList::aLateWriteIsPutBack_data()
+{
+    QTest::addColumn<QByteArray>("late");   // what the other program appends
+    QTest::addColumn<QByteArray>("after");  // the file in the end
+    QTest::newRow("a line of its own") << QByteArray("Late\n") << QByteArray("Kept\nMine\nLate\n");
+    QTest::newRow("a line the file holds") << QByteArray("Mine\n") << QByteArray("Kept\nMine\n");
+}
+
+// Another program holds the file open for writing while the list saves; once the save has
+// swapped its file in, the program writes into the file the swap took out. The lines it added
+// that the file lacks come back at its end, and the list shows them.
+void tst_LineList::aLateWriteIsPutBack()
+{
+    QFETCH(QByteArray, late);
+    QFETCH(QByteArray, after);
+    const QString path = m_dir->filePath(QStringLiteral("Lines"));
+    QVERIFY(testsupport::writeBytes(path, "Kept\n"));
+    platform::LineList *list = makeList(this);
+    list->load(path);
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(writer >= 0);
+    list->add("Mine");
+    QVERIFY(list->save(nullptr));
+    QCOMPARE(testsupport::readBytes(path), QByteArray("Kept\nMine\n"));
+    QSignalSpy told(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written);
+    QCOMPARE(::write(writer, late.constData(), size_t(late.size())), late.size());
+    ::close(writer);
+    QTRY_COMPARE(told.count(), 1);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(testsupport::readBytes(path), after);
+    QTRY_COMPARE(list->lines(), platform::nonEmptyLines(after));
+    QCOMPARE(m_messages, QStringList());
+}
+
+QUILLORY_TEST_MAIN(tst_LineList)
+#include "tst_linelist.moc"
