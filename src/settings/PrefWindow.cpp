@@ -339,21 +339,14 @@ bool PrefWindow::savePrefs()
     case prefs::Set::Status::Unchanged:
         break;
     }
-    // What other copies saved comes in with the save; the records set here stay as the window
-    // has them (a sample text closed without OK is the file's, not the setting's).
-    QList<QByteArray> base = prefs::recordsAsRead();
-    for (const int index : changed) {
-        if (index < set.records.size()) {
-            while (base.size() <= index)
-                base << set.records.at(base.size());
-            base[index] = set.records.at(index);
-        }
-    }
-    prefs::setRecordsAsRead(base);
+    // What other copies saved since the file was last read here comes in with the save; the
+    // records set here stay as the window has them (a sample text closed without OK is the
+    // file's, not the setting's).
     prefs::Held held;
     held.status = prefs::Held::Status::Read;
-    held.records = set.records;
-    prefs::follow(held, Preferences::instance());
+    held.records = set.read;
+    prefs::follow(held, Preferences::instance(), changed);
+    prefs::setRecordsAsRead(set.records);
     m_opened = records;
     return true;
 }

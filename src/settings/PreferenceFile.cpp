@@ -238,14 +238,14 @@ void assign(const QList<QByteArray> &records, Preferences &settings)
         assignOne(records, index, settings);
 }
 
-QList<int> follow(const Held &held, Preferences &settings)
+QList<int> follow(const Held &held, Preferences &settings, const QList<int> &kept)
 {
     QList<int> taken;
     switch (held.status) {
     case Held::Status::Read: {
         const QList<QByteArray> before = recordsAsRead();
         for (int index = 0; index < held.records.size(); ++index) {
-            if (index < before.size() && before.at(index) == held.records.at(index))
+            if ((index < before.size() && before.at(index) == held.records.at(index)) || kept.contains(index))
                 continue;
             taken << index;
         }
@@ -347,6 +347,7 @@ Set set(const QString &path, const Records &records, const QList<int> &indexes)
     case platform::shared::Edit::Status::Landed: {
         result.status = Set::Status::Landed;
         result.placed = edited.placed;
+        result.read = lastRead;
         result.records = recordsOf(edited.placed);
         result.saveReplaced = edited.saveReplaced;
         const platform::FileType type = platform::registeredFileType(QStringLiteral("TyplixFile"));
@@ -359,6 +360,7 @@ Set set(const QString &path, const Records &records, const QList<int> &indexes)
             result.status = Set::Status::Refused;
             result.reason = problem;
         } else {
+            result.read = lastRead;
             result.records = lastRead;
         }
         break;

@@ -87,9 +87,10 @@ void assign(const QList<QByteArray> &records, Preferences &settings);
 QList<QByteArray> recordsAsRead();
 void setRecordsAsRead(const QList<QByteArray> &records);
 // Takes what a later whole read of the file found: the records another program changed since the
-// file was last read or written here go into the settings, and the rest stay as they are set
-// here. Answers the indexes of the records taken.
-QList<int> follow(const Held &held, Preferences &settings);
+// file was last read or written here go into the settings (but those at `kept`, which this
+// program sets itself), and the rest stay as they are set here. Answers the indexes of the
+// records taken.
+QList<int> follow(const Held &held, Preferences &settings, const QList<int> &kept = {});
 
 // The seven records' bytes for `records` (without their length bytes): a record that reads as
 // the value it holds now is the bytes it was read from (a size no menu offers, a flag in
@@ -118,7 +119,9 @@ struct Set {
     };
     Status status = Status::Unchanged;
     QString reason;
-    // Landed and Unchanged: the records the file holds now; Landed: its bytes.
+    // Landed and Unchanged: the records the edit read, and those the file holds now; Landed: its
+    // bytes.
+    QList<QByteArray> read;
     QList<QByteArray> records;
     QByteArray placed;
     bool saveReplaced = false;

@@ -85,6 +85,7 @@ private slots:
     void filterBoxesWaitWhileAGroupIsListed();
     void okAppliesTheSample_data();
     void okAppliesTheSample();
+    void closingWithoutOkKeepsTheDefault_data();
     void closingWithoutOkKeepsTheDefault();
     void settingsSayWhenTheyChange_data();
     void settingsSayWhenTheyChange();
@@ -601,8 +602,21 @@ void tst_Preferences::okAppliesTheSample()
     QCOMPARE(announced.isEmpty(), typed == QLatin1String("Sample text"));
 }
 
+void tst_Preferences::closingWithoutOkKeepsTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no file
+    QTest::newRow("no file") << QByteArray();
+    // The records it lacks are written from the window: none is taken for another copy's.
+    QTest::newRow("a file of three records") << testsupport::pstrings({"30", "true", "true"});
+}
+
 void tst_Preferences::closingWithoutOkKeepsTheDefault()
 {
+    QFETCH(QByteArray, file);
+    if (!file.isEmpty()) {
+        QVERIFY(testsupport::writeBytes(prefs::path(), file));
+        App::instance()->getPrefs();
+    }
     PrefWindow *w = PrefWindow::instance();
     w->EditField1()->setText(QStringLiteral("Only in the file"));
     w->close();
