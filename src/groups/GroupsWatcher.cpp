@@ -70,7 +70,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
         if (platform::busy())
             eventSeen();
         else
-            lookNow();
+            look(Grace::ForGroupsGone);
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
     // What the user must know of another program's doing is told in a message, once the look or
@@ -121,7 +121,7 @@ void GroupsWatcher::settled()
         m_settle.start(kSettleMs);
         return;
     }
-    lookNow();
+    look(Grace::ForGroupsGone);
 }
 
 namespace {
@@ -137,6 +137,11 @@ GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
     for (FileRead &file : reads) {
         if (file.forView) {
             file.read = groupfiles::readEntriesNow(file.file, &file.looks);
+            // A file gone between the folder's look and its read may be in the middle of a save
+            // by a backup (renamed away, made anew): it is looked at again, and the folder's look
+            // tells whether it went.
+            if (file.read.status == groupfiles::Whole::Failed && file.read.reason.isEmpty())
+                file.read.status = groupfiles::Whole::NotYet;
         } else {
             file.read = groupfiles::readEntriesNow(file.file, nullptr);
             if (file.read.status != groupfiles::Whole::Read)
@@ -151,10 +156,21 @@ GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
 
 void GroupsWatcher::lookNow()
 {
+    look(Grace::None);
+}
+
+void GroupsWatcher::look(Grace grace)
+{
     GroupChanges changes;
     m_settle.stop();
+    const QSet<QString> touched = m_touched;
     Look now = look();
-    keepVanished(now);
+    // A group that went a moment ago without an edit of this program's may be back at once (a
+    // save with a backup): nothing is told until it is, or until it has been gone kGoneGraceMs.
+    if (grace == Grace::ForGroupsGone && waitsForVanished(now)) {
+        m_touched += touched;
+        return;
+    }
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
@@ -282,46 +298,28 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
         GroupStore::tellContradicted(file->group, path, file->contradicted);
 }
 
-void GroupsWatcher::keepVanished(Look &now)
+bool GroupsWatcher::waitsForVanished(const Look &now)
 {
     const qint64 nowMs = m_clock.elapsed();
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
-    // A file that is there under another name was renamed: it went for good.
-    QSet<std::pair<quint64, quint64>> files;
-    for (const FileStamp &stamp : std::as_const(now.stamps))
-        files.insert({stamp.device, stamp.inode});
+    // A file renamed to another name counts as gone too: an editor's save renames the old file to
+    // a backup and makes a new one of the name.
     QHash<QString, qint64> vanished;
-    bool waiting = false;
     for (const QString &name : std::as_const(m_last.names)) {
-        const FileStamp last = m_last.stamps.value(name);
-        if (present.contains(name) || GroupStore::wentHere(name) || files.contains({last.device, last.inode}))
+        if (present.contains(name) || GroupStore::wentHere(name))
             continue;
         const qint64 since = m_vanished.value(name, nowMs);
-        if (nowMs - since >= kGoneGraceMs)
-            continue;
-        // It stands as it was, in its place, until the grace is over.
-        vanished.insert(name, since);
-        now.stamps.insert(name, m_last.stamps.value(name));
-        waiting = true;
+        if (nowMs - since < kGoneGraceMs)
+            vanished.insert(name, since);
     }
     m_vanished = vanished;
-    if (!waiting)
-        return;
-    QStringList names = now.names + vanished.keys();
-    if (QSet<QString>(names.cbegin(), names.cend()) == QSet<QString>(m_last.names.cbegin(), m_last.names.cend())) {
-        names = m_last.names;
-    } else {
-        // In the folder's order, as the store lists the groups.
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            const int order = QString::compare(a, b, Qt::CaseInsensitive);
-            return order != 0 ? order < 0 : a < b;
-        });
-    }
-    now.names = names;
+    if (vanished.isEmpty())
+        return false;
     QTimer::singleShot(kGoneGraceMs / 5, this, [this] {
         if (!m_vanished.isEmpty())
             eventSeen();
     });
+    return true;
 }
 
 QStringList GroupsWatcher::changedSinceLast(const Look &now) const

@@ -361,11 +361,9 @@ void syncPlaced(const QByteArray &target, const Stamp &ours)
     ::close(fd);
 }
 
-// Waits a moment for a file that is missing to come back: a program that saves by renaming the
-// old file to a backup first, or a file system that hides a replaced file under another name
-// first, leaves the name empty for an instant.
-constexpr int kMissingGraceMs = 300;
-bool cameBack(const QString &path)
+} // namespace
+
+bool comesBack(const QString &path)
 {
     const QByteArray native = encodeFileName(path);
     QElapsedTimer waited;
@@ -378,8 +376,6 @@ bool cameBack(const QString &path)
     }
     return false;
 }
-
-} // namespace
 
 Stamp stampOf(int fd)
 {
@@ -416,7 +412,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
     for (int round = 0;; ++round) {
         if (round > 0 && asideStopAsked())
             return giveUp(QStringLiteral("it was stopped while another program changed it"));
-        const qint64 left = kEditWaitMs - clock.elapsed();
+        const qint64 left = (hooks::editWaitMs > 0 ? hooks::editWaitMs : kEditWaitMs) - clock.elapsed();
         if (left <= 0)
             return giveUp(why);
 
@@ -436,7 +432,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
             why = opened.read.reason;
             continue;
         case Read::Status::Missing:
-            if (cameBack(path))
+            if (comesBack(path))
                 continue;
             if (!rules.createMissing) {
                 result.status = Edit::Status::Missing;

@@ -110,6 +110,12 @@ struct Looks {
     qint64 heldSinceNs = 0;
 };
 
+// A program that saves by renaming the old file to a backup first, or a file system that hides a
+// replaced file under another name first, leaves the name empty for an instant: whether something
+// has the name again within kMissingGraceMs.
+inline constexpr int kMissingGraceMs = 300;
+bool comesBack(const QString &path);
+
 // Reads the file once a read of it is known to be whole, trying for at most `waitMs` (0: one look).
 Read readWhole(const QString &path, qint64 limit, int waitMs = 0, const EndsWhole &endsWhole = endsAtLineEnd,
                Looks *looks = nullptr);
@@ -203,6 +209,8 @@ namespace hooks {
 // After the read (step 1) and after the swap (step 4).
 inline std::function<void()> afterRead;
 inline std::function<void()> afterSwap;
+// How long an edit waits before it gives up, in place of kEditWaitMs (0: kEditWaitMs).
+inline int editWaitMs = 0;
 } // namespace hooks
 
 } // namespace platform::shared
