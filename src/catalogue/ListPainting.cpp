@@ -30,14 +30,14 @@ QString markOf(const platform::RenderedSample &shown, const QString &family)
 }
 
 // A marked sample row's mark, at the row's right end; answers its width.
-int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColor &selectedColor, bool selected)
+int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColor &color)
 {
     if (text.isEmpty())
         return 0;
     const QFont font = interfaceFont(kCaptionSize);
     const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * kMargin;
     g->setFont(font);
-    g->setPen(selected ? selectedColor : QColor(128, 128, 128));
+    g->setPen(color);
     g->drawText(QRect(cell.right() - width, cell.top(), width, cell.height()), Qt::AlignCenter | Qt::TextSingleLine,
                 text);
     return width;
@@ -45,20 +45,10 @@ int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColo
 
 } // namespace
 
-QColor sampleBackground()
-{
-    return QColor(255, 255, 255);
-}
-
 QRect nameBand(const QRect &cell, int sampleSize)
 {
     const int top = static_cast<int>(sampleSize / 2.0 - 5);
     return QRect(cell.left(), cell.top() + top, cell.width(), kNameBandHeight);
-}
-
-QColor nameBandColor()
-{
-    return QColor(217, 233, 255);
 }
 
 QFont nameRowFont()
@@ -72,7 +62,8 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
     const platform::RenderedSample rendered = platform::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
         sample.selected ? QColor() : sample.background, dpr);
-    const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family), sample.color, sample.selected);
+    const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family),
+                                         sample.selected || !sample.markColor.isValid() ? sample.color : sample.markColor);
     if (rendered.image.isNull())
         return;
     const QSizeF size = rendered.image.deviceIndependentSize();

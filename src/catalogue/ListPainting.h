@@ -8,15 +8,13 @@
 class QPainter;
 
 // How the main list draws its two kinds of rows, apart from any widget: a family's name row on
-// a light blue band in the interface font, its sample row in the family's own glyphs on white.
+// a band in the interface font, its sample row in the family's own glyphs (the colours are
+// ListColors').
 namespace listpainting {
 
-// The sample row's background.
-QColor sampleBackground();
 // The name row's band inside a cell: 18 pixels high across the cell, its top at half the
 // sample size less 5.
 QRect nameBand(const QRect &cell, int sampleSize);
-QColor nameBandColor();
 // The name row's text: the interface font at 12, plain.
 QFont nameRowFont();
 
@@ -29,7 +27,8 @@ struct Sample {
     bool italic = false;
     bool selected = false;
     QColor color; // the text colour
-    QColor background = QColor(255, 255, 255); // behind an unselected row's sample
+    QColor background; // behind an unselected row's sample (invalid: not known)
+    QColor markColor; // the mark's on an unselected row
 };
 
 // Draws the sample in its family's own glyphs only, in the family's own bold or italic face

@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
@@ -166,10 +167,10 @@ void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample, co
 bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     if (familypair::isSampleRow(cell.row)) {
-        cell.g->fillRect(cell.rect, listpainting::sampleBackground());
+        cell.g->fillRect(cell.rect, listcolors::sampleGround(cell.palette));
         return false;
     }
-    cell.g->fillRect(listpainting::nameBand(cell.rect, m_window->Slider1()->value()), listpainting::nameBandColor());
+    cell.g->fillRect(listpainting::nameBand(cell.rect, m_window->Slider1()->value()), listcolors::nameBand(cell.palette));
     return false;
 }
 
@@ -177,15 +178,17 @@ bool MainList::MainListbox_CellTextPaint(platform::CellPaint &cell)
 {
     if (familypair::isNameRow(cell.row)) {
         cell.font = listpainting::nameRowFont();
-        cell.color = Qt::black;
+        cell.color = listcolors::nameText(cell.palette);
         return false;
     }
     if (cell.column != 0)
         return true;
     platform::Listbox *list = this->list();
+    const QColor ground = listcolors::sampleGround(cell.palette);
     listpainting::drawSample(cell.g, cell.rect,
                              {list->cell(cell.row, 1), list->cell(cell.row, 0), m_window->Slider1()->value(),
-                              CatalogueState::instance().bold(), CatalogueState::instance().italic(), cell.selected, cell.color});
+                              CatalogueState::instance().bold(), CatalogueState::instance().italic(), cell.selected,
+                              cell.color, ground, listcolors::markText(cell.palette, ground)});
     return true;
 }
 

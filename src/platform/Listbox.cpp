@@ -1,6 +1,7 @@
 #include "platform/Listbox.h"
 
 #include "platform/NameText.h"
+#include "platform/Tones.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,6 +66,11 @@ QString keyName(const QKeyEvent *event)
 // ---------------------------------------------------------------------------------------
 // ListboxDelegate
 
+QColor ListboxDelegate::selectionGround(const QPalette &palette)
+{
+    return tones::readableGround(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
 ListboxDelegate::ListboxDelegate(Listbox *list)
     : QStyledItemDelegate(list)
     , m_list(list)
@@ -88,15 +94,20 @@ void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     cell.rect = option.rect;
     cell.selected = selected;
     cell.font = m_list->textFont();
-    cell.color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    cell.palette = option.palette;
+    cell.palette.setCurrentColorGroup(group);
+    cell.color = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
 
-    // The selection highlight covers the background unless that painted the cell completely.
+    // The selection highlight covers the background unless that painted the cell completely;
+    // the text on a ground the background laid takes the colour it chose.
     CellPaint background = cell;
     painter->save();
     const bool painted = paintBackground(background);
     painter->restore();
     if (!painted && selected)
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(option.rect, selectionGround(cell.palette));
+    else
+        cell.color = background.color;
 
     painter->save();
     painter->setClipRect(option.rect);
@@ -131,7 +142,7 @@ void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRec
         if (size.height() > rect.height())
             size.scale(size.width(), rect.height(), Qt::KeepAspectRatio);
         const QRect target(rect.left(), rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
-        painter->drawPixmap(target, *row.picture);
+        painter->drawPixmap(target, tones::ownPicture(*row.picture, cell.palette));
         rect.setLeft(target.right() + 5);
     }
     const QString text = cell.column < row.cells.size() ? row.cells.at(cell.column) : QString();

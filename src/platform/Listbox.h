@@ -13,6 +13,8 @@ namespace platform {
 
 // What a list's delegate gives its cell painting. The painting may draw, and may change `font`
 // and `color`, which the list then uses to draw the cell text when the painting answers false.
+// A background painting that lays a ground of its own under a row that is not selected sets
+// `color` for the text on it.
 struct CellPaint {
     QPainter *g = nullptr;
     int row = 0;
@@ -20,7 +22,8 @@ struct CellPaint {
     QRect rect;       // the cell, in the painter's coordinates
     bool selected = false;
     QFont font;
-    QColor color;
+    QColor color;     // the text's: the palette's Text, HighlightedText on a selected row
+    QPalette palette; // the list's, in the colour group the cell is drawn in
 };
 
 // The rows of a list box. Rows added during a batch are kept but not yet announced to the
@@ -89,6 +92,9 @@ public:
     explicit ListboxDelegate(Listbox *list);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Behind a selected row: the palette's Highlight, made darker or lighter where its
+    // HighlightedText would not read on it.
+    static QColor selectionGround(const QPalette &palette);
     // Asks no row for a size: every row has the list's one height.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
