@@ -2,9 +2,13 @@
 
 #include "platform/FontKit.h"
 #include "platform/FontRenderer.h"
+#include "platform/NameText.h"
 
 #include <QPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace listpainting {
 
@@ -45,15 +49,29 @@ int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColo
 
 } // namespace
 
-QRect nameBand(const QRect &cell, int sampleSize)
-{
-    const int top = static_cast<int>(sampleSize / 2.0 - 5);
-    return QRect(cell.left(), cell.top() + top, cell.width(), kNameBandHeight);
-}
-
 QFont nameRowFont()
 {
     return interfaceFont(kNameRowSize);
+}
+
+NamePlace namePlace(const QString &name, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    // A name in ASCII is the interface font's own; any other may take fallback families.
+    const bool ownLetters = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const platform::NameText::Extent line = ownLetters ? platform::NameText::Extent{metrics.ascent(), metrics.descent()}
+                                                       : platform::NameText::lineExtent(name, font);
+    NamePlace place;
+    place.height = qMax(kNameBandHeight, int(std::ceil(line.ascent + line.descent)));
+    // The line's middle where the interface font's alone would be.
+    place.offset = int(std::lround(((line.ascent - metrics.ascent()) - (line.descent - metrics.descent())) / 2));
+    return place;
+}
+
+QRect nameBand(const QRect &cell, int sampleSize, int bandHeight)
+{
+    const int top = qBound(0, static_cast<int>(sampleSize / 2.0 - 5), qMax(0, cell.height() - bandHeight));
+    return QRect(cell.left(), cell.top() + top, cell.width(), bandHeight);
 }
 
 void drawSample(QPainter *g, const QRect &cell, const Sample &sample)

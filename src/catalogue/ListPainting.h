@@ -12,11 +12,22 @@ class QPainter;
 // ListColors').
 namespace listpainting {
 
-// The name row's band inside a cell: 18 pixels high across the cell, its top at half the
-// sample size less 5.
-QRect nameBand(const QRect &cell, int sampleSize);
 // The name row's text: the interface font at 12, plain.
 QFont nameRowFont();
+// How a name lies on its band: the band 18 pixels high, or as high as the name's line (the
+// interface font's ascent and descent and those of the fallback families its characters take)
+// when that is more, and the line centred in it. The name is drawn in a room as high as the
+// band, `offset` pixels below its top, placed there as the interface font alone would be
+// centred (what draws a name in a list cell does so). `font` is the name row's font, which a
+// caller asking for many names gives once.
+struct NamePlace {
+    int height = 0;
+    int offset = 0;
+};
+NamePlace namePlace(const QString &name, const QFont &font = nameRowFont());
+// The name row's band of that height inside a cell, across it: its top at half the sample size
+// less 5, moved up as far as the band needs to stay whole in the cell.
+QRect nameBand(const QRect &cell, int sampleSize, int bandHeight);
 
 // A sample row as it is drawn.
 struct Sample {

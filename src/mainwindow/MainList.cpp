@@ -156,12 +156,27 @@ void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample, co
     if (list->listCount() > 0) // a listing that ran while this one let events run
         list->deleteAllRows();
     list->reserveRows(2 * qsizetype(rows.size()));
+    // The rows are at least as tall as the tallest name's band, so that no band is cut.
+    const QFont nameFont = listpainting::nameRowFont();
+    int bandHeight = 0;
     for (const FamilyRow &row : rows) {
         addFamilyPair(row, sample);
+        bandHeight = qMax(bandHeight, listpainting::namePlace(row.name, nameFont).height);
         if (breath)
             breath();
     }
+    list->setMinimumRowHeight(bandHeight);
     list->endUpdate();
+}
+
+QRect MainList::nameBandOf(const platform::CellPaint &cell)
+{
+    if (m_bandRow != cell.row || m_bandName != list()->cell(cell.row, 0)) {
+        m_bandRow = cell.row;
+        m_bandName = list()->cell(cell.row, 0);
+        m_namePlace = listpainting::namePlace(m_bandName);
+    }
+    return listpainting::nameBand(cell.rect, m_window->Slider1()->value(), m_namePlace.height);
 }
 
 bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
@@ -170,15 +185,17 @@ bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
         cell.g->fillRect(cell.rect, listcolors::sampleGround(cell.palette));
         return false;
     }
-    cell.g->fillRect(listpainting::nameBand(cell.rect, m_window->Slider1()->value()), listcolors::nameBand(cell.palette));
+    cell.g->fillRect(nameBandOf(cell), listcolors::nameBand(cell.palette));
     return false;
 }
 
 bool MainList::MainListbox_CellTextPaint(platform::CellPaint &cell)
 {
     if (familypair::isNameRow(cell.row)) {
+        // The name (and its picture) inside its band.
         cell.font = listpainting::nameRowFont();
         cell.color = listcolors::nameText(cell.palette);
+        cell.rect = nameBandOf(cell).translated(0, m_namePlace.offset);
         return false;
     }
     if (cell.column != 0)

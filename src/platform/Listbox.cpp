@@ -114,7 +114,7 @@ void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setFont(cell.font);
     painter->setPen(cell.color);
     if (!paintText(cell))
-        drawContent(painter, cell, option.rect);
+        drawContent(painter, cell, cell.rect);
     painter->restore();
 }
 
@@ -953,6 +953,12 @@ void Listbox::setDefaultRowHeight(int pixels)
     applyRowHeight();
 }
 
+void Listbox::setMinimumRowHeight(int pixels)
+{
+    m_minimumRowHeight = qMax(0, pixels);
+    applyRowHeight();
+}
+
 int Listbox::rowHeight() const
 {
     return verticalHeader()->defaultSectionSize();
@@ -960,8 +966,8 @@ int Listbox::rowHeight() const
 
 void Listbox::applyRowHeight()
 {
-    const int height = m_fixedRowHeight > 0 ? m_fixedRowHeight
-                                            : QFontMetrics(textFont()).height() + 4;
+    const int height = qMax(m_minimumRowHeight, m_fixedRowHeight > 0 ? m_fixedRowHeight
+                                                                     : QFontMetrics(textFont()).height() + 4);
     if (verticalHeader()->defaultSectionSize() != height)
         verticalHeader()->setDefaultSectionSize(height);
 }

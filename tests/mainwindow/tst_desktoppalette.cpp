@@ -170,6 +170,8 @@ private slots:
     void everyViewReads_data();
     void everyViewReads();
     void paletteChangeRepaints();
+    void namesAreWholeOnTheirBands_data();
+    void namesAreWholeOnTheirBands();
 
 private:
     QPalette m_light;
@@ -370,6 +372,72 @@ void TestDesktopPalette::paletteChangeRepaints()
     QTRY_VERIFY(shows(dark));
     QApplication::setPalette(m_light);
     QTRY_VERIFY(shows(m_light));
+}
+
+void TestDesktopPalette::namesAreWholeOnTheirBands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sampleSize");
+    for (const int size : {12, 30, 72}) {
+        const QByteArray at = ' ' + QByteArray::number(size);
+        QTest::newRow("Latin descenders" + at) << kDescenders << size;
+        QTest::newRow("Devanagari" + at) << kDevanagari << size;
+        QTest::newRow("a taller fallback" + at) << kThaana << size;
+    }
+}
+
+// Each family's name lies whole on its band: no row of its ink is cut by the cell or left off
+// the band, however far its script's marks reach below the line.
+void TestDesktopPalette::namesAreWholeOnTheirBands()
+{
+    QFETCH(QString, name);
+    QFETCH(int, sampleSize);
+    usePalette(makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0,
+                                         0x80f0f0f0));
+    window()->Slider1()->setValue(sampleSize);
+    platform::Listbox *list = mainList();
+    const int row = rowOf(list, name, 0);
+    QVERIFY(row >= 0);
+    const QRect cell = rowIn(list, row);
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    const QPalette palette = list->palette();
+    const QColor band = listcolors::nameBand(palette);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor ink = listcolors::nameText(palette);
+
+    // The band: the rows of the cell in its colour at its right end.
+    QList<int> bandRows;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (shown.pixelColor(cell.right() - 2, y) == band)
+            bandRows << y;
+    QVERIFY(!bandRows.isEmpty());
+    // The name's ink, right of its picture.
+    const platform::PictureRef picture = list->rowPicture(row);
+    const int left = 3 + (picture ? int(picture->deviceIndependentSize().width()) + 5 : 0);
+    const QRect text(left, cell.top(), cell.width() - left - 4, cell.height());
+    const QList<int> inked = inkRows(shown, text, [&](int y) { return bandRows.contains(y) ? band : base; }, ink);
+    QVERIFY(!inked.isEmpty());
+    for (const int y : inked)
+        QVERIFY2(bandRows.contains(y), qPrintable(QStringLiteral("ink %1 pixels below the band's top, the band %2 high")
+                                                       .arg(y - bandRows.first())
+                                                       .arg(bandRows.size())));
+
+    // As high as the name drawn alone, nothing cut.
+    QImage alone(1000, 200, QImage::Format_RGB32);
+    alone.fill(band);
+    {
+        QPainter painter(&alone);
+        painter.setFont(listpainting::nameRowFont());
+        painter.setPen(ink);
+        platform::NameText::draw(&painter, QRectF(0, 50, 1000, 100), Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+    const QList<int> whole = inkRows(alone, alone.rect(), [&](int) { return band; }, ink);
+    QVERIFY(!whole.isEmpty());
+    QVERIFY2(qAbs((inked.last() - inked.first()) - (whole.last() - whole.first())) <= 1,
+             qPrintable(QStringLiteral("%1 rows of ink in the list, %2 drawn alone")
+                            .arg(inked.last() - inked.first() + 1)
+                            .arg(whole.last() - whole.first() + 1)));
 }
 
 QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)
