@@ -317,10 +317,14 @@ static bool ownedBy(const QWidget *window, const QWidget *modal)
 
 // The shown modal window that keeps `window` from taking keys and clicks, or nullptr. A window
 // modal to its parent blocks that window and the windows that own it; one modal to the program
-// blocks every window but its own. The one in front is answered first.
+// blocks every window but its own. The one in front is answered first. The modal window shown
+// last is blocked by none, as Qt has it: two sheets that each took the other for their blocker
+// would hand the activation to each other without end.
 static QWidget *blockerOf(QWidget *window)
 {
     QWidget *front = QApplication::activeModalWidget();
+    if (window && window == front)
+        return nullptr;
     QWidgetList candidates = QApplication::topLevelWidgets();
     if (front)
         candidates.prepend(front);
