@@ -1,7 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/MenuBar.h"
-#include "platform/NameStyle.h"
+#include "platform/FontServices.h"
 #include "platform/Window.h"
 
 #include <QAbstractButton>
@@ -19,8 +19,9 @@ Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setQuitOnLastWindowClosed(false);
-    // Names and phrases in the widgets' own text fall back through the program's short list.
-    NameStyle::install();
+    // The program's style: names and phrases in the widgets' own text fall back through its
+    // short list.
+    fontServices().applicationMade();
     installEventFilter(this);
     connect(this, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         // A quit on its way brings no window back.

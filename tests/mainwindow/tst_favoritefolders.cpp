@@ -3,10 +3,10 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
