@@ -393,15 +393,6 @@ void Window::closeEvent(QCloseEvent *event)
     if (m_closed)
         return;
     m_closed = true;
-    // A dialog of a window gives the keyboard back to that window, as the desktop does when it
-    // has not given it to another window by then (Qt leaves no window active).
-    if (isActiveWindow() && !quitting && parentWidget()) {
-        QPointer<QWidget> owner = parentWidget()->window();
-        QTimer::singleShot(0, owner, [owner] {
-            if (owner && owner->isVisible() && !QApplication::activeWindow())
-                owner->activateWindow();
-        });
-    }
     eventClose();
     if (app) {
         app->unregisterWindow(this);
