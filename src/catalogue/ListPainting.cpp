@@ -1,8 +1,8 @@
 #include "catalogue/ListPainting.h"
 
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
-#include "platform/NameText.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
+#include "fonts/NameText.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -21,14 +21,14 @@ constexpr int kMargin = 3;
 
 QFont interfaceFont(int size)
 {
-    return platform::FontKit::instance().fontFor(QStringLiteral("lucida grande"), size);
+    return fonts::FontKit::instance().fontFor(QStringLiteral("lucida grande"), size);
 }
 
 // The mark of a sample row that does not show the phrase: what it shows, in brackets.
-QString markOf(const platform::RenderedSample &shown, const QString &family)
+QString markOf(const fonts::RenderedSample &shown, const QString &family)
 {
     QString caption = shown.caption;
-    if (shown.kind == platform::RenderedSample::Nothing && !shown.fileNotFound && !family.isEmpty())
+    if (shown.kind == fonts::RenderedSample::Nothing && !shown.fileNotFound && !family.isEmpty())
         caption = QStringLiteral("No glyphs to show");
     return caption.isEmpty() ? QString() : QStringLiteral("(") + caption + QStringLiteral(")");
 }
@@ -59,8 +59,8 @@ NamePlace namePlace(const QString &name, const QFont &font)
     const QFontMetricsF metrics(font);
     // A name in ASCII is the interface font's own; any other may take fallback families.
     const bool ownLetters = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const platform::NameText::Extent line = ownLetters ? platform::NameText::Extent{metrics.ascent(), metrics.descent()}
-                                                       : platform::NameText::lineExtent(name, font);
+    const fonts::NameText::Extent line = ownLetters ? fonts::NameText::Extent{metrics.ascent(), metrics.descent()}
+                                                       : fonts::NameText::lineExtent(name, font);
     NamePlace place;
     place.height = qMax(kNameBandHeight, int(std::ceil(line.ascent + line.descent)));
     // The line's middle where the interface font's alone would be.
@@ -77,7 +77,7 @@ QRect nameBand(const QRect &cell, int sampleSize, int bandHeight)
 void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
 {
     const qreal dpr = g->device() ? g->device()->devicePixelRatioF() : 1.0;
-    const platform::RenderedSample rendered = platform::FontRenderer::instance().sample(
+    const fonts::RenderedSample rendered = fonts::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
         sample.selected ? QColor() : sample.background, dpr);
     const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family),
@@ -94,7 +94,7 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
 
 ShownSample shownSample(const QString &family, const QString &phrase)
 {
-    const platform::RenderedSample shown = platform::FontRenderer::instance().shown(family, phrase);
+    const fonts::RenderedSample shown = fonts::FontRenderer::instance().shown(family, phrase);
     return {shown.text, markOf(shown, family)};
 }
 

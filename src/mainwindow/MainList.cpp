@@ -9,6 +9,7 @@
 #include "catalogue/FamilyRows.h"
 #include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
@@ -19,7 +20,6 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/Text.h"
 
@@ -247,7 +247,7 @@ void MainList::MainListbox_Change()
             const QString family = list->cell(current, 1);
             showGroupLine();
             setStyledText(m_window->styleFld(), list->cell(current, 0),
-                          platform::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
+                          fonts::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
         }
     }
 

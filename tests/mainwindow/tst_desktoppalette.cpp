@@ -5,13 +5,13 @@
 
 #include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
+#include "fonts/FontKit.h"
+#include "fonts/NameText.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
-#include "platform/NameText.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
 #include "support/FontMaker.h"
@@ -197,8 +197,8 @@ void TestDesktopPalette::initTestCase()
         tall.characters.append({c.unicode(), U'g'});
     tall.glyphScale = 2.2;
     QVERIFY(!FontMaker::makeFontFile(tall, dir, QStringLiteral("tall.ttf")).isEmpty());
-    platform::FontKit::instance().invalidate();
-    QVERIFY(platform::FontKit::instance().families().contains(kDevanagari));
+    fonts::FontKit::instance().invalidate();
+    QVERIFY(fonts::FontKit::instance().families().contains(kDevanagari));
 
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
@@ -430,7 +430,7 @@ void TestDesktopPalette::namesAreWholeOnTheirBands()
         QPainter painter(&alone);
         painter.setFont(listpainting::nameRowFont());
         painter.setPen(ink);
-        platform::NameText::draw(&painter, QRectF(0, 50, 1000, 100), Qt::AlignLeft | Qt::AlignVCenter, name);
+        fonts::NameText::draw(&painter, QRectF(0, 50, 1000, 100), Qt::AlignLeft | Qt::AlignVCenter, name);
     }
     const QList<int> whole = inkRows(alone, alone.rect(), [&](int) { return band; }, ink);
     QVERIFY(!whole.isEmpty());
