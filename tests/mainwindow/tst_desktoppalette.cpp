@@ -67,9 +67,20 @@ QPalette makePalette(QRgb window, QRgb windowText, QRgb base, QRgb text, QRgb hi
     return palette;
 }
 
-// How the text of an area reads: the contrast, as WCAG measures it, of its ink (the pixel that
-// stands out most) with its ground (its commonest colour). 1 where nothing is drawn.
-double inkContrast(const QImage &picture, QRect area = {})
+// GNOME's Adwaita dark as Qt's GTK platform theme gives it.
+QPalette adwaitaDark()
+{
+    return makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0, 0x80f0f0f0);
+}
+
+// The ground of a picture's area (its commonest colour) and its ink (the colour that contrasts
+// most with the ground, as WCAG measures it: the ground itself where nothing is drawn).
+struct Inked {
+    QColor ground;
+    QColor ink;
+    double contrast() const { return tones::contrast(ink, ground); }
+};
+Inked inkOf(const QImage &picture, QRect area = {})
 {
     const QImage image = picture.convertToFormat(QImage::Format_RGB32);
     if (area.isNull())
@@ -79,17 +90,18 @@ double inkContrast(const QImage &picture, QRect area = {})
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             ++count[image.pixel(x, y)];
-    QRgb ground = 0;
+    Inked inked;
     int most = -1;
     for (auto it = count.cbegin(); it != count.cend(); ++it)
         if (it.value() > most) {
             most = it.value();
-            ground = it.key();
+            inked.ground = QColor::fromRgb(it.key());
         }
-    double best = 1;
+    inked.ink = inked.ground;
     for (auto it = count.cbegin(); it != count.cend(); ++it)
-        best = qMax(best, tones::contrast(QColor::fromRgb(it.key()), QColor::fromRgb(ground)));
-    return best;
+        if (tones::contrast(QColor::fromRgb(it.key()), inked.ground) > inked.contrast())
+            inked.ink = QColor::fromRgb(it.key());
+    return inked;
 }
 
 // A widget's picture as the screen shows it now (its window's last painting, not a new one).
@@ -118,8 +130,8 @@ int rowOf(platform::Listbox *list, const QString &text, int column = 0)
     return -1;
 }
 
-// The rows of a picture's area holding ink: pixels that stand apart from `ground` (the row's
-// own ground where `grounds` gives one) by a third of the ink's contrast.
+// The rows of a picture's area holding ink: pixels that stand apart from their row's ground by a
+// third of the way to the ink's colour.
 QList<int> inkRows(const QImage &image, const QRect &area, const std::function<QColor(int y)> &groundOf,
                    const QColor &ink)
 {
@@ -233,8 +245,7 @@ void TestDesktopPalette::everyViewReads_data()
     // Fusion's light palette (the one tests run with), GNOME's Adwaita dark and KDE's Breeze
     // Dark as Qt takes them, and the high-contrast ones of both kinds.
     QTest::newRow("light") << QApplication::palette();
-    QTest::newRow("adwaita dark") << makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6,
-                                                 0xfff0f0f0, 0x80f0f0f0);
+    QTest::newRow("adwaita dark") << adwaitaDark();
     QTest::newRow("breeze dark") << makePalette(0xff2a2e32, 0xfffcfcfc, 0xff1b1e20, 0xfffcfcfc, 0xff3daee9,
                                                 0xfffcfcfc, 0x80fcfcfc);
     QTest::newRow("high contrast dark") << makePalette(0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xff1aebff,
@@ -250,7 +261,7 @@ void TestDesktopPalette::everyViewReads()
     usePalette(palette);
     const auto reads = [](const QImage &picture, const QRect &area, const QString &what) {
         QCOMPARE(picture.devicePixelRatio(), 1.0);
-        const double contrast = inkContrast(picture, area);
+        const double contrast = inkOf(picture, area).contrast();
         QVERIFY2(contrast >= kReads, qPrintable(QStringLiteral("%1: %2:1").arg(what).arg(contrast)));
     };
     // A list row's text: its cell right of its picture.
@@ -323,49 +334,26 @@ void TestDesktopPalette::everyViewReads()
 // colours is kept).
 void TestDesktopPalette::paletteChangeRepaints()
 {
-    const QPalette dark = makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0,
-                                      0x80f0f0f0);
+    const QPalette dark = adwaitaDark();
     platform::Listbox *list = mainList();
     const int name = rowOf(list, kDescenders, 0);
     QVERIFY(name >= 0);
     list->scrollTo(list->model()->index(name + 1, 0));
     const auto nameRow = [&] { return onScreen(list->viewport()).copy(rowIn(list, name)); };
     const auto sampleRow = [&] { return onScreen(list->viewport()).copy(rowIn(list, name + 1)); };
-    const auto inkOf = [](const QImage &row) {
-        // The pixel farthest from the row's commonest colour.
-        const QImage image = row.convertToFormat(QImage::Format_RGB32);
-        QHash<QRgb, int> count;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ++count[image.pixel(x, y)];
-        QRgb ground = count.cbegin().key();
-        for (auto it = count.cbegin(); it != count.cend(); ++it)
-            if (it.value() > count.value(ground))
-                ground = it.key();
-        QRgb ink = ground;
-        for (auto it = count.cbegin(); it != count.cend(); ++it)
-            if (tones::contrast(QColor::fromRgb(it.key()), QColor::fromRgb(ground))
-                > tones::contrast(QColor::fromRgb(ink), QColor::fromRgb(ground)))
-                ink = it.key();
-        return std::pair(QColor::fromRgb(ground), QColor::fromRgb(ink));
-    };
     const auto shows = [&](const QPalette &palette) {
-        const QColor base = palette.color(QPalette::Base);
-        const auto [sampleGround, sampleInk] = inkOf(sampleRow());
-        const auto [bandGround, nameInk] = inkOf(nameRow());
-        const auto [displayGround, displayInk] = inkOf(onScreen(window()->displayfld()->viewport()));
-        const auto [sideGround, sideInk] = inkOf(onScreen(window()->groupsListbox()->viewport()).copy(
-            rowIn(window()->groupsListbox(), 0)));
         const bool dark = tones::isDark(palette, QPalette::Base);
-        // Ink on the dark side of its ground on a light palette, on the light side on a dark one.
-        const auto inkSide = [dark](const QColor &ground, const QColor &ink) {
-            return dark == (tones::luminance(ink) > tones::luminance(ground))
-                && tones::contrast(ink, ground) >= kReads;
+        // On its ground, the ink on its dark side on a light palette, on its light side on a
+        // dark one.
+        const auto on = [dark](const Inked &shown, const QColor &ground) {
+            return shown.ground == ground && shown.contrast() >= kReads
+                && dark == (tones::luminance(shown.ink) > tones::luminance(shown.ground));
         };
-        return sampleGround == base && inkSide(sampleGround, sampleInk)
-            && bandGround == listcolors::nameBand(palette) && inkSide(bandGround, nameInk)
-            && sideGround == listcolors::sideRow(palette) && inkSide(sideGround, sideInk)
-            && displayGround == base && inkSide(displayGround, displayInk);
+        platform::Listbox *sidebar = window()->groupsListbox();
+        return on(inkOf(sampleRow()), palette.color(QPalette::Base))
+            && on(inkOf(nameRow()), listcolors::nameBand(palette))
+            && on(inkOf(onScreen(sidebar->viewport()).copy(rowIn(sidebar, 0))), listcolors::sideRow(palette))
+            && on(inkOf(onScreen(window()->displayfld()->viewport())), palette.color(QPalette::Base));
     };
     QTRY_VERIFY(shows(m_light));
     QApplication::setPalette(dark);
@@ -392,8 +380,7 @@ void TestDesktopPalette::namesAreWholeOnTheirBands()
 {
     QFETCH(QString, name);
     QFETCH(int, sampleSize);
-    usePalette(makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0,
-                                         0x80f0f0f0));
+    usePalette(adwaitaDark());
     window()->Slider1()->setValue(sampleSize);
     platform::Listbox *list = mainList();
     const int row = rowOf(list, name, 0);
