@@ -858,9 +858,11 @@ void Monkey::printableList()
 {
     // Long work that ends: the printable list of a short main list (a small group chosen in
     // the sidebar first), and the monkey does nothing else until the build is over.
+    // Not inside a walk's breath either: the walk under this action cannot end while the monkey
+    // waits in it, and a quit would wait with it.
     FontViewerWindow *main = FontViewerWindow::existing();
     platform::Listbox *list = main ? main->MainListbox() : nullptr;
-    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling || m_depth > 1) {
+    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling || m_depth > 1 || platform::busy()) {
         note(QStringLiteral("printable list: not now"));
         return;
     }
