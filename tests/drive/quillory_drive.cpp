@@ -759,10 +759,12 @@ bool Driver::checkPreferences(const Plan &plan, bool shown, const PrefsTold &tol
         return text.join(QStringLiteral("\n  or\n    "));
     };
     const bool asMade = plan.index == 0 || plan.freshWorld;
+    // (A start killed as it showed may not have told what it read.)
+    const bool read = shown && !told.loaded.isEmpty();
     const QList<QByteArray> before = asMade ? (m_prefsAsMade.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{m_prefsAsMade})
                                             : m_prefsExpected;
     QList<QByteArray> after = before;
-    if (shown && !told.loaded.isEmpty()) {
+    if (read) {
         if (!before.isEmpty() && !before.contains(told.loaded)) {
             fail(plan, 0,
                  (asMade ? QStringLiteral("a start in the world as made read other settings than the first start there: "
@@ -781,13 +783,13 @@ bool Driver::checkPreferences(const Plan &plan, bool shown, const PrefsTold &tol
     }
     // The settings a start reads follow from the file alone: a start that found the file as the
     // last start that showed found it reads what that one read.
-    if (shown && !m_lastPrefsFile.isNull() && fileBefore == m_lastPrefsFile && told.loaded != m_lastLoadedPrefs) {
+    if (read && !m_lastPrefsFile.isNull() && fileBefore == m_lastPrefsFile && told.loaded != m_lastLoadedPrefs) {
         fail(plan, 0, QStringLiteral("the same preference file was read as other settings: the last start read\n    %1\n"
                                      "  and this one\n    %2")
                           .arg(QString::fromUtf8(m_lastLoadedPrefs), QString::fromUtf8(told.loaded)), errors);
         return false;
     }
-    if (shown) {
+    if (read) {
         m_lastPrefsFile = fileBefore;
         m_lastLoadedPrefs = told.loaded;
     }
