@@ -2,9 +2,9 @@
 
 #include "Timing.h"
 
+#include "fonts/FontFiles.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontFiles.h"
 #include "platform/Listbox.h"
 #include "support/FontMaker.h"
 
@@ -163,7 +163,7 @@ void measureFolder(FontViewerWindow *w, const QString &folder, const QString &ch
 
     // One font of the folder changes (a newer version under the same file name, another
     // family in it), and Folder lists the folder again in the same run.
-    const QString oldFamily = platform::fontFileFaceFamilies(changed).value(0).value(0);
+    const QString oldFamily = fonts::fontFileFaceFamilies(changed).value(0).value(0);
     const QString staging = folder + QStringLiteral(".new");
     QDir().mkpath(staging);
     const QString made = testsupport::FontMaker::makeFontFile(newFamily, staging,

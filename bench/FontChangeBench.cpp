@@ -3,8 +3,8 @@
 #include "Timing.h"
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 
 #include <QDir>
@@ -59,7 +59,7 @@ void measureAddedFont(FontViewerWindow *w, const QString &fontFile, const Report
     report("unchanged_whole", whole);
 
     // Another program puts a font into the folder, as a download or a font installer does.
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QString folder = kit.userFontsFolder();
     QDir().mkpath(folder);
     const QString added = folder + QLatin1Char('/') + QFileInfo(fontFile).fileName();

@@ -3,7 +3,7 @@
 #include "Timing.h"
 
 #include "display/DisplayWindow.h"
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 #include "specimens/FontIdentityWindow.h"
 
 #include <QApplication>
@@ -153,7 +153,7 @@ QTextEdit *shownArea(Into into)
 
 void measurePaste(int runs, int familyCount, Shape shape, Into into, const Report &report)
 {
-    const QStringList installed = platform::FontKit::instance().families();
+    const QStringList installed = fonts::FontKit::instance().families();
     if (installed.size() < familyCount) {
         std::fprintf(stderr, "the collection has %lld families, fewer than %d\n", qint64(installed.size()),
                      familyCount);
@@ -185,7 +185,7 @@ void measureAbsentFontsPaste(int runs, const Report &report)
     for (int k = 0; k < runs; ++k)
         families << absent.at(k % absent.size()) + (k < absent.size() ? QString() : QStringLiteral(" %1").arg(k));
     for (const QString &family : std::as_const(families)) {
-        if (!platform::installedFamily(family).isEmpty()) {
+        if (!fonts::installedFamily(family).isEmpty()) {
             std::fprintf(stderr, "'%s' is installed\n", qPrintable(family));
             return;
         }

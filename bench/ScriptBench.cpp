@@ -3,11 +3,11 @@
 #include "Timing.h"
 
 #include "display/DisplayWindow.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/FontKit.h"
 #include "specimens/CharMapWindow.h"
 #include "specimens/CharSheetWindow.h"
 #include "specimens/FontIdentityWindow.h"
@@ -169,7 +169,7 @@ void measureLongTextPaste(bool mixed, benchpaste::Into into, const Report &repor
 
 void measureMixedRunsPaste(int runs, int families, benchpaste::Into into, const Report &report)
 {
-    const QStringList installed = platform::FontKit::instance().families();
+    const QStringList installed = fonts::FontKit::instance().families();
     families = int(std::min<qsizetype>(families, installed.size()));
     QStringList spread;
     for (int k = 0; k < families; ++k)

@@ -17,12 +17,12 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontconfigStart.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
-#include "platform/FontconfigStart.h"
-#include "platform/FontRenderer.h"
 #include "platform/QuitSignals.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
@@ -493,8 +493,8 @@ int truth(int argc, char **argv)
     FontViewerWindow *w = FontViewerWindow::instance();
     w->listFontsFast(QStringLiteral("All"));
     platform::Listbox *list = w->MainListbox();
-    platform::FontKit &kit = platform::FontKit::instance();
-    platform::FontRenderer &renderer = platform::FontRenderer::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
+    fonts::FontRenderer &renderer = fonts::FontRenderer::instance();
     int rows = 0, otherFace = 0, marked = 0, lacking = 0;
     for (int row = 1; row < list->listCount(); row += 2) {
         const QString family = list->cell(row, 1);
@@ -503,9 +503,9 @@ int truth(int argc, char **argv)
         ++rows;
         lacking += !renderer.covers(family, phrase);
         for (int style = 0; style < 3; ++style) {
-            const platform::RenderedSample sample =
+            const fonts::RenderedSample sample =
                 renderer.sample(family, phrase, w->Slider1()->value(), style == 1, style == 2, Qt::black, Qt::white);
-            const bool foreign = sample.kind == platform::RenderedSample::Nothing || !own.contains(sample.face.file)
+            const bool foreign = sample.kind == fonts::RenderedSample::Nothing || !own.contains(sample.face.file)
                 || sample.missingGlyphs > 0;
             if (foreign)
                 std::fprintf(stderr, "drawn with another face: %s (style %d)\n", qPrintable(family), style);
@@ -688,7 +688,7 @@ int identify(int argc, char **argv)
     _EarlyStartup();
     App app(argc, argv);
     startForMeasuring(app);
-    const QStringList families = platform::FontKit::instance().families().mid(0, 5);
+    const QStringList families = fonts::FontKit::instance().families().mid(0, 5);
     QTextEdit area;
     QTextCursor cursor(area.document());
     const QString run(100, QLatin1Char('x'));
@@ -788,7 +788,7 @@ int start(int argc, char **argv)
     app.installEventFilter(&watcher);
     // The fonts' reading on its own thread (fontconfig's, Qt's and the program's index), and
     // the main window's first listing, which follows it while the splash shows.
-    QObject::connect(&platform::FontconfigStart::instance(), &platform::FontconfigStart::ready, &app,
+    QObject::connect(&fonts::FontconfigStart::instance(), &fonts::FontconfigStart::ready, &app,
                      [] { phase("fonts read"); });
     QObject::connect(&CatalogueState::instance(), &CatalogueState::listingChanged, &app,
                      [] { phase("first listing"); }, Qt::SingleShotConnection);

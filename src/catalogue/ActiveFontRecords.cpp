@@ -1,7 +1,7 @@
 #include "catalogue/ActiveFontRecords.h"
 
 #include "catalogue/DictGlobals.h"
-#include "platform/FontFiles.h"
+#include "fonts/FontFiles.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -130,11 +130,11 @@ QList<Family> listedFamilies(const QHash<QString, QString> &before, const QHash<
     return families;
 }
 
-Relisting relisting(const Listing *previous, const QList<platform::WalkedFile> &walked)
+Relisting relisting(const Listing *previous, const QList<fonts::WalkedFile> &walked)
 {
     Relisting result;
     result.files.reserve(walked.size());
-    for (const platform::WalkedFile &file : walked) {
+    for (const fonts::WalkedFile &file : walked) {
         const ListedFile *before = nullptr;
         if (previous) {
             const auto it = previous->files.constFind(file.path);
@@ -152,7 +152,7 @@ Relisting relisting(const Listing *previous, const QList<platform::WalkedFile> &
     if (previous) {
         QSet<QString> walkedPaths;
         walkedPaths.reserve(walked.size());
-        for (const platform::WalkedFile &file : walked)
+        for (const fonts::WalkedFile &file : walked)
             walkedPaths.insert(file.path);
         for (auto it = previous->files.cbegin(); it != previous->files.cend(); ++it) {
             if (!walkedPaths.contains(it.key()))

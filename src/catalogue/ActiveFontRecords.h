@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace fonts {
 struct WalkedFile;
 }
 
@@ -102,7 +102,7 @@ struct Relisting
     QStringList changed;     // the paths of the files listed before that have changed since
     QStringList removed;     // the paths of the files listed before that the folder no longer has
 };
-Relisting relisting(const Listing *previous, const QList<platform::WalkedFile> &walked);
+Relisting relisting(const Listing *previous, const QList<fonts::WalkedFile> &walked);
 
 // The files Install moves for the chosen families of a listing, each once (a collection that
 // holds several chosen families, or a file reached twice through links, is one file), in the

@@ -1,7 +1,7 @@
 #include "catalogue/ListPainting.h"
 
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -17,14 +17,14 @@ constexpr int kMargin = 3;
 
 QFont interfaceFont(int size)
 {
-    return platform::FontKit::instance().fontFor(QStringLiteral("lucida grande"), size);
+    return fonts::FontKit::instance().fontFor(QStringLiteral("lucida grande"), size);
 }
 
 // The mark of a sample row that does not show the phrase: what it shows, in brackets.
-QString markOf(const platform::RenderedSample &shown, const QString &family)
+QString markOf(const fonts::RenderedSample &shown, const QString &family)
 {
     QString caption = shown.caption;
-    if (shown.kind == platform::RenderedSample::Nothing && !shown.fileNotFound && !family.isEmpty())
+    if (shown.kind == fonts::RenderedSample::Nothing && !shown.fileNotFound && !family.isEmpty())
         caption = QStringLiteral("No glyphs to show");
     return caption.isEmpty() ? QString() : QStringLiteral("(") + caption + QStringLiteral(")");
 }
@@ -69,7 +69,7 @@ QFont nameRowFont()
 void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
 {
     const qreal dpr = g->device() ? g->device()->devicePixelRatioF() : 1.0;
-    const platform::RenderedSample rendered = platform::FontRenderer::instance().sample(
+    const fonts::RenderedSample rendered = fonts::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
         sample.selected ? QColor() : sample.background, dpr);
     const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family), sample.color, sample.selected);
@@ -85,7 +85,7 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
 
 ShownSample shownSample(const QString &family, const QString &phrase)
 {
-    const platform::RenderedSample shown = platform::FontRenderer::instance().shown(family, phrase);
+    const fonts::RenderedSample shown = fonts::FontRenderer::instance().shown(family, phrase);
     return {shown.text, markOf(shown, family)};
 }
 

@@ -3,15 +3,15 @@
 
 #include "catalogue/DictGlobals.h"
 
+#include "fonts/FontKit.h"
 #include "platform/Walk.h"
-#include "platform/FontKit.h"
 
 namespace {
 
 QHash<QString, QString> takeSnapshot()
 {
     QHash<QString, QString> snapshot;
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QStringList families = kit.families();
     int step = 0;
     for (const QString &name : families) {

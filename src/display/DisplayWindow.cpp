@@ -3,12 +3,12 @@
 #include "catalogue/CatalogueState.h"
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
+#include "fonts/InkMargins.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
-#include "platform/InkMargins.h"
 #include "platform/MenuBar.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
@@ -200,13 +200,13 @@ void displayWindow::CreateControls()
     font.setStyleStrategy(QFont::NoFontMerging);
     area->setFont(font);
     // Characters the shown family lacks are drawn by the short list of fallback families.
-    platform::FallbackFamilies::instance().attach(area);
+    fonts::FallbackFamilies::instance().attach(area);
     area->setTabChangesFocus(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every glyph whole: an italic's slant at the end of a right-aligned line, a hook reaching
     // back at the start of a left-aligned one.
-    new platform::InkMargins(area);
+    new fonts::InkMargins(area);
     QPalette colours = area->palette();
     colours.setColor(QPalette::Text, Qt::black);
     colours.setColor(QPalette::Base, Qt::white);
@@ -321,8 +321,8 @@ void displayWindow::setTextFont(const QString &family)
     // "System" is the interface's font; a family that is not installed leaves the text in the
     // area's own font (Qt is never asked to look for it).
     QString installed = family.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0
-        ? platform::FontKit::instance().resolveFamily(family)
-        : platform::installedFamily(family);
+        ? fonts::FontKit::instance().resolveFamily(family)
+        : fonts::installedFamily(family);
     if (installed.isEmpty())
         installed = EditField1()->font().family();
     if (installed.isEmpty())
@@ -469,7 +469,7 @@ void displayWindow::showFamily(const QString &family)
 
 void displayWindow::showFamilyText(const QString &family)
 {
-    const bool found = platform::FontRenderer::instance().fileFound(family);
+    const bool found = fonts::FontRenderer::instance().fileFound(family);
     setWindowTitle(found ? family : family + QStringLiteral(" (file not found)"));
     EditField1()->setVisible(found);
     if (found)

@@ -1,9 +1,9 @@
 #include "display/FavoritesWindow.h"
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FallbackFamilies.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FallbackFamilies.h"
 #include "platform/FolderItem.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
@@ -77,7 +77,7 @@ void favoritesWindow::CreateControls()
     connect(ListBox1(), &platform::Listbox::doubleClick, this, &favoritesWindow::ListBox1_DoubleClick);
     connect(EditField1(), &QLineEdit::textChanged, this, &favoritesWindow::EditField1_TextChange);
     // A phrase's characters the field's font lacks are drawn by the short list of fallback families.
-    platform::FallbackFamilies::instance().attach(EditField1());
+    fonts::FallbackFamilies::instance().attach(EditField1());
     connect(delTextBtn(), &AutoButton::opened, this, &favoritesWindow::delTextBtn_open);
     connect(delTextBtn(), &AutoButton::action, this, &favoritesWindow::delTextBtn_Action);
     connect(AddTextBtn(), &AutoButton::action, this, &favoritesWindow::AddTextBtn_Action);

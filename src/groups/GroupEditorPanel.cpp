@@ -7,15 +7,15 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/ListPainting.h"
+#include "fonts/FontKit.h"
+#include "fonts/NameText.h"
 #include "groups/DeleteWarning.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
-#include "platform/NameText.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 #include "platform/Text.h"
@@ -527,8 +527,8 @@ bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell
                          kMemberNameHeight);
     cell.g->setFont(listpainting::nameRowFont());
     cell.g->setPen(cell.selected ? cell.color : QColor(70, 70, 70));
-    platform::NameText::draw(cell.g, nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             m_members->cell(cell.row, 0));
+    fonts::NameText::draw(cell.g, nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          m_members->cell(cell.row, 0));
     listpainting::Sample sample;
     sample.family = family;
     sample.text = family;

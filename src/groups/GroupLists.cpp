@@ -1,9 +1,9 @@
 #include "groups/GroupLists.h"
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "platform/AsideWork.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/PathNames.h"
 
@@ -61,7 +61,7 @@ bool fileExists(const QString &path)
 bool isInstalled(const QString &family)
 {
     // The kit knows no file for a name that is no installed family.
-    const QString file = family.isEmpty() ? QString() : platform::FontKit::instance().familyFile(family);
+    const QString file = family.isEmpty() ? QString() : fonts::FontKit::instance().familyFile(family);
     return fileExists(file);
 }
 
@@ -101,7 +101,7 @@ std::optional<QStringList> installedSorted(const QString &group, const std::func
 std::optional<QStringList> installedOf(const QStringList &members, const std::function<bool(qsizetype)> &breathe)
 {
     qsizetype done = 0;
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     struct Found {
         QString member;
         QString file;

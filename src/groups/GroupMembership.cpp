@@ -1,10 +1,10 @@
 #include "groups/GroupMembership.h"
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
-#include "platform/FontKit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -51,7 +51,7 @@ GroupMembership::FolderStamp GroupMembership::stampNow()
 bool GroupMembership::upToDate()
 {
     // A legacy name resolves through the font kit's index as it stands now.
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     kit.warmUp();
     return m_valid && kit.rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp;
 }
@@ -72,7 +72,7 @@ constexpr qint64 kReadAsideBytes = 512 * 1024;
 void GroupMembership::beginIndexing(bool aside)
 {
     m_stamp = stampNow();
-    m_fontIndexBuilds = platform::FontKit::instance().rebuildCount();
+    m_fontIndexBuilds = fonts::FontKit::instance().rebuildCount();
     m_groups.clear();
     m_naming.clear();
     m_linesOf.clear();
@@ -183,7 +183,7 @@ bool GroupMembership::makeKnown()
 {
     if (m_indexing) {
         // A change since the indexing began has it start over.
-        if (platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+        if (fonts::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
             return false;
     } else if (upToDate()) {
         return true;
@@ -220,7 +220,7 @@ namespace {
 QStringList namesOfLine(const QString &member)
 {
     const QString key = member.toCaseFolded();
-    const QString family = platform::FontKit::instance().familyName(member).toCaseFolded();
+    const QString family = fonts::FontKit::instance().familyName(member).toCaseFolded();
     if (family.isEmpty() || family == key)
         return {key};
     return {key, family};
@@ -295,7 +295,7 @@ void GroupMembership::follow(const GroupChanges &changes)
 
 QStringList GroupMembership::groupsNaming(const QString &family)
 {
-    if (m_indexing && platform::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
+    if (m_indexing && fonts::FontKit::instance().rebuildCount() == m_fontIndexBuilds && stampNow() == m_stamp)
         indexSlice(std::nullopt);
     else if (!upToDate())
         rebuild();

@@ -1,6 +1,6 @@
 #include "mainwindow/CharacterDisplayGlyphs.h"
 
-#include "platform/FontRenderer.h"
+#include "fonts/FontRenderer.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -80,8 +80,8 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
             painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, line);
             continue;
         }
-        const platform::RenderedSample drawn =
-            platform::FontRenderer::instance().text(family, line, size, m_ink, dpr, ground);
+        const fonts::RenderedSample drawn =
+            fonts::FontRenderer::instance().text(family, line, size, m_ink, dpr, ground);
         if (drawn.image.isNull())
             continue;
         const QSizeF at = drawn.image.deviceIndependentSize();

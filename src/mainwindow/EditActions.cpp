@@ -2,8 +2,8 @@
 
 #include "mainwindow/FontViewerWindow.h"
 
+#include "fonts/FontKit.h"
 #include "mainwindow/NewSearchWindow.h"
-#include "platform/FontKit.h"
 #include "platform/MenuBar.h"
 
 #include <QApplication>
@@ -72,7 +72,7 @@ std::unique_ptr<QTextDocument> withExplicitFonts(const QTextDocument *source)
         QTextCharFormat explicitFont;
         // Named as installed; a name that is not installed is left out, as the field draws it
         // in its own font.
-        const QString family = platform::installedFamily(run.font.family());
+        const QString family = fonts::installedFamily(run.font.family());
         if (!family.isEmpty())
             explicitFont.setFontFamilies(QStringList{family});
         // The sample size is in points (the 72-dpi points the size field shows, drawn as

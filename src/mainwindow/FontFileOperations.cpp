@@ -8,10 +8,10 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "fonts/FontKit.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
 #include "platform/PathNames.h"
 #include "platform/Text.h"
 #include "shell/ScriptBridges.h"
@@ -25,7 +25,7 @@
 
 #include <sys/stat.h>
 
-using platform::FontKit;
+using fonts::FontKit;
 namespace text = platform::text;
 
 namespace {
@@ -66,7 +66,7 @@ void FontViewerWindow::trashFonts()
             continue;
         const QString family = list->cell(r, 1);
         const QString path = list->cell(r, 2);
-        if (!folderView && kit.location(path) != platform::FontLocation::Users) {
+        if (!folderView && kit.location(path) != fonts::FontLocation::Users) {
             platform::msgBox(QStringLiteral("'") + family
                                  + QStringLiteral("' cannot be trashed because it is not in your User Fonts folder."),
                              this);

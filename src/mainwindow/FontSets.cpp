@@ -11,9 +11,9 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/Listings.h"
+#include "fonts/FontKit.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
@@ -24,8 +24,8 @@
 #include <QSlider>
 
 
-using platform::FontKit;
-using platform::FontLocation;
+using fonts::FontKit;
+using fonts::FontLocation;
 namespace text = platform::text;
 
 namespace {

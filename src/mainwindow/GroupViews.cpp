@@ -11,11 +11,11 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/GroupListings.h"
 #include "catalogue/Listings.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
 #include "platform/Application.h"
 #include "platform/AsideWork.h"
-#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
@@ -43,7 +43,7 @@ void enterGroupView(FontViewerWindow *window)
 
 // The installed file of a name, "" when no installed family has it. A name that is not
 // installed is answered from the font kit's index alone (no font is made for it).
-QString installedFile(platform::FontKit &kit, const QString &name)
+QString installedFile(fonts::FontKit &kit, const QString &name)
 {
     if (name.isEmpty() || !kit.hasFamily(name))
         return {};
@@ -51,7 +51,7 @@ QString installedFile(platform::FontKit &kit, const QString &name)
 }
 
 // The family a group member stands for (a legacy per-style name gives its family).
-grouplistings::FamilyOf familyOf(platform::FontKit &kit)
+grouplistings::FamilyOf familyOf(fonts::FontKit &kit)
 {
     return [&kit](const QString &name) { return kit.familyName(name); };
 }
@@ -95,7 +95,7 @@ void FontViewerWindow::listUngroupedFonts()
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
 
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const grouplistings::LeaveOut styleFilter = [](const QString &family) {
         return Preferences::instance().filterStyles() && isStyleVariant(family);
     };
@@ -143,7 +143,7 @@ void FontViewerWindow::listGroupFontsFrom(const QString &groupName, const QStrin
 
     platform::Listbox *list = MainListbox();
     list->deleteAllRows();
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     // Lines as written: not trimmed; a member that is not installed is left out. A file that
     // cannot be read lists nothing, and the status line says why.
     const grouplistings::ListedFamilies listed = grouplistings::groupFamilies(

@@ -8,17 +8,17 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "fonts/FontKit.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
 #include "platform/Text.h"
 #include "platform/Walk.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-using platform::FontKit;
+using fonts::FontKit;
 namespace text = platform::text;
 
 namespace {

@@ -8,6 +8,7 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
 #include "catalogue/ListPainting.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
@@ -18,7 +19,6 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/Text.h"
 
@@ -227,7 +227,7 @@ void MainList::MainListbox_Change()
             const QString family = list->cell(current, 1);
             showGroupLine();
             setStyledText(m_window->styleFld(), list->cell(current, 0),
-                          platform::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
+                          fonts::FontKit::instance().fontFor(family, m_window->Slider1()->value()));
         }
     }
 

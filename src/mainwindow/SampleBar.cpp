@@ -4,10 +4,10 @@
 #include "mainwindow/SampleBar.h"
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FallbackFamilies.h"
 #include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
 #include "platform/DisclosureTriangle.h"
-#include "platform/FallbackFamilies.h"
 #include "platform/FolderItem.h"
 #include "platform/Listbox.h"
 #include "platform/Text.h"
@@ -113,7 +113,7 @@ SampleBar::SampleBar(platform::Window *window, MainList *mainList)
     m_italicLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The phrase's characters the field's font lacks are drawn by the short list of fallback
     // families (before the field is fitted to them).
-    platform::FallbackFamilies::instance().attach(m_phrase);
+    fonts::FallbackFamilies::instance().attach(m_phrase);
 
     // The phrase is laid out once for every family of the printable list: the field takes no
     // longer one. A longer edit is refused with a message; a longer phrase the program gives it
@@ -291,7 +291,7 @@ struct PhraseLine {
 PhraseLine phraseLine(const QLineEdit *field)
 {
     QTextLayout layout(field->text(), field->font());
-    layout.setFormats(platform::FallbackFamilies::instance().fallbackRanges(field->text(), field->font()));
+    layout.setFormats(fonts::FallbackFamilies::instance().fallbackRanges(field->text(), field->font()));
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();

@@ -7,13 +7,13 @@
 
 #include "catalogue/FamilyRows.h"
 
+#include "fonts/FontFiles.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontFiles.h"
-#include "platform/FontKit.h"
 #include "platform/SheetPlacement.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
@@ -112,7 +112,7 @@ void readFaces(folderfonts::Relisting &relisting, const std::function<bool()> &b
 {
     for (const qsizetype i : std::as_const(relisting.toRead)) {
         folderfonts::FontFile &file = relisting.files[i];
-        file.faces = platform::fontFileFaceFamilies(file.path);
+        file.faces = fonts::fontFileFaceFamilies(file.path);
         if (!breathe())
             return;
     }
@@ -131,7 +131,7 @@ QSet<QString> foldedNames(const QStringList &names)
 void activateFiles(const QList<folderfonts::FontFile> &files, const QSet<QString> &installed,
                    const std::function<bool()> &breathe)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     for (const folderfonts::FontFile &file : files) {
         if (!file.faces.isEmpty() && !kit.isActivated(file.path) && !folderfonts::copiesInstalled(file, installed))
             kit.activate(file.path, /*onlyLocal*/ true);
@@ -157,7 +157,7 @@ void writeFolderRows(FontViewerWindow *window, const QList<folderfonts::Family> 
 void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindow *sheet,
                    const QStringList &activatedBefore)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QSet<QString> kept(activatedBefore.cbegin(), activatedBefore.cend());
     QStringList taken;
     for (const QString &file : kit.activatedFiles()) {
@@ -179,13 +179,13 @@ void cancelListing(FontViewerWindow *window, platform::Walk &guard, loadingWindo
 
 // What of a folder could not be read for want of permission: the folder itself, or its files
 // and sub-folders (the first few named), each with the system's reason.
-QString unopenedText(const QString &folderName, const QList<platform::FolderWalk::Unopened> &unopened)
+QString unopenedText(const QString &folderName, const QList<fonts::FolderWalk::Unopened> &unopened)
 {
     if (unopened.constFirst().path.isEmpty())
         return QStringLiteral("The folder '%1' could not be read (%2).").arg(folderName, unopened.constFirst().reason);
     constexpr int kNamed = 5;
     QStringList named;
-    for (const platform::FolderWalk::Unopened &item : unopened.mid(0, unopened.size() > kNamed ? kNamed - 1 : kNamed))
+    for (const fonts::FolderWalk::Unopened &item : unopened.mid(0, unopened.size() > kNamed ? kNamed - 1 : kNamed))
         named << QStringLiteral("'%1' (%2)").arg(item.path, item.reason);
     if (unopened.size() > kNamed)
         named << QStringLiteral("%1 more").arg(unopened.size() - named.size());
@@ -208,8 +208,8 @@ void FontViewerWindow::walkFolder(const platform::FolderItem &item, bool nested,
 {
     if (!item.isValid())
         return;
-    const platform::FolderWalk walk = platform::walkFolder(item.absolutePath(), nested, breather(kEntriesPerBreath));
-    for (const platform::WalkedFile &file : walk.files)
+    const fonts::FolderWalk walk = fonts::walkFolder(item.absolutePath(), nested, breather(kEntriesPerBreath));
+    for (const fonts::WalkedFile &file : walk.files)
         visitFile(platform::FolderItem(file.path));
 }
 
@@ -217,12 +217,12 @@ void FontViewerWindow::activateUninstalled(const platform::FolderItem &item)
 {
     if (!item.isValid())
         return;
-    const platform::FolderWalk walk = platform::walkFolder(
+    const fonts::FolderWalk walk = fonts::walkFolder(
         item.absolutePath(), Preferences::instance().gListNestedFonts(), breather(kEntriesPerBreath));
     const auto breathe = breather(16);
     folderfonts::Relisting files = folderfonts::relisting(nullptr, walk.files);
     readFaces(files, breathe);
-    activateFiles(files.files, foldedNames(platform::FontKit::instance().families()), breathe);
+    activateFiles(files.files, foldedNames(fonts::FontKit::instance().families()), breathe);
 }
 
 void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
@@ -234,7 +234,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         return;
     loadingWindow *sheet = loadingWindow::instance();
     guard.use(sheet, platform::Walk::Closing::Cancels);
-    const QStringList activatedBefore = platform::FontKit::instance().activatedFiles();
+    const QStringList activatedBefore = fonts::FontKit::instance().activatedFiles();
     ListingBreath breathe(guard, sheet);
     platform::placeOverParent(sheet);
     sheet->show();
@@ -249,10 +249,10 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
     // The cache is keyed by the folder's real path: two folders of one name are two folders.
     const QString key = folderKey(folder);
     const bool folderThere = folder.exists();
-    const platform::FolderWalk walk =
-        folderThere ? platform::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(),
-                                           std::ref(breathe))
-                    : platform::FolderWalk();
+    const fonts::FolderWalk walk =
+        folderThere ? fonts::walkFolder(folder.absolutePath(), Preferences::instance().gListNestedFonts(),
+                                        std::ref(breathe))
+                    : fonts::FolderWalk();
     const folderfonts::Listing *cached = m_uninstalledFolders.contains(key) ? m_activatedFonts.find(key) : nullptr;
     // The cache answers while the folder's files are those it was listed with (or the folder
     // has gone and only the cache still knows it).
@@ -265,7 +265,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         // A folder listed before in this run is read again only where it changed: the faces of
         // its unchanged files are those it was listed with, and they are active already.
         folderfonts::Relisting files = folderfonts::relisting(cached, walk.files);
-        platform::FontKit &kit = platform::FontKit::instance();
+        fonts::FontKit &kit = fonts::FontKit::instance();
         // The bar counts the files read and the files activated (or passed over).
         breathe.expect(files.toRead.size() + files.files.size());
         readFaces(files, std::ref(breathe));
@@ -319,7 +319,7 @@ void FontViewerWindow::listUninstalledFonts2(const platform::FolderItem &folder)
         listing.files.reserve(files.files.size());
         for (qsizetype i = 0; i < files.files.size(); ++i) {
             const folderfonts::FontFile &file = files.files.at(i);
-            const platform::WalkedFile &walked = walk.files.at(i);
+            const fonts::WalkedFile &walked = walk.files.at(i);
             listing.realPaths.insert(file.path, file.realPath);
             listing.files.insert(file.path, {file.realPath, walked.size, walked.modified, file.faces});
             breathe();

@@ -52,9 +52,7 @@
 
 #include <QToolBar>
 
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
-#include "platform/FontconfigStart.h"
+#include "platform/FontServices.h"
 #include "platform/TextArea.h"
 #include "platform/Window.h"
 
@@ -119,8 +117,8 @@ QFont layoutFont(const QString &name, double size, bool bold, bool italic)
     QFont font = QApplication::font();
     // While fontconfig's first reading runs, a named family is not looked up (the caller sets
     // the font again when the reading has ended).
-    if (!name.isEmpty() && !FontconfigStart::instance().isReading()) {
-        const QString family = FontKit::instance().resolveFamily(name);
+    if (!name.isEmpty()) {
+        const QString family = fontServices().layoutFamily(name);
         if (!family.isEmpty())
             font.setFamily(family);
     }
@@ -250,7 +248,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
         if (boolValue(values, "password", false))
             field->setEchoMode(QLineEdit::Password);
         // What the user types here falls back through the program's short list.
-        FallbackFamilies::instance().attach(field);
+        fontServices().attachField(field);
         const QColor color = parseLayoutColor(values.value(QStringLiteral("color")));
         if (color.isValid()) {
             QPalette pal = field->palette();

@@ -1,6 +1,6 @@
 #include "platform/Listbox.h"
 
-#include "platform/NameText.h"
+#include "platform/FontServices.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -141,7 +141,7 @@ void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRec
     painter->setPen(cell.color);
     // A cell's text is a name or phrase the user or a font brought: what the font lacks falls
     // back through the short list.
-    NameText::draw(painter, rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    fontServices().drawName(painter, rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
 
 // ---------------------------------------------------------------------------------------

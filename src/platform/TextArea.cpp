@@ -2,8 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
+#include "platform/FontServices.h"
 #include "platform/Walk.h"
 #include "platform/Window.h"
 
@@ -180,7 +179,7 @@ QTextCharFormat asPasted(QTextCharFormat format)
 // common script, so that Qt keeps that face for every script (see FallbackFamilies).
 void load(const QFont &font, const QString &text)
 {
-    FallbackFamilies::prime(font);
+    fontServices().primeFont(font);
     QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font);
     layout.beginLayout();
     layout.createLine();
@@ -340,7 +339,7 @@ QString installedFamilyOf(const QTextCharFormat &format)
     if (format.hasProperty(QTextFormat::FontFamily))
         names << format.stringProperty(QTextFormat::FontFamily);
     for (const QString &name : std::as_const(names)) {
-        const QString installed = installedFamily(name.trimmed());
+        const QString installed = fontServices().installedFamily(name.trimmed());
         if (!installed.isEmpty())
             return installed;
     }
@@ -598,7 +597,7 @@ void TextArea::insertPlain(const QString &text)
     // The fonts each part's scripts call for are found and loaded before it goes in, a breath at
     // a time: a script's first words would otherwise load its fonts inside the part's layout,
     // and the first paragraphs of a text of many scripts load them all.
-    FallbackFamilies &fallback = FallbackFamilies::instance();
+    const auto &prepareFallback = fontServices().prepareFallback;
     const QFont drawnIn = insertion.charFormat().font();
     QSet<quint32> scriptsSeen;
     qsizetype prepared = 0;
@@ -610,8 +609,8 @@ void TextArea::insertPlain(const QString &text)
         const qsizetype to = partEnd(from, partLength);
         if (prepared < to) {
             const qsizetype found = scriptsSeen.size();
-            prepared = fallback.prepare(text, prepared, to, drawnIn, document()->defaultFont(), scriptsSeen,
-                                        QDeadlineTimer(kPlainPartMs / 2));
+            prepared = prepareFallback(text, prepared, to, drawnIn, document()->defaultFont(), scriptsSeen,
+                                       QDeadlineTimer(kPlainPartMs / 2), false);
             if (scriptsSeen.size() > found) {
                 stopped = !walk.breatheNow() || !self || (app && app->userCancelled());
                 continue;
@@ -735,15 +734,15 @@ void TextArea::insertStyled(QTextDocument &styled)
     // script at a time between breaths, as a plain paste's are: once the paste is in, its
     // fallback families are set in one pass over it, which would otherwise find them all.
     {
-        FallbackFamilies &fallback = FallbackFamilies::instance();
+        const auto &prepareFallback = fontServices().prepareFallback;
         const QString plain = styled.toPlainText();
         const QFont base = document()->defaultFont();
         QSet<quint32> scriptsSeen;
         qsizetype at = 0;
         for (size_t k = 0; k < runs.size() && !stopped;) {
             const qsizetype runEnd = std::min<qsizetype>(runs[k].start + runs[k].length, plain.size());
-            at = fallback.prepare(plain, std::max<qsizetype>(at, runs[k].start), runEnd, runs[k].format.font(), base,
-                                  scriptsSeen, QDeadlineTimer(kPlainPartMs), FallbackFamilies::Lists::EveryScript);
+            at = prepareFallback(plain, std::max<qsizetype>(at, runs[k].start), runEnd, runs[k].format.font(), base,
+                                 scriptsSeen, QDeadlineTimer(kPlainPartMs), true);
             if (at >= runEnd)
                 ++k;
             if (at < runEnd || sinceBreath.elapsed() >= kPlainPartMs) {

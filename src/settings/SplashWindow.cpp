@@ -1,6 +1,6 @@
 #include "settings/SplashWindow.h"
 
-#include "platform/FontconfigStart.h"
+#include "fonts/FontconfigStart.h"
 #include "settings/DialogHelpers.h"
 #include "settings/NewVersionWindow.h"
 #include "settings/VersionCheck.h"
@@ -39,12 +39,12 @@ SplashWindow::SplashWindow()
     AppNameLabel_Open();
     // While fontconfig reads the installed fonts, drawing a text would wait for it (or start a
     // second reading): the labels draw nothing until it has ended.
-    if (platform::FontconfigStart::instance().isReading()) {
+    if (fonts::FontconfigStart::instance().isReading()) {
         m_textsHeld = true;
         holdCaptionFitting();
         for (QWidget *label : labels())
             label->installEventFilter(this);
-        platform::FontconfigStart::instance().whenReady(this, [this] { showTexts(); });
+        fonts::FontconfigStart::instance().whenReady(this, [this] { showTexts(); });
     }
 }
 

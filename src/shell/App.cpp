@@ -1,14 +1,15 @@
 #include "shell/App.h"
 
 #include "display/DisplayWindow.h"
+#include "fonts/FontconfigStart.h"
+#include "fonts/FontKit.h"
+#include "fonts/PlatformFontServices.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
-#include "platform/FontconfigStart.h"
 #include "platform/QuitSignals.h"
 #include "platform/WholeFile.h"
 #include "settings/AboutWindow.h"
@@ -59,7 +60,7 @@ void App::start()
     new platform::QuitSignals(this);
     // fontconfig reads the installed fonts on a thread of its own (seconds when its caches are
     // cold), while the splash goes on screen.
-    platform::FontconfigStart::instance().begin();
+    fonts::FontconfigStart::instance().begin();
     _NewAppInstance(this);
     _ApplicationAddMenuHandlers(this);
     // Closing the last visible window quits, whichever window it is.
@@ -71,7 +72,7 @@ void App::start()
 
 void App::useInterfaceFont()
 {
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     setFont(kit.fontFor(kit.defaultFamily()));
 }
 
@@ -80,6 +81,8 @@ void _EarlyStartup()
     FileTypes::_Initialize();
     // The layout tables' pictures, for the platform layer's controls.
     platform::setPictureResolver(&ProjectPictures::byName);
+    // The program's fonts, for the platform layer's controls and application object.
+    fonts::registerPlatformFontServices();
 }
 
 void _NewAppInstance(App *app)
@@ -213,13 +216,13 @@ void App::Event_Open()
     // splash's second counts from here, so that this wait does not lengthen the start.
     QElapsedTimer opened;
     opened.start();
-    platform::FontconfigStart::instance().waitFor(kFontWaitBeforeSplash);
+    fonts::FontconfigStart::instance().waitFor(kFontWaitBeforeSplash);
     SplashWindow::countFrom(opened);
     // The interface font first, before anything queued on the fonts' reading (the splash's
     // texts, the main window that comes up as the splash closes): until then the application's
     // font is the platform's generic name, which Qt can only resolve by a walk over every
     // installed family (seconds at a large collection).
-    platform::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
+    fonts::FontconfigStart::instance().whenReady(this, [] { useInterfaceFont(); });
     SplashWindow *splash = SplashWindow::instance();
     // A splash made before (the tests make one themselves) kept its own count.
     SplashWindow::countFrom(QElapsedTimer());
@@ -257,7 +260,7 @@ void App::Event_Open()
     // In a turn after the one the fonts' reading ends in (the interface font and the splash's
     // texts come in that one), so that the wheel turns between them.
     const auto prepareMainWindow = [splash, makeMainWindow] {
-        platform::FontconfigStart::instance().whenReady(splash, [splash, makeMainWindow] {
+        fonts::FontconfigStart::instance().whenReady(splash, [splash, makeMainWindow] {
             QTimer::singleShot(0, splash, makeMainWindow);
         });
     };
@@ -379,7 +382,7 @@ void App::setupDataFolderFolder()
     platform::removeSaveLeftovers(current.absolutePath());
     GroupStore::removeLeftovers();
     // An Install killed while it copied a font from another file system leaves its copy.
-    platform::removeCopyLeftovers(platform::FontKit::instance().userFontsFolder());
+    platform::removeCopyLeftovers(fonts::FontKit::instance().userFontsFolder());
     // From now on every change of a group, the program's own or another's, reaches the views.
     GroupsWatcher::instance();
 }

@@ -1,7 +1,7 @@
 #include "specimens/FontIdentityWindow.h"
 
+#include "fonts/FallbackFamilies.h"
 #include "platform/Application.h"
-#include "platform/FallbackFamilies.h"
 #include "platform/TextArea.h"
 #include "platform/Walk.h"
 #include "shell/Menus.h"
@@ -117,8 +117,8 @@ FontIdentityWindow::FontIdentityWindow()
     connect(PushButton3(), &QPushButton::clicked, this, &FontIdentityWindow::PushButton3_Action);
     // Characters a pasted run's family lacks are drawn by the short list of fallback families,
     // and so are those of the names found that the interface font lacks.
-    platform::FallbackFamilies::instance().attach(SampleFld());
-    platform::FallbackFamilies::instance().attach(FontNamesFld());
+    fonts::FallbackFamilies::instance().attach(SampleFld());
+    fonts::FallbackFamilies::instance().attach(FontNamesFld());
     show();
 }
 

@@ -1,6 +1,6 @@
 #include "specimens/HeldFonts.h"
 
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 #include "specimens/SpecimenFonts.h"
 
 #include <QCoreApplication>
@@ -74,7 +74,7 @@ void tidyQtCache()
 {
     LetGo &state = waiting();
     // Held only for the moment of loading: Qt's next tidy deletes it again.
-    QFont tidy = platform::FontKit::instance().fontFor(QStringLiteral("System"), kTidySizes[state.tidies++ % 2]);
+    QFont tidy = fonts::FontKit::instance().fontFor(QStringLiteral("System"), kTidySizes[state.tidies++ % 2]);
     QFontMetricsF(tidy).height();
 }
 

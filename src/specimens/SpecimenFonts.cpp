@@ -1,6 +1,6 @@
 #include "specimens/SpecimenFonts.h"
 
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 #include "platform/PathNames.h"
 
 #include <sys/stat.h>
@@ -9,7 +9,7 @@ namespace specimens {
 
 QFont systemFont(int size)
 {
-    return platform::FontKit::instance().fontFor(QStringLiteral("System"), size);
+    return fonts::FontKit::instance().fontFor(QStringLiteral("System"), size);
 }
 
 QFont systemFaceAlone(int size)
@@ -19,12 +19,12 @@ QFont systemFaceAlone(int size)
 
 QFont familyFont(const QString &family, int size)
 {
-    return platform::FontKit::instance().sampleFont(family, size);
+    return fonts::FontKit::instance().sampleFont(family, size);
 }
 
 bool familyFileFound(const QString &family)
 {
-    const QString file = platform::FontKit::instance().familyFile(family);
+    const QString file = fonts::FontKit::instance().familyFile(family);
     struct stat info;
     return !file.isEmpty() && ::stat(platform::encodePath(file).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -6,10 +6,10 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "catalogue/ListPainting.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontRenderer.h"
+#include "fonts/InkMargins.h"
 #include "platform/Application.h"
-#include "platform/FallbackFamilies.h"
-#include "platform/FontRenderer.h"
-#include "platform/InkMargins.h"
 #include "platform/Printing.h"
 #include "platform/Walk.h"
 #include "specimens/ProgressWindow.h"
@@ -74,8 +74,8 @@ bool drawnByQt(const QFont &font, const QString &text)
 // paper too. `room` is the width it may take, in points of the printed block.
 void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size, qreal room)
 {
-    const platform::RenderedSample row =
-        platform::FontRenderer::instance().sample(family, words, size, false, false, Qt::black, QColor(), kPictureScale);
+    const fonts::RenderedSample row =
+        fonts::FontRenderer::instance().sample(family, words, size, false, false, Qt::black, QColor(), kPictureScale);
     if (row.image.isNull())
         return;
     const QString name = QStringLiteral("quillory-sample:%1/%2/%3").arg(family).arg(size).arg(qHash(words));
@@ -99,13 +99,13 @@ void insertName(QTextCursor &cursor, const QTextCharFormat &plain, const QString
 {
     const QFont font = plain.font();
     qsizetype from = 0;
-    for (const QTextLayout::FormatRange &range : platform::FallbackFamilies::instance().fallbackRanges(name, font)) {
+    for (const QTextLayout::FormatRange &range : fonts::FallbackFamilies::instance().fallbackRanges(name, font)) {
         if (range.start > from)
             cursor.insertText(name.mid(from, range.start - from), plain);
         const QStringList families = range.format.fontFamilies().toStringList();
         QFont other = font;
         other.setFamilies(families);
-        held.hold(platform::FallbackFamilies::ownFace(other));
+        held.hold(fonts::FallbackFamilies::ownFace(other));
         // The family as a name, not a list of one: the document's format hash tells names
         // apart but not lists.
         QTextCharFormat inFamily = plain;
@@ -155,7 +155,7 @@ void appendEntry(QTextCursor &cursor, const QTextCharFormat &plain, const QStrin
             cursor.insertText(shown.text, phrase);
             // Ink that reaches past the face's ascent or descent (a subscript, a stack of
             // marks) is given room on its line, so that it never reaches into the next entry.
-            const QMarginsF ink = platform::InkMargins::lineInk(shown.text, phraseFont);
+            const QMarginsF ink = fonts::InkMargins::lineInk(shown.text, phraseFont);
             if (ink.top() > 0 || ink.bottom() > 0) {
                 QTextBlockFormat room;
                 room.setTopMargin(std::ceil(ink.top()));

@@ -4,7 +4,7 @@
 
 #include "catalogue/ActiveFontRecords.h"
 #include "catalogue/FavoriteFolderFile.h"
-#include "platform/FontFiles.h"
+#include "fonts/FontFiles.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -199,7 +199,7 @@ void TestFolderFonts::movedFilesLeaveTheCache()
 void TestFolderFonts::relistingReadsWhatChanged()
 {
     const auto walked = [](const QString &path, qint64 size, qint64 modified, const QString &real = QString()) {
-        return platform::WalkedFile{path, real.isEmpty() ? path : real, size, modified};
+        return fonts::WalkedFile{path, real.isEmpty() ? path : real, size, modified};
     };
     Listing listing = listingOf({}, {});
     listing.files = {{"/f/same.ttf", {"/f/same.ttf", 10, 100, {{"Same"}}}},
@@ -207,7 +207,7 @@ void TestFolderFonts::relistingReadsWhatChanged()
                      {"/f/newer.ttf", {"/f/newer.ttf", 10, 100, {{"Newer"}}}},
                      {"/f/relinked.ttf", {"/store/a.ttf", 10, 100, {{"Relinked"}}}},
                      {"/f/gone.ttf", {"/f/gone.ttf", 10, 100, {{"Gone"}}}}};
-    const QList<platform::WalkedFile> now = {walked("/f/added.ttf", 5, 50), walked("/f/bigger.ttf", 11, 100),
+    const QList<fonts::WalkedFile> now = {walked("/f/added.ttf", 5, 50), walked("/f/bigger.ttf", 11, 100),
                                              walked("/f/newer.ttf", 10, 101),
                                              walked("/f/relinked.ttf", 10, 100, "/store/b.ttf"),
                                              walked("/f/same.ttf", 10, 100)};
@@ -293,36 +293,36 @@ void TestFolderFonts::walk()
     if (FILE *f = std::fopen(bad.constData(), "wb"))
         std::fclose(f);
 
-    const platform::FolderWalk top = platform::walkFolder(root, false);
+    const fonts::FolderWalk top = fonts::walkFolder(root, false);
     QStringList names;
-    for (const platform::WalkedFile &f : top.files)
+    for (const fonts::WalkedFile &f : top.files)
         names << QFileInfo(f.path).fileName();
     QCOMPARE(names, (QStringList{"AFamily-Regular.ttf", "bFamily-Regular.ttf", ".hidden"}));
     QCOMPARE(top.unreadable, QStringList{QStringLiteral("bad\\xff.ttf")});
-    QCOMPARE(platform::walkFolder(root, true).files.size(), 4);
+    QCOMPARE(fonts::walkFolder(root, true).files.size(), 4);
     // A file in a sub-folder whose name is not text is named by its path from the walked folder.
     const QByteArray badFolder = QFile::encodeName(root) + "/caf\xe9";
     QCOMPARE(::mkdir(badFolder.constData(), 0755), 0);
     if (FILE *f = std::fopen((badFolder + "/Plain.ttf").constData(), "wb"))
         std::fclose(f);
-    QCOMPARE(platform::walkFolder(root, true).unreadable,
+    QCOMPARE(fonts::walkFolder(root, true).unreadable,
              (QStringList{QStringLiteral("bad\\xff.ttf"), QStringLiteral("caf\\xe9/Plain.ttf")}));
     QVERIFY(::unlink((badFolder + "/Plain.ttf").constData()) == 0 && ::rmdir(badFolder.constData()) == 0);
 
     // The signature follows the folder's files: unchanged, added, rewritten.
     const QByteArray first = top.signature();
-    QCOMPARE(platform::walkFolder(root, false).signature(), first);
+    QCOMPARE(fonts::walkFolder(root, false).signature(), first);
     const QString added = testsupport::FontMaker::makeFontFile(QStringLiteral("C Family"), root);
-    const QByteArray second = platform::walkFolder(root, false).signature();
+    const QByteArray second = fonts::walkFolder(root, false).signature();
     QVERIFY(second != first);
     QTest::qWait(5);
     testsupport::FontMaker::makeFontFile(QStringLiteral("Other Name"), root, testsupport::FontMaker::Style::Regular,
                                          QFileInfo(added).fileName());
-    QVERIFY(platform::walkFolder(root, false).signature() != second);
+    QVERIFY(fonts::walkFolder(root, false).signature() != second);
 
     // A walk asked to stop ends at once.
     int steps = 0;
-    const platform::FolderWalk stopped = platform::walkFolder(root, true, [&] { return ++steps < 2; });
+    const fonts::FolderWalk stopped = fonts::walkFolder(root, true, [&] { return ++steps < 2; });
     QVERIFY(stopped.stopped);
     QVERIFY(stopped.files.size() < 4);
 }
@@ -333,11 +333,11 @@ void TestFolderFonts::facesOfACollection()
     const QString duo = testsupport::FontMaker::makeCollectionFile(
         {testsupport::FontMaker::makeFont(QStringLiteral("Duo One")), testsupport::FontMaker::makeFont(QStringLiteral("Duo Two"))},
         dir.filePath(QStringLiteral("duo.ttc")));
-    const QList<QStringList> faces = platform::fontFileFaceFamilies(duo);
+    const QList<QStringList> faces = fonts::fontFileFaceFamilies(duo);
     QCOMPARE(faces.size(), 2);
     QCOMPARE(faces.at(0).first(), QStringLiteral("Duo One"));
     QCOMPARE(faces.at(1).first(), QStringLiteral("Duo Two"));
-    QVERIFY(platform::fontFileFaceFamilies(testsupport::FontMaker::makeRandomFile(dir.filePath(QStringLiteral("x.ttf")))).isEmpty());
+    QVERIFY(fonts::fontFileFaceFamilies(testsupport::FontMaker::makeRandomFile(dir.filePath(QStringLiteral("x.ttf")))).isEmpty());
 }
 
 QUILLORY_TEST_MAIN(TestFolderFonts)

@@ -6,13 +6,13 @@
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
 #include "display/Toolbar2.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontKit.h"
+#include "fonts/InkMargins.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
-#include "platform/InkMargins.h"
 #include "platform/Listbox.h"
 #include "platform/TextArea.h"
 #include "settings/Preferences.h"
@@ -149,12 +149,12 @@ public:
         face.inkOverhang = 400;
         m_file = testsupport::FontMaker::makeFontFile(face, Sandbox::tempDir() + QStringLiteral("/slant"),
                                                       QStringLiteral("QuillSlant.ttf"));
-        m_active = platform::FontKit::instance().activate(m_file, true) == 0;
+        m_active = fonts::FontKit::instance().activate(m_file, true) == 0;
     }
     ~SlantedFamily()
     {
         if (m_active)
-            platform::FontKit::instance().deactivate(m_file);
+            fonts::FontKit::instance().deactivate(m_file);
     }
     bool isActive() const { return m_active; }
     // The display window, shown in the family; nullptr when the family is not what it shows.
@@ -524,7 +524,7 @@ void TestDisplayWindow::roomForInkAfterAPasteByPartsAndTyping()
     const auto needed = [doc] {
         QMarginsF reach;
         for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-            const QMarginsF own = platform::InkMargins::blockOverhang(block);
+            const QMarginsF own = fonts::InkMargins::blockOverhang(block);
             reach.setLeft(std::max(reach.left(), own.left()));
             reach.setRight(std::max(reach.right(), own.right()));
         }
@@ -582,13 +582,13 @@ void TestDisplayWindow::roomForInkOfFallbackGlyphs()
     const QString file = testsupport::FontMaker::makeFontFile(face, Sandbox::tempDir() + QStringLiteral("/slantcyrillic"),
                                                               QStringLiteral("QuillSlantCyrillic.ttf"));
     QVERIFY(!file.isEmpty());
-    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     const auto deactivate = qScopeGuard([&file] {
-        platform::FontKit::instance().deactivate(file);
-        platform::FallbackFamilies::instance().clear();
+        fonts::FontKit::instance().deactivate(file);
+        fonts::FallbackFamilies::instance().clear();
     });
-    platform::FallbackFamilies::instance().clear();
-    QCOMPARE(platform::FallbackFamilies::instance().familiesFor(U'\u0416').value(0), face.family);
+    fonts::FallbackFamilies::instance().clear();
+    QCOMPARE(fonts::FallbackFamilies::instance().familiesFor(U'\u0416').value(0), face.family);
 
     displayWindow *d = display();
     d->show();
@@ -934,7 +934,7 @@ void TestDisplayWindow::familyWhoseFileWentIsMarked()
 {
     const QString gone = QStringLiteral("Gone Display");
     const QString file = testsupport::FontMaker::makeFontFile(gone, Sandbox::userFontsDir());
-    QTRY_VERIFY(platform::FontKit::instance().families().contains(gone));
+    QTRY_VERIFY(fonts::FontKit::instance().families().contains(gone));
     window()->listFontsFast(QStringLiteral("All"));
     QVERIFY(sampleRowOf(gone) >= 0);
     const auto removeFile = qScopeGuard([&file] { QFile::remove(file); });

@@ -4,9 +4,9 @@
 // Identify Fonts still names the run's own family.
 #include "display/DisplayWindow.h"
 #include "display/FavoritesWindow.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
 #include "platform/TextArea.h"
 #include "settings/PrefWindow.h"
 #include "specimens/FontIdentityWindow.h"
@@ -175,8 +175,8 @@ void tst_UserFallback::initTestCase()
     QVERIFY(!testsupport::FontMaker::makeFontFile(bold, dir, QStringLiteral("BoldHasQ-Bold.ttf")).isEmpty());
     for (int k = 0; k < kOtherFamilies; ++k)
         QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Other Family %1").arg(k), dir + QStringLiteral("/others")).isEmpty());
-    platform::FontKit::instance().invalidate();
-    const QStringList families = platform::FontKit::instance().families();
+    fonts::FontKit::instance().invalidate();
+    const QStringList families = fonts::FontKit::instance().families();
     QVERIFY(families.contains(kLacksQ));
     QVERIFY(families.contains(QStringLiteral("Fallback Thaana")));
     previousHandler = qInstallMessageHandler(collect);
@@ -197,14 +197,14 @@ void tst_UserFallback::cleanupTestCase()
 // Each script's list holds installed families that have its characters, found once.
 void tst_UserFallback::shortListPerScript()
 {
-    platform::FallbackFamilies &fallback = platform::FallbackFamilies::instance();
+    fonts::FallbackFamilies &fallback = fonts::FallbackFamilies::instance();
     for (const auto &[family, text] : kScriptFonts) {
         const char32_t ch = text.toUcs4().first();
         const QStringList list = fallback.familiesFor(ch);
-        QVERIFY2(!list.isEmpty() && list.size() <= platform::FallbackFamilies::kShortList, qPrintable(family));
+        QVERIFY2(!list.isEmpty() && list.size() <= fonts::FallbackFamilies::kShortList, qPrintable(family));
         QCOMPARE(list.first(), family);
         for (const QString &name : list)
-            QVERIFY(platform::FontKit::instance().hasFamily(name));
+            QVERIFY(fonts::FontKit::instance().hasFamily(name));
     }
     // A Latin letter a family lacks comes from an installed Latin family.
     const QStringList latin = fallback.familiesFor(U'Q');
@@ -267,7 +267,7 @@ void tst_UserFallback::textAreasFallBack()
         const QString by = drawn.value(ch);
         QVERIFY2(!by.isEmpty(), qPrintable(QStringLiteral("U+%1 not drawn").arg(uint(ch), 4, 16, QLatin1Char('0'))));
         if (ch == U'Q') {
-            QVERIFY2(platform::FallbackFamilies::instance().familiesFor(U'Q').contains(by), qPrintable(by));
+            QVERIFY2(fonts::FallbackFamilies::instance().familiesFor(U'Q').contains(by), qPrintable(by));
         } else if (ch < 0x80) {
             QCOMPARE(by, family);
         } else {
@@ -277,7 +277,7 @@ void tst_UserFallback::textAreasFallBack()
     // Every run is in the family or a family of its short lists.
     QStringList allowed{family};
     for (char32_t ch : text.toUcs4())
-        allowed += platform::FallbackFamilies::instance().familiesFor(ch);
+        allowed += fonts::FallbackFamilies::instance().familiesFor(ch);
     for (const QString &used : runFamilies(area))
         QVERIFY2(allowed.contains(used), qPrintable(used));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
@@ -480,7 +480,7 @@ void tst_UserFallback::samplePhraseFallsBack()
     QLineEdit *phrase = FontViewerWindow::instance()->EditField2();
     QCOMPARE(phrase->font().styleStrategy(), QFont::NoFontMerging);
     const QString text = QStringLiteral("Ab ") + kThaana + QLatin1Char(' ') + kSyriac + QLatin1Char(' ') + kEmoji;
-    const auto ranges = platform::FallbackFamilies::instance().fallbackRanges(text, phrase->font());
+    const auto ranges = fonts::FallbackFamilies::instance().fallbackRanges(text, phrase->font());
     QStringList families;
     for (const auto &range : ranges)
         families << range.format.fontFamilies().toStringList();
@@ -489,7 +489,7 @@ void tst_UserFallback::samplePhraseFallsBack()
     phrase->setText(text);
     const QImage drawn = phrase->grab().toImage();
     QLineEdit alone;
-    alone.setFont(platform::FallbackFamilies::ownFace(phrase->font()));
+    alone.setFont(fonts::FallbackFamilies::ownFace(phrase->font()));
     alone.resize(phrase->size());
     alone.setText(text);
     alone.setCursorPosition(phrase->cursorPosition());
@@ -519,7 +519,7 @@ void tst_UserFallback::everyTextFieldFallsBack()
         QCOMPARE(field->font().styleStrategy(), QFont::NoFontMerging);
         const QString before = field->text();
         field->setText(text);
-        QVERIFY(!platform::FallbackFamilies::instance().fallbackRanges(text, field->font()).isEmpty());
+        QVERIFY(!fonts::FallbackFamilies::instance().fallbackRanges(text, field->font()).isEmpty());
         field->setText(before);
     }
     QVERIFY(fields >= 3);
@@ -585,7 +585,7 @@ void tst_UserFallback::rangesOfAMixedLine()
     QFETCH(QStringList, ranges);
     QFETCH(bool, joinWords);
     QString hasQ;
-    for (const QString &candidate : platform::FallbackFamilies::instance().familiesFor(U'Q')) {
+    for (const QString &candidate : fonts::FallbackFamilies::instance().familiesFor(U'Q')) {
         if (candidate != kBoldHasQ && candidate != kLacksQ) {
             hasQ = candidate;
             break;
@@ -598,9 +598,9 @@ void tst_UserFallback::rangesOfAMixedLine()
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoFontMerging);
     QStringList found;
-    using Spaces = platform::FallbackFamilies::Spaces;
+    using Spaces = fonts::FallbackFamilies::Spaces;
     for (const QTextLayout::FormatRange &range :
-         platform::FallbackFamilies::instance().fallbackRanges(text, font, joinWords ? Spaces::JoinWords : Spaces::OwnFont)) {
+         fonts::FallbackFamilies::instance().fallbackRanges(text, font, joinWords ? Spaces::JoinWords : Spaces::OwnFont)) {
         QCOMPARE(range.format.fontStyleStrategy(), QFont::NoFontMerging);
         found << QStringLiteral("%1+%2 %3").arg(range.start).arg(range.length).arg(range.format.fontFamilies().toStringList().join(QLatin1Char(',')));
     }
@@ -706,7 +706,7 @@ void tst_UserFallback::longFieldOfWordsFallsBackInFewRuns()
     field->setCursorPosition(0);
     const QImage drawn = field->grab().toImage();
     QLineEdit alone;
-    alone.setFont(platform::FallbackFamilies::ownFace(field->font()));
+    alone.setFont(fonts::FallbackFamilies::ownFace(field->font()));
     alone.resize(field->size());
     alone.setText(text);
     alone.setCursorPosition(0);

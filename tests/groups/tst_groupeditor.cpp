@@ -5,6 +5,7 @@
 #include "catalogue/DictGlobals.h"
 #include "catalogue/ListPainting.h"
 #include "display/DisplayWindow.h"
+#include "fonts/NameText.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupEditorPanel.h"
@@ -14,7 +15,6 @@
 #include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/NameText.h"
 #include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "support/GroupFixtures.h"
@@ -231,11 +231,11 @@ void TestGroupEditor::choosingAGroupListsItsInstalledMembers()
     // Each member is named in the interface font (its sample is in its own face).
     if (!listed.isEmpty()) {
         QStringList named;
-        platform::NameText::drawnHook = [&named](const QString &shown, int, const QFont &font) {
+        fonts::NameText::drawnHook = [&named](const QString &shown, int, const QFont &font) {
             named << shown + QLatin1Char('/') + font.family();
         };
         members()->viewport()->grab();
-        platform::NameText::drawnHook = nullptr;
+        fonts::NameText::drawnHook = nullptr;
         QVERIFY(named.contains(listed.first() + QLatin1Char('/') + listpainting::nameRowFont().family()));
     }
 

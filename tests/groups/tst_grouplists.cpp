@@ -4,10 +4,10 @@
 // installed test that the lists apply; and a list brought from one reading of a group to the
 // next by the rows that differ.
 
+#include "fonts/FontKit.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "shell/App.h"
 #include "support/FontMaker.h"
@@ -86,7 +86,7 @@ void tst_GroupLists::initTestCase()
     const auto files = testsupport::FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Legacy"),
                                                                      Sandbox::tempDir() + QStringLiteral("/legacy"));
     for (const QString &file : files) {
-        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+        QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
         m_legacyFiles << file;
     }
 }
@@ -94,7 +94,7 @@ void tst_GroupLists::initTestCase()
 void tst_GroupLists::cleanupTestCase()
 {
     for (const QString &file : std::as_const(m_legacyFiles))
-        platform::FontKit::instance().deactivate(file);
+        fonts::FontKit::instance().deactivate(file);
 }
 
 void tst_GroupLists::init()
@@ -210,7 +210,7 @@ void tst_GroupLists::installedTestFindsGoneFiles()
     const QString target = makeFontFile(QStringLiteral("Linked Face"), targets);
     const QString link = dir + QStringLiteral("/linked.ttf");
     QVERIFY(QFile::link(target, link));
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     for (const QString &file : {kept, removed, link})
         QCOMPARE(kit.activate(file, true), 0);
     QCOMPARE(QFileInfo(kit.familyFile(QStringLiteral("Linked Face"))).fileName(), QStringLiteral("linked.ttf"));
@@ -244,7 +244,7 @@ void tst_GroupLists::membersInAFolderNamedInOtherBytes()
     QFETCH(int, copies);
     const QByteArray folder = QFile::encodeName(Sandbox::userFontsDir()) + "/Caf\xe9 " + QByteArray::number(copies);
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     auto removeFolder = qScopeGuard([&] {
         ::unlink((folder + "/cafe.ttf").constData());
         ::rmdir(folder.constData());

@@ -3,10 +3,10 @@
 // the Groups folder and after the installed families change.
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
-#include "platform/FontKit.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -29,7 +29,7 @@ namespace {
 // installed family is the family, names its group.
 QString readEveryFile(const QString &family)
 {
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     QStringList holders;
     for (const GroupStore::Group &group : GroupStore::allGroups()) {
         for (const QString &member : group.entries.value_or(QStringList())) {
@@ -56,7 +56,7 @@ void activateLegacyFamily()
     const auto files = testsupport::FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Legacy"),
                                                                      Sandbox::tempDir() + QStringLiteral("/legacy"));
     for (const QString &file : files) {
-        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+        QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
         m_legacyFiles << file;
     }
 }
@@ -84,7 +84,7 @@ void tst_GroupMembership::init()
 void tst_GroupMembership::cleanup()
 {
     for (const QString &file : std::as_const(m_legacyFiles))
-        platform::FontKit::instance().deactivate(file);
+        fonts::FontKit::instance().deactivate(file);
     m_legacyFiles.clear();
 }
 
@@ -99,7 +99,7 @@ void tst_GroupMembership::answersAsReadingEveryFile()
     QVERIFY(writeGroup(QStringLiteral(".hidden"), "Alpha Bold\n"));
     QVERIFY(QDir().mkpath(groupPath(QStringLiteral("Folder"))));
 
-    QStringList families = platform::FontKit::instance().families();
+    QStringList families = fonts::FontKit::instance().families();
     families << QStringLiteral("Quill Legacy Condensed Medium") << QStringLiteral("quill legacy")
              << QStringLiteral("Gone Family") << QStringLiteral(" Épsilon Sans") << QStringLiteral("gone family")
              << QString() << QStringLiteral("Zeta");

@@ -6,13 +6,13 @@
 // start.
 #include "catalogue/ListPainting.h"
 #include "display/FavoritesWindow.h"
+#include "fonts/FontKit.h"
+#include "fonts/NameText.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
-#include "platform/NameText.h"
 #include "shell/App.h"
 #include "shell/AutoButton.h"
 #include "specimens/FontIdentityWindow.h"
@@ -308,7 +308,7 @@ void tst_ScriptNames::initTestCase()
         face.characters = FontMaker::drawnWithBaseLetters(family);
         QVERIFY(!FontMaker::makeFontFile(face, dir, QStringLiteral("names%1.ttf").arg(k++)).isEmpty());
     }
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     kit.invalidate();
     const QStringList families = kit.families();
     for (const QString &family : kScriptNamedFamilies)
@@ -318,11 +318,11 @@ void tst_ScriptNames::initTestCase()
     const QFont interface = kit.fontFor(Sandbox::fixtureFamily());
     QApplication::setFont(interface);
     for (const auto &[script, name] : kNames)
-        QVERIFY2(platform::NameText::needsFallback(name, interface), script.constData());
+        QVERIFY2(fonts::NameText::needsFallback(name, interface), script.constData());
     // A character no installed font has is counted as the box it is drawn as.
-    QCOMPARE(platform::NameText::missingGlyphs(QStringLiteral(u"a\uE123b"), interface), 1);
+    QCOMPARE(fonts::NameText::missingGlyphs(QStringLiteral(u"a\uE123b"), interface), 1);
 
-    platform::NameText::drawnHook = [](const QString &shown, int missing, const QFont &font) {
+    fonts::NameText::drawnHook = [](const QString &shown, int missing, const QFont &font) {
         drawn.append({shown, missing, font.family()});
     };
     window()->show();
@@ -636,14 +636,14 @@ void tst_ScriptNames::rightToLeftNameKeepsTheLineOrder()
     QVERIFY2(line->text().contains(name) && line->text().endsWith(QStringLiteral(": 1 fonts")), qPrintable(line->text()));
 
     // The line and the name alone, each in a label like the status line's, held at the left.
-    const int nameWidth = qCeil(platform::NameText::width(name, line->font()));
+    const int nameWidth = qCeil(fonts::NameText::width(name, line->font()));
     QVERIFY(nameWidth > 4);
     auto shown = [&](const QString &text) {
         QLabel label;
         label.setFont(line->font());
         label.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         label.setText(text);
-        label.resize(3 * qCeil(platform::NameText::width(line->text(), line->font())), line->height());
+        label.resize(3 * qCeil(fonts::NameText::width(line->text(), line->font())), line->height());
         // (The colon's ink may reach back over the name's last advance.)
         return label.grab().toImage().copy(0, 0, nameWidth - nameWidth / 4, line->height());
     };

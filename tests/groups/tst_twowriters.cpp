@@ -4,6 +4,7 @@
 // Writers at once: two of the program's processes editing one group keep every member of both,
 // and lines another program appends while the program edits the group are all kept.
 
+#include "fonts/FontKit.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupFiles.h"
 #include "groups/GroupLists.h"
@@ -16,7 +17,6 @@
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Listbox.h"
 #include "platform/WholeFile.h"
 #include "support/FontMaker.h"
@@ -426,7 +426,7 @@ void tst_TwoWriters::initTestCase()
     const QString dir = Sandbox::tempDir() + QStringLiteral("/two writers");
     for (const QString &family : {QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}) {
         const QString file = testsupport::FontMaker::makeFontFile(family, dir);
-        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+        QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
         m_fontFiles << file;
     }
     window()->show();
@@ -436,7 +436,7 @@ void tst_TwoWriters::initTestCase()
 void tst_TwoWriters::cleanupTestCase()
 {
     for (const QString &file : std::as_const(m_fontFiles))
-        platform::FontKit::instance().deactivate(file);
+        fonts::FontKit::instance().deactivate(file);
 }
 
 void tst_TwoWriters::init()

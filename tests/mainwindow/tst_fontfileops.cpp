@@ -2,9 +2,9 @@
 // folder, fit the character display, list fonts outside any Fonts folder.
 
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -130,7 +130,7 @@ void TestFontFileOps::cleanup()
         qputenv("QUILLORY_RESOURCES", m_resources);
     else
         qunsetenv("QUILLORY_RESOURCES");
-    platform::FontKit::instance().setUserFontsFolder(QString());
+    fonts::FontKit::instance().setUserFontsFolder(QString());
 }
 
 void TestFontFileOps::listFolder(const QString &folder)
@@ -158,7 +158,7 @@ void TestFontFileOps::trashCancelled()
 void TestFontFileOps::trashInInstalledView()
 {
     const QString userFile = FontMaker::makeFontFile(QStringLiteral("Trash Me"), Sandbox::userFontsDir());
-    platform::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
+    fonts::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
     window()->listFontsFast(QStringLiteral("All"));
     const int before = listedFamilies().size();
     QVERIFY(sampleRowOf(QStringLiteral("Trash Me")) > 0);
@@ -193,7 +193,7 @@ void TestFontFileOps::trashInFolderView()
     QVERIFY(QFileInfo::exists(trashed(QFileInfo(goner).fileName())));
     QCOMPARE(listedFamilies(), QStringList{QStringLiteral("Folder Keeper")});
     QCOMPARE(recordedFamilies(), QStringList{QStringLiteral("Folder Keeper")});
-    QVERIFY(!platform::FontKit::instance().isActivated(goner));
+    QVERIFY(!fonts::FontKit::instance().isActivated(goner));
     QCOMPARE(statusLine(), QStringLiteral("Elsewhere: 1 fonts"));
     // Gone from the cache as well.
     window()->relistUninstalled();
@@ -228,14 +228,14 @@ void TestFontFileOps::trashOfAPathThatIsNotText()
     auto removeFolder = qScopeGuard([&] {
         ::unlink(file.constData());
         ::rmdir(folder.constData());
-        platform::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
+        fonts::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
     });
     const QByteArray font = FontMaker::makeFont(QStringLiteral("Cafe Latin"));
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, font.constData(), size_t(font.size())), ssize_t(font.size()));
     ::close(fd);
-    platform::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
+    fonts::FontKit::instance().refreshFolder(Sandbox::userFontsDir());
     window()->listFontsFast(QStringLiteral("All"));
     QVERIFY(sampleRowOf(QStringLiteral("Cafe Latin")) > 0);
 
@@ -293,7 +293,7 @@ void TestFontFileOps::activateFontGlobal()
         takenBytes = f.readAll();
     } else if (setup == QStringLiteral("blocked")) {
         const QString blocker = FontMaker::makeEmptyFile(m_dir->filePath(QStringLiteral("blocker")));
-        platform::FontKit::instance().setUserFontsFolder(blocker + QStringLiteral("/fonts"));
+        fonts::FontKit::instance().setUserFontsFolder(blocker + QStringLiteral("/fonts"));
     }
     const QStringList before = QDir(folder).entryList(QDir::Files);
 
@@ -361,7 +361,7 @@ void TestFontFileOps::sizeCharsExactHeight()
 
 void TestFontFileOps::listOFonts()
 {
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     const QString kept = FontMaker::makeFontFile(QStringLiteral("Kept Outside"), m_dir->filePath(QStringLiteral("FontsExtra")));
     const QString dropped = FontMaker::makeFontFile(QStringLiteral("Dropped Inside"),
                                                     m_dir->filePath(QStringLiteral("deep/Fonts/more")));

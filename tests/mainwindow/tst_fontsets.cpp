@@ -3,12 +3,12 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "mainwindow/FontLocations.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
@@ -59,7 +59,7 @@ QStringList listedFamilies()
 QStringList familiesUnder(const QString &dir)
 {
     QStringList names;
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     for (const QString &family : kit.families()) {
         if (kit.familyFile(family).startsWith(dir + QLatin1Char('/')))
             names << family;
@@ -110,8 +110,8 @@ void TestFontSets::initTestCase()
         QVERIFY(!makeFontFile(family, Sandbox::systemFontsDir()).isEmpty());
     // One more file in a subfolder of the user's Fonts folder.
     QVERIFY(!makeFontFile(QStringLiteral("User Nested"), Sandbox::userFontsDir() + QStringLiteral("/sub")).isEmpty());
-    platform::FontKit::instance().invalidate();
-    QVERIFY(platform::FontKit::instance().hasFamily(QStringLiteral("Arial Bold")));
+    fonts::FontKit::instance().invalidate();
+    QVERIFY(fonts::FontKit::instance().hasFamily(QStringLiteral("Arial Bold")));
 
     Preferences::instance().setDefaultSampleText(kSample);
     Preferences::instance().setVSize(QStringLiteral("24"));
@@ -137,7 +137,7 @@ void TestFontSets::cleanup()
 void TestFontSets::firstListing()
 {
     FontViewerWindow *w = window();
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     const QStringList families = kit.families();
     QVERIFY(families.size() > 20);
     QCOMPARE(statusLine(), QStringLiteral("Installed Fonts: %1 (unfiltered)").arg(families.size()));
@@ -187,7 +187,7 @@ void TestFontSets::styleFilter()
 {
     QFETCH(QString, family);
     QFETCH(bool, listed);
-    QVERIFY(platform::FontKit::instance().hasFamily(family));
+    QVERIFY(fonts::FontKit::instance().hasFamily(family));
     QCOMPARE(FontViewerWindow::isStyleVariant(family), !listed);
 
     Preferences::instance().setFilterStyles(true);
@@ -213,7 +213,7 @@ void TestFontSets::charFilter()
 {
     QFETCH(QString, family);
     QFETCH(bool, listed);
-    QVERIFY(platform::FontKit::instance().hasFamily(family));
+    QVERIFY(fonts::FontKit::instance().hasFamily(family));
     QCOMPARE(window()->checkChars(family), !listed);
 
     Preferences::instance().setFilterChars(true);
@@ -302,7 +302,7 @@ void TestFontSets::userFilesOutsideTheFontsFolder()
 {
     const QString file = makeFontFile(QStringLiteral("Home Elsewhere"), Sandbox::homeDir() + QStringLiteral("/Downloads"));
     QVERIFY(!file.isEmpty());
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     QCOMPARE(kit.activate(file, true), 0);
     const QString family = QStringLiteral("Home Elsewhere");
     QVERIFY(kit.hasFamily(family));
@@ -359,7 +359,7 @@ void TestFontSets::search()
     w->searchfonts(find);
     QVERIFY(m_messages.isEmpty());
     QStringList expected;
-    for (const QString &family : platform::FontKit::instance().families()) {
+    for (const QString &family : fonts::FontKit::instance().families()) {
         if (family.contains(QLatin1String("sans"), Qt::CaseInsensitive))
             expected << family;
     }
@@ -455,7 +455,7 @@ void TestFontSets::largeListingBreathesAndEndsWhole()
         Sandbox::restoreFixtureFonts();
         window()->listFontsFast(QStringLiteral("All"));
     });
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     const QStringList families = kit.families();
     QVERIFY(families.size() > kAdded);
     const int rows = 2 * int(families.size());

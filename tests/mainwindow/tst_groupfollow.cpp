@@ -4,13 +4,13 @@
 // made by the test.
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupsSidebar.h"
 #include "groups/GroupsWatcher.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
@@ -169,7 +169,7 @@ void tst_GroupFollow::initTestCase()
         QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Scroll Face %1").arg(QChar(u'A' + i)),
                                                       Sandbox::systemFontsDir())
                      .isEmpty());
-    platform::FontKit::instance().invalidate();
+    fonts::FontKit::instance().invalidate();
     Preferences::instance().setVSize(QStringLiteral("30"));
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
     window()->show();

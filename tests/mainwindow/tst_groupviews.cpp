@@ -3,13 +3,13 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
 #include "platform/BinaryStream.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
 #include "platform/MacRoman.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
@@ -92,7 +92,7 @@ void TestGroupViews::initTestCase()
     // Enough families that a group's list scrolls.
     for (int i = 0; i < 16; ++i)
         makeSystemFont(QStringLiteral("Scroll Face %1").arg(QChar(u'A' + i)));
-    platform::FontKit::instance().invalidate();
+    fonts::FontKit::instance().invalidate();
     Preferences::instance().setDefaultSampleText(kSample);
     Preferences::instance().setVSize(QStringLiteral("30"));
     window()->show();
@@ -138,7 +138,7 @@ void TestGroupViews::groupView()
     w->listGroupFonts(QStringLiteral("My Group"));
 
     QCOMPARE(listedFamilies(), listed);
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     for (int i = 0; i < listed.size(); ++i) {
         const QString path = kit.familyFile(listed.at(i));
         QVERIFY(!path.isEmpty());
@@ -223,7 +223,7 @@ void TestGroupViews::ungrouped()
     Preferences::instance().setFilterStyles(filterStyles);
     Preferences::instance().setFilterChars(filterChars);
 
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     QStringList expected;
     for (const QString &family : kit.families()) {
         static const QStringList grouped{"Beta Italic", "Zeta 2 Black", "User Script"};
@@ -350,7 +350,7 @@ void TestGroupViews::collectionView()
     cell.rect = image.rect();
     cell.font = mainList()->font();
     w->mainList()->MainListbox_CellTextPaint(cell);
-    QVERIFY(platform::FontKit::instance().hasFamily(cell.font.family()));
+    QVERIFY(fonts::FontKit::instance().hasFamily(cell.font.family()));
 
     const QStringList before = rowTexts();
     w->sampleBar()->boldBtn()->click();

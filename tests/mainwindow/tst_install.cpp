@@ -2,10 +2,10 @@
 // their files moved into the user's Fonts folder, every failure said.
 
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
@@ -108,7 +108,7 @@ void TestInstall::init()
 void TestInstall::cleanup()
 {
     QFile::setPermissions(Sandbox::userFontsDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::FontKit::instance().setUserFontsFolder(QString());
+    fonts::FontKit::instance().setUserFontsFolder(QString());
 }
 
 void TestInstall::listDownloads()
@@ -148,7 +148,7 @@ void TestInstall::installTwo()
     QVERIFY(others.contains(QStringLiteral("Install Gamma")));
     QVERIFY(!others.contains(QStringLiteral("Install Beta")));
     // And this program draws them from their new place.
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     QCOMPARE(kit.familyFile(QStringLiteral("Install Alpha")), Sandbox::userFontsDir() + QLatin1Char('/') + alphaFile);
 
     // Installed fonts have left the cache: listing the folder again shows what is left there.
@@ -160,7 +160,7 @@ void TestInstall::installTwo()
 
 void TestInstall::fontsFolderNotWritable()
 {
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     QFile::setPermissions(Sandbox::userFontsDir(), QFile::ReadOwner | QFile::ExeOwner);
     QFile probe(Sandbox::userFontsDir() + QStringLiteral("/probe"));
     if (probe.open(QIODevice::WriteOnly)) {
@@ -496,7 +496,7 @@ void TestInstall::quitDuringInstall()
     // When the quit is taken, no reading of the fonts is left running for windows nobody sees.
     bool readingAtQuit = true;
     connect(app, &platform::Application::quitRequested, this,
-            [&] { readingAtQuit = platform::FontKit::instance().isRereading(); });
+            [&] { readingAtQuit = fonts::FontKit::instance().isRereading(); });
     window()->installSelectedFonts();
     // The install stopped at the quit, the windows left the screen at once, and the quit went
     // on once the files in hand were placed: nothing is read again for windows nobody sees.
@@ -510,7 +510,7 @@ void TestInstall::quitDuringInstall()
     QCOMPARE(there.size() + installed.size(), count);
     QVERIFY(!installed.isEmpty() && !there.isEmpty());
     for (const QString &name : installed)
-        QVERIFY(platform::FontKit::isFontFile(Sandbox::userFontsDir() + QLatin1Char('/') + name));
+        QVERIFY(fonts::FontKit::isFontFile(Sandbox::userFontsDir() + QLatin1Char('/') + name));
     QVERIFY(!m_messages.contains(QStringLiteral("Selected font(s) installed.")));
     app->resetQuitting();
 }

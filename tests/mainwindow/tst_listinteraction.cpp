@@ -4,6 +4,8 @@
 
 #include "catalogue/DictGlobals.h"
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
 #include "mainwindow/CharacterDisplayGlyphs.h"
 #include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -12,8 +14,6 @@
 #include "platform/Desktop.h"
 #include "platform/Application.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -137,7 +137,7 @@ void TestListInteraction::initTestCase()
     Preferences::instance().setVSize(QStringLiteral("24"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-    m_families = platform::FontKit::instance().families();
+    m_families = fonts::FontKit::instance().families();
     QVERIFY(m_families.size() >= 6);
 }
 
@@ -300,13 +300,13 @@ void TestListInteraction::groupLineFindsLegacyNames()
     const auto files = testsupport::FontMaker::makeLegacyNamedFamily(QStringLiteral("Quill Legacy"),
                                                                      Sandbox::tempDir() + QStringLiteral("/legacy"));
     for (const QString &file : files)
-        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+        QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     writeFile(groupsDir() + QStringLiteral("/Old"), "Quill Legacy Condensed Medium\n");
     writeFile(groupsDir() + QStringLiteral("/New"), "quill legacy\n");
     QCOMPARE(window()->mainList()->getMyGroup(QStringLiteral("Quill Legacy")), QStringLiteral("Groups: New, Old"));
     QCOMPARE(window()->mainList()->getMyGroup(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: none"));
     for (const QString &file : files)
-        platform::FontKit::instance().deactivate(file);
+        fonts::FontKit::instance().deactivate(file);
 }
 
 void TestListInteraction::fontBookViewKeepsGroupLine()
@@ -727,9 +727,9 @@ void TestListInteraction::paintText()
         cell.color = Qt::black;
         QVERIFY(w->mainList()->MainListbox_CellTextPaint(cell));
     }
-    const platform::RenderedSample sample = platform::FontRenderer::instance().sample(
+    const fonts::RenderedSample sample = fonts::FontRenderer::instance().sample(
         m_families.at(2), list()->cell(5, 0), slider, bold, italic, Qt::black, Qt::white);
-    QCOMPARE(sample.kind, platform::RenderedSample::Phrase);
+    QCOMPARE(sample.kind, fonts::RenderedSample::Phrase);
     QImage expected(rect.size(), QImage::Format_ARGB32_Premultiplied);
     expected.fill(Qt::white);
     {
@@ -748,7 +748,7 @@ void TestListInteraction::paintText()
     QCOMPARE(name.pixelSize(), 12);
     QVERIFY(!name.bold());
     QVERIFY(!name.italic());
-    QCOMPARE(name.family(), platform::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
+    QCOMPARE(name.family(), fonts::FontKit::instance().resolveFamily(QStringLiteral("lucida grande")));
     CatalogueState::instance().setStyle(false, false);
 }
 
@@ -798,12 +798,12 @@ void TestListInteraction::characterDisplayDrawsOnlyTheFamilysGlyphs()
     faceSpec.characters = {{U'a', U'a'}, {U'b', U'b'}, {U'c', U'c'}};
     const QString file = testsupport::FontMaker::makeFontFile(faceSpec, Sandbox::tempDir() + QStringLiteral("/abc"),
                                                              QStringLiteral("abc.ttf"));
-    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     window()->listFontsFast(QStringLiteral("All"));
     click(1);
     QCOMPARE(CatalogueState::instance().family(), faceSpec.family);
     QVERIFY(darkPixels().second != firstImage);
-    platform::FontKit::instance().deactivate(file);
+    fonts::FontKit::instance().deactivate(file);
 }
 
 QUILLORY_TEST_MAIN(TestListInteraction)

@@ -2,12 +2,12 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "mainwindow/MainList.h"
 #include "platform/Application.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
 #include "support/FontMaker.h"
@@ -68,7 +68,7 @@ void TestLocations::initTestCase()
         QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Scroll Family %1").arg(QChar(u'A' + i % 26)) + QString(i / 26, u'x'),
                                                       Sandbox::systemFontsDir())
                      .isEmpty());
-    platform::FontKit::instance().invalidate();
+    fonts::FontKit::instance().invalidate();
     Preferences::instance().setDefaultSampleText(QStringLiteral("Sample"));
     Preferences::instance().setVSize(QStringLiteral("30"));
     window()->show();

@@ -2,13 +2,13 @@
 // button and the disclosure triangle that shows or hides the character display.
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
-#include "platform/FallbackFamilies.h"
 #include "platform/DisclosureTriangle.h"
 #include "platform/FolderItem.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
 #include "support/FontMaker.h"
@@ -71,7 +71,7 @@ int inkRowsOfText(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     // As the field draws it: what its font lacks in the fallback families.
-    layout.setFormats(platform::FallbackFamilies::instance().fallbackRanges(text, font));
+    layout.setFormats(fonts::FallbackFamilies::instance().fallbackRanges(text, font));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -128,13 +128,13 @@ void TestSamplePhrase::initTestCase()
     tall.lineScale = 3.0;
     const QString file = FontMaker::makeFontFile(tall, Sandbox::tempDir(), QStringLiteral("TallChess.ttf"));
     QVERIFY(!file.isEmpty());
-    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
 
     Preferences::instance().setDefaultSampleText(kSample);
     Preferences::instance().setVSize(QStringLiteral("24"));
     window()->show();
     QVERIFY(QTest::qWaitForWindowExposed(window()));
-    m_families = platform::FontKit::instance().families();
+    m_families = fonts::FontKit::instance().families();
 }
 
 void TestSamplePhrase::init()

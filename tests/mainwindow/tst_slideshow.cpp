@@ -2,10 +2,10 @@
 // a stop at either end of the list and on the cancel key, nothing after a stop.
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/MainList.h"
 #include "platform/Controls.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/Sandbox.h"

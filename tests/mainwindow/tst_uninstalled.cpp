@@ -2,13 +2,13 @@
 // program only and lists the families they add; later listings come from the activated-font
 // cache, which is keyed by the folder's path.
 
+#include "fonts/FontKit.h"
 #include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "settings/Preferences.h"
 #include "shell/ProjectPictures.h"
@@ -189,7 +189,7 @@ void TestUninstalled::folderListing()
     QCOMPARE(statusLine(), QStringLiteral("Downloaded Fonts: 3"));
     QCOMPARE(mainList()->listIndex(), 1);
     QCOMPARE(mainList()->textSize(), double(window()->Slider1()->value() + 2));
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     for (int row = 0; row < mainList()->listCount(); row += 2) {
         QCOMPARE(mainList()->rowPicture(row), ProjectPictures::ffIcon16x18());
         QCOMPARE(mainList()->cell(row + 1, 0), QStringLiteral("Sample"));
@@ -252,7 +252,7 @@ void TestUninstalled::nestedFolders()
     QCOMPARE(listedFamilies(), expected);
     QCOMPARE(statusLine(), QStringLiteral("Nest: %1").arg(expected.size()));
     // What was passed over was not activated either.
-    QCOMPARE(platform::FontKit::instance().hasFamily(QStringLiteral("Deep Family")), nested);
+    QCOMPARE(fonts::FontKit::instance().hasFamily(QStringLiteral("Deep Family")), nested);
 }
 
 void TestUninstalled::laterListingFromCache()
@@ -272,7 +272,7 @@ void TestUninstalled::laterListingFromCache()
     const auto recordsOfSecond = DictGlobals::aFonts;
 
     // The unchanged folder comes from the cache: nothing activated, no snapshot.
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QStringList activated = kit.activatedFiles();
     const QStringList snapshotNames = DictGlobals::fontFamilies;
 
@@ -308,7 +308,7 @@ void TestUninstalled::laterListingFromCache()
 // family keeps its own file for the rest of the run.
 void TestUninstalled::copyOfAnInstalledFamily()
 {
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QString installed = Sandbox::fixtureFile(QStringLiteral("Library Serif"));
     QCOMPARE(kit.familyFile(QStringLiteral("Library Serif")), installed);
     // Sorted before the installed file's path, so a copy would win the family's first file.
@@ -433,7 +433,7 @@ void TestUninstalled::badFilesDoNotStopTheWalk()
 
     chooseFolder(folder);
     QCOMPARE(listedFamilies(), (QStringList{QStringLiteral("Good Font"), QStringLiteral("Hidden Font")}));
-    QVERIFY(!platform::FontKit::instance().hasFamily(QStringLiteral("Cut Short")));
+    QVERIFY(!fonts::FontKit::instance().hasFamily(QStringLiteral("Cut Short")));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -464,7 +464,7 @@ void TestUninstalled::relistShowsTheFolder()
     const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Relisted")));
     FontMaker::makeFontFile(QStringLiteral("Relist Family"), folder);
     chooseFolder(folder);
-    const QStringList activated = platform::FontKit::instance().activatedFiles();
+    const QStringList activated = fonts::FontKit::instance().activatedFiles();
 
     window()->listFontsFast(QStringLiteral("All"));
     QVERIFY(listedFamilies().size() > 1);
@@ -475,7 +475,7 @@ void TestUninstalled::relistShowsTheFolder()
     QCOMPARE(statusLine(), QStringLiteral("Relisted: 1"));
     QCOMPARE(CatalogueState::instance().fontSetName(), QStringLiteral("uninstalled"));
     QVERIFY(DictGlobals::uninstalledListed);
-    QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+    QCOMPARE(fonts::FontKit::instance().activatedFiles(), activated);
 }
 
 // A folder whose files changed since its last listing lists what it holds now: in the same run
@@ -539,7 +539,7 @@ void TestUninstalled::changedFolderListsWhatItHolds()
     QCOMPARE(statusLine(), QStringLiteral("Changing: %1").arg(expected.size()));
     // Every family shows a file of the folder, drawn in its own face; a family the folder no
     // longer holds is not offered.
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     for (const QString &path : listedPaths())
         QVERIFY2(QFileInfo(path).absolutePath() == folder, qPrintable(path));
     for (const QString &family : expected)
@@ -565,7 +565,7 @@ void TestUninstalled::escapeStopsTheListing()
         FontMaker::makeFontFile(families.constLast(), folder);
     }
     const QStringList installed = listedFamilies();
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QStringList activatedBefore = kit.activatedFiles();
     platform::Walk::setRowsPerBreath(1);
 
@@ -616,7 +616,7 @@ void TestUninstalled::quitDuringTheListing()
     const QString folder = makeFolder(m_dir->filePath(QStringLiteral("Quitting")));
     for (int i = 0; i < 24; ++i)
         FontMaker::makeFontFile(QStringLiteral("Quitting %1").arg(QChar(u'A' + i)), folder);
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     const QStringList activatedBefore = kit.activatedFiles();
     platform::Walk::setRowsPerBreath(1);
     auto *app = platform::Application::instance();

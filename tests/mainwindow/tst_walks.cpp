@@ -3,12 +3,12 @@
 // activation sheet closes only as a cancel of the folder listing. The breath comes after every
 // row here, so the fixture's few families are enough.
 
+#include "fonts/FontKit.h"
 #include "mainwindow/ActivationSheet.h"
 #include "catalogue/CatalogueState.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "settings/Preferences.h"
 #include "shell/Module1.h"
 #include "support/FontMaker.h"
@@ -136,7 +136,7 @@ void TestWalks::secondRequestDoesNothing()
     QFETCH(QString, innerSet);
     if (outer == Listing::Ungrouped || outer == Listing::Folder)
         window()->listFontsFast(QStringLiteral("Library")); // the inner set is not the one shown
-    const QStringList activated = platform::FontKit::instance().activatedFiles();
+    const QStringList activated = fonts::FontKit::instance().activatedFiles();
 
     QStringList announced;
     connect(&CatalogueState::instance(), &CatalogueState::listingChanged, this,
@@ -146,7 +146,7 @@ void TestWalks::secondRequestDoesNothing()
 
     QVERIFY2(!announced.contains(innerSet), qPrintable(announced.join(QLatin1Char(','))));
     if (inner == Listing::Folder) {
-        QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+        QCOMPARE(fonts::FontKit::instance().activatedFiles(), activated);
         QVERIFY(window()->uninstalledFolders().isEmpty());
     }
     QVERIFY(!platform::busy());
@@ -183,7 +183,7 @@ void TestWalks::slideshowWaitsForAWalk()
 // back into the list.
 void TestWalks::closingTheSheetCancels()
 {
-    const QStringList activated = platform::FontKit::instance().activatedFiles();
+    const QStringList activated = fonts::FontKit::instance().activatedFiles();
     QPointer<FontViewerWindow> main = window();
     bool sheetWasOpen = false;
     QVERIFY(runInsideBreath(Listing::Folder, [&] {
@@ -195,7 +195,7 @@ void TestWalks::closingTheSheetCancels()
     QVERIFY(sheetWasOpen);
     QVERIFY(main);
     QVERIFY(!loadingWindow::existing());
-    QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+    QCOMPARE(fonts::FontKit::instance().activatedFiles(), activated);
     QVERIFY(window()->uninstalledFolders().isEmpty());
     QVERIFY(!platform::busy());
     QTRY_VERIFY(statusLine().startsWith(QStringLiteral("Installed Fonts: ")));
@@ -210,7 +210,7 @@ void TestWalks::closingTheSheetCancels()
 // included: each time nothing of the folder is kept, and the next listing finds all its families.
 void TestWalks::closingTheSheetAtEachBreath()
 {
-    const QStringList activated = platform::FontKit::instance().activatedFiles();
+    const QStringList activated = fonts::FontKit::instance().activatedFiles();
     int cancels = 0;
     for (int n = 1;; ++n) {
         int breaths = 0;
@@ -234,7 +234,7 @@ void TestWalks::closingTheSheetAtEachBreath()
             break;
         ++cancels;
         QVERIFY2(window()->uninstalledFolders().isEmpty(), qPrintable(QStringLiteral("breath %1").arg(n)));
-        QCOMPARE(platform::FontKit::instance().activatedFiles(), activated);
+        QCOMPARE(fonts::FontKit::instance().activatedFiles(), activated);
         QCOMPARE(loadingWindow::existing(), nullptr);
         // Listed afresh, in full.
         run(Listing::Folder);

@@ -1,3 +1,4 @@
+#include "fonts/PlatformFontServices.h"
 #include "platform/Application.h"
 #include "platform/QuitSignals.h"
 #include "support/Sandbox.h"
@@ -61,6 +62,7 @@ int runGoingProgram(int argc, char **argv, int quitSignal)
     lastMoments.armed = true;
     int code = -1;
     {
+        fonts::registerPlatformFontServices();
         platform::Application app(argc, argv);
         new platform::QuitSignals(&app);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {

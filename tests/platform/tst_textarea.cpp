@@ -4,9 +4,10 @@
 // offscreen here, and on a real X server (Xvfb) where an empty clipboard gives Qt's own text
 // control no data at all.
 
+#include "fonts/FontKit.h"
+#include "fonts/PlatformFontServices.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/TextArea.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -174,6 +175,7 @@ QString pasteInto(platform::TextArea &area)
 // and answers 0 when the program lived through them all.
 int pasteUnderX11(int argc, char **argv)
 {
+    fonts::registerPlatformFontServices();
     QApplication app(argc, argv);
     platform::hooks::messageBox = [](const QString &text) { std::printf("message: %s\n", qPrintable(text.left(40))); };
     platform::TextArea area;
@@ -229,8 +231,8 @@ void tst_TextArea::initTestCase()
     for (int k = 0; k < kPastedFamilies; ++k)
         QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Pasted Family %1").arg(k), dir).isEmpty());
     QVERIFY(!testsupport::FontMaker::makeFontFile(QStringLiteral("Cell Family"), dir).isEmpty());
-    platform::FontKit::instance().invalidate();
-    QVERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Pasted Family 0")));
+    fonts::FontKit::instance().invalidate();
+    QVERIFY(fonts::FontKit::instance().families().contains(QStringLiteral("Pasted Family 0")));
 }
 
 void tst_TextArea::init()
@@ -472,7 +474,7 @@ void tst_TextArea::pastedRunsAreDrawnInInstalledFamiliesOnly()
         if (any.hasProperty(QTextFormat::FontFamily))
             names << any.stringProperty(QTextFormat::FontFamily);
         for (const QString &name : std::as_const(names)) {
-            if (!platform::FontKit::instance().families().contains(name))
+            if (!fonts::FontKit::instance().families().contains(name))
                 notInstalled << name;
         }
     }

@@ -37,7 +37,7 @@ const QStringList kWidgetFree = {
     QStringLiteral("catalogue/ListPainting.h"), QStringLiteral("catalogue/ListPainting.cpp"),
     // Folders of uninstalled fonts: the favourites file and the folder walk.
     QStringLiteral("catalogue/FavoriteFolderFile.h"), QStringLiteral("catalogue/FavoriteFolderFile.cpp"),
-    QStringLiteral("platform/FontFiles.h"), QStringLiteral("platform/FontFiles.cpp"),
+    QStringLiteral("fonts/FontFiles.h"), QStringLiteral("fonts/FontFiles.cpp"),
 };
 
 struct Include {
@@ -138,17 +138,18 @@ QString folderOf(const QString &file)
 // The floors of the source tree, bottom up. A file includes its own folder and the floors
 // below it; the folders of one floor include none of each other. The composition root
 // (shell/App and main.cpp) stands above everything and may include anything.
-constexpr int kCompositionRoot = 6;
+constexpr int kCompositionRoot = 7;
 
 int floorOf(const QString &file)
 {
     static const QHash<QString, int> floors = {
         {QStringLiteral("platform"), 0},
-        {QStringLiteral("catalogue"), 1},
-        {QStringLiteral("settings"), 2},
-        {QStringLiteral("shell"), 3},
-        {QStringLiteral("groups"), 4}, {QStringLiteral("display"), 4}, {QStringLiteral("specimens"), 4},
-        {QStringLiteral("mainwindow"), 5},
+        {QStringLiteral("fonts"), 1},
+        {QStringLiteral("catalogue"), 2},
+        {QStringLiteral("settings"), 3},
+        {QStringLiteral("shell"), 4},
+        {QStringLiteral("groups"), 5}, {QStringLiteral("display"), 5}, {QStringLiteral("specimens"), 5},
+        {QStringLiteral("mainwindow"), 6},
     };
     if (file == QLatin1String("main.cpp") || file.startsWith(QLatin1String("shell/App.")))
         return kCompositionRoot;
@@ -306,7 +307,8 @@ void TestIncludeEdges::platformIncludesNothingOfTheProgram()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
-// The same check on a small tree where the platform layer includes a shell header.
+// The same check on a small tree where the platform layer includes a shell header and a header
+// of the program's fonts.
 void TestIncludeEdges::theCheckSeesAProgramHeader()
 {
     QTemporaryDir dir;
@@ -315,9 +317,11 @@ void TestIncludeEdges::theCheckSeesAProgramHeader()
     QDir(dir.path()).mkpath(QStringLiteral("shell"));
     QFile bad(dir.filePath(QStringLiteral("platform/Controls.cpp")));
     QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("#include \"platform/Controls.h\"\n#include <QWidget>\n  #  include \"shell/ProjectPictures.h\"\n");
+    bad.write("#include \"platform/Controls.h\"\n#include <QWidget>\n  #  include \"shell/ProjectPictures.h\"\n"
+              "#include \"fonts/FallbackFamilies.h\"\n");
     bad.close();
-    QCOMPARE(platformEdges(dir.path()), QStringList{"platform/Controls.cpp -> shell/ProjectPictures.h"});
+    QCOMPARE(platformEdges(dir.path()), (QStringList{"platform/Controls.cpp -> shell/ProjectPictures.h",
+                                                     "platform/Controls.cpp -> fonts/FallbackFamilies.h"}));
 }
 
 void TestIncludeEdges::widgetFreePartsReachNoWidgetHeader()
@@ -378,8 +382,9 @@ void TestIncludeEdges::noFolderIncludesAFloorAboveIt()
 
 // The checks on a small tree of their own: a window member defined in groups/, a catalogue
 // file that includes a panel and one that reaches a widget through a platform header, a circle
-// between two folders beside one inside a folder, and includes up a floor and across one
-// beside the composition root's, which may include anything.
+// between two folders beside one inside a folder, and includes up a floor (from the fonts
+// above the platform layer too) and across one beside the composition root's, which may include
+// anything.
 void TestIncludeEdges::theChecksSeeWhatTheyForbid()
 {
     QTemporaryDir dir;
@@ -402,6 +407,8 @@ void TestIncludeEdges::theChecksSeeWhatTheyForbid()
     writeFile(root + QStringLiteral("/shell/B.h"), "");
     writeFile(root + QStringLiteral("/shell/App.cpp"), "#include \"mainwindow/FontViewerWindow.h\"\n");
     writeFile(root + QStringLiteral("/display/Window.cpp"), "#include \"groups/Sidebar.h\"\n");
+    writeFile(root + QStringLiteral("/fonts/Kit.h"), "#include \"platform/Box.h\"\n");
+    writeFile(root + QStringLiteral("/fonts/Kit.cpp"), "#include \"fonts/Kit.h\"\n#include \"groups/Sidebar.h\"\n");
 
     QCOMPARE(mainWindowMembersOutside(root), QStringList{"groups/Sidebar.cpp"});
     QCOMPARE(catalogueEdges(root), (QStringList{"catalogue/Rows.cpp -> groups/Sidebar.h",
@@ -409,6 +416,7 @@ void TestIncludeEdges::theChecksSeeWhatTheyForbid()
     QCOMPARE(circlesAcrossFolders(root), QStringList{"groups/Sidebar, mainwindow/FontViewerWindow"});
     QCOMPARE(upwardEdges(root), (QStringList{"catalogue/Rows.cpp -> groups/Sidebar.h",
                                              "display/Window.cpp -> groups/Sidebar.h",
+                                             "fonts/Kit.cpp -> groups/Sidebar.h",
                                              "groups/Sidebar.cpp -> mainwindow/FontViewerWindow.h"}));
 }
 

@@ -4,10 +4,10 @@
 // Built with AddressSanitizer this is what finds a window used after it was freed.
 
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/ActivationSheet.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/QuitSignals.h"
 #include "platform/Walk.h"
 #include "settings/Preferences.h"

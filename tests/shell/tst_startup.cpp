@@ -1,13 +1,13 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/FamilyRows.h"
 #include "display/DisplayWindow.h"
+#include "fonts/FontconfigStart.h"
+#include "fonts/FontKit.h"
 #include "groups/GroupEditorPanel.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
-#include "platform/FontKit.h"
-#include "platform/FontconfigStart.h"
 #include "platform/MenuBar.h"
 #include "platform/QuitSignals.h"
 #include "platform/Walk.h"
@@ -1016,11 +1016,11 @@ bool showsInk(QWidget *widget)
 class HeldFontReading
 {
 public:
-    HeldFontReading() { platform::FontconfigStart::instance().begin([this] { m_held.acquire(); }); }
+    HeldFontReading() { fonts::FontconfigStart::instance().begin([this] { m_held.acquire(); }); }
     ~HeldFontReading()
     {
         m_held.release();
-        QTRY_VERIFY(!platform::FontconfigStart::instance().isReading());
+        QTRY_VERIFY(!fonts::FontconfigStart::instance().isReading());
     }
     void release() { m_held.release(); }
 
@@ -1101,7 +1101,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QFETCH(QString, timer);
     // The test fires the timer itself.
     SplashWindow::setShowTime(60000);
-    auto &fonts = platform::FontconfigStart::instance();
+    auto &reading = fonts::FontconfigStart::instance();
     HeldFontReading held;
     App::instance()->Event_Open();
     QPointer<SplashWindow> splash = SplashWindow::existing();
@@ -1118,7 +1118,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     // The main window when the splash hands over to it, if it was made before: -1 when it was
     // not, else whether its list showed every family.
     int wholeAtClosing = -1;
-    const int rows = 2 * int(platform::FontKit::instance().families().size());
+    const int rows = 2 * int(fonts::FontKit::instance().families().size());
     connect(splash.data(), &SplashWindow::closing, this, [&fontAtClosing, &wholeAtClosing, rows] {
         fontAtClosing = QApplication::font().family();
         if (FontViewerWindow *main = FontViewerWindow::existing())
@@ -1142,7 +1142,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
         held.release();
     } else if (timer == QLatin1String("between")) {
         // Right as the reading ends, before the queued texts run.
-        connect(&fonts, &platform::FontconfigStart::ready, this, fire,
+        connect(&reading, &fonts::FontconfigStart::ready, this, fire,
                 static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
         held.release();
     } else if (timer == QLatin1String("listing")) {
@@ -1177,7 +1177,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
         QCOMPARE(wholeAtClosing, 1);
     else
         QVERIFY(wholeAtClosing != 0);
-    QVERIFY2(platform::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
+    QVERIFY2(fonts::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
     int mainWindows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())
         mainWindows += qobject_cast<FontViewerWindow *>(window) != nullptr;

@@ -1,10 +1,10 @@
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "shell/AutoButton.h"
 #include "specimens/CharSheetWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "support/FileBytes.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
@@ -259,7 +259,7 @@ void tst_CharSheet::sheetNotSavedKeepsTheOldFile()
 void tst_CharSheet::familyWhoseFileWentIsMarked()
 {
     const QString file = testsupport::FontMaker::makeFontFile(QStringLiteral("Gone Sheet"), Sandbox::userFontsDir());
-    QTRY_VERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Gone Sheet")));
+    QTRY_VERIFY(fonts::FontKit::instance().families().contains(QStringLiteral("Gone Sheet")));
     QVERIFY(QFile::remove(file));
     window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
     clickToolbar(QStringLiteral("ToolItem13"));
@@ -304,7 +304,7 @@ void tst_CharSheet::everyLineShowsAtTheFirstSize()
     QFile file(QDir(Sandbox::userFontsDir()).filePath(family + QStringLiteral(".ttf")));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(fontOfLineHeight(family, ems)) > 0);
     file.close();
-    QTRY_VERIFY(platform::FontKit::instance().families().contains(family));
+    QTRY_VERIFY(fonts::FontKit::instance().families().contains(family));
 
     window()->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Alpha Bold")));
     clickToolbar(QStringLiteral("ToolItem13"));

@@ -2,8 +2,8 @@
 // installed: Qt never looks through the other fonts for it. And the printable list gives its
 // fonts back when it closes.
 
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
-#include "platform/FontKit.h"
 #include "shell/App.h"
 #include "specimens/CharMapWindow.h"
 #include "specimens/CharSheetWindow.h"
@@ -92,7 +92,7 @@ QStringList lookupsBeyond(const QStringList &families)
 
 QString systemFamily()
 {
-    return platform::FontKit::instance().resolveFamily(QStringLiteral("System"));
+    return fonts::FontKit::instance().resolveFamily(QStringLiteral("System"));
 }
 
 // The families the glyphs of a text block are drawn from (characters from `from`, `length` long).
@@ -120,7 +120,7 @@ void setListRows(const QStringList &names)
         list->addRow(name);
         list->addRow(QStringLiteral("sample"));
         list->setCell(list->lastIndex(), 1, name);
-        list->setCell(list->lastIndex(), 2, platform::FontKit::instance().familyFile(name));
+        list->setCell(list->lastIndex(), 2, fonts::FontKit::instance().familyFile(name));
     }
     list->setListIndex(-1);
 }
@@ -168,8 +168,8 @@ void tst_FamilyFaces::initTestCase()
         QVERIFY(!FontMaker::makeFontFile(face, Sandbox::systemFontsDir(), FontMaker::defaultFileName(face.family))
                      .isEmpty());
     }
-    platform::FontKit::instance().invalidate();
-    platform::FontKit::instance().families();
+    fonts::FontKit::instance().invalidate();
+    fonts::FontKit::instance().families();
     QVERIFY(QFontDatabase::families().contains(fillerFamily(kFillerFamilies - 1)));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Quill Thaana")));
 

@@ -1,8 +1,8 @@
 #include "catalogue/CatalogueState.h"
+#include "fonts/FontKit.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "shell/AutoButton.h"
 #include "specimens/InfoWindow.h"
 #include "support/FontMaker.h"
@@ -252,7 +252,7 @@ void tst_FileInfo::infoOfAFileNotNamedInUtf8()
         ::close(fd);
     }
     FontViewerWindow *main = FontViewerWindow::instance();
-    QTRY_VERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Cafe Sans")));
+    QTRY_VERIFY(fonts::FontKit::instance().families().contains(QStringLiteral("Cafe Sans")));
     main->listFontsFast(QStringLiteral("All"));
     main->MainListbox()->setListIndex(testsupport::sampleRowOf(QStringLiteral("Cafe Sans")));
     emit main->sampleBar()->Canvas8()->action();

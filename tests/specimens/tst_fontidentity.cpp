@@ -1,7 +1,7 @@
+#include "fonts/FontKit.h"
 #include "mainwindow/EditorBtn.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
 #include "platform/TextArea.h"
 #include "specimens/FontIdentityWindow.h"
 #include "support/FontMaker.h"
@@ -77,8 +77,8 @@ void tst_FontIdentity::initTestCase()
         made << QStringLiteral("Pasted Family %1").arg(k);
     for (const QString &family : std::as_const(made))
         QVERIFY(!testsupport::FontMaker::makeFontFile(family, dir).isEmpty());
-    platform::FontKit::instance().invalidate();
-    QVERIFY(platform::FontKit::instance().families().contains(QStringLiteral("Arial Black")));
+    fonts::FontKit::instance().invalidate();
+    QVERIFY(fonts::FontKit::instance().families().contains(QStringLiteral("Arial Black")));
     FontViewerWindow::instance()->show();
     QVERIFY(QTest::qWaitForWindowExposed(FontViewerWindow::instance()));
 }

@@ -1,10 +1,10 @@
 #include "display/DisplayWindow.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
 #include "platform/MenuBar.h"
 #include "platform/WholeFile.h"
 #include "shell/App.h"
@@ -125,7 +125,7 @@ QStringList ownFontFamilies(int count)
             return {};
         families << family;
     }
-    platform::FontKit::instance().invalidate();
+    fonts::FontKit::instance().invalidate();
     return families;
 }
 
@@ -162,7 +162,7 @@ void activateScriptFonts()
         privateUse.characters.append({c, U'A' + (c - 0xE000) % 26});
     for (const FontMaker::FaceSpec &face : {arabic, privateUse}) {
         const QString file = FontMaker::makeFontFile(face, dir, FontMaker::defaultFileName(face.family));
-        QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+        QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     }
 }
 
@@ -260,7 +260,7 @@ void tst_WysiwygList::buildsOneEntryPerFamily()
     QCOMPARE(doc->toPlainText().split(QChar(QChar::ParagraphSeparator)).join(QLatin1Char('\n')).split(QLatin1Char('\n')),
              expected);
 
-    const QString systemFamily = platform::FontKit::instance().resolveFamily(QStringLiteral("System"));
+    const QString systemFamily = fonts::FontKit::instance().resolveFamily(QStringLiteral("System"));
     QTextBlock block = doc->begin();
     for (const QString &family : threeFamilies()) {
         const QTextCharFormat name = block.begin().fragment().charFormat();
@@ -362,7 +362,7 @@ void tst_WysiwygList::emptyPhraseAndEmptyList()
     QCOMPARE(window()->makeWysiwygList(), false);
     QString expected;
     for (const QString &family : threeFamilies()) {
-        const platform::RenderedSample row = platform::FontRenderer::instance().sample(family, QString(), 40, false, false, Qt::black);
+        const fonts::RenderedSample row = fonts::FontRenderer::instance().sample(family, QString(), 40, false, false, Qt::black);
         QVERIFY(row.marked() && !row.text.isEmpty());
         expected += family + QLatin1Char('\n') + row.text + QStringLiteral("  (") + row.caption + QStringLiteral(")\n");
     }
@@ -396,7 +396,7 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
     QFETCH(QString, shown);
     QFETCH(QString, mark);
     activateScriptFonts();
-    const platform::RenderedSample row = platform::FontRenderer::instance().sample(family, kPhrase, 40, false, false, Qt::black);
+    const fonts::RenderedSample row = fonts::FontRenderer::instance().sample(family, kPhrase, 40, false, false, Qt::black);
     if (shown == QLatin1String("*"))
         shown = row.text;
     if (shown.isEmpty())
@@ -448,7 +448,7 @@ void tst_WysiwygList::sampleInkStaysInItsEntry()
     deep.lineScale = 0.45;
     const QString file = FontMaker::makeFontFile(deep, Sandbox::tempDir() + QStringLiteral("/deep"),
                                                  FontMaker::defaultFileName(deep.family));
-    QCOMPARE(platform::FontKit::instance().activate(file, true), 0);
+    QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
     window()->EditField2()->setText(QStringLiteral("gjpqy Qg"));
     setListRows({deep.family, QStringLiteral("Library Serif")});
@@ -493,7 +493,7 @@ void tst_WysiwygList::colourSampleFitsTheBlock()
     const QString emojiFile = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
     if (!QFile::exists(emojiFile))
         QSKIP("No colour emoji font on this computer");
-    QCOMPARE(platform::FontKit::instance().activate(emojiFile, true), 0);
+    QCOMPARE(fonts::FontKit::instance().activate(emojiFile, true), 0);
     const QString family = QStringLiteral("Noto Color Emoji");
     setListRows({family});
     window()->Slider1()->setValue(size);
@@ -811,7 +811,7 @@ void tst_WysiwygList::windowAnswersWhileThePdfIsEnded()
     const auto restore = qScopeGuard([] { Sandbox::restoreFixtureFonts(); });
     const QStringList families = ownFontFamilies(300);
     QVERIFY(!families.isEmpty());
-    QVERIFY(platform::FontKit::instance().families().contains(families.last()));
+    QVERIFY(fonts::FontKit::instance().families().contains(families.last()));
     window()->Slider1()->setValue(12);
     setListRows(families);
     QCOMPARE(window()->makeWysiwygList(), false);
@@ -1178,7 +1178,7 @@ void tst_WysiwygList::drawsEachFamilyFromItsOwnFile()
         QVERIFY(font.write(testsupport::FontMaker::makeFont(QStringLiteral("Latin One"))) > 0);
     }
     const QString gone = testsupport::FontMaker::makeFontFile(QStringLiteral("Gone Family"), Sandbox::userFontsDir());
-    platform::FontKit &kit = platform::FontKit::instance();
+    fonts::FontKit &kit = fonts::FontKit::instance();
     QTRY_VERIFY(kit.families().contains(QStringLiteral("Latin One")) && kit.families().contains(QStringLiteral("Gone Family")));
     QVERIFY(QFile::remove(gone));
     setListRows({QStringLiteral("Latin One"), QStringLiteral("Gone Family"), QStringLiteral("Alpha Bold")});

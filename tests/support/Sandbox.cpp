@@ -2,8 +2,9 @@
 
 #include "support/FontMaker.h"
 
+#include "fonts/FontKit.h"
+#include "fonts/PlatformFontServices.h"
 #include "platform/Application.h"
-#include "platform/FontKit.h"
 #include "platform/Picture.h"
 #include "settings/SplashWindow.h"
 #include "shell/ProjectPictures.h"
@@ -209,11 +210,11 @@ void Sandbox::installFixtureFonts()
 
 void Sandbox::applicationReady()
 {
-    platform::FontRoots roots;
+    fonts::FontRoots roots;
     roots.home = homeDir();
     roots.system = {systemFontsDir()};
     roots.library = {libraryFontsDir()};
-    auto &kit = platform::FontKit::instance();
+    auto &kit = fonts::FontKit::instance();
     kit.setRoots(roots);
     kit.setUserFontsFolder(userFontsDir());
     if (m_options.listFonts)
@@ -250,15 +251,15 @@ QStringList Sandbox::fixtureFamilies()
     return families;
 }
 
-QStringList Sandbox::fixtureFamilies(platform::FontLocation where)
+QStringList Sandbox::fixtureFamilies(fonts::FontLocation where)
 {
     QStringList families;
-    if (where == platform::FontLocation::System)
+    if (where == fonts::FontLocation::System)
         families << fixtureFamily();
-    const char *folder = where == platform::FontLocation::System ? "system"
-        : where == platform::FontLocation::Library               ? "library"
-        : where == platform::FontLocation::Users                 ? "user"
-                                                                 : "";
+    const char *folder = where == fonts::FontLocation::System ? "system"
+        : where == fonts::FontLocation::Library            ? "library"
+        : where == fonts::FontLocation::Users              ? "user"
+                                                              : "";
     for (const FixtureFont &font : kFixtureFonts) {
         if (qstrcmp(font.where, folder) == 0)
             families << QString::fromUtf8(font.family);
@@ -289,7 +290,7 @@ void Sandbox::restoreFixtureFonts()
     if (!g_sandbox)
         return;
     if (QCoreApplication::instance())
-        platform::FontKit::instance().deactivateAll();
+        fonts::FontKit::instance().deactivateAll();
     const QSet<QString> keep(g_sandbox->m_allFixtureFiles.cbegin(), g_sandbox->m_allFixtureFiles.cend());
     bool complete = true;
     for (const QString &root : {systemFontsDir(), libraryFontsDir(), userFontsDir()}) {
@@ -306,7 +307,7 @@ void Sandbox::restoreFixtureFonts()
         complete = complete && QFileInfo::exists(file);
     if (!complete && g_sandbox->m_options.installFixtureFonts)
         g_sandbox->installFixtureFonts();
-    platform::FontKit::instance().invalidate();
+    fonts::FontKit::instance().invalidate();
 }
 
 int runTestsWithApp(int argc, char **argv,
@@ -319,6 +320,8 @@ int runTestsWithApp(int argc, char **argv,
     int result = 0;
     {
         QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+        // As the program's start does, before the application object: the program's fonts.
+        fonts::registerPlatformFontServices();
         std::unique_ptr<QApplication> app = makeApp(argc, argv);
         // As the program's start does: the layout tables' pictures.
         platform::setPictureResolver(&ProjectPictures::byName);

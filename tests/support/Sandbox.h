@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 
 #include <functional>
 #include <memory>
@@ -85,7 +85,7 @@ public:
     // The default fixture families, sorted ignoring case (what the font kit lists at start).
     static QStringList fixtureFamilies();
     // Those of one location: Users, System or Library (sorted ignoring case).
-    static QStringList fixtureFamilies(platform::FontLocation where);
+    static QStringList fixtureFamilies(fonts::FontLocation where);
     // The file of a default fixture family's regular face ("" for another name).
     static QString fixtureFile(const QString &family);
     static QString fixtureBoldFile();  // the Bold face of fixtureFamily()

@@ -1,6 +1,6 @@
-#include "platform/NameText.h"
+#include "fonts/NameText.h"
 
-#include "platform/FallbackFamilies.h"
+#include "fonts/FallbackFamilies.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -8,7 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
-namespace platform {
+namespace fonts {
 
 std::function<void(const QString &, int, const QFont &)> NameText::drawnHook;
 
@@ -186,4 +186,4 @@ int NameText::missingGlyphs(const QString &text, const QFont &font)
     return countMissing(layout);
 }
 
-} // namespace platform
+} // namespace fonts

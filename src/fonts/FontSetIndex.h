@@ -10,7 +10,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace platform {
+namespace fonts {
 
 // Where each file's faces, and the fonts having characters of each page of the character
 // table (256 code points), stand in fontconfig's font sets: so that a question about one file
@@ -88,4 +88,4 @@ private:
     std::atomic<int> m_unindexedLists = 0;
 };
 
-} // namespace platform
+} // namespace fonts

@@ -14,7 +14,7 @@ class QTextDocument;
 class QLineEdit;
 class QTextEdit;
 
-namespace platform {
+namespace fonts {
 
 // The short list of installed families that draw the user's own text where the family it is
 // set in lacks a character: for each script (for characters of no script, each block of the
@@ -115,4 +115,4 @@ private:
     QHash<QFont, QFontMetricsF> m_listCoverage; // the same for the fonts of the short lists
 };
 
-} // namespace platform
+} // namespace fonts

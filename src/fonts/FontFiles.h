@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace fonts {
 
 // The family names of each face a font file holds, as fontconfig reads them (a face's names
 // in fontconfig's order, its typographic family first; a collection gives one entry per face).
@@ -48,4 +48,4 @@ struct FolderWalk
 };
 FolderWalk walkFolder(const QString &path, bool nested, const std::function<bool()> &breathe = {});
 
-} // namespace platform
+} // namespace fonts

@@ -1,7 +1,7 @@
-#include "platform/FontconfigStart.h"
+#include "fonts/FontconfigStart.h"
 
-#include "platform/FontKit.h"
-#include "platform/FontSetIndex.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontSetIndex.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,7 +12,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-namespace platform {
+namespace fonts {
 
 FontconfigStart &FontconfigStart::instance()
 {
@@ -95,4 +95,4 @@ void FontconfigStart::whenReady(QObject *context, std::function<void()> action)
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
-} // namespace platform
+} // namespace fonts

@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace platform {
+namespace fonts {
 
 // A name or phrase the user or a font brought (a group, folder, file or family name, a saved
 // phrase), drawn in an interface font: where the font lacks a character, the short list's
@@ -36,4 +36,4 @@ public:
     static std::function<void(const QString &shown, int missingGlyphs, const QFont &font)> drawnHook;
 };
 
-} // namespace platform
+} // namespace fonts

@@ -1,4 +1,4 @@
-#include "platform/InkMargins.h"
+#include "fonts/InkMargins.h"
 
 #include "platform/Text.h"
 #include "platform/TextArea.h"
@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -159,7 +159,7 @@ QMarginsF overhangOf(const QTextBlock &block, int start, int length)
     const auto measureSpan = [&](const QFont &font, int from, int to) {
         FontInk &ink = fonts.of(font);
         for (qsizetype i = from; i < to;) {
-            const char32_t ch = text::nextCodePoint(whole, i, to);
+            const char32_t ch = platform::text::nextCodePoint(whole, i, to);
             if (ch > U' ')
                 ink.add(reach, ch);
         }
@@ -220,8 +220,8 @@ InkMargins::InkMargins(QTextEdit *area)
     connect(doc, &QTextDocument::contentsChange, this, &InkMargins::measure);
     connect(doc, &QTextDocument::contentsChanged, this, &InkMargins::apply);
     // A paste by parts: once it is in, before its one layout.
-    if (auto *text = qobject_cast<TextArea *>(area))
-        connect(text, &TextArea::aboutToLayOutHeldText, this, &InkMargins::apply);
+    if (auto *text = qobject_cast<platform::TextArea *>(area))
+        connect(text, &platform::TextArea::aboutToLayOutHeldText, this, &InkMargins::apply);
     area->installEventFilter(this);
     apply();
 }
@@ -290,7 +290,7 @@ void InkMargins::measure(int from, int removed, int added)
         return;
     // A paste going in by parts is measured once it is in, in the fallback families its
     // characters are given then: its paragraphs are forgotten until then.
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isPasteGoingIn()) {
+    if (auto *text = qobject_cast<platform::TextArea *>(m_area); text && text->isPasteGoingIn()) {
         for (QTextBlock block = m_area->document()->findBlock(from); block.isValid() && block.position() <= from + added;
              block = block.next())
             block.setUserData(nullptr);
@@ -306,7 +306,7 @@ void InkMargins::measure(int from, int removed, int added)
         || m_area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
         || m_area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         return;
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isLayoutHeld())
+    if (auto *text = qobject_cast<platform::TextArea *>(m_area); text && text->isLayoutHeld())
         return;
     const QMarginsF wanted = margins();
     const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
@@ -362,7 +362,7 @@ void InkMargins::apply()
         return;
     }
     // A paste going in by parts: the margins it calls for are set once it is in.
-    if (auto *text = qobject_cast<TextArea *>(m_area); text && text->isPasteGoingIn()) {
+    if (auto *text = qobject_cast<platform::TextArea *>(m_area); text && text->isPasteGoingIn()) {
         release();
         return;
     }
@@ -410,4 +410,4 @@ QMarginsF InkMargins::lineInk(const QString &text, const QFont &font)
     return reach;
 }
 
-} // namespace platform
+} // namespace fonts

@@ -1,10 +1,10 @@
-#include "platform/FontSetIndex.h"
+#include "fonts/FontSetIndex.h"
 
 #include <QMutexLocker>
 
 #include <thread>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -261,10 +261,10 @@ FcFontSet *FontSetIndex::listHaving(char32_t ch, FcPattern *pattern, FcObjectSet
     return listed;
 }
 
-} // namespace platform
+} // namespace fonts
 
 // Every caller's FcFontMatch, Qt's among them, is the one above.
 extern "C" FcPattern *FcFontMatch(FcConfig *config, FcPattern *pattern, FcResult *result)
 {
-    return platform::FontSetIndex::instance().match(config, pattern, result);
+    return fonts::FontSetIndex::instance().match(config, pattern, result);
 }

@@ -1,5 +1,5 @@
+#include "fonts/FontKit.h"
 #include "platform/Application.h"
-#include "platform/FontKit.h"
 #include "platform/Walk.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
@@ -23,12 +23,12 @@
 
 #include <fontconfig/fontconfig.h>
 
-using platform::FontKit;
-using platform::FontLocation;
+using fonts::FontKit;
+using fonts::FontLocation;
 using testsupport::Sandbox;
 namespace FontMaker = testsupport::FontMaker;
 
-Q_DECLARE_METATYPE(platform::FontLocation)
+Q_DECLARE_METATYPE(fonts::FontLocation)
 
 namespace {
 
@@ -271,7 +271,7 @@ void TestFontKit::styleFacePicksTheFamilysOwnFiles()
     const auto files = activateQuillTest();
     for (const QString &file : files)
         QCOMPARE(kit.activate(file, true), 0);
-    const platform::FontFace face = kit.styleFace(QStringLiteral("quill test"), bold, italic);
+    const fonts::FontFace face = kit.styleFace(QStringLiteral("quill test"), bold, italic);
     QCOMPARE(face.file, files.value(expected));
     QCOMPARE(face.isItalic(), italic);
     QCOMPARE(face.isBold() != bold, otherWeight);
@@ -309,8 +309,8 @@ void TestFontKit::location()
 void TestFontKit::defaultRootsClassifyTheDistributionFolders()
 {
     auto &kit = FontKit::instance();
-    const platform::FontRoots saved = kit.roots();
-    platform::FontRoots roots = platform::FontRoots::defaults();
+    const fonts::FontRoots saved = kit.roots();
+    fonts::FontRoots roots = fonts::FontRoots::defaults();
     roots.home = QStringLiteral("/home/ann");
     kit.setRoots(roots);
     QCOMPARE(kit.location("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), FontLocation::System);

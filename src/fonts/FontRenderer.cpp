@@ -1,6 +1,6 @@
-#include "platform/FontRenderer.h"
+#include "fonts/FontRenderer.h"
 
-#include "platform/FontSetIndex.h"
+#include "fonts/FontSetIndex.h"
 #include "platform/PathNames.h"
 #include "platform/WholeFile.h"
 
@@ -22,7 +22,7 @@
 
 #include <sys/stat.h>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -75,7 +75,7 @@ bool isShowable(char32_t c)
 bool fileThere(const FontFace &face)
 {
     struct stat info;
-    return !face.file.isEmpty() && ::stat(encodePath(face.file).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return !face.file.isEmpty() && ::stat(platform::encodePath(face.file).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 RenderedSample notFound(const FontFace &face)
@@ -161,7 +161,7 @@ RenderSettings RenderSettings::forFace(const QString &file, int index, const QSt
     // fontconfig weighs the file first, so the answer is that face with the user's rules for
     // patterns and for fonts applied ("antialias false" for every font, "hintfull" below
     // some size, "rgba rgb" for one family).
-    const QByteArray path = encodePath(file);
+    const QByteArray path = platform::encodePath(file);
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8 *>(path.constData()));
     FcPatternAddInteger(pattern, FC_INDEX, index);
@@ -294,7 +294,7 @@ OpenFace *FontRenderer::Private::open(const FontFace &face, const QString &famil
     // mapped from its file is unmapped when it leaves the cache, and each unmapping stops every
     // processor the program ran on.
     QFile file;
-    if (openRegularFile(face.file, file) != FileRead::Status::Read)
+    if (platform::openRegularFile(face.file, file) != platform::FileRead::Status::Read)
         return nullptr;
     FT_Error error = 0;
     if (file.size() <= kFaceReadWholeLimit) {
@@ -302,7 +302,7 @@ OpenFace *FontRenderer::Private::open(const FontFace &face, const QString &famil
         error = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte *>(loaded->bytes.constData()),
                                    FT_Long(loaded->bytes.size()), FT_Long(face.index), &loaded->ft);
     } else {
-        error = FT_New_Face(library, encodePath(face.file).constData(), FT_Long(face.index), &loaded->ft);
+        error = FT_New_Face(library, platform::encodePath(face.file).constData(), FT_Long(face.index), &loaded->ft);
     }
     if (error != 0 || !loaded->ft) {
         loaded->ft = nullptr;
@@ -703,4 +703,4 @@ bool FontRenderer::covers(const QString &family, const QString &text)
     return open && open->covers(text);
 }
 
-} // namespace platform
+} // namespace fonts

@@ -2,9 +2,9 @@
 // best match for a face's file (what Qt asks for every face it loads) and the fonts having a
 // character (what the short lists of fallback families are chosen from), with fonts activated
 // for the process and fonts installed during the run among them.
-#include "platform/FallbackFamilies.h"
-#include "platform/FontKit.h"
-#include "platform/FontSetIndex.h"
+#include "fonts/FallbackFamilies.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontSetIndex.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -14,8 +14,8 @@
 
 #include <fontconfig/fontconfig.h>
 
-using platform::FontKit;
-using platform::FontSetIndex;
+using fonts::FontKit;
+using fonts::FontSetIndex;
 using testsupport::Sandbox;
 namespace FontMaker = testsupport::FontMaker;
 
@@ -272,9 +272,9 @@ void TestFontSetIndex::fontsHavingACharacterAreFontconfigsList()
 // for its language, the same as fontconfig's sort of every font gives.
 void TestFontSetIndex::shortListIsTheScriptsFamiliesInOrder()
 {
-    platform::FallbackFamilies::instance().clear();
+    fonts::FallbackFamilies::instance().clear();
     const char32_t thaana = kThaana.toUcs4().first();
-    const QStringList list = platform::FallbackFamilies::instance().familiesFor(thaana);
+    const QStringList list = fonts::FallbackFamilies::instance().familiesFor(thaana);
     FcPattern *pattern = FcPatternCreate();
     FcCharSet *characters = FcCharSetCreate();
     FcCharSetAddChar(characters, FcChar32(thaana));
@@ -289,7 +289,7 @@ void TestFontSetIndex::shortListIsTheScriptsFamiliesInOrder()
     FcResult result = FcResultNoMatch;
     FcFontSet *sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
     QStringList expected;
-    for (int i = 0; sorted && i < sorted->nfont && expected.size() < platform::FallbackFamilies::kShortList; ++i) {
+    for (int i = 0; sorted && i < sorted->nfont && expected.size() < fonts::FallbackFamilies::kShortList; ++i) {
         FcCharSet *has = nullptr;
         FcChar8 *family = nullptr;
         if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !FcCharSetHasChar(has, thaana)

@@ -9,7 +9,7 @@ class QString;
 class QTextBlock;
 class QTextEdit;
 
-namespace platform {
+namespace fonts {
 
 // Keeps every glyph of a text area's text drawn whole. A glyph's ink may reach past its advance:
 // the slant of an italic, a swash, a hook that reaches back under the letter before. Qt aligns
@@ -74,4 +74,4 @@ private:
     } m_typed;
 };
 
-} // namespace platform
+} // namespace fonts

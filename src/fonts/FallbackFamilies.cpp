@@ -1,7 +1,7 @@
-#include "platform/FallbackFamilies.h"
+#include "fonts/FallbackFamilies.h"
 
-#include "platform/FontKit.h"
-#include "platform/FontSetIndex.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontSetIndex.h"
 #include "platform/Text.h"
 #include "platform/TextArea.h"
 
@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <array>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -122,11 +122,11 @@ public:
 
     // The area's paste that goes in by parts holds its layout: the text is gone over once, when
     // the whole paste is in, before it is laid out.
-    void followHeldLayout(TextArea *area)
+    void followHeldLayout(platform::TextArea *area)
     {
         m_area = area;
         // The fonts the text held before the paste are let go in the same pass.
-        QObject::connect(area, &TextArea::aboutToLayOutHeldText, this, [this] { prune(); });
+        QObject::connect(area, &platform::TextArea::aboutToLayOutHeldText, this, [this] { prune(); });
     }
 
 protected:
@@ -245,7 +245,7 @@ private:
     // The fonts the text used when they were last counted.
     qsizetype m_inUse = 0;
     bool m_pruning = false;
-    QPointer<TextArea> m_area;
+    QPointer<platform::TextArea> m_area;
 };
 
 // Keeps a styled area's own font drawing its own glyphs alone: text typed with no format of
@@ -681,7 +681,7 @@ void FallbackFamilies::attach(QTextEdit *area)
         return;
     auto *fallback = new DocumentFallback(document);
     fallback->setObjectName(kAttached);
-    if (auto *styled = qobject_cast<TextArea *>(area))
+    if (auto *styled = qobject_cast<platform::TextArea *>(area))
         fallback->followHeldLayout(styled);
 }
 
@@ -692,4 +692,4 @@ void FallbackFamilies::attach(QLineEdit *field)
     (new FieldFallback(field))->setObjectName(kAttached);
 }
 
-} // namespace platform
+} // namespace fonts

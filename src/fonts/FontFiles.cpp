@@ -1,4 +1,4 @@
-#include "platform/FontFiles.h"
+#include "fonts/FontFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -252,4 +252,4 @@ QByteArray FolderWalk::signature() const
     return hash.result();
 }
 
-} // namespace platform
+} // namespace fonts

@@ -2,8 +2,8 @@
 // the main thread, beside Qt's reading, so that the main window's first listing spends none of
 // that time (hundreds of milliseconds with 20,000 families), and a font added after the
 // reading is still found.
-#include "platform/FontKit.h"
-#include "platform/FontconfigStart.h"
+#include "fonts/FontconfigStart.h"
+#include "fonts/FontKit.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -15,7 +15,7 @@
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
-using platform::FontKit;
+using fonts::FontKit;
 using testsupport::Sandbox;
 
 namespace {
@@ -48,7 +48,7 @@ void TestFontStart::firstIndexIsListedBesideTheReading()
     FontKit &kit = FontKit::instance();
     QCOMPARE(kit.rebuildCount(), 0);
     g_mainThread = QThread::currentThreadId();
-    auto &start = platform::FontconfigStart::instance();
+    auto &start = fonts::FontconfigStart::instance();
     start.begin();
     QTRY_VERIFY(!start.isReading());
 

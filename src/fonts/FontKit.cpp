@@ -1,6 +1,6 @@
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 
-#include "platform/FontSetIndex.h"
+#include "fonts/FontSetIndex.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
 #include "platform/Walk.h"
@@ -36,7 +36,7 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -147,7 +147,7 @@ static qint64 nowNs()
 static qint64 changedAt(const QString &file)
 {
     struct stat info;
-    if (::stat(encodePath(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(platform::encodePath(file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
     return qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
 }
@@ -264,7 +264,7 @@ static QList<FcPattern *> copyAppFonts(FcConfig *config, const std::function<boo
                 continue;
             // The pattern itself, one more reference to it: a copy of each would cost more
             // than reading the list when thousands of fonts are activated.
-            if (keep(decodePath(reinterpret_cast<const char *>(file)))) {
+            if (keep(platform::decodePath(reinterpret_cast<const char *>(file)))) {
                 FcPatternReference(set->fonts[i]);
                 copies << set->fonts[i];
             }
@@ -324,7 +324,7 @@ static void giveActivations(FcConfig *config, const Activations &activations)
 {
     setAppFonts(config, activations.patterns);
     for (const QString &file : activations.unread) {
-        const QByteArray path = encodePath(file);
+        const QByteArray path = platform::encodePath(file);
         FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.constData()));
     }
 }
@@ -412,7 +412,7 @@ bool FontKit::buildIndex(Index &index, const QString &user, const std::atomic<bo
             if (file[0] != '/')
                 continue;
             Face face;
-            face.file = decodePath(reinterpret_cast<const char *>(file));
+            face.file = platform::decodePath(reinterpret_cast<const char *>(file));
             FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
             FcPatternGetInteger(font, FC_WEIGHT, 0, &face.weight);
             FcPatternGetInteger(font, FC_SLANT, 0, &face.slant);
@@ -453,7 +453,7 @@ bool FontKit::buildIndex(Index &index, const QString &user, const std::atomic<bo
     for (Family &family : index.families) {
         auto &faces = family.faces;
         for (const Face &face : faces) {
-            if (hasRawBytes(face.file))
+            if (platform::hasRawBytes(face.file))
                 index.rawNamedFamilies.insert(foldCase(family.name));
         }
         std::sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
@@ -624,7 +624,7 @@ void FontKit::waitForReread(bool breathing)
     // Inside a walk, events run at once and then every breath until the worker ends. Once the
     // walk is asked to stop (the quit), its caller is let go at once: the re-read goes on,
     // the last index answering until the next families() takes it in.
-    Walk *walk = breathing ? Walk::current() : nullptr;
+    platform::Walk *walk = breathing ? platform::Walk::current() : nullptr;
     const bool wasWaiting = std::exchange(m_waitingForReread, m_waitingForReread || walk != nullptr);
     const auto waited = qScopeGuard([this, wasWaiting] { m_waitingForReread = wasWaiting; });
     const auto ready = [&job](std::chrono::milliseconds wait) {
@@ -661,7 +661,7 @@ void FontKit::takeReread(const std::shared_ptr<Reread> &job, bool breathing)
     }
     // Qt knows every new file before the index that names its family is taken in: until
     // then the last index answers, so no font is asked of Qt for a family it does not know.
-    Walk *walk = breathing ? Walk::current() : nullptr;
+    platform::Walk *walk = breathing ? platform::Walk::current() : nullptr;
     QElapsedTimer sinceBreath;
     sinceBreath.start();
     while (job->registered < job->freshFiles.size()) {
@@ -741,7 +741,7 @@ void FontKit::hideFiles(const QSet<QString> &files)
         if (lost) {
             family.regular = nearestFace(family, false, false);
             const bool raw = std::any_of(family.faces.cbegin(), family.faces.cend(),
-                                         [](const Face &face) { return hasRawBytes(face.file); });
+                                         [](const Face &face) { return platform::hasRawBytes(face.file); });
             if (!raw)
                 m_rawNamedFamilies.remove(foldCase(family.name));
         }
@@ -943,7 +943,7 @@ bool FontKit::isFontFile(const QString &path, QString *family)
     FT_Library library = freeType();
     if (!library || !QFileInfo(path).isFile())
         return false;
-    const QByteArray name = encodePath(path);
+    const QByteArray name = platform::encodePath(path);
     FT_Face face = nullptr;
     if (FT_New_Face(library, name.constData(), 0, &face) != 0 || !face)
         return false;
@@ -1043,7 +1043,7 @@ int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath, QStr
     if (checked != Success)
         return checked;
     const QString folder = QDir::cleanPath(userFontsFolder());
-    if (!makeFolders(folder, reason))
+    if (!platform::makeFolders(folder, reason))
         return MoveFailed;
     QString target = path;
     if (!isUnder(path, folder)) {
@@ -1052,7 +1052,7 @@ int FontKit::moveIntoUserFonts(const QString &file, QString *installedPath, QStr
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return AlreadyInstalled;
         QString why;
-        if (!moveFileWhole(path, target, &why)) {
+        if (!platform::moveFileWhole(path, target, &why)) {
             if (reason)
                 *reason = why;
             return QFileInfo(target).isSymLink() || QFileInfo::exists(target) ? AlreadyInstalled : MoveFailed;
@@ -1096,7 +1096,7 @@ void FontKit::installsDone(const QList<QPair<QString, QString>> &moved, AfterIns
     m_familiesValid = false;
     // A walk asked to stop meanwhile (the quit, mostly) reads nothing more: the next look at
     // the fonts lists them again.
-    if (const Walk *walk = Walk::current(); walk && walk->stopped()) {
+    if (const platform::Walk *walk = platform::Walk::current(); walk && walk->stopped()) {
         m_needReload = true;
         return;
     }
@@ -1131,7 +1131,7 @@ void FontKit::fileMoved(const QString &oldPath, const QString &newPath)
 // configuration).
 static bool rescanFolder(const QString &dir, FcConfig *config)
 {
-    const QByteArray path = encodePath(dir);
+    const QByteArray path = platform::encodePath(dir);
     if (FcCache *cache = FcDirCacheRescan(reinterpret_cast<const FcChar8 *>(path.constData()), config)) {
         FcDirCacheUnload(cache);
         return true;
@@ -1145,7 +1145,7 @@ static bool rescanFolder(const QString &dir, FcConfig *config)
 bool FontKit::refreshFolder(const QString &dir, bool breathing)
 {
     const QString folder = QDir::cleanPath(dir);
-    Walk *walk = breathing ? Walk::current() : nullptr;
+    platform::Walk *walk = breathing ? platform::Walk::current() : nullptr;
     if (!walk || walk->stopped()) {
         m_needReload = true;
         return rescanFolder(folder, nullptr);
@@ -1392,7 +1392,7 @@ QString FontKit::resolveFamily(const QString &requested)
 static QByteArray readFontFile(const QString &path)
 {
     constexpr qint64 kMaxFontFileBytes = 256 * 1024 * 1024;
-    const int fd = ::open(encodePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(platform::encodePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return {};
     QByteArray bytes;
@@ -1418,7 +1418,7 @@ void FontKit::giveQtRawNamedFaces(const QString &family)
     if (!found)
         return;
     for (const Face &face : found->faces) {
-        if (!hasRawBytes(face.file) || m_givenByBytes.contains(face.file))
+        if (!platform::hasRawBytes(face.file) || m_givenByBytes.contains(face.file))
             continue;
         m_givenByBytes.insert(face.file);
         const QByteArray bytes = readFontFile(face.file);
@@ -1469,4 +1469,4 @@ QFont FontKit::sampleFont(const QString &family, int pixelSize, bool bold, bool 
     return font;
 }
 
-} // namespace platform
+} // namespace fonts

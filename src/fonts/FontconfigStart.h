@@ -7,7 +7,7 @@
 
 class QThread;
 
-namespace platform {
+namespace fonts {
 
 // fontconfig's first reading of the installed fonts, and Qt's of fontconfig's list into its font
 // database, on a thread of its own. With its caches
@@ -47,4 +47,4 @@ private:
     std::atomic<bool> m_stop = false; // the program quits: the listing beside the reading gives up
 };
 
-} // namespace platform
+} // namespace fonts

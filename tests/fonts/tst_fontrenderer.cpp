@@ -2,8 +2,8 @@
 // sample of the font's own script, a run of its own characters, boxes for what it lacks, its
 // own bold and italic faces, and the right face of a collection file.
 
-#include "platform/FontKit.h"
-#include "platform/FontRenderer.h"
+#include "fonts/FontKit.h"
+#include "fonts/FontRenderer.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
@@ -12,13 +12,13 @@
 
 #include <sys/stat.h>
 
-using platform::FontKit;
-using platform::FontRenderer;
-using platform::RenderedSample;
+using fonts::FontKit;
+using fonts::FontRenderer;
+using fonts::RenderedSample;
 using testsupport::Sandbox;
 namespace FontMaker = testsupport::FontMaker;
 
-Q_DECLARE_METATYPE(platform::RenderedSample::Kind)
+Q_DECLARE_METATYPE(fonts::RenderedSample::Kind)
 
 namespace {
 
@@ -279,7 +279,7 @@ void TestFontRenderer::rowsAreCachedUntilTheFontsChange()
 void TestFontRenderer::subpixelGlyphsLieOnTheirGround()
 {
     auto &renderer = FontRenderer::instance();
-    platform::RenderSettings lcd;
+    fonts::RenderSettings lcd;
     lcd.antialias = true;
     lcd.hintStyle = 3;
     lcd.subpixel = 1;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FontKit.h"
+#include "fonts/FontKit.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,7 +12,7 @@
 struct _FcPattern;
 typedef struct _FcPattern FcPattern;
 
-namespace platform {
+namespace fonts {
 
 // How the desktop wants a face's glyphs drawn: fontconfig's answer for that face at that size,
 // the user's own rules (a family, a size, the whole desktop) taken in, as Qt's own text gets it.
@@ -99,4 +99,4 @@ private:
     std::unique_ptr<Private> d;
 };
 
-} // namespace platform
+} // namespace fonts

@@ -1,6 +1,6 @@
-#include "platform/NameStyle.h"
+#include "fonts/NameStyle.h"
 
-#include "platform/NameText.h"
+#include "fonts/NameText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,7 +10,7 @@
 #include <QStyleOption>
 #include <QtMath>
 
-namespace platform {
+namespace fonts {
 
 namespace {
 
@@ -169,4 +169,4 @@ QSize NameStyle::sizeFromContents(ContentsType type, const QStyleOption *option,
     return found;
 }
 
-} // namespace platform
+} // namespace fonts

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace fonts {
 
 // Where a font file lies: the user's own tree, the distribution's font folders, the fonts
 // installed for every user of the computer, or anywhere else.
@@ -280,4 +280,4 @@ private:
 // seconds a name with 20,000 families installed; draw such text in the area's own font.
 QString installedFamily(const QString &name);
 
-} // namespace platform
+} // namespace fonts

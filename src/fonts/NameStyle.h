@@ -2,7 +2,7 @@
 
 #include <QProxyStyle>
 
-namespace platform {
+namespace fonts {
 
 // The application's style over the desktop's own: the text it draws for widgets (labels,
 // buttons, pop-up menus' shown item, headings), menu items (menus and pop-up menus' lists) and
@@ -30,4 +30,4 @@ private:
     bool drawViewItem(const QStyleOption *option, QPainter *painter, const QWidget *widget) const;
 };
 
-} // namespace platform
+} // namespace fonts
