@@ -163,14 +163,18 @@ void GroupsWatcher::look(Grace grace)
 {
     GroupChanges changes;
     m_settle.stop();
-    const QSet<QString> touched = m_touched;
     Look now = look();
     // A group that went a moment ago without an edit of this program's may be back at once (a
-    // save with a backup): nothing is told until it is, or until it has been gone kGoneGraceMs.
+    // save with a backup): until it is, or until it has been gone kGoneGraceMs, it stands as it
+    // was, for the watcher and for every reader of the store (groupfiles::setGoneForAMoment).
     if (grace == Grace::ForGroupsGone && waitsForVanished(now)) {
-        m_touched += touched;
-        return;
+        for (auto gone = m_vanished.cbegin(); gone != m_vanished.cend(); ++gone)
+            now.stamps.insert(gone.key(), m_last.stamps.value(gone.key()));
+        now.names = groupNamesInOrder(now.stamps.keys(), m_last.names);
+    } else {
+        m_vanished.clear();
     }
+    groupfiles::setGoneForAMoment(m_vanished.keys(), {now.folderDevice, now.folderInode, now.folderBornNs});
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
@@ -300,6 +304,12 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
 
 bool GroupsWatcher::waitsForVanished(const Look &now)
 {
+    // A Groups folder made anew brings its groups with it.
+    if (now.folderDevice != m_last.folderDevice || now.folderInode != m_last.folderInode
+        || now.folderBornNs != m_last.folderBornNs || now.folder != m_last.folder) {
+        m_vanished.clear();
+        return false;
+    }
     const qint64 nowMs = m_clock.elapsed();
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
     // A file renamed to another name counts as gone too: an editor's save renames the old file to
@@ -477,18 +487,20 @@ void GroupsWatcher::readFolder(Look &now)
         stampFile(now.folder + QLatin1Char('/') + name, name, info, entry->d_ino, now);
     }
     ::closedir(dir);
+    now.names = groupNamesInOrder(now.stamps.keys(), m_last.names);
+}
+
+QStringList GroupsWatcher::groupNamesInOrder(QStringList names, const QStringList &before)
+{
     // The same groups as before stand in the same order.
-    if (now.stamps.size() == m_last.names.size()
-        && std::all_of(m_last.names.cbegin(), m_last.names.cend(), [&now](const QString &name) { return now.stamps.contains(name); })) {
-        now.names = m_last.names;
-        return;
-    }
-    now.names = now.stamps.keys();
+    if (names.size() == before.size() && QSet<QString>(names.cbegin(), names.cend()) == QSet<QString>(before.cbegin(), before.cend()))
+        return before;
     // In the folder's order, as the store lists the groups.
-    std::sort(now.names.begin(), now.names.end(), [](const QString &a, const QString &b) {
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int order = QString::compare(a, b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+    return names;
 }
 
 void GroupsWatcher::stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode,

@@ -151,8 +151,11 @@ private:
     // Tells what the thread read once no walk runs.
     void tellRead();
     // Whether a group file went from the folder without an edit of this program's less than
-    // kGoneGraceMs ago: the look is then told once it is back, or once that has passed.
+    // kGoneGraceMs ago (those are m_vanished): it then stands as it was until it is back, or
+    // until that has passed.
     bool waitsForVanished(const Look &now);
+    // The names in the folder's order; the order before when they are the same names.
+    static QStringList groupNamesInOrder(QStringList names, const QStringList &before);
     void eventSeen();
     void settled();
 

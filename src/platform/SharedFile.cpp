@@ -242,7 +242,7 @@ void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole 
         }
         if (lookAt(opened, limit, endsWhole, looks, keepLease, heldLongGoesBy) != Read::Status::NotYet)
             return;
-        if (waited.elapsed() >= waitMs || asideStopAsked())
+        if (waited.elapsed() >= waitMs)
             return;
         // A writer holding the file is waited for in short steps; a file settling, in longer ones.
         std::this_thread::sleep_for(std::chrono::milliseconds(looks.heldSinceNs ? 1 : 5));
@@ -575,6 +575,12 @@ void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint
     watched.changed = true;
     {
         const QMutexLocker lock(&m_mutex);
+        // A few at a time: edits in quick succession each hand one over, and every one holds a
+        // descriptor open.
+        if (m_watched.size() >= kMostWatched) {
+            ::close(m_watched.front().fd);
+            m_watched.erase(m_watched.begin());
+        }
         m_watched.push_back(std::move(watched));
     }
     QMetaObject::invokeMethod(this, [this] {

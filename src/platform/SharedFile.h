@@ -65,6 +65,8 @@ inline constexpr int kLingerMs = 100;
 // while a program holds it open for writing.
 inline constexpr int kWatchMs = 5000;
 inline constexpr int kWatchHeldMs = 60000;
+// How many files taken out are watched at once at most (the oldest goes first).
+inline constexpr int kMostWatched = 32;
 
 // Which file a path led to and what it was at a moment.
 struct Stamp {
