@@ -495,18 +495,29 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
             break;
         }
         const bool exchanged = placed == WholeFileWriter::Placed::Exchanged;
+        // Puts what the swap took out back in its place (a second exchange); false when it did not
+        // stay there: another program renamed its file over the new one meanwhile, and that file,
+        // the newer, went back in its place instead.
+        const auto giveBack = [&writer, &ours] {
+            if (!writer.giveBack())
+                return false;
+            if (stampAt(writer.replacedPath()).sameFile(ours))
+                return true;
+            writer.giveBack();
+            return false;
+        };
         if (exchanged) {
             // What the swap took out must be the file read, as it was read.
             const Stamp out = stampAt(writer.replacedPath());
             if (!out.sameFile(opened.read.stamp) || !unchanged(opened, rules.limit)) {
-                const Read takenOut = readWhole(decodeFileName(writer.replacedPath()), rules.limit);
-                if (writer.giveBack()) {
-                    if (takenOut.status == Read::Status::Whole)
-                        result.outForAnInstant.append({takenOut.bytes, *next});
-                    // Another program renamed its file over the new one between the two exchanges:
-                    // it is the newer, and goes back in its place.
-                    if (!stampAt(writer.replacedPath()).sameFile(ours))
-                        writer.giveBack();
+                // Read once it is back: a program that read the group meanwhile saw the new file.
+                Opened takenOut;
+                FileRead::Status status;
+                takenOut.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
+                if (giveBack() && takenOut.fd >= 0) {
+                    Looks looks;
+                    if (lookAt(takenOut, rules.limit, rules.endsWhole, looks, false, true) == Read::Status::Whole)
+                        result.outForAnInstant.append({takenOut.read.bytes, *next});
                 }
                 why = QStringLiteral("another program kept changing it");
                 continue;
@@ -519,7 +530,9 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // 5. A program that opened the file before the swap may still write into it: what the
         // swap took out goes back, and the edit begins again.
         if (existing && exchanged && !standsFor(opened, opened.leased ? kLingerLeasedMs : kLingerMs)
-            && stampAt(target).sameFile(ours) && writer.giveBack()) {
+            && stampAt(target).sameFile(ours)) {
+            if (!giveBack())
+                LateWrites::instance().watch(opened.release(), path, opened.read.bytes, rules.limit, rules.endsWhole);
             why = QStringLiteral("another program kept writing it without a pause");
             continue;
         }

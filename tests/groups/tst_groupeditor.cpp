@@ -167,6 +167,8 @@ void TestGroupEditor::initTestCase()
 void TestGroupEditor::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    // The last test's adds are not this one's: their files went with the folder.
+    GroupStore::forgetChanges();
     messages.clear();
     DictGlobals::uninstalledListed = false;
     window()->groupEditorPanel()->getGroups();
@@ -694,7 +696,7 @@ void TestGroupEditor::newGroup()
         QCOMPARE(popup()->currentIndex(), 0);
         return;
     }
-    QVERIFY(messages.isEmpty());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QVERIFY(!newGroupWindow::existing());
     QCOMPARE(readGroup(name), QByteArray());
     QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
