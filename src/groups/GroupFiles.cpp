@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -36,6 +37,58 @@ bool isGroupFile(const platform::FolderItem &item)
     return item.isValid() && item.isVisible() && item.isRegularFile();
 }
 
+namespace {
+
+// The groups gone for a moment (see setGoneForAMoment) and their folder; read on other threads
+// too.
+QMutex goneMutex;
+QStringList goneForAMoment;
+FolderIdentity goneFrom;
+
+// The groups gone for a moment from the Groups folder as it is now.
+QStringList goneNow()
+{
+    QStringList gone;
+    FolderIdentity from;
+    {
+        const QMutexLocker lock(&goneMutex);
+        gone = goneForAMoment;
+        from = goneFrom;
+    }
+    if (gone.isEmpty() || !(groupsFolderIdentity() == from))
+        return {};
+    return gone;
+}
+
+bool isGoneForAMoment(const platform::FolderItem &file)
+{
+    return file.parent().absolutePath() == groupsFolder().absolutePath() && goneNow().contains(file.name());
+}
+
+} // namespace
+
+FolderIdentity groupsFolderIdentity()
+{
+    FolderIdentity identity;
+    const platform::FolderItem groups = groupsFolder();
+    struct statx info {};
+    if (!groups.isValid()
+        || ::statx(AT_FDCWD, platform::encodeFileName(groups.absolutePath()).constData(), 0, STATX_INO | STATX_BTIME, &info) != 0)
+        return identity;
+    identity.device = (quint64(info.stx_dev_major) << 32) | info.stx_dev_minor;
+    identity.inode = quint64(info.stx_ino);
+    if (info.stx_mask & STATX_BTIME)
+        identity.bornNs = qint64(info.stx_btime.tv_sec) * 1'000'000'000 + info.stx_btime.tv_nsec;
+    return identity;
+}
+
+void setGoneForAMoment(const QStringList &groupNames, const FolderIdentity &folder)
+{
+    const QMutexLocker lock(&goneMutex);
+    goneForAMoment = groupNames;
+    goneFrom = folder;
+}
+
 QList<platform::FolderItem> groupFiles()
 {
     QList<platform::FolderItem> files;
@@ -47,6 +100,15 @@ QList<platform::FolderItem> groupFiles()
         const platform::FolderItem entry = groups.item(i);
         if (isGroupFile(entry))
             files << entry;
+    }
+    // In their places by name, as the folder lists them.
+    for (const QString &name : goneNow()) {
+        const auto place = std::find_if(files.cbegin(), files.cend(), [&name](const platform::FolderItem &file) {
+            const int order = QString::compare(file.name(), name, Qt::CaseInsensitive);
+            return order != 0 ? order > 0 : file.name() >= name;
+        });
+        if (place == files.cend() || place->name() != name)
+            files.insert(place - files.cbegin(), groups.child(name));
     }
     return files;
 }
@@ -219,7 +281,13 @@ EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Lo
         lastWhole().remove(file.absolutePath());
         break;
     case platform::shared::Read::Status::Missing:
-        lastWhole().remove(file.absolutePath());
+        // A group gone for a moment reads as it was last read whole, while one is known.
+        if (isGoneForAMoment(file)) {
+            now.status = Whole::NotYet;
+            now.reason = QStringLiteral("another program is saving it");
+        } else {
+            lastWhole().remove(file.absolutePath());
+        }
         break;
     }
     return now;

@@ -30,6 +30,22 @@ bool isGroupFile(const platform::FolderItem &item);
 // missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
 
+// Which Groups folder it is: a folder removed and made anew is another one, though the system
+// may give it the same number (its time of birth differs).
+struct FolderIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bornNs = 0;
+    bool operator==(const FolderIdentity &) const = default;
+};
+FolderIdentity groupsFolderIdentity();
+
+// Groups whose files went a moment ago from the Groups folder (`folder`) without an edit of the
+// program's (an editor's save renames a file to a backup, then makes it anew): while the watcher
+// waits for them to come back, they are listed still, and read as they were last read whole, as
+// long as the Groups folder is that one.
+void setGoneForAMoment(const QStringList &groupNames, const FolderIdentity &folder);
+
 // Removes what cut-short saves left in the Groups folder: regular files named exactly as the
 // whole-file writer names its temporary files (hidden, so never listed as groups) that no running
 // save holds locked, and nothing else: no link, folder or other hidden file, whatever its name

@@ -583,6 +583,8 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         Turn turn;
         turn.take();
         QString existing = existingName(name);
+        if (existing.isEmpty() && platform::shared::comesBack(file(name).absolutePath()))
+            existing = existingName(name);
         if (existing.isEmpty()) {
             if (!createMissing) {
                 failureText = QStringLiteral("the file '%1' no longer exists").arg(file(name).absolutePath());

@@ -22,35 +22,17 @@
 //
 // Another program may change a group's file at any time, so a write is an edit: each says what
 // it changes (add these members, remove these, move these there) and is applied to what the
-// file holds at that moment, read again through the guarded reader. Every line it does not
-// touch stays, with its bytes (a line that is not UTF-8 too) and its place; a list as some
-// window shows it is never written back. A file that cannot be read is never written over.
-// The file is put in place at once (a temporary file exchanged with it), and the change is
-// announced through the catalogue state's groupsChanged signal. An edit's reading, waiting and
-// writing are done on a thread of their own; one that takes longer than a moment lets the window
-// breathe as a walk does meanwhile (platform::runAside: other walks wait, and a close or quit
-// asked meanwhile comes after the edit), so that neither another program's writer nor a group of
-// megabytes holds the window.
-//
-// Writers at once: the program's processes take turns on the groups (a lock on a hidden file
-// in the Groups folder, held for each write's read, change and swap), so two of them editing
-// one group keep every member of both. A program that takes no lock is met as the file shows
-// it. Every read of a group's file for an edit waits until it is known to be whole (see
-// groupfiles::readWhole: no program holds it open for writing, or where the system cannot tell,
-// it stood still for a moment), so no edit is built on a file in the middle of being rewritten;
-// an edit whose group never stands still for two seconds gives up, Failed, and writes nothing.
-// Where the system grants no lease, nothing is appended to a group's file in place. Lines another
-// program appends while an edit places its file (found when the file is looked at just before
-// the swap, or in the file the swap replaced) follow the edit's lines; any other change found
-// there has the replaced file put back at once and the edit applied again to what the file then
-// holds, and so has a save of another program that wrote over the new file with what it read
-// before the swap (the group is watched for 10 ms after it, and looked at once more). An edit never puts in place a
-// file without a line of other programs that the file it read held, or that its swap took out,
-// unless it removes that line itself. What another program writes into the replaced file is
-// read once no program holds that file open for writing, or it stood still (up to two seconds);
-// what it writes there later goes to a file that is no longer the group, and is lost. An edit that other programs keep from landing gives up after a hundred rounds:
-// the group is left as they made it, and the edit answers Failed unless it already holds what
-// the edit asks.
+// file holds when it lands, through the one write protocol for shared files (platform/SharedFile.h:
+// a whole read, the change applied to it, a swap that lands only over exactly what was read).
+// Every line it does not touch stays, with its bytes (a line that is not UTF-8 too) and its
+// place; a list as some window shows it is never written back; a file that cannot be read is
+// never written over; a result past kMaxGroupFileSize is refused. The change is announced through
+// the catalogue state's groupsChanged signal. An edit's reading, waiting and writing are done on
+// a thread of their own; one that takes longer than a moment lets the window breathe as a walk
+// does meanwhile (platform::runAside: other walks wait, and a close or quit asked meanwhile comes
+// after the edit), so that neither another program's writer nor a group of megabytes holds the
+// window. The program's processes take turns on the groups (a lock on a hidden file in the
+// Groups folder, held for each edit), so that their edits seldom send each other round again.
 namespace GroupStore {
 
 enum class Result {

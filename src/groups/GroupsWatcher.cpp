@@ -70,7 +70,7 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
         if (platform::busy())
             eventSeen();
         else
-            lookNow();
+            look(Grace::ForGroupsGone);
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &GroupsWatcher::writeStarting);
     // What the user must know of another program's doing is told in a message, once the look or
@@ -121,7 +121,7 @@ void GroupsWatcher::settled()
         m_settle.start(kSettleMs);
         return;
     }
-    lookNow();
+    look(Grace::ForGroupsGone);
 }
 
 namespace {
@@ -137,6 +137,11 @@ GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
     for (FileRead &file : reads) {
         if (file.forView) {
             file.read = groupfiles::readEntriesNow(file.file, &file.looks);
+            // A file gone between the folder's look and its read may be in the middle of a save
+            // by a backup (renamed away, made anew): it is looked at again, and the folder's look
+            // tells whether it went.
+            if (file.read.status == groupfiles::Whole::Failed && file.read.reason.isEmpty())
+                file.read.status = groupfiles::Whole::NotYet;
         } else {
             file.read = groupfiles::readEntriesNow(file.file, nullptr);
             if (file.read.status != groupfiles::Whole::Read)
@@ -151,10 +156,25 @@ GroupsWatcher::Reads GroupsWatcher::read(Reads reads)
 
 void GroupsWatcher::lookNow()
 {
+    look(Grace::None);
+}
+
+void GroupsWatcher::look(Grace grace)
+{
     GroupChanges changes;
     m_settle.stop();
     Look now = look();
-    keepVanished(now);
+    // A group that went a moment ago without an edit of this program's may be back at once (a
+    // save with a backup): until it is, or until it has been gone kGoneGraceMs, it stands as it
+    // was, for the watcher and for every reader of the store (groupfiles::setGoneForAMoment).
+    if (grace == Grace::ForGroupsGone && waitsForVanished(now)) {
+        for (auto gone = m_vanished.cbegin(); gone != m_vanished.cend(); ++gone)
+            now.stamps.insert(gone.key(), m_last.stamps.value(gone.key()));
+        now.names = groupNamesInOrder(now.stamps.keys(), m_last.names);
+    } else {
+        m_vanished.clear();
+    }
+    groupfiles::setGoneForAMoment(m_vanished.keys(), {now.folderDevice, now.folderInode, now.folderBornNs});
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
@@ -282,46 +302,34 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
         GroupStore::tellContradicted(file->group, path, file->contradicted);
 }
 
-void GroupsWatcher::keepVanished(Look &now)
+bool GroupsWatcher::waitsForVanished(const Look &now)
 {
+    // A Groups folder made anew brings its groups with it.
+    if (now.folderDevice != m_last.folderDevice || now.folderInode != m_last.folderInode
+        || now.folderBornNs != m_last.folderBornNs || now.folder != m_last.folder) {
+        m_vanished.clear();
+        return false;
+    }
     const qint64 nowMs = m_clock.elapsed();
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
-    // A file that is there under another name was renamed: it went for good.
-    QSet<std::pair<quint64, quint64>> files;
-    for (const FileStamp &stamp : std::as_const(now.stamps))
-        files.insert({stamp.device, stamp.inode});
+    // A file renamed to another name counts as gone too: an editor's save renames the old file to
+    // a backup and makes a new one of the name.
     QHash<QString, qint64> vanished;
-    bool waiting = false;
     for (const QString &name : std::as_const(m_last.names)) {
-        const FileStamp last = m_last.stamps.value(name);
-        if (present.contains(name) || GroupStore::wentHere(name) || files.contains({last.device, last.inode}))
+        if (present.contains(name) || GroupStore::wentHere(name))
             continue;
         const qint64 since = m_vanished.value(name, nowMs);
-        if (nowMs - since >= kGoneGraceMs)
-            continue;
-        // It stands as it was, in its place, until the grace is over.
-        vanished.insert(name, since);
-        now.stamps.insert(name, m_last.stamps.value(name));
-        waiting = true;
+        if (nowMs - since < kGoneGraceMs)
+            vanished.insert(name, since);
     }
     m_vanished = vanished;
-    if (!waiting)
-        return;
-    QStringList names = now.names + vanished.keys();
-    if (QSet<QString>(names.cbegin(), names.cend()) == QSet<QString>(m_last.names.cbegin(), m_last.names.cend())) {
-        names = m_last.names;
-    } else {
-        // In the folder's order, as the store lists the groups.
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            const int order = QString::compare(a, b, Qt::CaseInsensitive);
-            return order != 0 ? order < 0 : a < b;
-        });
-    }
-    now.names = names;
+    if (vanished.isEmpty())
+        return false;
     QTimer::singleShot(kGoneGraceMs / 5, this, [this] {
         if (!m_vanished.isEmpty())
             eventSeen();
     });
+    return true;
 }
 
 QStringList GroupsWatcher::changedSinceLast(const Look &now) const
@@ -479,18 +487,20 @@ void GroupsWatcher::readFolder(Look &now)
         stampFile(now.folder + QLatin1Char('/') + name, name, info, entry->d_ino, now);
     }
     ::closedir(dir);
+    now.names = groupNamesInOrder(now.stamps.keys(), m_last.names);
+}
+
+QStringList GroupsWatcher::groupNamesInOrder(QStringList names, const QStringList &before)
+{
     // The same groups as before stand in the same order.
-    if (now.stamps.size() == m_last.names.size()
-        && std::all_of(m_last.names.cbegin(), m_last.names.cend(), [&now](const QString &name) { return now.stamps.contains(name); })) {
-        now.names = m_last.names;
-        return;
-    }
-    now.names = now.stamps.keys();
+    if (names.size() == before.size() && QSet<QString>(names.cbegin(), names.cend()) == QSet<QString>(before.cbegin(), before.cend()))
+        return before;
     // In the folder's order, as the store lists the groups.
-    std::sort(now.names.begin(), now.names.end(), [](const QString &a, const QString &b) {
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int order = QString::compare(a, b, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a < b;
     });
+    return names;
 }
 
 void GroupsWatcher::stampFile(const QString &path, const QString &name, const struct stat &info, quint64 entryInode,

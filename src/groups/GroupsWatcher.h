@@ -53,6 +53,7 @@ public:
     // it was: a write of the store's may have taken in another writer's change (it waited for
     // its turn, or met lines appended meanwhile), so every view shows what the file holds (as
     // this look read it, where it did).
+    // (Every group that went is told gone at once.)
     void lookNow();
     // File events were seen and are not told yet.
     bool isPending() const { return m_settle.isActive() || !m_readers.empty() || !m_toTell.empty(); }
@@ -105,6 +106,10 @@ private:
     };
 
     Look look();
+    // Looks, and tells what changed; with ForGroupsGone, a group that went without an edit of this
+    // program's is waited for a while first.
+    enum class Grace { None, ForGroupsGone };
+    void look(Grace grace);
     // The folders whose events tell a group made, removed or renamed, watched from now on.
     QStringList watchFolders(const platform::FolderItem &groups);
     // The group files in the folder, each with its stamp: a file looked at before is asked
@@ -145,9 +150,12 @@ private:
     void tell(GroupChanges changes, Reads reads);
     // Tells what the thread read once no walk runs.
     void tellRead();
-    // Group files gone from the look without an edit of this program's stand in it as they were
-    // while kGoneGraceMs has not passed since they went.
-    void keepVanished(Look &now);
+    // Whether a group file went from the folder without an edit of this program's less than
+    // kGoneGraceMs ago (those are m_vanished): it then stands as it was until it is back, or
+    // until that has passed.
+    bool waitsForVanished(const Look &now);
+    // The names in the folder's order; the order before when they are the same names.
+    static QStringList groupNamesInOrder(QStringList names, const QStringList &before);
     void eventSeen();
     void settled();
 

@@ -173,7 +173,9 @@ void FontViewerWindow::connectLocationsAndFavourites()
         if (!showsIt)
             return;
         MainListbox()->deleteAllRows();
-        StaticText5()->setText(platform::text::nameInLine(removed.name()) + QStringLiteral(": 0"));
+        // Nothing is listed any more: the status line names no folder, and the listing is empty.
+        StaticText5()->clear();
+        CatalogueState::instance().setListing(FontSet::Uninstalled, {});
         // The list no longer shows that folder: a later re-list must not bring it back.
         m_uninstalledFolderShown.clear();
     });

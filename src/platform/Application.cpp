@@ -318,10 +318,14 @@ static bool ownedBy(const QWidget *window, const QWidget *modal)
 
 // The shown modal window that keeps `window` from taking keys and clicks, or nullptr. A window
 // modal to its parent blocks that window and the windows that own it; one modal to the program
-// blocks every window but its own. The one in front is answered first.
+// blocks every window but its own. The one in front is answered first. The modal window shown
+// last is blocked by none, as Qt has it: two sheets that each took the other for their blocker
+// would hand the activation to each other without end.
 static QWidget *blockerOf(QWidget *window)
 {
     QWidget *front = QApplication::activeModalWidget();
+    if (window && window == front)
+        return nullptr;
     QWidgetList candidates = QApplication::topLevelWidgets();
     if (front)
         candidates.prepend(front);
@@ -371,20 +375,47 @@ bool Application::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         const bool quitKey = key->key() == Qt::Key_Q
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
-        // A question waits for its answer.
-        if (quitKey && widget && isQuestion(widget->window()))
-            return true;
-        if (quitKey && widget && qobject_cast<Window *>(widget->window())
-            && !windowHasQuitItem(widget->window())) {
-            QTimer::singleShot(0, this, [this] { quitCommand(); });
-            return true;
-        }
-        if (quitKey && widget && quitKeyOverMessage(widget->window()))
-            return true;
-        if (quitKey && widget && quitKeyOverDialog(widget->window()))
+        if (quitKey && widget && widget->window()->windowType() == Qt::Popup)
+            return quitKeyOverPopup(widget->window());
+        if (quitKey && widget && quitKeyOver(widget->window(), false))
             return true;
     }
     return QApplication::eventFilter(watched, event);
+}
+
+bool Application::quitKeyOver(QWidget *window, bool menuShut)
+{
+    // A question waits for its answer.
+    if (isQuestion(window))
+        return true;
+    // A window whose menu bar has Quit takes the key there, unless a popup kept it from the menu.
+    if (qobject_cast<Window *>(window) && (menuShut || !windowHasQuitItem(window))) {
+        QTimer::singleShot(0, this, [this] { quitCommand(); });
+        return true;
+    }
+    return quitKeyOverMessage(window) || quitKeyOverDialog(window);
+}
+
+// A popup (a text field's context menu, a completion list, a pop-up menu) takes every key while
+// it is up, Ctrl+Q among them, and stays until a click or another key closes it: Ctrl+Q closes
+// it and does what it does over the window under it.
+bool Application::quitKeyOverPopup(QWidget *popup)
+{
+    QWidget *under = popup->parentWidget() ? popup->parentWidget()->window() : activeWindow();
+    while (under && under->windowType() == Qt::Popup)
+        under = under->parentWidget() ? under->parentWidget()->window() : nullptr;
+    // Over a question the popup stays, and the question waits for its answer.
+    if (under && isQuestion(under))
+        return true;
+    while (QWidget *open = activePopupWidget()) {
+        if (!open->close())
+            break;
+    }
+    if (!under || !quitKeyOver(under, true)) {
+        m_quitAsked = true;
+        QTimer::singleShot(0, this, [this] { quitCommand(); });
+    }
+    return true;
 }
 
 static const char kInformingMessage[] = "quilloryInformingMessage";

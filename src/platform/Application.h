@@ -150,6 +150,10 @@ private:
     int m_modalLoops = 0;
     bool m_quitAfterModalLoops = false;
     void modalLoopEnded();
+    // What Ctrl+Q does over a window of the program; false when the key is left to the window.
+    // `menuShut`: a popup kept the key from the window's menu bar.
+    bool quitKeyOver(QWidget *window, bool menuShut);
+    bool quitKeyOverPopup(QWidget *popup);
     bool quitKeyOverMessage(QWidget *window);
     bool quitKeyOverDialog(QWidget *window);
     // Gives the activation a window took while a modal window blocks it back to that window.

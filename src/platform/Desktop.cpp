@@ -37,11 +37,13 @@ QWidget *ownerFor(QWidget *parent)
     return owner;
 }
 
-// A message's title: the title of the window it belongs to, else the program's name, so that no
-// message stands under a blank title bar.
-QString messageTitle(const QWidget *owner)
+// A message's title: the title of the window it belongs to (the one it was given), else the
+// program's name, so that no message stands under a blank title bar. A message given no window
+// stands over the window in front but is not that window's: over the update prompt it would
+// bear the prompt's title.
+QString messageTitle(const QWidget *parent, const QWidget *owner)
 {
-    if (owner && !owner->windowTitle().isEmpty())
+    if (parent && owner && !owner->windowTitle().isEmpty())
         return owner->windowTitle();
     const QString name = QApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Quillory") : name;
@@ -61,18 +63,20 @@ void plainMessage(QMessageBox *box)
     }
 }
 
-// Runs a one-button message on `owner` (none: a window of its own). While it runs its loop no
-// closed window is deleted and the quit waits (ModalLoop), so its owner stays; the box lives on
+// Runs a one-button message over the window of `parent` (none: over the window in front, or a
+// window of its own). While it runs its loop no closed window is deleted and the quit waits
+// (ModalLoop), so its owner stays; the box lives on
 // the heap all the same and is reached only through a guard after its loop: something that
 // deletes the owner anyway takes the box along, and nothing of either is touched again.
-void runMessage(const QString &text, QWidget *owner)
+void runMessage(const QString &text, QWidget *parent)
 {
     if (hooks::messageBox) {
         hooks::messageBox(text);
         return;
     }
+    QWidget *owner = ownerFor(parent);
     QPointer<QMessageBox> box = new QMessageBox(owner);
-    box->setWindowTitle(messageTitle(owner));
+    box->setWindowTitle(messageTitle(parent, owner));
     plainMessage(box);
     box->setText(text);
     box->setStandardButtons(QMessageBox::Ok);
@@ -89,7 +93,7 @@ void runMessage(const QString &text, QWidget *owner)
 
 void msgBox(const QString &text, QWidget *parent)
 {
-    runMessage(text, ownerFor(parent));
+    runMessage(text, parent);
 }
 
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent)
@@ -344,7 +348,7 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     if (hooks::confirm)
         return hooks::confirm(text);
     QPointer<QMessageBox> box = new QMessageBox(ownerFor(parent));
-    box->setWindowTitle(messageTitle(box->parentWidget()));
+    box->setWindowTitle(messageTitle(parent, box->parentWidget()));
     box->setIcon(QMessageBox::Warning);
     plainMessage(box);
     box->setText(text);

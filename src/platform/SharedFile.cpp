@@ -242,7 +242,7 @@ void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole 
         }
         if (lookAt(opened, limit, endsWhole, looks, keepLease, heldLongGoesBy) != Read::Status::NotYet)
             return;
-        if (waited.elapsed() >= waitMs || asideStopAsked())
+        if (waited.elapsed() >= waitMs)
             return;
         // A writer holding the file is waited for in short steps; a file settling, in longer ones.
         std::this_thread::sleep_for(std::chrono::milliseconds(looks.heldSinceNs ? 1 : 5));
@@ -361,11 +361,9 @@ void syncPlaced(const QByteArray &target, const Stamp &ours)
     ::close(fd);
 }
 
-// Waits a moment for a file that is missing to come back: a program that saves by renaming the
-// old file to a backup first, or a file system that hides a replaced file under another name
-// first, leaves the name empty for an instant.
-constexpr int kMissingGraceMs = 300;
-bool cameBack(const QString &path)
+} // namespace
+
+bool comesBack(const QString &path)
 {
     const QByteArray native = encodeFileName(path);
     QElapsedTimer waited;
@@ -378,8 +376,6 @@ bool cameBack(const QString &path)
     }
     return false;
 }
-
-} // namespace
 
 Stamp stampOf(int fd)
 {
@@ -416,7 +412,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
     for (int round = 0;; ++round) {
         if (round > 0 && asideStopAsked())
             return giveUp(QStringLiteral("it was stopped while another program changed it"));
-        const qint64 left = kEditWaitMs - clock.elapsed();
+        const qint64 left = (hooks::editWaitMs > 0 ? hooks::editWaitMs : kEditWaitMs) - clock.elapsed();
         if (left <= 0)
             return giveUp(why);
 
@@ -436,7 +432,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
             why = opened.read.reason;
             continue;
         case Read::Status::Missing:
-            if (cameBack(path))
+            if (comesBack(path))
                 continue;
             if (!rules.createMissing) {
                 result.status = Edit::Status::Missing;
@@ -499,18 +495,29 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
             break;
         }
         const bool exchanged = placed == WholeFileWriter::Placed::Exchanged;
+        // Puts what the swap took out back in its place (a second exchange); false when it did not
+        // stay there: another program renamed its file over the new one meanwhile, and that file,
+        // the newer, went back in its place instead.
+        const auto giveBack = [&writer, &ours] {
+            if (!writer.giveBack())
+                return false;
+            if (stampAt(writer.replacedPath()).sameFile(ours))
+                return true;
+            writer.giveBack();
+            return false;
+        };
         if (exchanged) {
             // What the swap took out must be the file read, as it was read.
             const Stamp out = stampAt(writer.replacedPath());
             if (!out.sameFile(opened.read.stamp) || !unchanged(opened, rules.limit)) {
-                const Read takenOut = readWhole(decodeFileName(writer.replacedPath()), rules.limit);
-                if (writer.giveBack()) {
-                    if (takenOut.status == Read::Status::Whole)
-                        result.outForAnInstant.append({takenOut.bytes, *next});
-                    // Another program renamed its file over the new one between the two exchanges:
-                    // it is the newer, and goes back in its place.
-                    if (!stampAt(writer.replacedPath()).sameFile(ours))
-                        writer.giveBack();
+                // Read once it is back: a program that read the group meanwhile saw the new file.
+                Opened takenOut;
+                FileRead::Status status;
+                takenOut.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
+                if (giveBack() && takenOut.fd >= 0) {
+                    Looks looks;
+                    if (lookAt(takenOut, rules.limit, rules.endsWhole, looks, false, true) == Read::Status::Whole)
+                        result.outForAnInstant.append({takenOut.read.bytes, *next});
                 }
                 why = QStringLiteral("another program kept changing it");
                 continue;
@@ -523,7 +530,9 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // 5. A program that opened the file before the swap may still write into it: what the
         // swap took out goes back, and the edit begins again.
         if (existing && exchanged && !standsFor(opened, opened.leased ? kLingerLeasedMs : kLingerMs)
-            && stampAt(target).sameFile(ours) && writer.giveBack()) {
+            && stampAt(target).sameFile(ours)) {
+            if (!giveBack())
+                LateWrites::instance().watch(opened.release(), path, opened.read.bytes, rules.limit, rules.endsWhole);
             why = QStringLiteral("another program kept writing it without a pause");
             continue;
         }
@@ -579,6 +588,12 @@ void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint
     watched.changed = true;
     {
         const QMutexLocker lock(&m_mutex);
+        // A few at a time: edits in quick succession each hand one over, and every one holds a
+        // descriptor open.
+        if (m_watched.size() >= kMostWatched) {
+            ::close(m_watched.front().fd);
+            m_watched.erase(m_watched.begin());
+        }
         m_watched.push_back(std::move(watched));
     }
     QMetaObject::invokeMethod(this, [this] {

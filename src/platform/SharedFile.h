@@ -65,6 +65,8 @@ inline constexpr int kLingerMs = 100;
 // while a program holds it open for writing.
 inline constexpr int kWatchMs = 5000;
 inline constexpr int kWatchHeldMs = 60000;
+// How many files taken out are watched at once at most (the oldest goes first).
+inline constexpr int kMostWatched = 32;
 
 // Which file a path led to and what it was at a moment.
 struct Stamp {
@@ -109,6 +111,12 @@ struct Looks {
     // Since when a program has held the file open for writing (0: not seen so).
     qint64 heldSinceNs = 0;
 };
+
+// A program that saves by renaming the old file to a backup first, or a file system that hides a
+// replaced file under another name first, leaves the name empty for an instant: whether something
+// has the name again within kMissingGraceMs.
+inline constexpr int kMissingGraceMs = 300;
+bool comesBack(const QString &path);
 
 // Reads the file once a read of it is known to be whole, trying for at most `waitMs` (0: one look).
 Read readWhole(const QString &path, qint64 limit, int waitMs = 0, const EndsWhole &endsWhole = endsAtLineEnd,
@@ -203,6 +211,8 @@ namespace hooks {
 // After the read (step 1) and after the swap (step 4).
 inline std::function<void()> afterRead;
 inline std::function<void()> afterSwap;
+// How long an edit waits before it gives up, in place of kEditWaitMs (0: kEditWaitMs).
+inline int editWaitMs = 0;
 } // namespace hooks
 
 } // namespace platform::shared

@@ -605,16 +605,6 @@ bool WholeFileWriter::prepare(bool sync)
     return true;
 }
 
-bool WholeFileWriter::append(const QByteArray &bytes)
-{
-    if (!m_prepared || m_fd < 0) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("the file was not written out");
-        return false;
-    }
-    return writeFully(m_fd, bytes.constData(), bytes.size(), m_error);
-}
-
 bool WholeFileWriter::finishWriting()
 {
     if (m_fd < 0)

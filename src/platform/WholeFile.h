@@ -155,9 +155,6 @@ public:
     // file once it is in place), so that the caller can look at the target once more just before
     // putInPlace() puts the new file there.
     bool prepare(bool sync = true);
-    // After prepare(): adds bytes at the end of the temporary file, unsynced (lines that another
-    // program added to the target since the caller last read it).
-    bool append(const QByteArray &bytes);
     enum class Placed {
         // In place; the file it replaced now lies at replacedPath() for the caller to look at,
         // until giveBack() or the writer's end (which removes it).

@@ -122,7 +122,12 @@ void FontURLs::ListBox1_DoubleClick()
 
 void FontURLs::PushButton1_Action()
 {
-    settings::showInFront(NewURLwindow::instance());
+    // A sheet of this window: it keeps this window still, and the window manager hands the
+    // keyboard back here when it closes.
+    NewURLwindow *dialog = NewURLwindow::instance();
+    if (dialog->parentWidget() != this)
+        dialog->setParent(this, dialog->windowFlags());
+    settings::showInFront(dialog);
 }
 
 void FontURLs::PushButton2_Action()

@@ -17,7 +17,7 @@ bool breaksTheSitesFile(const QString &text)
 } // namespace
 
 NewURLwindow::NewURLwindow()
-    : platform::Window(QStringLiteral("NewURLwindow"))
+    : platform::Window(QStringLiteral("NewURLwindow"), FontURLs::existing())
 {
     setWindowTitle(QStringLiteral("Add a Site"));
     setFrame(Sheet);

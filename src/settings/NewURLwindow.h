@@ -6,7 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The add-site dialog of the Font Links window: a site's name and URL.
+// The add-site dialog of the Font Links window, a sheet of it: a site's name and URL.
 class NewURLwindow : public platform::Window
 {
     Q_OBJECT

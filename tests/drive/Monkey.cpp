@@ -14,6 +14,7 @@
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
 #include "platform/Walk.h"
+#include "platform/Window.h"
 #include "settings/PrefWindow.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -26,7 +27,6 @@
 #include <QClipboard>
 #include <QColor>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -39,7 +39,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMetaProperty>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -106,26 +105,6 @@ QByteArray recordsLine(const QString &sampleSize, bool nestedFolders, bool check
            + flag(filterStyles) + " filterChars=" + flag(filterChars);
 }
 
-QByteArray preferencesLine()
-{
-    // The sample text is kept as the file keeps it: at most 255 bytes, cut at a character.
-    QByteArray line;
-    const QObject &prefs = Preferences::instance();
-    const QMetaObject *meta = prefs.metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        QByteArray value = property.read(&prefs).toString().toUtf8();
-        if (qstrcmp(property.name(), "defaultSampleText") == 0 && value.size() > 255) {
-            int cut = 255;
-            while (cut > 0 && (uchar(value.at(cut)) & 0xC0) == 0x80)
-                --cut;
-            value.truncate(cut);
-        }
-        line += property.name() + QByteArray("=") + value.toPercentEncoding() + ' ';
-    }
-    return line.trimmed();
-}
-
 void installDialogHooks(const Monkey::Options &options)
 {
     g_hookSeed = options.seed ^ 0x9e3779b97f4a7c15ULL;
@@ -182,16 +161,9 @@ void Monkey::waitForWindow()
         connect(&CatalogueState::instance(), &CatalogueState::groupWriteStarting, this, &Monkey::groupWriteStarting);
         connect(&CatalogueState::instance(), &CatalogueState::groupsChanged, this, &Monkey::groupWritten);
         tell("SHOWN");
-        const Preferences &settings = Preferences::instance();
-        tell("PREFS_LOADED "
-             + recordsLine(settings.vSize(), settings.gListNestedFonts(), settings.checkForNewVersion(),
-                           settings.defaultSampleText(), settings.gDisplayTextSize(), settings.filterStyles(),
-                           settings.filterChars()));
+        m_shown = true;
+        tell("PREFS_LOADED " + heldPreferences());
         tell("PREFS_PATH " + prefs::path().toUtf8());
-        const QString path = prefs::path();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            m_prefsBytes = file.readAll();
         QTimer::singleShot(0, this, &Monkey::tick);
         return;
     }
@@ -286,16 +258,34 @@ void Monkey::note(const QString &what)
         m_watch->setPhase(QStringLiteral("action ") + QString::fromUtf8(line));
 }
 
-void Monkey::checkPreferences()
+QByteArray Monkey::heldPreferences()
 {
-    QFile file(prefs::path());
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (bytes != m_prefsBytes) {
-        m_prefsBytes = bytes;
-        // What the preferences window held as it closed is what its save wrote.
-        tell("PREFS_SAVED " + QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex() + ' '
-             + (m_prefsAtClose.isEmpty() ? QByteArray("?") : m_prefsAtClose));
-    }
+    const Preferences &settings = Preferences::instance();
+    return recordsLine(settings.vSize(), settings.gListNestedFonts(), settings.checkForNewVersion(),
+                       settings.defaultSampleText(), settings.gDisplayTextSize(), settings.filterStyles(),
+                       settings.filterChars());
+}
+
+void Monkey::settlePreferences(bool loopEnded)
+{
+    if (m_prefsClosing.isEmpty())
+        return;
+    // A close refused or put off (a walk uses the window) saved nothing: its next close tells
+    // again. A closed window's save may wait for the answer to a message it shows.
+    auto *window = qobject_cast<platform::Window *>(m_closingPrefs.data());
+    if (window && !window->isClosed())
+        return;
+    if (!loopEnded && QApplication::activeModalWidget())
+        return;
+    tell("PREFS_COMMITTED " + std::exchange(m_prefsClosing, QByteArray()));
+}
+
+void Monkey::finish()
+{
+    // The event loop has ended: every close begun is over.
+    settlePreferences(true);
+    if (m_shown && m_ownQuit)
+        tell("PREFS_HELD " + heldPreferences());
 }
 
 void Monkey::tick()
@@ -330,7 +320,7 @@ void Monkey::tick()
     watchQuestions();
     act();
     --m_depth;
-    checkPreferences();
+    settlePreferences();
 }
 
 void Monkey::act()
@@ -868,9 +858,11 @@ void Monkey::printableList()
 {
     // Long work that ends: the printable list of a short main list (a small group chosen in
     // the sidebar first), and the monkey does nothing else until the build is over.
+    // Not inside a walk's breath either: the walk under this action cannot end while the monkey
+    // waits in it, and a quit would wait with it.
     FontViewerWindow *main = FontViewerWindow::existing();
     platform::Listbox *list = main ? main->MainListbox() : nullptr;
-    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling || m_depth > 1) {
+    if (!list || !usable(list) || QApplication::activeModalWidget() || m_modeling || m_depth > 1 || platform::busy()) {
         note(QStringLiteral("printable list: not now"));
         return;
     }
@@ -1037,6 +1029,7 @@ void Monkey::quitStep()
         QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
     } else {
         tell("QUIT no window left");
+        m_ownQuit = false;
         QApplication::quit();
     }
     QTimer::singleShot(300, this, &Monkey::quitStep);
@@ -1047,14 +1040,16 @@ void Monkey::quitStep()
 bool Monkey::eventFilter(QObject *watched, QEvent *event)
 {
     // The preferences window writes the file from its controls as it closes: what they hold
-    // then is what the next start must read.
+    // then is what the next start must read, once the close is over.
     if (event->type() == QEvent::Close) {
         if (auto *window = qobject_cast<PrefWindow *>(watched)) {
             const Preferences &settings = Preferences::instance();
-            m_prefsAtClose = recordsLine(settings.vSize().isEmpty() ? window->PopupMenu2()->currentText() : settings.vSize(),
+            m_closingPrefs = window;
+            m_prefsClosing = recordsLine(settings.vSize().isEmpty() ? window->PopupMenu2()->currentText() : settings.vSize(),
                                          window->CheckBox1()->isChecked(), window->CheckBox2()->isChecked(),
                                          window->EditField1()->text(), settings.gDisplayTextSize(),
                                          window->CheckBox3()->isChecked(), window->CheckBox4()->isChecked());
+            tell("PREFS_CLOSING " + m_prefsClosing);
         }
     }
     if (event->type() == QEvent::Show && watched->isWidgetType()) {

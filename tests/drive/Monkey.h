@@ -42,9 +42,12 @@ class HoldWatch;
 //   "ASKED\trename\t<group>\t<to>\t<ns>" the drive renamed a group
 //   "WINDOW\t<title>"                  a window showed for the first time in this start
 //   "PREFS_LOADED <records>"           the settings the start read (recordsLine)
-//   "PREFS_SAVED <sha1> <records>"     the preference file changed: its bytes' SHA-1 and the
-//                                        settings the preferences window held when it closed
-//                                        ("?" when the drive saw no close)
+//   "PREFS_CLOSING <records>"          the preferences window began to close holding these
+//                                        settings: its save may not be done yet
+//   "PREFS_COMMITTED <records>"        that close is over (its save done, any message it
+//                                        showed answered): the file holds these settings now
+//   "PREFS_HELD <records>"             the settings the program holds once its own quit has
+//                                        ended the event loop
 //   "ENDED <what> <ms>"                long work the monkey waited for came to its end
 // (<ns>: the monotonic clock when the answering action began.)
 class Monkey : public QObject
@@ -73,8 +76,8 @@ public:
     void begin();
     // Tells the watch what is being done.
     void setWatch(HoldWatch *watch) { m_watch = watch; }
-    // After the event loop: tells a save of the settings the quit made.
-    void finish() { checkPreferences(); }
+    // After the event loop: tells the save the quit made and the settings held at the end.
+    void finish();
 
 private:
     void waitForWindow();
@@ -94,7 +97,10 @@ private:
     QList<QWidget *> visibleChildren(QWidget *window, const char *className) const;
     void note(const QString &what);
     static void bringToFront(QWidget *window);
-    void checkPreferences();
+    // Tells the close of the preferences window as committed once it is over (at the end of
+    // the event loop, whatever is up).
+    void settlePreferences(bool loopEnded = false);
+    static QByteArray heldPreferences();
 
     void menuCommand();
     void shortcutKey();
@@ -145,7 +151,6 @@ private:
     int m_depth = 0;
     bool m_quitting = false;
     int m_quitSteps = 0;
-    QByteArray m_prefsBytes;
     HoldWatch *m_watch = nullptr;
     // Message boxes shown so far (a refusal tells one).
     int m_messages = 0;
@@ -159,8 +164,14 @@ private:
     QSet<QObject *> m_watchedQuestions;
     // The group files as they were before the program's write under way (while one is).
     std::optional<QHash<QString, QByteArray>> m_stampsBeforeWrite;
-    // The settings the preferences window held when it last closed: what its save wrote.
-    QByteArray m_prefsAtClose;
+    // The preferences window whose close is not told as committed yet, and the settings it held
+    // as it closed: what its save writes.
+    QPointer<QWidget> m_closingPrefs;
+    QByteArray m_prefsClosing;
+    // The window showed (the settings read were told), and the quit that ends the event loop is
+    // the program's own (not the monkey's QApplication::quit with no window left).
+    bool m_shown = false;
+    bool m_ownQuit = true;
     // Long work is under way that the monkey lets end: the ticks inside it wait.
     bool m_waitingForWork = false;
     QElapsedTimer m_firstListingWaited;
@@ -169,8 +180,6 @@ private:
     bool m_settled = false;
 };
 
-// The program's settings as one line of text, in a fixed order (what a start read).
-QByteArray preferencesLine();
 // The preference file's seven records as one line, in the file's order, each as the file keeps
 // it (a sample size and a display size as a start reads them, the sample text cut to what the
 // file holds).

@@ -28,14 +28,15 @@
 // so does a longest hold over the limit that the watch's polling missed.
 //
 // After every start it checks: the main window showed, the quit exited 0 with no sanitizer
-// report, a quit signal sent once the program took signals was told within the hold limit
-// (and a breath) and ended the program within a few seconds, with no more than a few actions
-// after it; every line the other program wrote into a group is still there, every family the
-// drive added to a group (and the program reported done) is in the group's file, no group file
-// disappeared without a delete or rename the drive asked for, a start that found the
-// preference file as the last save left it read what that save wrote, long work the drive
-// waited for ended, and no temporary file of the program's is left (after a SIGKILL one may
-// stay until the next start, which removes it). A failure prints the seed, the start, the
+// report, a quit signal sent once the program took signals was told within 4 s (whatever the
+// hold limit) and ended the program within 5 s, with no more than a few actions after it;
+// every line the other program wrote into a group is still there, every family the drive
+// added to a group (and the program reported done) is in the group's file, no group file
+// disappeared without a delete or rename the drive asked for, what the start set in
+// Preferences (the settings of each close of the window that was over, and what the program
+// held at its quit) is what its file reads as and what the next start reads, long work the
+// drive waited for ended, and no temporary file of the program's is left (after a SIGKILL one
+// may stay until the next start, which removes it). A failure prints the seed, the start, the
 // action it happened at and the command line that replays the run.
 //
 // Child mode (used by the drive itself):
@@ -49,12 +50,12 @@
 
 #include "platform/QuitSignals.h"
 #include "settings/PreferenceFile.h"
+#include "settings/Preferences.h"
 #include "settings/SplashWindow.h"
 #include "shell/App.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -429,6 +430,51 @@ void addSystemFontFolders(const QString &fontsConf)
         conf.write(text);
 }
 
+// What a start told of its preferences (the monkey's PREFS_ lines).
+struct PrefsTold {
+    QByteArray loaded;    // what it read at its start
+    QByteArray closing;   // a close of the preferences window not told over: its save may not be done
+    QByteArray committed; // what the last close that was over saved
+    QByteArray held;      // what it held once its own quit ended the event loop
+    int commits = 0;
+
+    void follow(const QByteArray &line)
+    {
+        if (line.startsWith("PREFS_LOADED ")) {
+            loaded = line.mid(13);
+        } else if (line.startsWith("PREFS_CLOSING ")) {
+            closing = line.mid(14);
+        } else if (line.startsWith("PREFS_COMMITTED ")) {
+            committed = line.mid(16);
+            closing.clear();
+            ++commits;
+        } else if (line.startsWith("PREFS_HELD ")) {
+            held = line.mid(11);
+        }
+    }
+};
+
+// A line of settings without its sample text: the window stores the text as the program's only
+// on OK, while its save writes what the field holds however it closes.
+QByteArray withoutSampleText(const QByteArray &records)
+{
+    QList<QByteArray> fields = records.split(' ');
+    fields.removeIf([](const QByteArray &field) { return field.startsWith("sampleText="); });
+    return fields.join(' ');
+}
+
+// The settings the preference file gives a start, read as the program's start reads it.
+QByteArray preferencesAsAStartReads(const QString &path)
+{
+    Preferences &settings = Preferences::instance();
+    settings.resetToLoadValues();
+    settings.assignDefaults();
+    prefs::assign(prefs::read(path), settings);
+    return drive::recordsLine(settings.vSize(), settings.gListNestedFonts(), settings.checkForNewVersion(),
+                              settings.defaultSampleText(), settings.gDisplayTextSize(), settings.filterStyles(),
+                              settings.filterChars());
+}
+
 // A sanitized program runs a few times slower.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int kSlowness = 3;
@@ -488,15 +534,23 @@ private:
     QString m_leaseProbe;
     // Long work the monkey waited for that ended.
     int m_workEnded = 0;
-    // The last save of the preference file a start told: the file's SHA-1 and the settings.
-    QByteArray m_lastSavedSha;
-    QByteArray m_lastSavedLine;
-    int m_prefsSaves = 0;
-    int m_prefsChecked = 0;
-    // A quit signal is taken within the hold limit and a breath (the program may be in a hold
-    // up to the limit when it comes), and ends the event loop a few seconds after.
-    int signalTakenLimitMs() const { return kSlowness * (qMax(m_run.holdMs, 1000) + 2000); }
-    int signalQuitLimitMs() const { return kSlowness * 5000; }
+    // What a start set in Preferences is what the next start reads: the settings a start in
+    // the world the last start left must read (any one of them: a start killed while its
+    // preferences window closed may or may not have saved; none known when empty), and those a
+    // start in the world as made reads (as the first such start that showed read them).
+    QList<QByteArray> m_prefsExpected;
+    QByteArray m_prefsAsMade;
+    bool checkPreferences(const Plan &plan, bool shown, const PrefsTold &told, const QByteArray &fileBefore,
+                          const QByteArray &errors);
+    int m_prefsCommits = 0;
+    int m_prefsReadBack = 0;
+    int m_prefsFilesRead = 0;
+    // A quit signal is told within a bound of its own, whatever the hold limit (a program that
+    // holds longer leaves a logout or a service manager unanswered all the same), and ends the
+    // event loop a few seconds after.
+    static constexpr int kSignalToldMs = 4000;
+    static int signalTakenLimitMs() { return kSlowness * kSignalToldMs; }
+    static int signalQuitLimitMs() { return kSlowness * 5000; }
     // The ticks that may still come while the quit runs (a message it shows, a walk ending).
     static constexpr int kActionsAfterSignal = 20;
     // The holds over the limit: "start N: <what>".
@@ -688,6 +742,83 @@ QStringList Driver::checkGroupFiles(const QSet<QString> &before, const QList<dri
     return faults;
 }
 
+// What a start set in Preferences is what the next start reads. A start reads what the last
+// start left: what it read itself when its preferences window never closed, else what the last
+// close that was over saved (or, when it was killed while the window closed, that close's
+// settings or the ones before); a start in the world as made reads what the first one there
+// read. A start whose own quit ended its event loop holds what it saved (the sample text apart:
+// only OK stores it as the program's). And the file a start left reads, as a start reads it,
+// as the settings it set.
+bool Driver::checkPreferences(const Plan &plan, bool shown, const PrefsTold &told, const QByteArray &fileBefore,
+                              const QByteArray &errors)
+{
+    auto lines = [](const QList<QByteArray> &records) {
+        QStringList text;
+        for (const QByteArray &line : records)
+            text << QString::fromUtf8(line);
+        return text.join(QStringLiteral("\n  or\n    "));
+    };
+    const bool asMade = plan.index == 0 || plan.freshWorld;
+    // (A start killed as it showed may not have told what it read.)
+    const bool read = shown && !told.loaded.isEmpty();
+    const QList<QByteArray> before = asMade ? (m_prefsAsMade.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{m_prefsAsMade})
+                                            : m_prefsExpected;
+    QList<QByteArray> after = before;
+    if (read) {
+        if (!before.isEmpty() && !before.contains(told.loaded)) {
+            fail(plan, 0,
+                 (asMade ? QStringLiteral("a start in the world as made read other settings than the first start there: "
+                                          "that one read\n    %1\n  and this one\n    %2")
+                         : QStringLiteral("a start read other settings than the last start set in Preferences: it set\n    %1\n"
+                                          "  and this one read\n    %2"))
+                     .arg(lines(before), QString::fromUtf8(told.loaded)),
+                 errors);
+            return false;
+        }
+        if (!before.isEmpty() && !asMade)
+            ++m_prefsReadBack;
+        if (asMade && m_prefsAsMade.isEmpty())
+            m_prefsAsMade = told.loaded;
+        after = {told.loaded};
+    }
+    // The settings a start reads follow from the file alone: a start that found the file as the
+    // last start that showed found it reads what that one read.
+    if (read && !m_lastPrefsFile.isNull() && fileBefore == m_lastPrefsFile && told.loaded != m_lastLoadedPrefs) {
+        fail(plan, 0, QStringLiteral("the same preference file was read as other settings: the last start read\n    %1\n"
+                                     "  and this one\n    %2")
+                          .arg(QString::fromUtf8(m_lastLoadedPrefs), QString::fromUtf8(told.loaded)), errors);
+        return false;
+    }
+    if (read) {
+        m_lastPrefsFile = fileBefore;
+        m_lastLoadedPrefs = told.loaded;
+    }
+    m_prefsCommits += told.commits;
+    if (!told.committed.isEmpty())
+        after = {told.committed};
+    if (!told.closing.isEmpty() && !after.isEmpty() && !after.contains(told.closing))
+        after << told.closing;
+    if (!told.held.isEmpty() && after.size() == 1 && withoutSampleText(told.held) != withoutSampleText(after.first())) {
+        fail(plan, 0, QStringLiteral("the program held other settings at its quit than its preferences window saved: it "
+                                     "held\n    %1\n  and saved (or read, with no save)\n    %2")
+                          .arg(QString::fromUtf8(told.held), QString::fromUtf8(after.first())), errors);
+        return false;
+    }
+    if (!after.isEmpty() && !m_prefsPath.isEmpty()) {
+        const QByteArray reads = preferencesAsAStartReads(m_prefsPath);
+        ++m_prefsFilesRead;
+        if (!after.contains(reads)) {
+            fail(plan, 0, QStringLiteral("the preference file the start left does not hold what it set in Preferences: it "
+                                         "set\n    %1\n  and the file reads as\n    %2")
+                              .arg(lines(after), QString::fromUtf8(reads)), errors);
+            return false;
+        }
+        after = {reads};
+    }
+    m_prefsExpected = after;
+    return true;
+}
+
 bool Driver::runStart(const Plan &plan, int *actionsDone)
 {
     refillLooseFonts(m_world.root);
@@ -761,8 +892,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
     qint64 sendToExitMs = -1;
     int lastAction = 0;
     QByteArray pending, errors;
-    QByteArray loadedPrefs;
-    QByteArray savedPrefs;
+    PrefsTold prefsTold;
     QByteArray prefsPath;
     // The file as this start finds it ("" when there is none; null before a start told where).
     QByteArray prefsFileBefore;
@@ -861,16 +991,14 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
                 m_windowsSeen.insert(QString::fromUtf8(line.mid(7)));
             } else if (line.startsWith("EDIT\t") || line.startsWith("TOUCH\t") || line.startsWith("ASKED\t")) {
                 followEditLine(line, plan.writer, &asked);
-            } else if (line.startsWith("PREFS_LOADED ")) {
-                loadedPrefs = line.mid(13);
-            } else if (line.startsWith("PREFS_SAVED ")) {
-                savedPrefs = line.mid(12);
-            } else if (line.startsWith("PREFS_PATH ")) {
-                prefsPath = line.mid(11);
+            } else if (line.startsWith("PREFS_")) {
+                prefsTold.follow(line);
+                if (line.startsWith("PREFS_PATH "))
+                    prefsPath = line.mid(11);
             }
         }
-        // A quit signal sent once the program took signals is taken within the hold limit and a
-        // breath, and ends the event loop within a few seconds.
+        // A quit signal sent once the program took signals is told within its bound, and ends the
+        // event loop within a few seconds.
         // (A hold being told stops the program for its stack: the hold is the fault then.)
         if (stuck.isEmpty() && hold.isEmpty() && endingSent && handlersAtSend && plan.ending != Ending::Kill && !exitedLoop) {
             if (!signalTold && sinceEnding.elapsed() > signalTakenLimitMs())
@@ -942,8 +1070,8 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             ++m_workEnded;
         } else if (line.startsWith("NOLEASES ")) {
             m_leaseProbe = QString::fromUtf8(line.mid(9));
-        } else if (line.startsWith("PREFS_LOADED ")) {
-            loadedPrefs = line.mid(13);
+        } else if (line.startsWith("PREFS_")) {
+            prefsTold.follow(line);
         }
         if (line.startsWith("EXIT ")) {
             exitedLoop = line == "EXIT 0";
@@ -952,9 +1080,7 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
             if (endingSent && sendToExitMs < 0)
                 sendToExitMs = sinceEnding.elapsed();
         }
-        if (line.startsWith("PREFS_SAVED "))
-            savedPrefs = line.mid(12);
-        else if (line.startsWith("ACT "))
+        if (line.startsWith("ACT "))
             lastAction = line.mid(4).split(' ').first().toInt();
     }
     *actionsDone = lastAction;
@@ -1050,39 +1176,10 @@ bool Driver::runStart(const Plan &plan, int *actionsDone)
              errors);
         return false;
     }
-    // What a start saved is what the next start reads: a start that found the file as the
-    // last save left it reads the settings that save wrote.
-    const bool prefsComparable = shown && !m_lastSavedSha.isEmpty() && m_lastSavedLine != "?"
-                                 && QCryptographicHash::hash(prefsFileBefore, QCryptographicHash::Sha1).toHex() == m_lastSavedSha;
-    if (prefsComparable && loadedPrefs != m_lastSavedLine) {
-        fail(plan, 0, QStringLiteral("a start read other settings than the last start saved: it saved\n    %1\n"
-                                     "  and this one read\n    %2")
-                          .arg(QString::fromUtf8(m_lastSavedLine), QString::fromUtf8(loadedPrefs)), errors);
-        return false;
-    }
-    if (prefsComparable)
-        ++m_prefsChecked;
-    if (!savedPrefs.isEmpty()) {
-        const int space = savedPrefs.indexOf(' ');
-        m_lastSavedSha = savedPrefs.left(space);
-        m_lastSavedLine = space < 0 ? QByteArray("?") : savedPrefs.mid(space + 1);
-        ++m_prefsSaves;
-    }
-    // The settings a start reads follow from the file alone: a start that found the file as
-    // the last start that showed found it reads what that one read.
-    if (shown && !m_lastPrefsFile.isNull() && prefsFileBefore == m_lastPrefsFile && loadedPrefs != m_lastLoadedPrefs) {
-        fail(plan, 0, QStringLiteral("the same preference file was read as other settings: the last start read\n    %1\n"
-                                     "  and this one\n    %2")
-                          .arg(QString::fromUtf8(m_lastLoadedPrefs), QString::fromUtf8(loadedPrefs)), errors);
-        return false;
-    }
-    if (shown) {
-        m_lastPrefsFile = prefsFileBefore;
-        m_lastLoadedPrefs = loadedPrefs;
-    }
     if (!prefsPath.isEmpty())
         m_prefsPath = prefsPath;
-    Q_UNUSED(savedPrefs);
+    if (!checkPreferences(plan, shown, prefsTold, prefsFileBefore, errors))
+        return false;
 
     const QStringList outside = writer.problems(asked);
     if (!outside.isEmpty()) {
@@ -1202,6 +1299,7 @@ int Driver::drive()
             // The next start is checked afresh: what this one left is not held against it.
             for (const QString &left : leftovers({m_world.home, m_world.root + QStringLiteral("/loose")}))
                 QFile::remove(left);
+            m_prefsExpected.clear();
         }
         // A start that ended before its first action still counts one, so the drive ends.
         actionsLeft -= qMax(1, actionsDone);
@@ -1212,9 +1310,9 @@ int Driver::drive()
     QStringList windows(m_windowsSeen.begin(), m_windowsSeen.end());
     windows.sort();
     std::printf("drive: windows shown: %s\n", qPrintable(windows.join(QStringLiteral(", "))));
-    std::printf("drive: %d printable lists waited for ended; %d saves of the preferences, %d read back by the next start "
-                "and compared%s\n",
-                m_workEnded, m_prefsSaves, m_prefsChecked,
+    std::printf("drive: %d printable lists waited for ended; %d closes of the preferences window saved; the settings "
+                "set compared with the file %d times after their start and %d times with what the next start read%s\n",
+                m_workEnded, m_prefsCommits, m_prefsFilesRead, m_prefsReadBack,
                 m_leaseProbe.isEmpty() ? "" : qPrintable(QStringLiteral("; file leases %1 in the starts").arg(m_leaseProbe)));
     if (!m_holds.isEmpty())
         std::printf("drive: %d holds over the limit:\n  %s\n", int(m_holds.size()),

@@ -2,6 +2,7 @@
 
 #include "fuzz/FuzzClock.h"
 #include "fuzz/Lines.h"
+#include "platform/SharedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,7 +124,10 @@ bool OutsideWriter::writePieces(int fd, const QByteArray &bytes, QJsonObject &ev
     qsizetype from = 0;
     for (size_t i = 0; i < cuts.size(); ++i) {
         if (i > 0) {
-            const int pause = pauseMs();
+            // Where nothing tells that a write is over but the file's standing still, a pause in
+            // the middle of one that outlasts the stand-still rule cannot be told from its end:
+            // without leases the writers' pauses stay within it.
+            const int pause = m_plan.leases ? pauseMs() : std::min(pauseMs(), platform::shared::kSettleMs / 2);
             pauses << pause;
             sleepMs(pause);
         }

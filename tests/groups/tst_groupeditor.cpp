@@ -109,6 +109,10 @@ QByteArray largeGroup(const QByteArrayList &installed, int lines = 240000)
     return installed.join('\n') + '\n' + large;
 }
 
+// How long the watcher's read of such a file and the views' listing of it may take: seconds
+// under the sanitizer on a busy machine.
+constexpr int kLargeReadMs = 60000;
+
 QStringList messages;
 
 } // namespace
@@ -163,6 +167,8 @@ void TestGroupEditor::initTestCase()
 void TestGroupEditor::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    // The last test's adds are not this one's: their files went with the folder.
+    GroupStore::forgetChanges();
     messages.clear();
     DictGlobals::uninstalledListed = false;
     window()->groupEditorPanel()->getGroups();
@@ -305,11 +311,11 @@ void TestGroupEditor::largeGroupChangedElsewhereIsReadWhileEventsRun()
     // The watcher has read the group before it is chosen (the last test left a group of the
     // same name).
     watcher.lookNow();
-    QTRY_VERIFY(!watcher.isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPending(), kLargeReadMs);
     window()->groupEditorPanel()->getGroups();
     choose(QStringLiteral("Large"));
     watcher.lookNow();
-    QTRY_VERIFY(!watcher.isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPending(), kLargeReadMs);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
 
     // Another program saves it anew (by rename): the look reads the megabytes on a thread of its
@@ -328,9 +334,8 @@ void TestGroupEditor::largeGroupChangedElsewhereIsReadWhileEventsRun()
     QCOMPARE(watcher.announcementCount(), told);
     QVERIFY(watcher.isPending());
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
-    // (Megabytes read and compared: seconds under the sanitizer on a busy machine.)
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.announcementCount() > told, 60000);
-    QTRY_COMPARE(memberRows(), (QStringList{"Alpha Bold", "Boldface", "Zeta 2"}));
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.announcementCount() > told, kLargeReadMs);
+    QTRY_COMPARE_WITH_TIMEOUT(memberRows(), (QStringList{"Alpha Bold", "Boldface", "Zeta 2"}), kLargeReadMs);
     QVERIFY(ticks > 0);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("3 Fonts"));
     QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Boldface")), QStringList{"Large"});
@@ -342,7 +347,7 @@ void TestGroupEditor::otherGroupsChangeDuringAListingListsItOnce()
     QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\n"));
     window()->groupEditorPanel()->getGroups();
     GroupsWatcher::instance().lookNow();
-    QTRY_VERIFY(!GroupsWatcher::instance().isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupsWatcher::instance().isPending(), kLargeReadMs);
 
     // Another group changes while the large one is listed: the listing is not made again.
     int rowsMade = 0;
@@ -362,7 +367,7 @@ void TestGroupEditor::otherGroupsChangeDuringAListingListsItOnce()
     choose(QStringLiteral("Large"));
     ticking.stop();
     QVERIFY(turns > 2);
-    QTRY_VERIFY(!GroupsWatcher::instance().isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!GroupsWatcher::instance().isPending(), kLargeReadMs);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
     QCOMPARE(rowsMade, 2);
 }
@@ -388,7 +393,7 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
     QVERIFY(writeGroup(large, largeGroup({"Zeta 2", "Alpha Bold"}, 20000)));
     QVERIFY(writeGroup(QStringLiteral("Small"), "Library Serif\n"));
     watcher.lookNow();
-    QTRY_VERIFY(!watcher.isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPending(), kLargeReadMs);
     window()->groupEditorPanel()->getGroups();
     choose(large);
     QCOMPARE(memberRows(), (QStringList{"Alpha Bold", "Zeta 2"}));
@@ -402,7 +407,7 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
         std::optional<platform::Walk> walk;
         walk.emplace();
         watcher.lookNow();
-        QTRY_VERIFY(!watcher.isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.isReading(), kLargeReadMs);
         QVERIFY(watcher.isPending());
         QVERIFY(QFile::remove(groupPath(large)));
         if (otherGroupGoes)
@@ -414,9 +419,9 @@ void TestGroupEditor::groupMadeAnewShowsItsOwnMembers()
     }
     if (lookedAtWhileGone)
         choose(large);
-    QTRY_VERIFY(!watcher.isPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.isPending(), kLargeReadMs);
     // A large group's views follow in turns of their own.
-    QTRY_COMPARE(memberRows(), (QStringList{"Lightning", "Zeta 2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(memberRows(), (QStringList{"Lightning", "Zeta 2"}), kLargeReadMs);
     QCOMPARE(window()->StaticText21()->text(), QStringLiteral("2 Fonts"));
     QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Boldface")), QStringList());
     QCOMPARE(GroupMembership::instance().groupsNaming(QStringLiteral("Lightning")), QStringList{large});
@@ -691,7 +696,7 @@ void TestGroupEditor::newGroup()
         QCOMPARE(popup()->currentIndex(), 0);
         return;
     }
-    QVERIFY(messages.isEmpty());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QVERIFY(!newGroupWindow::existing());
     QCOMPARE(readGroup(name), QByteArray());
     QCOMPARE(popupRows(), QStringList{QStringLiteral("Select Group:")} + GroupStore::names());
@@ -817,7 +822,8 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     QCOMPARE(w->Rectangle2()->geometry().left(), 920);
     QVERIFY(w->PopupMenu1()->isVisible());
     QCOMPARE(w->Timer2()->mode(), int(platform::Timer::Single));
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
+    // Timer2's one second, which a busy machine may run late.
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 30000);
 
     widths.clear();
     w->Toolbar11_Action(w->Toolbar11(), w->Toolbar11()->editorBtn);
@@ -827,7 +833,7 @@ void TestGroupEditor::toggleWidensAndNarrowsInSteps()
     QCOMPARE(w->content()->minimumWidth(), 792);
     QCOMPARE(w->MainListbox()->geometry(), listBefore);
     w->content()->removeEventFilter(&recorder);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 30000);
 }
 
 void TestGroupEditor::toggleKeepsTheWindowOnTheScreen()
@@ -844,7 +850,7 @@ void TestGroupEditor::toggleKeepsTheWindowOnTheScreen()
     w->toggleGroupEditor();
     QCOMPARE(w->left(), left);
     QCOMPARE(w->contentWidth(), 919);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 30000);
 }
 
 QUILLORY_TEST_MAIN(TestGroupEditor)

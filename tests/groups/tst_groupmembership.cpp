@@ -6,6 +6,7 @@
 #include "fonts/FontKit.h"
 #include "groups/GroupMembership.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -157,6 +158,11 @@ void tst_GroupMembership::readsTheFilesOnlyAfterAChange()
 void tst_GroupMembership::indexesALargeGroupBetweenEvents()
 {
     GroupMembership &index = GroupMembership::instance();
+    // Another program's writes below are told as they are made, not at a moment of the
+    // watcher's own while the index is made (a change told then has the indexing start over,
+    // and the reading given up may still tell an end when it comes in): the index is waited
+    // for, never a count of ends told.
+    GroupsWatcher &watcher = GroupsWatcher::instance();
     // Some megabytes of members: more than one slice of indexing on any machine.
     QByteArray large;
     for (int i = 0; i < 200000; ++i)
@@ -165,6 +171,7 @@ void tst_GroupMembership::indexesALargeGroupBetweenEvents()
     QVERIFY(writeGroup(QStringLiteral("Large"), large));
     QVERIFY(writeGroup(QStringLiteral("Sans"), "Alpha Bold\n"));
     ageGroupsFolder();
+    watcher.lookNow();
 
     QSignalSpy known(&index, &GroupMembership::known);
     QVERIFY(!index.makeKnown());
@@ -172,25 +179,29 @@ void tst_GroupMembership::indexesALargeGroupBetweenEvents()
     // Events run while the index is made.
     bool ranMeanwhile = false;
     QTimer::singleShot(0, &index, [&] { ranMeanwhile = !index.isKnown(); });
-    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(index.isKnown(), 60000);
+    QVERIFY(!known.isEmpty());
     QVERIFY(ranMeanwhile);
-    QVERIFY(index.isKnown());
     QVERIFY(index.makeKnown());
     QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Large, Sans"));
     QCOMPARE(index.groupLine(QStringLiteral("member family 199999")), QStringLiteral("Groups: Large"));
 
     // A question meanwhile is answered at once, and the end is told still.
     QVERIFY(writeGroup(QStringLiteral("Other"), "Member Family 7\n"));
+    watcher.lookNow();
+    qsizetype told = known.size();
     QVERIFY(!index.makeKnown());
     QCOMPARE(index.groupLine(QStringLiteral("Member Family 7")), QStringLiteral("Groups: Large, Other"));
-    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(known.size() > told, 60000);
 
     // A group written meanwhile has the indexing start over from the files.
     QVERIFY(writeGroup(QStringLiteral("Later"), "Alpha Bold\n"));
+    watcher.lookNow();
+    told = known.size();
     QVERIFY(!index.makeKnown());
     QCOMPARE(GroupStore::addMembers(QStringLiteral("Sans"), {QStringLiteral("Zeta")}), GroupStore::Result::Ok);
-    QTRY_COMPARE_WITH_TIMEOUT(known.size(), 3, 60000);
-    QVERIFY(index.isKnown());
+    QTRY_VERIFY_WITH_TIMEOUT(index.isKnown(), 60000);
+    QVERIFY(known.size() > told);
     QCOMPARE(index.groupLine(QStringLiteral("Zeta")), QStringLiteral("Groups: Sans"));
     QCOMPARE(index.groupLine(QStringLiteral("Alpha Bold")), QStringLiteral("Groups: Large, Later, Sans"));
 }

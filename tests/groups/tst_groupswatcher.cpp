@@ -217,24 +217,28 @@ void tst_GroupsWatcher::otherProgram_data()
     // group names changed: every view then lists its groups anew).
     QTest::addColumn<bool>("carried");
     QTest::addColumn<QStringList>("entries");
+    // The groups a second announcement names, once a group gone stood for kGoneGraceMs.
+    QTest::addColumn<QStringList>("later");
     QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone"); })
                                       << QStringList{QStringLiteral("Logos")} << false << true
-                                      << QStringList{"Boldface", "", "Gone"};
+                                      << QStringList{"Boldface", "", "Gone"} << QStringList();
     QTest::newRow("emptied in place") << Change([] { return writeInPlace(QStringLiteral("Sans"), ""); })
-                                      << QStringList{QStringLiteral("Sans")} << false << true << QStringList{""};
+                                      << QStringList{QStringLiteral("Sans")} << false << true << QStringList{""} << QStringList();
     QTest::newRow("replaced by a rename")
         << Change([] { return replaceByRename(QStringLiteral("Logos"), "Alpha Bold\r\nBoldface\r\n"); })
-        << QStringList{QStringLiteral("Logos")} << false << true << QStringList{"Alpha Bold", "Boldface"};
+        << QStringList{QStringLiteral("Logos")} << false << true << QStringList{"Alpha Bold", "Boldface"} << QStringList();
     QTest::newRow("added") << Change([] { return writeGroup(QStringLiteral("Display"), "Lightning\n"); })
-                           << QStringList{QStringLiteral("Display")} << true << false << QStringList();
+                           << QStringList{QStringLiteral("Display")} << true << false << QStringList() << QStringList();
     QTest::newRow("removed") << Change([] { return QFile::remove(groupPath(QStringLiteral("Sans"))); })
-                             << QStringList{QStringLiteral("Sans")} << true << false << QStringList();
+                             << QStringList{QStringLiteral("Sans")} << true << false << QStringList() << QStringList();
+    // Renamed by another program: the new name comes at once, the old one stands a moment longer
+    // (an editor's save renames the group to a backup before it makes it anew).
     QTest::newRow("renamed")
         << Change([] { return QFile::rename(groupPath(QStringLiteral("Sans")), groupPath(QStringLiteral("Grotesque"))); })
-        << QStringList{QStringLiteral("Grotesque"), QStringLiteral("Sans")} << true << false << QStringList();
+        << QStringList{QStringLiteral("Grotesque")} << true << false << QStringList() << QStringList{QStringLiteral("Sans")};
     QTest::newRow("a sub-folder and a hidden file: no group")
         << Change([] { return QDir().mkpath(groupPath(QStringLiteral("Folder"))) && writeGroup(QStringLiteral(".hidden"), "x\n"); })
-        << QStringList() << false << false << QStringList();
+        << QStringList() << false << false << QStringList() << QStringList();
 }
 
 // Another program's change is told once it has settled, with the groups it touched.
@@ -245,6 +249,7 @@ void tst_GroupsWatcher::otherProgram()
     QFETCH(bool, namesChanged);
     QFETCH(bool, carried);
     QFETCH(QStringList, entries);
+    QFETCH(QStringList, later);
     QSignalSpy told(&CatalogueState::instance(), &CatalogueState::groupFilesChanged);
     QVERIFY(change());
     if (groups.isEmpty()) {
@@ -261,8 +266,13 @@ void tst_GroupsWatcher::otherProgram()
         QVERIFY(changes.entriesOf(groups.first().toUpper()));
         QCOMPARE(*changes.entriesOf(groups.first().toUpper()), entries);
     }
+    if (!later.isEmpty()) {
+        QTRY_COMPARE(told.count(), 2);
+        QCOMPARE(changesOf(told, 1).groups, later);
+        QVERIFY(changesOf(told, 1).namesChanged);
+    }
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
-    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.count(), later.isEmpty() ? 1 : 2);
 }
 
 // Many writes in a row, to several groups, are one announcement naming them all.
@@ -452,7 +462,7 @@ void tst_GroupsWatcher::halfWrittenGroupNeverShown()
     // Without leases a file that stood still for kSettleMs counts as whole: a pause of the writer
     // that long (a busy machine holding this test up between its write and its look) is beyond
     // what can be told apart, so only the looks that came sooner are held to it. With leases the
-    // looks are held to it while the writer has held the file less than kWriterWaitMs (the
+    // looks are held to it while the writer has held the file less than kHeldOpenMs (the
     // sanitizer on a busy machine makes the hundred rewrites last longer).
     QElapsedTimer held;
     held.start();

@@ -425,8 +425,11 @@ void TestFavoriteFolders::removeEmptiesOnlyTheShownFolder()
     QCOMPARE(favourites()->listIndex(), -1);
     QVERIFY(!window()->favoriteFolders()->deleteFavBtn()->isEnabled());
     if (emptied) {
+        // The list and the status line alike: the folder that left is no longer named.
         QCOMPARE(mainList()->listCount(), 0);
-        QCOMPARE(window()->StaticText5()->text(), QStringLiteral("Leaving: 0"));
+        QCOMPARE(statusShowing, QStringLiteral("Leaving: 1"));
+        QCOMPARE(window()->StaticText5()->text(), QString());
+        QVERIFY(CatalogueState::instance().listedFamilies().isEmpty());
     } else {
         QVERIFY(!showing.isEmpty());
         QCOMPARE(listedFamilies(), showing);

@@ -16,6 +16,7 @@
 #include "platform/FolderItem.h"
 #include "settings/Preferences.h"
 #include "support/FontMaker.h"
+#include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
@@ -48,10 +49,7 @@ QString groupsDir() { return Sandbox::dataDir() + QStringLiteral("/Quillory/Grou
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
+    QVERIFY(testsupport::groups::writeFile(path, bytes));
 }
 
 // The toolbar item of that name; made when the toolbar does not have it yet.

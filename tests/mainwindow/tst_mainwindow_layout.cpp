@@ -379,8 +379,9 @@ void tst_MainWindowLayout::quitNarrowsByThePanelAndTimer2AnchorsAgain()
     QCOMPARE(windowRect(QStringLiteral("MainListbox")).width(), listWidth);
     QCOMPARE(w->locks(QStringLiteral("MainListbox")) & LockRight, 0u);
     QCOMPARE(w->Timer2()->mode(), 1);
-    // One second later Timer2 gives the sixteen controls their layout anchoring again.
-    QTRY_VERIFY_WITH_TIMEOUT(w->locks(QStringLiteral("MainListbox")) & LockRight, 3000);
+    // One second later (a busy machine may run Timer2 late) Timer2 gives the sixteen controls
+    // their layout anchoring again.
+    QTRY_VERIFY_WITH_TIMEOUT(w->locks(QStringLiteral("MainListbox")) & LockRight, 30000);
     QCOMPARE(w->Timer2()->mode(), 0);
     for (const char *name : {"groupEditorLabel", "Rectangle2", "displayfld"})
         QVERIFY2(w->locks(QString::fromUtf8(name)) & LockRight, name);

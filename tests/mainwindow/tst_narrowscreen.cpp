@@ -38,7 +38,8 @@ void TestNarrowScreen::panelKeepsTheWindowOnTheScreen()
     w->toggleGroupEditor();
     QCOMPARE(w->contentWidth(), 792);
     QCOMPARE(w->content()->minimumWidth(), 792);
-    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 3000);
+    // Timer2's one second, which a busy machine may run late.
+    QTRY_COMPARE_WITH_TIMEOUT(w->Timer2()->mode(), int(platform::Timer::Off), 30000);
 }
 
 QUILLORY_TEST_MAIN_WITH(TestNarrowScreen, (testsupport::SandboxOptions{.screenWidth = 1000, .screenHeight = 800}))

@@ -78,6 +78,7 @@ private slots:
     void doubleClickOpensWebSitesOnly_data();
     void doubleClickOpensWebSitesOnly();
     void openedFromTheToolbarAndClosedFromTheMenu();
+    void ctrlWAfterAddASiteClosedByEscape();
     // Last: its second row quits.
     void aSiteThatCannotBeSavedIsTold_data();
     void aSiteThatCannotBeSavedIsTold();
@@ -333,6 +334,60 @@ void tst_FontLinks::openedFromTheToolbarAndClosedFromTheMenu()
     App::instance()->dispatchMenuCommand(QStringLiteral("FileClose"));
     QTRY_VERIFY(!FontURLs::existing());
     QCOMPARE(sitesFileBytes(), QByteArray("Kept###http://kept.example\nAdded###http://added.example\n"));
+}
+
+// "Add a Site" is a sheet of Font Links: it keeps the keyboard while it is up, a click on Font
+// Links (the window manager activating it) handing it back without the two taking it from each
+// other; once Esc has closed it, Font Links has the keyboard again, and Ctrl+W closes Font Links
+// alone.
+void tst_FontLinks::ctrlWAfterAddASiteClosedByEscape()
+{
+    FontViewerWindow *main = FontViewerWindow::instance();
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    QPointer<FontURLs> links = FontURLs::instance();
+    links->show();
+    links->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(links));
+    links->PushButton1()->click();
+    QPointer<NewURLwindow> dialog = NewURLwindow::existing();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+
+    // Every activation the windows take from here on.
+    int activations = 0;
+    struct Counter : QObject {
+        int *count;
+        explicit Counter(int *c) : count(c) {}
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::WindowActivate && qobject_cast<QWidget *>(watched)
+                && static_cast<QWidget *>(watched)->isWindow())
+                ++*count;
+            return false;
+        }
+    } counter(&activations);
+    qApp->installEventFilter(&counter);
+    links->activateWindow();
+    // Font Links' activation, then the dialog's own again.
+    QTRY_VERIFY(activations >= 2 && QApplication::activeWindow() == dialog.data());
+    const int settled = activations;
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(activations, settled);
+    QCOMPARE(QApplication::activeWindow(), dialog.data());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog || dialog->isClosed());
+    // The window manager gives the keyboard to the window the dialog belonged to.
+    links->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), links.data());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : links.data(), Qt::Key_W,
+                    Qt::ControlModifier);
+    QTRY_VERIFY(!links || links->isClosed());
+    QVERIFY(main->isVisible());
+    QVERIFY(!NewURLwindow::existing());
 }
 
 void tst_FontLinks::aSiteThatCannotBeSavedIsTold_data()

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
+#include "settings/FontURLs.h"
 #include "settings/NewVersionWindow.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QSignalSpy>
@@ -92,6 +94,8 @@ private slots:
     void replies_data();
     void replies();
     void promptShowsPlainName();
+    void aMessageDuringThePromptKeepsItsOwnTitle_data();
+    void aMessageDuringThePromptKeepsItsOwnTitle();
     void downloadNowOpensTheDownload();
     void checkAtStart_data();
     void checkAtStart();
@@ -217,6 +221,46 @@ void tst_VersionCheck::promptShowsPlainName()
     QCOMPARE(prompt->StaticText1()->textFormat(), Qt::PlainText);
     QVERIFY(prompt->StaticText1()->text().contains(QLatin1String("<img src=x>QQQ")));
     QVERIFY(prompt->StaticText1()->text().size() < 150);
+}
+
+void tst_VersionCheck::aMessageDuringThePromptKeepsItsOwnTitle_data()
+{
+    QTest::addColumn<QString>("from"); // the window the message is given, or none
+    QTest::newRow("a message of no window") << QString();
+    QTest::newRow("a message of Font Links") << "Font Links";
+    QTest::newRow("a message of the prompt") << "New Version Available";
+}
+
+// A message that comes while the update prompt is up and in front bears the title of the window
+// it was given, or the program's name when it was given none: never the prompt's, which has
+// nothing to do with it.
+void tst_VersionCheck::aMessageDuringThePromptKeepsItsOwnTitle()
+{
+    QFETCH(QString, from);
+    QPointer<FontURLs> links = FontURLs::instance();
+    links->show();
+    QVERIFY(QTest::qWaitForWindowExposed(links));
+    m_server.reply = response("200 OK", "Quillory\n9.0.0\n");
+    QVERIFY(runCheck());
+    newVersionWindow *prompt = newVersionWindow::existing();
+    QVERIFY(prompt);
+    QVERIFY(QTest::qWaitForWindowActive(prompt));
+
+    QString title;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&title] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answer.start(10);
+    QWidget *given = from.isEmpty() ? nullptr : from == links->windowTitle() ? static_cast<QWidget *>(links) : prompt;
+    platform::msgBox(QStringLiteral("Something to tell."), given);
+    answer.stop();
+    QCOMPARE(title, from.isEmpty() ? QApplication::applicationDisplayName() : from);
+    links->close();
 }
 
 void tst_VersionCheck::downloadNowOpensTheDownload()

@@ -7,6 +7,8 @@
 #include "groups/DeleteWarning.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/NewSearchWindow.h"
 #include "mainwindow/ActivationSheet.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -26,6 +28,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QTimer>
@@ -120,6 +123,8 @@ private slots:
     void aDialogKeepsTheKeyboard_data();
     void aDialogKeepsTheKeyboard();
     void ctrlQQuitsFromTheFolderChooser();
+    void ctrlQQuitsFromAPopup_data();
+    void ctrlQQuitsFromAPopup();
 
 private:
     QStringList m_messages;
@@ -348,6 +353,76 @@ void tst_DialogKeys::ctrlQQuitsFromTheFolderChooser()
     QVERIFY(pressed);
     QCOMPARE(chosen, QString());
     QTRY_COMPARE(quitting.count(), 1);
+    app->resetQuitting();
+    delete behind.data();
+}
+
+// A popup over a dialog (a field's context menu, the chooser's completion list) takes every key
+// while it is up: Ctrl+Q there closes it and does what it does in the dialog under it, rather
+// than wait for another key or click to close the popup first.
+void tst_DialogKeys::ctrlQQuitsFromAPopup_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Search by Name") << "Search by Name";
+    QTest::newRow("folder chooser") << "folder chooser";
+}
+
+void tst_DialogKeys::ctrlQQuitsFromAPopup()
+{
+    QFETCH(QString, dialog);
+    auto *app = App::instance();
+    QPointer<platform::Window> behind = new platform::Window(QStringLiteral("behind"));
+    behind->show();
+    QVERIFY(QTest::qWaitForWindowExposed(behind));
+    QSignalSpy quitting(app, &platform::Application::quitRequested);
+    // The context menu of the dialog's text field, opened once the dialog is up; Ctrl+Q pressed
+    // once the menu is.
+    bool menuOpened = false;
+    bool pressed = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            if (!pressed && popup->isVisible()) {
+                pressed = true;
+                QTest::keyClick(popup, Qt::Key_Q, Qt::ControlModifier);
+            }
+            return;
+        }
+        QWidget *window = QApplication::activeModalWidget();
+        if (menuOpened || !window || !window->isVisible())
+            return;
+        auto *field = dialog == QLatin1String("folder chooser")
+            ? window->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+            : window->findChild<QLineEdit *>(QStringLiteral("TextField1"));
+        if (!field)
+            return;
+        menuOpened = true;
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(field, &menu);
+    });
+    poll.start(20);
+    // What the key left open is closed, so that the test fails rather than waits.
+    QTimer::singleShot(5000, this, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        if (auto *chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            chooser->reject();
+    });
+    if (dialog == QLatin1String("folder chooser")) {
+        QCOMPARE(platform::selectFolder(QStringLiteral("Choose a folder:"), QStringLiteral("Choose"), behind), QString());
+    } else {
+        FontViewerWindow *main = FontViewerWindow::instance();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        newSearchWindow *search = newSearchWindow::bringUp();
+        QVERIFY(QTest::qWaitForWindowActive(search));
+        QTRY_VERIFY(pressed);
+    }
+    QVERIFY(menuOpened);
+    QVERIFY(pressed);
+    QTRY_COMPARE(quitting.count(), 1);
+    poll.stop();
+    QVERIFY(!QApplication::activePopupWidget());
     app->resetQuitting();
     delete behind.data();
 }

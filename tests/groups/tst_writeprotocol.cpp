@@ -1,0 +1,439 @@
+// The write protocol for groups against the writers that broke the layers it replaced: every edit
+// lands on a whole read or not at all, never repeats or cuts a line, never passes the group's
+// limit, and tells what another program undid or what it had to refuse.
+
+#include "catalogue/CatalogueState.h"
+#include "groups/GroupFiles.h"
+#include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Desktop.h"
+#include "platform/SharedFile.h"
+#include "platform/WholeFile.h"
+#include "support/GroupFixtures.h"
+#include "support/Sandbox.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+using testsupport::Sandbox;
+using namespace testsupport::groups;
+
+namespace {
+
+QStringList messages;
+
+// The test program run again as another program on the same home.
+QProcess *startAsAnotherProgram(const QStringList &arguments, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    process->setProcessEnvironment(Sandbox::processEnvironment());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(), arguments);
+    return process;
+}
+
+// Tells the other program to stop (it polls its standard input) and waits for it.
+bool stopAndWait(QProcess *process)
+{
+    process->closeWriteChannel();
+    return (process->state() == QProcess::NotRunning || process->waitForFinished(120000))
+        && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+}
+
+bool toldToStop()
+{
+    struct pollfd input = {0, POLLIN, 0};
+    return ::poll(&input, 1, 0) > 0;
+}
+
+bool readPlainly(const char *path, QByteArray &bytes)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bytes.clear();
+    char buffer[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, got);
+    ::close(fd);
+    return got == 0;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+}
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Other programs, each until told to stop, each adding a line of its own ("Writer 0", ...) at
+// every save of what it read:
+//  "--truncate-write PATH MS": empties the file, then appends what it read (": > G", then
+//  "cat ... >> G");
+//  "--backup-save PATH MS": renames the file to a backup (G~), then writes a new one, as editors
+//  save;
+//  "--pause-write PATH MS PAUSEMS": rewrites it in place in two halves, cut in the middle of a
+//  line, with a pause between them.
+int writeAsAnotherProgram(int argc, char **argv)
+{
+    const QByteArray kind(argv[1]);
+    if (argc < 4)
+        return 2;
+    const char *path = argv[2];
+    const QByteArray backup = QByteArray(path) + '~';
+    const int every = QByteArray(argv[3]).toInt();
+    const int pause = argc > 4 ? QByteArray(argv[4]).toInt() : 0;
+    for (int written = 0; !toldToStop(); ++written) {
+        QByteArray bytes;
+        if (!readPlainly(path, bytes))
+            return 1;
+        const QByteArray saved = bytes + "Writer " + QByteArray::number(written) + '\n';
+        int fd = -1;
+        if (kind == "--truncate-write") {
+            fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+            ::close(fd);
+            fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+            if (fd < 0 || !writeAll(fd, saved))
+                return 1;
+        } else if (kind == "--backup-save") {
+            if (::rename(path, backup.constData()) != 0)
+                return 1;
+            fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0 || !writeAll(fd, saved))
+                return 1;
+        } else if (kind == "--pause-write") {
+            fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+            // Cut where no line ends.
+            qsizetype half = saved.size() / 2;
+            while (half > 0 && (saved.at(half - 1) == '\n' || saved.at(half) == '\n'))
+                --half;
+            if (fd < 0 || !writeAll(fd, saved.left(half)))
+                return 1;
+            sleepMs(pause);
+            if (!writeAll(fd, saved.mid(half)))
+                return 1;
+        } else {
+            return 2;
+        }
+        ::close(fd);
+        sleepMs(every);
+    }
+    return 0;
+}
+
+// "--empty-and-hold PATH HOLDMS SIGN": once the file SIGN exists, reads the group, empties it and
+// holds it open for HOLDMS, then writes what it read and ends.
+int emptyAndHoldAsAnotherProgram(int argc, char **argv)
+{
+    if (argc != 5)
+        return 2;
+    while (::access(argv[4], F_OK) != 0)
+        sleepMs(1);
+    QByteArray bytes;
+    if (!readPlainly(argv[2], bytes))
+        return 1;
+    const int fd = ::open(argv[2], O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    sleepMs(QByteArray(argv[3]).toInt());
+    const bool written = writeAll(fd, bytes);
+    ::close(fd);
+    return written ? 0 : 1;
+}
+
+// Each line of the group's file with how many times it stands there.
+QHash<QByteArray, int> lineCounts(const QString &group)
+{
+    QHash<QByteArray, int> counts;
+    for (const QByteArray &line : readGroup(group).split('\n')) {
+        if (!line.isEmpty())
+            ++counts[line];
+    }
+    return counts;
+}
+
+// What is wrong with the group's file: a line twice, or a line that is neither one of `known`
+// nor a whole line of the other program ("Writer " and a number: anything else is a piece).
+QStringList wrongLines(const QString &group, const QSet<QByteArray> &known)
+{
+    static const QRegularExpression writer(QStringLiteral("^Writer \\d+$"));
+    QStringList wrong;
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    for (auto line = counts.cbegin(); line != counts.cend(); ++line) {
+        if (line.value() > 1)
+            wrong << QStringLiteral("'%1' %2 times").arg(QString::fromLatin1(line.key())).arg(line.value());
+        if (!known.contains(line.key()) && !writer.match(QString::fromLatin1(line.key())).hasMatch())
+            wrong << QStringLiteral("'%1' is a piece of a line").arg(QString::fromLatin1(line.key()));
+    }
+    return wrong;
+}
+
+// The families added (their edits answered Ok) that the file lacks and no message names.
+QStringList goneUntold(const QString &group, const QStringList &added)
+{
+    const QHash<QByteArray, int> counts = lineCounts(group);
+    const QString told = messages.join(QLatin1Char('\n'));
+    QStringList gone;
+    for (const QString &family : added) {
+        if (!counts.contains(family.toUtf8()) && !told.contains(QLatin1Char('\'') + family + QLatin1Char('\'')))
+            gone << family;
+    }
+    return gone;
+}
+
+// A group file of exactly `size` bytes: lines of families, the last one padded.
+QByteArray groupOfSize(qint64 size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; bytes.size() + 40 < size; ++i)
+        bytes += "Family " + QByteArray::number(i).rightJustified(8, '0') + '\n';
+    bytes += "Last " + QByteArray(size - bytes.size() - 6, 'x') + '\n';
+    return bytes;
+}
+
+} // namespace
+
+class tst_WriteProtocol : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addPastTheLimitIsRefused_data();
+    void addPastTheLimitIsRefused();
+    void emptiedAndHeldOpenAcrossTheSwap_data();
+    void emptiedAndHeldOpenAcrossTheSwap();
+    void addsBesideAnotherProgram_data();
+    void addsBesideAnotherProgram();
+    void viewsFollowAGroupThatGoesAndComesBack();
+};
+
+void tst_WriteProtocol::initTestCase()
+{
+    platform::hooks::messageBox = [](const QString &text) { messages << text; };
+    GroupsWatcher::instance();
+}
+
+void tst_WriteProtocol::init()
+{
+    QDir(groupsDir()).removeRecursively();
+    GroupStore::forgetChanges();
+    messages.clear();
+}
+
+void tst_WriteProtocol::cleanup()
+{
+    platform::hooks::refuseLeases = false;
+    platform::hooks::refuseExchange = false;
+    platform::shared::hooks::afterRead = nullptr;
+    platform::shared::hooks::editWaitMs = 0;
+    // No watch of a test outlives it.
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+}
+
+void tst_WriteProtocol::addPastTheLimitIsRefused_data()
+{
+    QTest::addColumn<bool>("throughTheMenu");
+    QTest::addColumn<GroupStore::Placement>("placement");
+    QTest::newRow("Add to group:") << true << GroupStore::Placement::Sorted;
+    QTest::newRow("Group Manager >") << false << GroupStore::Placement::AtEnd;
+}
+
+// A group of 4,194,301 bytes: an add would take it past 4 MiB. It is refused, the user is told
+// with the family, the group, its file and why, and the file stays byte for byte.
+void tst_WriteProtocol::addPastTheLimitIsRefused()
+{
+    QFETCH(bool, throughTheMenu);
+    QFETCH(GroupStore::Placement, placement);
+    const QString group = QStringLiteral("Big");
+    const QByteArray before = groupOfSize(4194301);
+    QVERIFY(writeGroup(group, before));
+    const QString family = QStringLiteral("Zz Added");
+    if (throughTheMenu) {
+        FontViewerWindow::instance();
+        CatalogueState::instance().requestAddToGroup(group, family);
+        QCOMPARE(messages, QStringList{QStringLiteral("'Zz Added' could not be added to the group 'Big': the file '%1' "
+                                                      "would be larger than 4 MiB.")
+                                           .arg(groupPath(group))});
+    } else {
+        QCOMPARE(GroupStore::addMembers(group, {family}, placement), GroupStore::Result::TooLarge);
+        QCOMPARE(GroupStore::lastFailure(),
+                 QStringLiteral("the file '%1' would be larger than 4 MiB").arg(groupPath(group)));
+    }
+    QCOMPARE(readGroup(group), before);
+    QCOMPARE(GroupStore::members(group)->size(), before.count('\n'));
+    messages.clear();
+}
+
+void tst_WriteProtocol::emptiedAndHeldOpenAcrossTheSwap_data()
+{
+    QTest::addColumn<bool>("leases");
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("leases, held a moment") << true << 200;
+    QTest::newRow("leases, held past the wait for a writer") << true << 1500;
+    QTest::newRow("no leases, held a moment") << false << 200;
+    QTest::newRow("no leases, held past the wait for a writer") << false << 1500;
+}
+
+// Another program reads the group, empties it and holds it open while an edit (slowed between its
+// read and its swap) goes on, then writes back what it read: every line stands once, the
+// family added among them.
+void tst_WriteProtocol::emptiedAndHeldOpenAcrossTheSwap()
+{
+    QFETCH(bool, leases);
+    QFETCH(int, holdMs);
+    platform::hooks::refuseLeases = !leases;
+    const QString group = QStringLiteral("Logos");
+    QVERIFY(writeGroup(group, "C059\nDejaVu Serif\nZ003\nzz-1\nzz-2\n"));
+    const QString sign = Sandbox::sandboxRoot() + QStringLiteral("/empty-now");
+    QProcess *other = startAsAnotherProgram(
+        {QStringLiteral("--empty-and-hold"), groupPath(group), QString::number(holdMs), sign}, this);
+    QVERIFY(other->waitForStarted());
+    bool signalled = false;
+    platform::shared::hooks::afterRead = [&] {
+        if (signalled)
+            return;
+        signalled = true;
+        QVERIFY(writeFile(sign, "now\n"));
+        // The swap held up while the other program empties the group.
+        sleepMs(100);
+    };
+    const GroupStore::Result added = GroupStore::addMembers(group, {QStringLiteral("zz-3")}, GroupStore::Placement::Sorted);
+    QVERIFY(stopAndWait(other));
+    QVERIFY2(added == GroupStore::Result::Ok, qPrintable(GroupStore::lastFailure()));
+    // Where the other program's write went to the file the swap took out, it is put back.
+    const QSet<QByteArray> lines{"C059", "DejaVu Serif", "Z003", "zz-1", "zz-2", "zz-3"};
+    QTRY_COMPARE_WITH_TIMEOUT(QSet<QByteArray>(lineCounts(group).keyBegin(), lineCounts(group).keyEnd()), lines, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+    QCOMPARE(wrongLines(group, lines), QStringList());
+    QCOMPARE(messages, QStringList());
+}
+
+void tst_WriteProtocol::addsBesideAnotherProgram_data()
+{
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<bool>("leases");
+    QTest::newRow("empties it and appends what it read, every 10 ms")
+        << QStringList{QStringLiteral("--truncate-write"), QStringLiteral("10")} << true;
+    QTest::newRow("the same, no leases") << QStringList{QStringLiteral("--truncate-write"), QStringLiteral("10")} << false;
+    QTest::newRow("an editor's save with a backup, every 20 ms")
+        << QStringList{QStringLiteral("--backup-save"), QStringLiteral("20")} << true;
+    QTest::newRow("the same, no leases") << QStringList{QStringLiteral("--backup-save"), QStringLiteral("20")} << false;
+    QTest::newRow("no leases, a pause of 50 ms in the middle of a line, every 20 ms")
+        << QStringList{QStringLiteral("--pause-write"), QStringLiteral("20"), QStringLiteral("50")} << false;
+}
+
+// 40 adds beside another program that keeps saving the group: no line twice, no piece of a line,
+// and every family added is in the file or named in a message (undone, or refused: where nothing
+// can tell that the other program's write is over, the edit gives up rather than build on a read
+// it cannot prove whole).
+void tst_WriteProtocol::addsBesideAnotherProgram()
+{
+    QFETCH(QStringList, other);
+    QFETCH(bool, leases);
+    platform::hooks::refuseLeases = !leases;
+    // An edit that finds no whole read gives up sooner than a person would wait, for the test's time.
+    platform::shared::hooks::editWaitMs = 500;
+    const QString group = QStringLiteral("Alpha");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    QProcess *writer = startAsAnotherProgram(QStringList{other.first(), groupPath(group)} + other.mid(1), this);
+    QVERIFY(writer->waitForStarted());
+    const auto stop = qScopeGuard([writer] { stopAndWait(writer); });
+    QTRY_VERIFY_WITH_TIMEOUT(lineCounts(group).contains("Writer 0"), 60000);
+
+    QSet<QByteArray> known{"First Member"};
+    QStringList added;
+    int refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        const QString family = QStringLiteral("Family %1").arg(i);
+        known << family.toUtf8();
+        const GroupStore::Result result = GroupStore::addMembers(group, {family}, GroupStore::Placement::Sorted);
+        if (result == GroupStore::Result::Ok) {
+            added << family;
+        } else {
+            // Refused with the file and the reason.
+            QCOMPARE(result, GroupStore::Result::Failed);
+            QVERIFY2(GroupStore::lastFailure().contains(groupPath(group)), qPrintable(GroupStore::lastFailure()));
+            ++refused;
+        }
+        QTest::qWait(5);
+    }
+    QVERIFY(stopAndWait(writer));
+    // Every undone add told, and any line written to a file a swap took out put back.
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+    qInfo("%lld added, %d refused, %lld messages", qlonglong(added.size()), refused, qlonglong(messages.size()));
+    QCOMPARE(wrongLines(group, known), QStringList());
+    QCOMPARE(goneUntold(group, added), QStringList());
+    messages.clear();
+}
+
+// An editor saves a group with a backup (the group's name empty for a moment, here long enough for
+// the watcher to look meanwhile): the views are never told that the group went, and find what
+// the new file holds.
+void tst_WriteProtocol::viewsFollowAGroupThatGoesAndComesBack()
+{
+    const QString group = QStringLiteral("Logos");
+    QVERIFY(writeGroup(group, "Ann Script\n"));
+    GroupsWatcher::instance().lookNow();
+    // What the views would find when told: the group names at that moment.
+    QList<QStringList> namesWhenTold;
+    const QMetaObject::Connection follow = connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this,
+                                                   [&namesWhenTold] { namesWhenTold << GroupStore::names(); });
+    const auto unfollow = qScopeGuard([follow] { disconnect(follow); });
+    const QByteArray path = QFile::encodeName(groupPath(group));
+    const QByteArray backup = path + '~';
+    QCOMPARE(::rename(path.constData(), backup.constData()), 0);
+    // The watcher sees the folder's event and looks meanwhile (kSettleMs after it).
+    QTRY_VERIFY(GroupsWatcher::instance().isPending());
+    QTRY_VERIFY(!GroupsWatcher::instance().isPending());
+    QVERIFY(writeGroup(group, "Ann Script\nTimes New Roman\n"));
+    QTRY_VERIFY(!namesWhenTold.isEmpty());
+    QTest::qWait(2 * GroupsWatcher::kGoneGraceMs);
+    for (const QStringList &names : std::as_const(namesWhenTold))
+        QVERIFY2(names.contains(group), qPrintable(QStringLiteral("told while the group was gone: ") + names.join(QLatin1Char(','))));
+    // The backup is a group of its own ("Logos~"), so the names changed: each view reads the
+    // groups it shows anew, and finds Logos as the new file holds it.
+    QCOMPARE(GroupStore::members(group), (QStringList{QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--empty-and-hold") == 0)
+        return emptyAndHoldAsAnotherProgram(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]).startsWith("--") && QByteArray(argv[1]).endsWith("-write"))
+        return writeAsAnotherProgram(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--backup-save") == 0)
+        return writeAsAnotherProgram(argc, argv);
+    return testsupport::runTests(argc, argv, [](int c, char **v) {
+        tst_WriteProtocol tc;
+        QTEST_SET_MAIN_SOURCE_PATH
+        return QTest::qExec(&tc, c, v);
+    });
+}
+
+#include "tst_writeprotocol.moc"
