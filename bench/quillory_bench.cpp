@@ -1,7 +1,7 @@
 // Measures Quillory's hot paths against the floor fontconfig itself sets, in one run.
 //
 //   quillory_bench [--sizes 1000,5000,20000] [--runs 5] [--data DIR] [--timeout 120]
-//                  [--only paste|groups|lists|printable|font-change|folder|start|scripts|script-...]
+//                  [--only paint|paste|groups|lists|printable|font-change|folder|start|scripts|script-...]
 //
 // Every measurement runs in a process of its own (Qt reads fontconfig once per process), in
 // a private home with a fontconfig configuration whose fonts are the bench's collection.
@@ -263,6 +263,11 @@ int measure(int argc, char **argv, int runs, bool memoryOnly, const QString &fol
         firstPaint.push_back(timeMs([&] { list->viewport()->repaint(); }));
     }
     report("first_paint", median(firstPaint));
+    // The shown rows painted again, their glyphs drawn already: the list's own work on each cell.
+    std::vector<double> repaints;
+    for (int r = 0; r < 10 * runs; ++r)
+        repaints.push_back(timeMs([&] { list->viewport()->repaint(); }));
+    report("repaint", median(repaints));
 
     const Jumps jumps = jumpRounds(list, runs);
     report("jump_median", median(jumps.all));
@@ -1903,7 +1908,8 @@ int main(int argc, char **argv)
                                   QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                       + QStringLiteral("/quillory-bench"));
     QCommandLineOption onlyOption(QStringLiteral("only"),
-                                  QStringLiteral("Only these rows: \"paste\" (the pastes, each run --runs times), "
+                                  QStringLiteral("Only these rows: \"paint\" (the main list's listing, paint, repaint "
+                                                 "and jumps, at each size), \"paste\" (the pastes, each run --runs times), "
                                                  "\"groups\" (the group edits, at each size), \"lists\" (Install, a second Shift-click "
                                                  "and a group saved elsewhere in three views, at each size, each "
                                                  "run --runs times), \"printable\" "
@@ -2080,6 +2086,25 @@ int main(int argc, char **argv)
                 continue;
             QTemporaryDir root;
             pasteRows(parent, bench::makeWorld(parent.dataDir, n, root.path()), n, true, parent.runs, rows);
+        }
+        printTable(rows);
+        return 0;
+    }
+    if (parser.value(onlyOption) == QLatin1String("paint")) {
+        for (int n : sizes) {
+            QTemporaryDir root;
+            const bench::World world = bench::makeWorld(parent.dataDir, n, root.path());
+            int fcLines = 0;
+            parent.fcList(world, &fcLines); // warms fontconfig's cache of the collection
+            auto r = parent.runChild({QStringLiteral("--measure"), QString::number(parent.runs)}, world);
+            const QString at = QStringLiteral(" (%1)").arg(n);
+            rows.push_back(figureRow(QStringLiteral("listFontsFast(\"All\"), ms") + at, r["list"]));
+            rows.push_back(figureRow(QStringLiteral("first paint of the window's rows, ms") + at, r["first_paint_cold"],
+                                     n == 20000 ? QStringLiteral("<= 250 ms") : QString()));
+            rows.push_back(figureRow(QStringLiteral("repaint after a new listing, ms") + at, r["first_paint"]));
+            rows.push_back(figureRow(QStringLiteral("repaint of the shown rows, median ms") + at, r["repaint"]));
+            rows.push_back(figureRow(QStringLiteral("jump and repaint, median ms") + at, r["jump_median"]));
+            rows.push_back(figureRow(QStringLiteral("jump and repaint, worst ms") + at, r["jump_worst"]));
         }
         printTable(rows);
         return 0;

@@ -2,9 +2,13 @@
 
 #include "fonts/FontKit.h"
 #include "fonts/FontRenderer.h"
+#include "fonts/NameText.h"
 
 #include <QPaintDevice>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace listpainting {
 
@@ -30,14 +34,14 @@ QString markOf(const fonts::RenderedSample &shown, const QString &family)
 }
 
 // A marked sample row's mark, at the row's right end; answers its width.
-int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColor &selectedColor, bool selected)
+int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColor &color)
 {
     if (text.isEmpty())
         return 0;
     const QFont font = interfaceFont(kCaptionSize);
     const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * kMargin;
     g->setFont(font);
-    g->setPen(selected ? selectedColor : QColor(128, 128, 128));
+    g->setPen(color);
     g->drawText(QRect(cell.right() - width, cell.top(), width, cell.height()), Qt::AlignCenter | Qt::TextSingleLine,
                 text);
     return width;
@@ -45,25 +49,29 @@ int drawCaption(QPainter *g, const QRect &cell, const QString &text, const QColo
 
 } // namespace
 
-QColor sampleBackground()
-{
-    return QColor(255, 255, 255);
-}
-
-QRect nameBand(const QRect &cell, int sampleSize)
-{
-    const int top = static_cast<int>(sampleSize / 2.0 - 5);
-    return QRect(cell.left(), cell.top() + top, cell.width(), kNameBandHeight);
-}
-
-QColor nameBandColor()
-{
-    return QColor(217, 233, 255);
-}
-
 QFont nameRowFont()
 {
     return interfaceFont(kNameRowSize);
+}
+
+NamePlace namePlace(const QString &name, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    // A name in ASCII is the interface font's own; any other may take fallback families.
+    const bool ownLetters = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const fonts::NameText::Extent line = ownLetters ? fonts::NameText::Extent{metrics.ascent(), metrics.descent()}
+                                                       : fonts::NameText::lineExtent(name, font);
+    NamePlace place;
+    place.height = qMax(kNameBandHeight, int(std::ceil(line.ascent + line.descent)));
+    // The line's middle where the interface font's alone would be.
+    place.offset = int(std::lround(((line.ascent - metrics.ascent()) - (line.descent - metrics.descent())) / 2));
+    return place;
+}
+
+QRect nameBand(const QRect &cell, int sampleSize, int bandHeight)
+{
+    const int top = qBound(0, static_cast<int>(sampleSize / 2.0 - 5), qMax(0, cell.height() - bandHeight));
+    return QRect(cell.left(), cell.top() + top, cell.width(), bandHeight);
 }
 
 void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
@@ -72,7 +80,8 @@ void drawSample(QPainter *g, const QRect &cell, const Sample &sample)
     const fonts::RenderedSample rendered = fonts::FontRenderer::instance().sample(
         sample.family, sample.text, sample.size, sample.bold, sample.italic, sample.color,
         sample.selected ? QColor() : sample.background, dpr);
-    const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family), sample.color, sample.selected);
+    const int captionWidth = drawCaption(g, cell, markOf(rendered, sample.family),
+                                         sample.selected || !sample.markColor.isValid() ? sample.color : sample.markColor);
     if (rendered.image.isNull())
         return;
     const QSizeF size = rendered.image.deviceIndependentSize();

@@ -8,17 +8,26 @@
 class QPainter;
 
 // How the main list draws its two kinds of rows, apart from any widget: a family's name row on
-// a light blue band in the interface font, its sample row in the family's own glyphs on white.
+// a band in the interface font, its sample row in the family's own glyphs (the colours are
+// ListColors').
 namespace listpainting {
 
-// The sample row's background.
-QColor sampleBackground();
-// The name row's band inside a cell: 18 pixels high across the cell, its top at half the
-// sample size less 5.
-QRect nameBand(const QRect &cell, int sampleSize);
-QColor nameBandColor();
 // The name row's text: the interface font at 12, plain.
 QFont nameRowFont();
+// How a name lies on its band: the band 18 pixels high, or as high as the name's line (the
+// interface font's ascent and descent and those of the fallback families its characters take)
+// when that is more, and the line centred in it. The name is drawn in a room as high as the
+// band, `offset` pixels below its top, placed there as the interface font alone would be
+// centred (what draws a name in a list cell does so). `font` is the name row's font, which a
+// caller asking for many names gives once.
+struct NamePlace {
+    int height = 0;
+    int offset = 0;
+};
+NamePlace namePlace(const QString &name, const QFont &font = nameRowFont());
+// The name row's band of that height inside a cell, across it: its top at half the sample size
+// less 5, moved up as far as the band needs to stay whole in the cell.
+QRect nameBand(const QRect &cell, int sampleSize, int bandHeight);
 
 // A sample row as it is drawn.
 struct Sample {
@@ -29,7 +38,8 @@ struct Sample {
     bool italic = false;
     bool selected = false;
     QColor color; // the text colour
-    QColor background = QColor(255, 255, 255); // behind an unselected row's sample
+    QColor background; // behind an unselected row's sample (invalid: not known)
+    QColor markColor; // the mark's on an unselected row
 };
 
 // Draws the sample in its family's own glyphs only, in the family's own bold or italic face

@@ -179,6 +179,21 @@ bool NameText::needsFallback(const QString &text, const QFont &font)
     return !text.isEmpty() && !FallbackFamilies::instance().fallbackRanges(text, ownFace(font)).isEmpty();
 }
 
+NameText::Extent NameText::lineExtent(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(ownFace(font));
+    Extent extent{metrics.ascent(), metrics.descent()};
+    if (text.isEmpty())
+        return extent;
+    QTextLayout layout;
+    layOut(layout, shownText(text, 0), ownFace(font), -1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        extent.ascent = qMax(extent.ascent, layout.lineAt(i).ascent());
+        extent.descent = qMax(extent.descent, layout.lineAt(i).descent());
+    }
+    return extent;
+}
+
 int NameText::missingGlyphs(const QString &text, const QFont &font)
 {
     QTextLayout layout;

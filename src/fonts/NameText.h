@@ -31,6 +31,15 @@ public:
     // of a font that lacks the character.
     static int missingGlyphs(const QString &text, const QFont &font);
 
+    // How far a line of `text`, laid out as draw() lays it out in `font`, reaches above and
+    // below its baseline: the most of the font's ascent and descent and of those of the
+    // fallback families its characters take.
+    struct Extent {
+        qreal ascent = 0;
+        qreal descent = 0;
+    };
+    static Extent lineExtent(const QString &text, const QFont &font);
+
     // Told of each text draw() draws: the text as shown (cut or not), its empty boxes and the
     // font it is set in. For tests; null by default.
     static std::function<void(const QString &shown, int missingGlyphs, const QFont &font)> drawnHook;

@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
+#include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
 #include "fonts/FontKit.h"
 #include "fonts/NameText.h"
@@ -58,7 +59,6 @@ constexpr int kMemberNameHeight = 16;
 constexpr int kMemberSampleHeight = 28;
 constexpr int kMemberSampleSize = 18;
 constexpr int kMemberMargin = 3;
-const QColor kMemberBackground(223, 228, 234);
 
 // The families of the member rows (column 1).
 QStringList familiesOf(const platform::Listbox *members, const QList<int> &rows)
@@ -513,7 +513,8 @@ void GroupEditorPanel::editgroupslistbox_Open()
 
 bool GroupEditorPanel::editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, kMemberBackground);
+    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.color = listcolors::sideText(cell.palette);
     return false;
 }
 
@@ -526,7 +527,7 @@ bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell
     const QRect nameLine(cell.rect.left() + kMemberMargin, cell.rect.top(), cell.rect.width() - 2 * kMemberMargin,
                          kMemberNameHeight);
     cell.g->setFont(listpainting::nameRowFont());
-    cell.g->setPen(cell.selected ? cell.color : QColor(70, 70, 70));
+    cell.g->setPen(cell.selected ? cell.color : listcolors::memberNameText(cell.palette));
     fonts::NameText::draw(cell.g, nameLine, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           m_members->cell(cell.row, 0));
     listpainting::Sample sample;
@@ -535,7 +536,8 @@ bool GroupEditorPanel::editgroupslistbox_CellTextPaint(platform::CellPaint &cell
     sample.size = kMemberSampleSize;
     sample.selected = cell.selected;
     sample.color = cell.color;
-    sample.background = kMemberBackground;
+    sample.background = listcolors::sideRow(cell.palette);
+    sample.markColor = listcolors::markText(cell.palette, sample.background);
     listpainting::drawSample(cell.g, QRect(cell.rect.left(), cell.rect.top() + kMemberNameHeight, cell.rect.width(),
                                            cell.rect.height() - kMemberNameHeight),
                              sample);

@@ -6,6 +6,7 @@
 
 #include "catalogue/CatalogueState.h"
 #include "catalogue/GroupListings.h"
+#include "catalogue/ListColors.h"
 #include "groups/GroupLists.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
@@ -161,11 +162,13 @@ void GroupsSidebar::groupsListbox_Change()
 
 bool GroupsSidebar::groupsListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
     if (cell.row == m_litRow) {
-        cell.g->fillRect(cell.rect, QColor(98, 159, 214));
+        cell.g->fillRect(cell.rect, listcolors::dropRow(cell.palette));
+        cell.color = listcolors::dropText(cell.palette);
         return true;
     }
+    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.color = listcolors::sideText(cell.palette);
     return false;
 }
 

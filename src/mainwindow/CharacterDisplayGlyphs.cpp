@@ -2,6 +2,7 @@
 
 #include "fonts/FontRenderer.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -18,7 +19,6 @@ constexpr double kLineHeight = 1.25;
 CharacterDisplayGlyphs::CharacterDisplayGlyphs(QTextEdit *display)
     : QWidget(display->viewport())
     , m_display(display)
-    , m_ink(display->palette().color(QPalette::Text))
 {
     setObjectName(QStringLiteral("CharacterDisplayGlyphs"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -67,6 +67,9 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
     const QWidget *viewport = m_display->viewport();
     const QColor ground = viewport->autoFillBackground() ? viewport->palette().color(viewport->backgroundRole())
                                                          : QColor();
+    // The text colour the palette gives the display now (its own is made transparent).
+    const QColor ink = QApplication::palette(m_display).color(
+        m_display->isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Text);
     int top = qRound(m_display->document()->documentMargin());
     for (const QString &line : lines) {
         const QRect box(0, top, width(), lineHeight);
@@ -76,12 +79,12 @@ void CharacterDisplayGlyphs::paintEvent(QPaintEvent *)
         if (family.isEmpty()) {
             // No family chosen: the characters in the display's own font.
             painter.setFont(font);
-            painter.setPen(m_ink);
+            painter.setPen(ink);
             painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, line);
             continue;
         }
         const fonts::RenderedSample drawn =
-            fonts::FontRenderer::instance().text(family, line, size, m_ink, dpr, ground);
+            fonts::FontRenderer::instance().text(family, line, size, ink, dpr, ground);
         if (drawn.image.isNull())
             continue;
         const QSizeF at = drawn.image.deviceIndependentSize();

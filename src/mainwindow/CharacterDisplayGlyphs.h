@@ -24,6 +24,5 @@ protected:
 
 private:
     QTextEdit *m_display;
-    QColor m_ink;
     QString m_family;
 };

@@ -4,6 +4,7 @@
 #include "mainwindow/FavoriteFolders.h"
 
 #include "catalogue/FavoriteFolderFile.h"
+#include "catalogue/ListColors.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -173,7 +174,8 @@ void FavoriteFolders::favsBox_Change()
 
 bool FavoriteFolders::favsBox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
+    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.color = listcolors::sideText(cell.palette);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow/FontLocations.h"
 
+#include "catalogue/ListColors.h"
 #include "platform/Walk.h"
 #include "platform/Listbox.h"
 #include "platform/Window.h"
@@ -42,6 +43,7 @@ void FontLocations::Listbox4_Change()
 
 bool FontLocations::Listbox4_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, QColor(223, 228, 234));
+    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.color = listcolors::sideText(cell.palette);
     return false;
 }

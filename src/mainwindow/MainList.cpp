@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
 #include "fonts/FontKit.h"
 #include "groups/GroupMembership.h"
@@ -155,37 +156,56 @@ void MainList::writeFamilyRows(const FamilyRows &rows, const QString &sample, co
     if (list->listCount() > 0) // a listing that ran while this one let events run
         list->deleteAllRows();
     list->reserveRows(2 * qsizetype(rows.size()));
+    // The rows are at least as tall as the tallest name's band, so that no band is cut.
+    const QFont nameFont = listpainting::nameRowFont();
+    int bandHeight = 0;
     for (const FamilyRow &row : rows) {
         addFamilyPair(row, sample);
+        bandHeight = qMax(bandHeight, listpainting::namePlace(row.name, nameFont).height);
         if (breath)
             breath();
     }
+    list->setMinimumRowHeight(bandHeight);
     list->endUpdate();
+}
+
+QRect MainList::nameBandOf(const platform::CellPaint &cell)
+{
+    if (m_bandRow != cell.row || m_bandName != list()->cell(cell.row, 0)) {
+        m_bandRow = cell.row;
+        m_bandName = list()->cell(cell.row, 0);
+        m_namePlace = listpainting::namePlace(m_bandName);
+    }
+    return listpainting::nameBand(cell.rect, m_window->Slider1()->value(), m_namePlace.height);
 }
 
 bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     if (familypair::isSampleRow(cell.row)) {
-        cell.g->fillRect(cell.rect, listpainting::sampleBackground());
+        cell.g->fillRect(cell.rect, listcolors::sampleGround(cell.palette));
         return false;
     }
-    cell.g->fillRect(listpainting::nameBand(cell.rect, m_window->Slider1()->value()), listpainting::nameBandColor());
+    cell.g->fillRect(nameBandOf(cell), listcolors::nameBand(cell.palette));
     return false;
 }
 
 bool MainList::MainListbox_CellTextPaint(platform::CellPaint &cell)
 {
     if (familypair::isNameRow(cell.row)) {
+        // The name (and its picture) inside its band.
         cell.font = listpainting::nameRowFont();
-        cell.color = Qt::black;
+        cell.color = listcolors::nameText(cell.palette);
+        cell.rect = nameBandOf(cell).translated(0, m_namePlace.offset);
         return false;
     }
     if (cell.column != 0)
         return true;
     platform::Listbox *list = this->list();
+    const QColor ground = listcolors::sampleGround(cell.palette);
     listpainting::drawSample(cell.g, cell.rect,
                              {list->cell(cell.row, 1), list->cell(cell.row, 0), m_window->Slider1()->value(),
-                              CatalogueState::instance().bold(), CatalogueState::instance().italic(), cell.selected, cell.color});
+                              CatalogueState::instance().bold(), CatalogueState::instance().italic(), cell.selected,
+                              cell.color, ground, listcolors::markText(cell.palette, ground)});
     return true;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalogue/FamilyRows.h"
+#include "catalogue/ListPainting.h"
 #include "platform/FolderItem.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -84,5 +86,12 @@ public:
     bool selectingMultiple = false;
 
 private:
+    // The band of a name row's cell (how its name lies kept for the row last asked about: both
+    // painting handlers ask).
+    QRect nameBandOf(const platform::CellPaint &cell);
+
     FontViewerWindow *m_window;
+    int m_bandRow = -1;
+    QString m_bandName;
+    listpainting::NamePlace m_namePlace;
 };

@@ -53,7 +53,9 @@
 #include <QToolBar>
 
 #include "platform/FontServices.h"
+#include "platform/LayoutColor.h"
 #include "platform/TextArea.h"
+#include "platform/Tones.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -249,12 +251,7 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
             field->setEchoMode(QLineEdit::Password);
         // What the user types here falls back through the program's short list.
         fontServices().attachField(field);
-        const QColor color = parseLayoutColor(values.value(QStringLiteral("color")));
-        if (color.isValid()) {
-            QPalette pal = field->palette();
-            pal.setColor(QPalette::Text, color);
-            field->setPalette(pal);
-        }
+        LayoutColor::apply(field, QPalette::Text, QPalette::Base, parseLayoutColor(values.value(QStringLiteral("color"))));
         field->setCursorPosition(0);
         return field;
     }
@@ -345,11 +342,8 @@ static QObject *createControl(const QString &klass, const ControlSpec &decl,
         rule->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
         const int thickness = orientation == Qt::Vertical ? decl.width : decl.height;
         rule->setFrameShadow(thickness >= 2 ? QFrame::Sunken : QFrame::Plain);
-        if (thickness < 2) {
-            QPalette pal = rule->palette();
-            pal.setColor(QPalette::WindowText, QColor(180, 180, 180));
-            rule->setPalette(pal);
-        }
+        if (thickness < 2)
+            LayoutColor::apply(rule, QPalette::WindowText, QPalette::Window, QColor(180, 180, 180), LayoutColor::Line);
         return rule;
     }
     if (is("Rectangle") || is("RoundRectangle")) {
@@ -463,11 +457,8 @@ static QObject *createAny(const ControlSpec &decl, QWidget *parent)
         // A label shows its text as it is: a name holding "<" is no markup.
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(alignmentFrom(values.value(QStringLiteral("align"))));
-        if (values.contains(QStringLiteral("color"))) {
-            QPalette pal = label->palette();
-            pal.setColor(QPalette::WindowText, parseLayoutColor(values.value(QStringLiteral("color"))));
-            label->setPalette(pal);
-        }
+        LayoutColor::apply(label, QPalette::WindowText, QPalette::Window,
+                           parseLayoutColor(values.value(QStringLiteral("color"))));
         label->setWordWrap(values.contains(QStringLiteral("multiline")));
         return label;
     }
@@ -584,8 +575,9 @@ void ProgressWheel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(width() / 2.0, height() / 2.0);
     const qreal r = qMin(width(), height()) / 2.0;
+    const QColor spoke = tones::ownText(QColor(60, 60, 60), palette());
     for (int i = 0; i < 12; ++i) {
-        QColor c(60, 60, 60);
+        QColor c = spoke;
         c.setAlphaF(0.15 + 0.85 * (((i - m_step + 12) % 12) / 11.0));
         p.setPen(QPen(c, qMax<qreal>(1.5, r / 5), Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r * 0.9));
@@ -612,7 +604,7 @@ LineControl::LineControl(QWidget *parent)
 void LineControl::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setPen(QPen(Qt::black, 1));
+    p.setPen(QPen(tones::ownTone(Qt::black, palette()), 1));
     if (width() >= height())
         p.drawLine(0, height() / 2, width(), height() / 2);
     else

@@ -1,6 +1,7 @@
 #include "platform/Listbox.h"
 
 #include "platform/FontServices.h"
+#include "platform/Tones.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -65,6 +66,11 @@ QString keyName(const QKeyEvent *event)
 // ---------------------------------------------------------------------------------------
 // ListboxDelegate
 
+QColor ListboxDelegate::selectionGround(const QPalette &palette)
+{
+    return tones::readableGround(palette.color(QPalette::Highlight), palette.color(QPalette::HighlightedText));
+}
+
 ListboxDelegate::ListboxDelegate(Listbox *list)
     : QStyledItemDelegate(list)
     , m_list(list)
@@ -88,22 +94,27 @@ void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     cell.rect = option.rect;
     cell.selected = selected;
     cell.font = m_list->textFont();
-    cell.color = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    cell.palette = option.palette;
+    cell.palette.setCurrentColorGroup(group);
+    cell.color = cell.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
 
-    // The selection highlight covers the background unless that painted the cell completely.
+    // The selection highlight covers the background unless that painted the cell completely;
+    // the text on a ground the background laid takes the colour it chose.
     CellPaint background = cell;
     painter->save();
     const bool painted = paintBackground(background);
     painter->restore();
     if (!painted && selected)
-        painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        painter->fillRect(option.rect, selectionGround(cell.palette));
+    else
+        cell.color = background.color;
 
     painter->save();
     painter->setClipRect(option.rect);
     painter->setFont(cell.font);
     painter->setPen(cell.color);
     if (!paintText(cell))
-        drawContent(painter, cell, option.rect);
+        drawContent(painter, cell, cell.rect);
     painter->restore();
 }
 
@@ -131,7 +142,7 @@ void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRec
         if (size.height() > rect.height())
             size.scale(size.width(), rect.height(), Qt::KeepAspectRatio);
         const QRect target(rect.left(), rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
-        painter->drawPixmap(target, *row.picture);
+        painter->drawPixmap(target, tones::ownPicture(*row.picture, cell.palette));
         rect.setLeft(target.right() + 5);
     }
     const QString text = cell.column < row.cells.size() ? row.cells.at(cell.column) : QString();
@@ -942,6 +953,12 @@ void Listbox::setDefaultRowHeight(int pixels)
     applyRowHeight();
 }
 
+void Listbox::setMinimumRowHeight(int pixels)
+{
+    m_minimumRowHeight = qMax(0, pixels);
+    applyRowHeight();
+}
+
 int Listbox::rowHeight() const
 {
     return verticalHeader()->defaultSectionSize();
@@ -949,8 +966,8 @@ int Listbox::rowHeight() const
 
 void Listbox::applyRowHeight()
 {
-    const int height = m_fixedRowHeight > 0 ? m_fixedRowHeight
-                                            : QFontMetrics(textFont()).height() + 4;
+    const int height = qMax(m_minimumRowHeight, m_fixedRowHeight > 0 ? m_fixedRowHeight
+                                                                     : QFontMetrics(textFont()).height() + 4);
     if (verticalHeader()->defaultSectionSize() != height)
         verticalHeader()->setDefaultSectionSize(height);
 }

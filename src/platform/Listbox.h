@@ -11,16 +11,19 @@
 
 namespace platform {
 
-// What a list's delegate gives its cell painting. The painting may draw, and may change `font`
-// and `color`, which the list then uses to draw the cell text when the painting answers false.
+// What a list's delegate gives its cell painting. The painting may draw, and may change `font`,
+// `color` and `rect`, which the list then uses to draw the cell's picture and text when the
+// painting answers false. A background painting that lays a ground of its own under a row that
+// is not selected sets `color` for the text on it.
 struct CellPaint {
     QPainter *g = nullptr;
     int row = 0;
     int column = 0;
-    QRect rect;       // the cell, in the painter's coordinates
+    QRect rect;       // the cell, in the painter's coordinates; the text's room once painted
     bool selected = false;
     QFont font;
-    QColor color;
+    QColor color;     // the text's: the palette's Text, HighlightedText on a selected row
+    QPalette palette; // the list's, in the colour group the cell is drawn in
 };
 
 // The rows of a list box. Rows added during a batch are kept but not yet announced to the
@@ -89,6 +92,9 @@ public:
     explicit ListboxDelegate(Listbox *list);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Behind a selected row: the palette's Highlight, made darker or lighter where its
+    // HighlightedText would not read on it.
+    static QColor selectionGround(const QPalette &palette);
     // Asks no row for a size: every row has the list's one height.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -214,6 +220,8 @@ public:
     double textSize() const { return m_textSize; }
     void setTextSize(double points);
     void setDefaultRowHeight(int pixels); // a fixed row height (0 = follow the text size)
+    // The least row height, whatever the text size or fixed height says (0: none).
+    void setMinimumRowHeight(int pixels);
     int rowHeight() const;
     // The font rows are drawn in before a paint hook changes it: the list's font at its
     // text size.
@@ -295,6 +303,7 @@ private:
     SelectionType m_selectionType = Single;
     double m_textSize = 0;
     int m_fixedRowHeight = 0;
+    int m_minimumRowHeight = 0;
     QString m_columnWidths;
     bool m_acceptDrop = false;
     bool m_dragEnabled = false;

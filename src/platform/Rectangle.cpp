@@ -1,5 +1,7 @@
 #include "platform/Rectangle.h"
 
+#include "platform/Tones.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,23 +47,27 @@ void RectangleControl::setRadius(int radius)
 
 void RectangleControl::paintEvent(QPaintEvent *)
 {
+    // The layout's colours are the program's light look: on a dark palette, tones of its own.
+    const QPalette colours = palette();
+    const QColor fill = tones::ownTone(m_fill, colours);
+    const QColor border = tones::ownTone(m_border, colours);
     QPainter p(this);
     const int w = m_borderWidth;
     const QRectF outer = QRectF(rect());
     if (m_rounded) {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = outer.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
-        p.setPen(w > 0 && m_border.isValid() ? QPen(m_border, w) : QPen(Qt::NoPen));
-        p.setBrush(m_fill.isValid() ? QBrush(m_fill) : QBrush(Qt::NoBrush));
+        p.setPen(w > 0 && border.isValid() ? QPen(border, w) : QPen(Qt::NoPen));
+        p.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
         p.drawRoundedRect(r, m_radius, m_radius);
         return;
     }
-    if (m_fill.isValid())
-        p.fillRect(rect(), m_fill);
+    if (fill.isValid())
+        p.fillRect(rect(), fill);
     if (w <= 0)
         return;
-    const QColor topLeft = m_topLeft.isValid() ? m_topLeft : m_border;
-    const QColor bottomRight = m_bottomRight.isValid() ? m_bottomRight : m_border;
+    const QColor topLeft = m_topLeft.isValid() ? tones::ownTone(m_topLeft, colours) : border;
+    const QColor bottomRight = m_bottomRight.isValid() ? tones::ownTone(m_bottomRight, colours) : border;
     const int W = width();
     const int H = height();
     if (topLeft.isValid()) {

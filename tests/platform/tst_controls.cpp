@@ -1,6 +1,12 @@
 #include "platform/Controls.h"
+#include "platform/Rectangle.h"
+#include "platform/Tones.h"
 #include "support/Sandbox.h"
 
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -53,6 +59,8 @@ private slots:
     void classValues();
     void listboxValues();
     void rectangles();
+    void layoutColoursFollowThePalette_data();
+    void layoutColoursFollowThePalette();
     void pagePanelChildren();
     void buttonsAct();
     void valueParsing();
@@ -384,6 +392,74 @@ void tst_Controls::valueParsing()
     QVERIFY(!parseLayoutColor(QStringLiteral("300,0,0")).isValid());
     QVERIFY(!parseLayoutColor(QStringLiteral("1,2")).isValid());
     QVERIFY(!parseLayoutColor(QString()).isValid());
+}
+
+void tst_Controls::layoutColoursFollowThePalette_data()
+{
+    QTest::addColumn<QByteArray>("klass");
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QColor>("light"); // what the control shows on a light palette
+    QTest::newRow("label text") << QByteArray("Label") << QByteArray("color=0,0,0") << QColor(0, 0, 0);
+    QTest::newRow("grey label text") << QByteArray("Label") << QByteArray("color=#4c4c4c") << QColor(0x4c, 0x4c, 0x4c);
+    QTest::newRow("field text") << QByteArray("TextField") << QByteArray("color=0,0,0") << QColor(0, 0, 0);
+    QTest::newRow("separator line") << QByteArray("Separator") << QByteArray("orientation=horizontal")
+                                    << QColor(180, 180, 180);
+    QTest::newRow("rectangle fill") << QByteArray("Rectangle") << QByteArray("fillcolor=220,220,220;borderwidth=0")
+                                    << QColor(220, 220, 220);
+}
+
+// A layout's own colours show on a light palette; on a dark one the control takes the
+// palette's text, or a tone as far from its ground as the colour is from white, and follows
+// the palette when it changes while the control shows.
+void tst_Controls::layoutColoursFollowThePalette()
+{
+    QFETCH(QByteArray, klass);
+    QFETCH(QByteArray, values);
+    QFETCH(QColor, light);
+    const QPalette lightPalette = QApplication::palette();
+    QPalette dark = lightPalette;
+    for (const auto &[role, color] : {std::pair(QPalette::Window, QColor(0x32, 0x32, 0x32)),
+                                      std::pair(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0)),
+                                      std::pair(QPalette::Base, QColor(0x24, 0x24, 0x24)),
+                                      std::pair(QPalette::Text, QColor(0xf0, 0xf0, 0xf0))})
+        dark.setColor(role, color);
+
+    ControlSpec decl;
+    decl.klass = klass.constData();
+    decl.width = 80;
+    decl.height = klass == "Separator" ? 1 : 30;
+    decl.text = "Text";
+    decl.values = values.constData();
+    Made made = make(decl);
+    auto *widget = qobject_cast<QWidget *>(made.object);
+    QVERIFY(widget);
+    // What the control shows, and the ground it shows it on.
+    const auto shown = [&]() -> std::pair<QColor, QColor> {
+        const QPalette palette = widget->palette();
+        if (qobject_cast<QLabel *>(widget))
+            return {palette.color(QPalette::WindowText), palette.color(QPalette::Window)};
+        if (qobject_cast<QLineEdit *>(widget))
+            return {palette.color(QPalette::Text), palette.color(QPalette::Base)};
+        if (qobject_cast<QFrame *>(widget))
+            return {palette.color(QPalette::WindowText), palette.color(QPalette::Window)};
+        return {widget->grab().toImage().pixelColor(40, 15), palette.color(QPalette::Window)};
+    };
+    QCOMPARE(shown().first, light);
+
+    QApplication::setPalette(dark);
+    const QColor darkGround = dark.color(klass == "TextField" ? QPalette::Base : QPalette::Window);
+    QTRY_COMPARE(shown().second, darkGround);
+    const auto [onDark, ground] = shown();
+    QApplication::setPalette(lightPalette);
+    QTRY_COMPARE(shown().first, light);
+    if (klass == "Label" || klass == "TextField") {
+        QCOMPARE(onDark, dark.color(klass == "TextField" ? QPalette::Text : QPalette::WindowText));
+    } else {
+        // A line or a fill lies between the dark ground and its text.
+        QVERIFY2(platform::tones::luminance(onDark) > platform::tones::luminance(ground)
+                     && platform::tones::luminance(onDark) < platform::tones::luminance(QColor(0xf0, 0xf0, 0xf0)),
+                 qPrintable(onDark.name()));
+    }
 }
 
 QUILLORY_TEST_MAIN(tst_Controls)

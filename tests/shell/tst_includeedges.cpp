@@ -35,6 +35,7 @@ const QStringList kWidgetFree = {
     // The main list's family rows and the drawing of its two kinds of rows.
     QStringLiteral("catalogue/FamilyRows.h"), QStringLiteral("catalogue/FamilyRows.cpp"),
     QStringLiteral("catalogue/ListPainting.h"), QStringLiteral("catalogue/ListPainting.cpp"),
+    QStringLiteral("catalogue/ListColors.h"), QStringLiteral("catalogue/ListColors.cpp"),
     // Folders of uninstalled fonts: the favourites file and the folder walk.
     QStringLiteral("catalogue/FavoriteFolderFile.h"), QStringLiteral("catalogue/FavoriteFolderFile.cpp"),
     QStringLiteral("fonts/FontFiles.h"), QStringLiteral("fonts/FontFiles.cpp"),

@@ -455,6 +455,8 @@ QByteArray makeFont(const FaceSpec &faceSpec)
                 selection |= 0x0040;
             writeU16(table.data, 62, selection);
         } else if (table.tag == "head" && table.data.size() >= 54) {
+            if (faceSpec.glyphScale > 0 && faceSpec.glyphScale != 1.0)
+                writeU16(table.data, 18, quint16(qRound(readU16(table.data, 18) / faceSpec.glyphScale)));
             writeU16(table.data, 44, quint16((bold ? 1 : 0) | (italic ? 2 : 0)));
             writeU32(table.data, 8, 0); // checkSumAdjustment, set below
         } else if (table.tag == "post" && table.data.size() >= 8 && italic) {

@@ -45,6 +45,10 @@ struct FaceSpec
     // The line's height (ascent, descent and line gap) as a multiple of the base face's, as
     // fonts of scripts with tall stacks and marks have it.
     double lineScale = 1.0;
+    // Every glyph and the line's height drawn this many times as large (the units per em
+    // divided by it), as a script's fallback face with larger letters and deeper marks than
+    // the interface font draws them.
+    double glyphScale = 1.0;
     // When above 0, the ink of every glyph wider than three times this many font units reaches
     // this far past its advance on both sides (as a strong italic's slant does): its advance
     // shrinks and its ink moves left.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <QPixmap>
+
+// The colours of what the program paints itself, all taken from the desktop's palette: how two
+// colours contrast (as WCAG measures it), and the program's own light look (a layout's fills,
+// lines and text colours) kept where the palette is light, its place taken by the palette's own
+// colours where the palette is dark.
+namespace platform::tones {
+
+// The least contrast of text with what lies behind it (WCAG's 4.5:1 for normal text).
+constexpr double kTextContrast = 4.5;
+
+// WCAG's relative luminance: 0 for black, 1 for white.
+double luminance(const QColor &color);
+// WCAG's contrast ratio of two colours, from 1 (the same) to 21 (black and white). A colour that
+// is not opaque is taken as drawn over the other.
+double contrast(const QColor &color, const QColor &ground);
+
+// `amount` (0 to 1) of `b` mixed into `a`.
+QColor mix(const QColor &a, const QColor &b, double amount);
+
+// The text role of a ground role: WindowText on Window, Text on Base and AlternateBase,
+// ButtonText on Button, HighlightedText on Highlight, ToolTipText on ToolTipBase.
+QPalette::ColorRole textOn(QPalette::ColorRole ground);
+
+// Whether the palette's ground of that role is darker than its text (a dark style).
+bool isDark(const QPalette &palette, QPalette::ColorRole ground = QPalette::Window);
+
+// `wanted` where it contrasts with `ground` at least `ratio`; else the least mix of it toward
+// `strong` (the text the ground is made for) that does; else black or white, whichever
+// contrasts more with the ground.
+QColor readable(const QColor &wanted, const QColor &ground, const QColor &strong, double ratio = kTextContrast);
+
+// `ground` where `text` contrasts with it at least `ratio`; else the least mix of it away from
+// the text (toward black under light text, toward white under dark text) that does: the
+// palette's Highlight under its HighlightedText, say, where the two are too close.
+QColor readableGround(const QColor &ground, const QColor &text, double ratio = kTextContrast);
+
+// A fill or a line of the program's own light look, for the palette: itself where the ground
+// of that role is light; where it is dark, as far from the ground toward its text as the
+// colour lies from white, in the colour's own hue.
+QColor ownTone(const QColor &lightLook, const QPalette &palette, QPalette::ColorRole ground = QPalette::Window);
+
+// A text colour of the program's own light look: itself where the ground of that role is light
+// and it reads on `behind` (the ground itself when not valid); else the palette's text of that
+// ground, made readable on `behind`.
+QColor ownText(const QColor &lightLook, const QPalette &palette, QPalette::ColorRole ground = QPalette::Window,
+               const QColor &behind = QColor());
+
+// A picture of the program's own light look, for the palette: itself where the ground of that
+// role is light; where it is dark, a dark picture of little colour (a grey gear) is drawn with
+// its lightness turned over, as a desktop turns its symbolic icons, and any other as it is.
+QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground = QPalette::Base);
+
+} // namespace platform::tones

@@ -1,0 +1,431 @@
+// The main window in the desktop's palette: its list, sidebar, character display, status line,
+// group editor and the Group Manager read in a light, a dark and a high-contrast palette (the
+// ink of their text against what lies behind it, as WCAG measures it), follow a change of the
+// palette while they are open, and show every family name whole on its band.
+
+#include "catalogue/ListColors.h"
+#include "catalogue/ListPainting.h"
+#include "fonts/FontKit.h"
+#include "fonts/NameText.h"
+#include "groups/GroupEditorPanel.h"
+#include "groups/GroupManager.h"
+#include "mainwindow/FontLocations.h"
+#include "mainwindow/FontViewerWindow.h"
+#include "platform/Listbox.h"
+#include "platform/Tones.h"
+#include "shell/App.h"
+#include "support/FontMaker.h"
+#include "support/GroupFixtures.h"
+#include "support/Sandbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QSlider>
+#include <QTest>
+#include <QTextEdit>
+
+using testsupport::Sandbox;
+using testsupport::groups::writeGroup;
+namespace FontMaker = testsupport::FontMaker;
+namespace tones = platform::tones;
+
+namespace {
+
+// WCAG's least contrast of normal text with its ground.
+constexpr double kReads = 4.5;
+
+// Families whose names the list draws: Latin letters with descenders, a name in Devanagari
+// (drawn by the Devanagari fixture face, its nukta and virama below the letters), and one in
+// Thaana, whose fallback face draws larger and deeper than the interface font.
+const QString kDescenders = QStringLiteral("Jumpy Quays");
+const QString kDevanagari = QStringLiteral(u"हिन्दी फ़ॉन्ट");
+const QString kThaana = QStringLiteral(u"ދިވެހި Tall");
+const QString kGroup = QStringLiteral("Palette Group");
+
+FontViewerWindow *window() { return FontViewerWindow::instance(); }
+platform::Listbox *mainList() { return window()->MainListbox(); }
+
+QPalette makePalette(QRgb window, QRgb windowText, QRgb base, QRgb text, QRgb highlight, QRgb highlightedText,
+                     QRgb placeholder)
+{
+    QPalette palette(QColor::fromRgb(window), QColor::fromRgb(window));
+    const QList<QPair<QPalette::ColorRole, QRgb>> roles = {
+        {QPalette::Window, window},       {QPalette::WindowText, windowText},
+        {QPalette::Button, window},       {QPalette::ButtonText, windowText},
+        {QPalette::Base, base},           {QPalette::AlternateBase, base},
+        {QPalette::Text, text},           {QPalette::Highlight, highlight},
+        {QPalette::HighlightedText, highlightedText}, {QPalette::PlaceholderText, placeholder},
+        {QPalette::ToolTipBase, base},    {QPalette::ToolTipText, text},
+    };
+    for (const auto &[role, rgb] : roles)
+        palette.setColor(role, QColor::fromRgba(rgb));
+    return palette;
+}
+
+// GNOME's Adwaita dark as Qt's GTK platform theme gives it.
+QPalette adwaitaDark()
+{
+    return makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0, 0x80f0f0f0);
+}
+
+// The ground of a picture's area (its commonest colour) and its ink (the colour that contrasts
+// most with the ground, as WCAG measures it: the ground itself where nothing is drawn).
+struct Inked {
+    QColor ground;
+    QColor ink;
+    double contrast() const { return tones::contrast(ink, ground); }
+};
+Inked inkOf(const QImage &picture, QRect area = {})
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    if (area.isNull())
+        area = image.rect();
+    area &= image.rect();
+    QHash<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++count[image.pixel(x, y)];
+    Inked inked;
+    int most = -1;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            inked.ground = QColor::fromRgb(it.key());
+        }
+    inked.ink = inked.ground;
+    for (auto it = count.cbegin(); it != count.cend(); ++it)
+        if (tones::contrast(QColor::fromRgb(it.key()), inked.ground) > inked.contrast())
+            inked.ink = QColor::fromRgb(it.key());
+    return inked;
+}
+
+// A widget's picture as the screen shows it now (its window's last painting, not a new one).
+QImage onScreen(QWidget *widget)
+{
+    QWidget *top = widget->window();
+    const QImage screen = top->screen()->grabWindow(top->winId()).toImage();
+    const qreal ratio = screen.devicePixelRatio();
+    const QRect at(widget->mapTo(top, QPoint(0, 0)) * ratio, widget->size() * ratio);
+    return screen.copy(at);
+}
+
+// A list row's rectangle in its viewport's picture.
+QRect rowIn(platform::Listbox *list, int row, qreal ratio = 1.0)
+{
+    list->scrollTo(list->model()->index(row, 0));
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    return QRect(QPoint(0, rect.top()) * ratio, QSize(list->viewport()->width(), rect.height()) * ratio);
+}
+
+int rowOf(platform::Listbox *list, const QString &text, int column = 0)
+{
+    for (int row = 0; row < list->listCount(); ++row)
+        if (list->cell(row, column) == text)
+            return row;
+    return -1;
+}
+
+// The rows of a picture's area holding ink: pixels that stand apart from their row's ground by a
+// third of the way to the ink's colour.
+QList<int> inkRows(const QImage &image, const QRect &area, const std::function<QColor(int y)> &groundOf,
+                   const QColor &ink)
+{
+    QList<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor ground = groundOf(y);
+        const int far = qMax(qAbs(ink.red() - ground.red()), qMax(qAbs(ink.green() - ground.green()),
+                                                                  qAbs(ink.blue() - ground.blue())));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int apart = qMax(qAbs(pixel.red() - ground.red()), qMax(qAbs(pixel.green() - ground.green()),
+                                                                          qAbs(pixel.blue() - ground.blue())));
+            if (3 * apart > far) {
+                rows << y;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// The desktop's palette changes; the windows hear of it once events run.
+void usePalette(const QPalette &palette)
+{
+    QApplication::setPalette(palette);
+    QTRY_COMPARE(window()->palette().color(QPalette::Base), palette.color(QPalette::Base));
+    QTRY_COMPARE(mainList()->viewport()->palette().color(QPalette::Text), palette.color(QPalette::Text));
+}
+
+groupManager *openManager()
+{
+    App::instance()->dispatchMenuCommand(QStringLiteral("FileGroupManager"));
+    return groupManager::existing();
+}
+
+} // namespace
+
+class TestDesktopPalette : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void everyViewReads_data();
+    void everyViewReads();
+    void paletteChangeRepaints();
+    void namesAreWholeOnTheirBands_data();
+    void namesAreWholeOnTheirBands();
+
+private:
+    QPalette m_light;
+};
+
+void TestDesktopPalette::initTestCase()
+{
+    _ApplicationAddMenuHandlers(App::instance());
+    m_light = QApplication::palette();
+    const QString dir = Sandbox::systemFontsDir() + QStringLiteral("/palette");
+    QDir().mkpath(dir);
+    QVERIFY(QFile::copy(FontMaker::fixtureFontsDir() + QStringLiteral("/QuilloryFixtureDevanagari-Regular.ttf"),
+                        dir + QStringLiteral("/devanagari.ttf")));
+    // The named families have the base face's Latin letters only: the names' own scripts come
+    // from the fallback faces.
+    int k = 0;
+    for (const QString &family : {kDescenders, kDevanagari, kThaana})
+        QVERIFY(!FontMaker::makeFontFile(family, dir, FontMaker::Style::Regular,
+                                         QStringLiteral("named%1.ttf").arg(k++)).isEmpty());
+    FontMaker::FaceSpec tall;
+    tall.family = QStringLiteral("Palette Tall Thaana");
+    for (const QChar c : QStringView(u"ދިވެހި"))
+        tall.characters.append({c.unicode(), U'g'});
+    tall.glyphScale = 2.2;
+    QVERIFY(!FontMaker::makeFontFile(tall, dir, QStringLiteral("tall.ttf")).isEmpty());
+    fonts::FontKit::instance().invalidate();
+    QVERIFY(fonts::FontKit::instance().families().contains(kDevanagari));
+
+    window()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+}
+
+void TestDesktopPalette::init()
+{
+    usePalette(m_light);
+    QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    QVERIFY(writeGroup(kGroup, "Alpha Bold\nBoldface\n"));
+    window()->getGroupList();
+    window()->Slider1()->setValue(24);
+    window()->listFontsFast(QStringLiteral("All"));
+    QCOMPARE(mainList()->listIndex(), 1);
+}
+
+void TestDesktopPalette::cleanup()
+{
+    if (groupManager *manager = groupManager::existing())
+        manager->close();
+    window()->groupEditorPanel()->setShown(false);
+}
+
+void TestDesktopPalette::cleanupTestCase()
+{
+    QApplication::setPalette(m_light);
+}
+
+void TestDesktopPalette::everyViewReads_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    // Fusion's light palette (the one tests run with), GNOME's Adwaita dark and KDE's Breeze
+    // Dark as Qt takes them, and the high-contrast ones of both kinds.
+    QTest::newRow("light") << QApplication::palette();
+    QTest::newRow("adwaita dark") << adwaitaDark();
+    QTest::newRow("breeze dark") << makePalette(0xff2a2e32, 0xfffcfcfc, 0xff1b1e20, 0xfffcfcfc, 0xff3daee9,
+                                                0xfffcfcfc, 0x80fcfcfc);
+    QTest::newRow("high contrast dark") << makePalette(0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xff1aebff,
+                                                       0xff000000, 0xffc0c0c0);
+    QTest::newRow("high contrast light") << makePalette(0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xff37006e,
+                                                        0xffffffff, 0xff3f3f3f);
+}
+
+// Every text the window paints contrasts with what lies behind it.
+void TestDesktopPalette::everyViewReads()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    const auto reads = [](const QImage &picture, const QRect &area, const QString &what) {
+        QCOMPARE(picture.devicePixelRatio(), 1.0);
+        const double contrast = inkOf(picture, area).contrast();
+        QVERIFY2(contrast >= kReads, qPrintable(QStringLiteral("%1: %2:1").arg(what).arg(contrast)));
+    };
+    // A list row's text: its cell right of its picture.
+    const auto textOf = [](platform::Listbox *list, int row) {
+        const platform::PictureRef picture = list->rowPicture(row);
+        return rowIn(list, row).adjusted(3 + (picture ? int(picture->deviceIndependentSize().width()) + 5 : 0), 0, 0, 0);
+    };
+    // A sample row's sample (its left half) and its mark at its right end, where it has one.
+    const auto sampleReads = [&](platform::Listbox *list, int row, const QRect &area, const QString &family,
+                                 const QString &what) {
+        const QImage shown = list->viewport()->grab().toImage();
+        reads(shown, QRect(area.topLeft(), QSize(area.width() / 2, area.height())), what);
+        if (!listpainting::shownSample(family, list->cell(row, 0)).mark.isEmpty())
+            reads(shown, QRect(area.left() + area.width() * 3 / 4, area.top(), area.width() / 4, area.height()),
+                  what + QStringLiteral("'s mark"));
+    };
+
+    // The main list: a name on its band, its sample, the selected family's sample (row 1).
+    platform::Listbox *list = mainList();
+    sampleReads(list, 1, rowIn(list, 1), list->cell(1, 1), QStringLiteral("the selected sample"));
+    const int name = rowOf(list, kDescenders, 0);
+    QVERIFY(name >= 0);
+    reads(list->viewport()->grab().toImage(), textOf(list, name), QStringLiteral("a name"));
+    sampleReads(list, name + 1, rowIn(list, name + 1), kDescenders, QStringLiteral("a sample"));
+
+    // The sidebar: UNGROUPED, a group, the group selected; the font libraries.
+    platform::Listbox *sidebar = window()->groupsListbox();
+    const int group = rowOf(sidebar, kGroup);
+    QVERIFY(group > 0);
+    reads(sidebar->viewport()->grab().toImage(), textOf(sidebar, 0), QStringLiteral("UNGROUPED"));
+    reads(sidebar->viewport()->grab().toImage(), textOf(sidebar, group), QStringLiteral("a group"));
+    sidebar->setListIndex(group);
+    QTRY_COMPARE(window()->StaticText5()->text().startsWith(kGroup), true);
+    reads(sidebar->viewport()->grab().toImage(), textOf(sidebar, group), QStringLiteral("the selected group"));
+    platform::Listbox *libraries = window()->fontLocations()->Listbox4();
+    for (int row = 0; row < 3; ++row)
+        reads(libraries->viewport()->grab().toImage(), textOf(libraries, row), libraries->cell(row, 0));
+
+    // The status line on the window's ground, the character display.
+    QLabel *status = window()->StaticText5();
+    reads(status->parentWidget()->grab(status->geometry()).toImage(), {}, QStringLiteral("the status line"));
+    reads(window()->displayfld()->grab().toImage(), {}, QStringLiteral("the character display"));
+
+    // The group editor: its count, and each member's name line and sample.
+    window()->groupEditorPanel()->setShown(true);
+    window()->groupEditorPanel()->getGroups();
+    QComboBox *popup = window()->PopupMenu1();
+    popup->setCurrentIndex(popup->findText(kGroup));
+    platform::Listbox *members = window()->editgroupslistbox();
+    QTRY_COMPARE(members->listCount(), 2);
+    QLabel *count = window()->StaticText21();
+    QTRY_VERIFY(!count->text().isEmpty());
+    reads(count->parentWidget()->grab(count->geometry()).toImage(), {}, QStringLiteral("the group editor's count"));
+    const QRect member = rowIn(members, 0);
+    reads(members->viewport()->grab().toImage(), QRect(member.topLeft(), QSize(member.width(), 16)),
+          QStringLiteral("a member's name"));
+    sampleReads(members, 0, member.adjusted(0, 16, 0, 0), members->cell(0, 1), QStringLiteral("a member's sample"));
+
+    // The Group Manager's list.
+    groupManager *manager = openManager();
+    QVERIFY(manager);
+    manager->PopupMenu1()->setCurrentIndex(manager->PopupMenu1()->findText(kGroup));
+    platform::Listbox *managed = manager->Listbox1();
+    QTRY_COMPARE(managed->listCount(), 2);
+    reads(managed->viewport()->grab().toImage(), rowIn(managed, 0), QStringLiteral("a Group Manager row"));
+}
+
+// A palette change while the window is open: the window shows the new colours at once, and
+// shows the old ones again when the palette comes back (no row drawn in the last palette's
+// colours is kept).
+void TestDesktopPalette::paletteChangeRepaints()
+{
+    const QPalette dark = adwaitaDark();
+    platform::Listbox *list = mainList();
+    const int name = rowOf(list, kDescenders, 0);
+    QVERIFY(name >= 0);
+    list->scrollTo(list->model()->index(name + 1, 0));
+    const auto nameRow = [&] { return onScreen(list->viewport()).copy(rowIn(list, name)); };
+    const auto sampleRow = [&] { return onScreen(list->viewport()).copy(rowIn(list, name + 1)); };
+    const auto shows = [&](const QPalette &palette) {
+        const bool dark = tones::isDark(palette, QPalette::Base);
+        // On its ground, the ink on its dark side on a light palette, on its light side on a
+        // dark one.
+        const auto on = [dark](const Inked &shown, const QColor &ground) {
+            return shown.ground == ground && shown.contrast() >= kReads
+                && dark == (tones::luminance(shown.ink) > tones::luminance(shown.ground));
+        };
+        platform::Listbox *sidebar = window()->groupsListbox();
+        return on(inkOf(sampleRow()), palette.color(QPalette::Base))
+            && on(inkOf(nameRow()), listcolors::nameBand(palette))
+            && on(inkOf(onScreen(sidebar->viewport()).copy(rowIn(sidebar, 0))), listcolors::sideRow(palette))
+            && on(inkOf(onScreen(window()->displayfld()->viewport())), palette.color(QPalette::Base));
+    };
+    QTRY_VERIFY(shows(m_light));
+    QApplication::setPalette(dark);
+    QTRY_VERIFY(shows(dark));
+    QApplication::setPalette(m_light);
+    QTRY_VERIFY(shows(m_light));
+}
+
+void TestDesktopPalette::namesAreWholeOnTheirBands_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sampleSize");
+    for (const int size : {12, 30, 72}) {
+        const QByteArray at = ' ' + QByteArray::number(size);
+        QTest::newRow("Latin descenders" + at) << kDescenders << size;
+        QTest::newRow("Devanagari" + at) << kDevanagari << size;
+        QTest::newRow("a taller fallback" + at) << kThaana << size;
+    }
+}
+
+// Each family's name lies whole on its band: no row of its ink is cut by the cell or left off
+// the band, however far its script's marks reach below the line.
+void TestDesktopPalette::namesAreWholeOnTheirBands()
+{
+    QFETCH(QString, name);
+    QFETCH(int, sampleSize);
+    usePalette(adwaitaDark());
+    window()->Slider1()->setValue(sampleSize);
+    platform::Listbox *list = mainList();
+    const int row = rowOf(list, name, 0);
+    QVERIFY(row >= 0);
+    const QRect cell = rowIn(list, row);
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.devicePixelRatio(), 1.0);
+    const QPalette palette = list->palette();
+    const QColor band = listcolors::nameBand(palette);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor ink = listcolors::nameText(palette);
+
+    // The band: the rows of the cell in its colour at its right end.
+    QList<int> bandRows;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        if (shown.pixelColor(cell.right() - 2, y) == band)
+            bandRows << y;
+    QVERIFY(!bandRows.isEmpty());
+    // The name's ink, right of its picture.
+    const platform::PictureRef picture = list->rowPicture(row);
+    const int left = 3 + (picture ? int(picture->deviceIndependentSize().width()) + 5 : 0);
+    const QRect text(left, cell.top(), cell.width() - left - 4, cell.height());
+    const QList<int> inked = inkRows(shown, text, [&](int y) { return bandRows.contains(y) ? band : base; }, ink);
+    QVERIFY(!inked.isEmpty());
+    for (const int y : inked)
+        QVERIFY2(bandRows.contains(y), qPrintable(QStringLiteral("ink %1 pixels below the band's top, the band %2 high")
+                                                       .arg(y - bandRows.first())
+                                                       .arg(bandRows.size())));
+
+    // As high as the name drawn alone, nothing cut.
+    QImage alone(1000, 200, QImage::Format_RGB32);
+    alone.fill(band);
+    {
+        QPainter painter(&alone);
+        painter.setFont(listpainting::nameRowFont());
+        painter.setPen(ink);
+        fonts::NameText::draw(&painter, QRectF(0, 50, 1000, 100), Qt::AlignLeft | Qt::AlignVCenter, name);
+    }
+    const QList<int> whole = inkRows(alone, alone.rect(), [&](int) { return band; }, ink);
+    QVERIFY(!whole.isEmpty());
+    QVERIFY2(qAbs((inked.last() - inked.first()) - (whole.last() - whole.first())) <= 1,
+             qPrintable(QStringLiteral("%1 rows of ink in the list, %2 drawn alone")
+                            .arg(inked.last() - inked.first() + 1)
+                            .arg(whole.last() - whole.first() + 1)));
+}
+
+QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)
+#include "tst_desktoppalette.moc"
