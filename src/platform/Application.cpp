@@ -15,9 +15,19 @@
 
 namespace platform {
 
+namespace {
+
+// How many events are being handled on this thread now (nested ones counted), and whether it
+// is the application's thread.
+thread_local int t_handlerDepth = 0;
+thread_local bool t_applicationThread = false;
+
+} // namespace
+
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    t_applicationThread = true;
     setQuitOnLastWindowClosed(false);
     // The program's style: names and phrases in the widgets' own text fall back through its
     // short list.
@@ -214,10 +224,35 @@ void Application::deleteWindowsClosedByQuit()
     }
 }
 
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool handled = false;
+    {
+        struct Depth {
+            Depth() { ++t_handlerDepth; }
+            ~Depth() { --t_handlerDepth; }
+        } depth;
+        handled = QApplication::notify(receiver, event);
+    }
+    // Control is back in the event loop: the windows closed while events were handled go now.
+    if (t_handlerDepth == 0 && t_applicationThread && !m_heldDeletes.isEmpty())
+        deleteHeldWindows();
+    return handled;
+}
+
+bool Application::windowDeletesWait() const
+{
+    return m_modalLoops > 0 || Walk::current() || t_handlerDepth > 0;
+}
+
 void Application::deleteClosedWindow(Window *w)
 {
-    // The code under a walk or a dialog's loop may still use the window.
-    if (m_modalLoops > 0 || Walk::current()) {
+    // The code under a walk, a dialog's loop or an event's handler may still use the window: it
+    // goes once they have ended (from notify, when the outermost handler has returned). Qt's
+    // deferred delete posted here, inside the close event that Qt sends nested in the handler
+    // that closed the window, would run in the next loop that handler opens (a message), with
+    // the handler and the signals Qt still sends for its control on the stack.
+    if (windowDeletesWait()) {
         if (!m_heldDeletes.contains(w))
             m_heldDeletes.append(w);
         return;
@@ -227,7 +262,7 @@ void Application::deleteClosedWindow(Window *w)
 
 void Application::deleteHeldWindows()
 {
-    if (m_modalLoops > 0 || Walk::current())
+    if (windowDeletesWait())
         return;
     const QList<QPointer<Window>> held = std::exchange(m_heldDeletes, {});
     for (const QPointer<Window> &w : held) {

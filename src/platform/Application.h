@@ -88,12 +88,17 @@ public:
 
     void registerWindow(Window *w);
     void unregisterWindow(Window *w);
-    // Deletes a window that has closed, once control is back in the event loop. A window the
-    // quit closes goes only when the quit has closed every window and told the program: a
-    // message shown meanwhile runs events, and would otherwise delete a window whose menu is
-    // still handling the Quit command. Nor does a window go while a walk or a dialog's own
-    // event loop runs: the code under them may still use it; it goes when they have ended.
+    // Deletes a window that has closed, once control is back in the event loop: not while the
+    // handler of any event (a key on one of its controls, the signals Qt sends for it, the
+    // message that handler shows) still runs, however deep. A window the quit closes goes only
+    // when the quit has closed every window and told the program: a message shown meanwhile
+    // runs events, and would otherwise delete a window whose menu is still handling the Quit
+    // command. Nor does a window go while a walk or a dialog's own event loop runs: the code
+    // under them may still use it; it goes when they have ended.
     void disposeClosedWindow(Window *w);
+
+    // Counts the events being handled, for disposeClosedWindow.
+    bool notify(QObject *receiver, QEvent *event) override;
 
     // Marks a message box that only informs (one button): Ctrl+Q over it closes it and quits.
     // A question is not marked, and waits for its answer.
@@ -136,9 +141,10 @@ private:
     QList<QPointer<Window>> m_closedByQuit;
     bool m_quitClosesWindows = false;
     void deleteWindowsClosedByQuit();
-    // Deletes a closed window now, or once no walk and no dialog's loop runs.
+    // Deletes a closed window now, or once no walk, no dialog's loop and no event's handler runs.
     void deleteClosedWindow(Window *w);
-    // The windows whose delete waits for the end of a walk or a dialog's loop.
+    bool windowDeletesWait() const;
+    // The windows whose delete waits for the end of a walk, a dialog's loop or a handler.
     QList<QPointer<Window>> m_heldDeletes;
     void deleteHeldWindows();
     // The windows a quit that waits for a walk took from the screen (shown again when a window

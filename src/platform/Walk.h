@@ -30,8 +30,9 @@ constexpr int kRowsPerBreath = 512;
 //    the quit) asks the walk to stop at its next breath, and happens once the walk has ended;
 //    the quit likewise waits for the walk's end, however it was asked (File > Quit, Ctrl+Q, a
 //    quit signal, the last window's close). A window closed while a walk runs is deleted only
-//    after the walk. So a sheet the walk shows can be closed by the user only as a cancel of
-//    the walk, and no walk touches a window that has gone;
+//    after the walk, once control is back in the event loop. So a sheet the walk shows can be
+//    closed by the user only as a cancel of the walk, and no walk touches a window that has
+//    gone;
 //  - after every breath the walk asks breathe()'s answer (or stopped()) and ends early when
 //    asked to stop: a breath answers "stop" once a quit was asked, a close that cancels asked
 //    for it, or a window the walk uses has gone.

@@ -5,8 +5,10 @@
 #include "groups/GroupManager.h"
 #include "groups/GroupNameDialogs.h"
 #include "groups/GroupStore.h"
+#include "groups/GroupsWatcher.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
+#include "platform/Walk.h"
 #include "shell/App.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -17,8 +19,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -106,6 +111,7 @@ private slots:
     void largeGroupListsWhileEventsRun_data();
     void largeGroupListsWhileEventsRun();
     void followsGroupsWrittenElsewhere();
+    void closedWhileAPopupKeyIsHandled();
 };
 
 void TestGroupManager::initTestCase()
@@ -477,6 +483,59 @@ void TestGroupManager::followsGroupsWrittenElsewhere()
              GroupStore::Result::Ok);
     QCOMPARE(GroupStore::addMembers(QStringLiteral("Beta"), {QStringLiteral("Lightning")}), GroupStore::Result::Ok);
     QCOMPARE(rows(m->Listbox1()), QStringList{QStringLiteral("Lightning")});
+}
+
+// A group chosen with the arrow key lists while events run; the window closed meanwhile closes
+// when the listing ends, still inside the key's handling, and the group, gone meanwhile, is told
+// in a real message. The window stands through the message and the pop-up's signals for the key,
+// and goes once control is back in the event loop.
+void TestGroupManager::closedWhileAPopupKeyIsHandled()
+{
+    const auto hook = std::exchange(platform::hooks::messageBox, nullptr);
+    platform::Walk::setRowsPerBreath(1);
+    const auto restore = qScopeGuard([&hook] {
+        platform::hooks::messageBox = hook;
+        platform::Walk::setRowsPerBreath(0);
+    });
+    QPointer<groupManager> m = openManager();
+    QPointer<QComboBox> popup = m->PopupMenu1();
+    choose(popup, QStringLiteral("Alpha"));
+    QCOMPARE(popup->itemText(popup->currentIndex() + 1), QStringLiteral("Beta"));
+
+    // In a breath of Beta's listing (its file read already): another program rewrites the group,
+    // the change is told, then the file goes before it is read again; the user closes the window.
+    bool closeAsked = false;
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(writeGroup(QStringLiteral("Beta"), "Zeta 2\n"));
+        GroupsWatcher::instance().lookNow();
+        QVERIFY(QFile::remove(groupPath(QStringLiteral("Beta"))));
+        m->close();
+        closeAsked = m && !m->isClosed();
+    });
+    bool stoodInTheMessage = false;
+    QString told;
+    QTimer answering;
+    answering.setInterval(10);
+    connect(&answering, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            stoodInTheMessage = m && popup && m->isClosed();
+            told = box->text();
+            box->accept();
+        }
+    });
+    answering.start();
+    QStringList sent;
+    connect(popup, &QComboBox::textActivated, this, [&sent](const QString &text) { sent << text; });
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Down);
+    answering.stop();
+
+    QVERIFY(closeAsked);
+    QCOMPARE(told, QStringLiteral("The group 'Beta' no longer exists."));
+    QVERIFY(stoodInTheMessage);
+    QCOMPARE(sent, QStringList{QStringLiteral("Beta")});
+    QVERIFY(m && m->isClosed());
+    QTRY_VERIFY(!m);
 }
 
 QUILLORY_TEST_MAIN_APP(TestGroupManager, App)

@@ -1,15 +1,20 @@
 #include "platform/Application.h"
 #include "platform/Controls.h"
+#include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "platform/Walk.h"
 #include "platform/Window.h"
 #include "support/Sandbox.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace platform;
 
@@ -60,6 +65,8 @@ private slots:
     void closingTheLastVisibleWindowQuits_data();
     void closingTheLastVisibleWindowQuits();
     void ctrlQQuitsFromAWindowWithoutMenuBar();
+    void aWindowClosedInItsHandlerOutlivesIt_data();
+    void aWindowClosedInItsHandlerOutlivesIt();
 };
 
 void tst_Window::controlsByName()
@@ -229,6 +236,59 @@ void tst_Window::ctrlQQuitsFromAWindowWithoutMenuBar()
     QTRY_COMPARE(quitting.count(), 1);
     QTRY_VERIFY(!sheet);
     app->resetQuitting();
+}
+
+void tst_Window::aWindowClosedInItsHandlerOutlivesIt_data()
+{
+    QTest::addColumn<bool>("atTheWalksEnd");
+    QTest::newRow("closed by the handler") << false;
+    QTest::newRow("closed at the end of the handler's walk") << true;
+}
+
+// A window closed while the handler of one of its controls runs (by the handler, or at the end
+// of a walk the handler runs, the close asked in its breath) stands until control is back in
+// the event loop: the message the handler shows next runs events, and Qt still sends the
+// pop-up's signals for the key after the handler's.
+void tst_Window::aWindowClosedInItsHandlerOutlivesIt()
+{
+    QFETCH(bool, atTheWalksEnd);
+    QPointer<Window> window = new Window(QStringLiteral("owner"));
+    QPointer<QComboBox> popup = new QComboBox(window->content());
+    popup->addItems({QStringLiteral("one"), QStringLiteral("two")});
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    bool stoodInTheMessage = false;
+    QStringList sent;
+    connect(popup, &QComboBox::activated, this, [&] {
+        if (atTheWalksEnd) {
+            Walk walk({window.data()});
+            bool asked = false;
+            QTimer::singleShot(0, this, [&] {
+                window->close();
+                asked = true;
+            });
+            while (!asked && walk.breatheNow()) {
+            }
+        } else {
+            window->close();
+        }
+        sent << QStringLiteral("activated");
+        QTimer::singleShot(0, this, [&] {
+            stoodInTheMessage = window && popup;
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        msgBox(QStringLiteral("The window has closed."), window);
+    });
+    connect(popup, &QComboBox::textActivated, this, [&](const QString &text) { sent << text; });
+    popup->setFocus();
+    QTest::keyClick(popup, Qt::Key_Down);
+
+    QVERIFY(stoodInTheMessage);
+    QCOMPARE(sent, (QStringList{QStringLiteral("activated"), QStringLiteral("two")}));
+    QVERIFY(window && window->isClosed());
+    QTRY_VERIFY(!window);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Window, platform::Application)
