@@ -393,6 +393,11 @@ void Window::closeEvent(QCloseEvent *event)
     if (m_closed)
         return;
     m_closed = true;
+    // A window that closes takes no more input: what it saves as it closes (a save may breathe
+    // while it waits for another program's writer) is what its controls held when the close
+    // began, and nothing set in it after that is left unsaved.
+    if (QWidget *content = centralWidget())
+        content->setEnabled(false);
     eventClose();
     if (app) {
         app->unregisterWindow(this);

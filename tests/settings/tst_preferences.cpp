@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/FolderItem.h"
+#include "platform/SharedFile.h"
 #include "settings/PrefWindow.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -30,6 +31,9 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -87,6 +91,7 @@ private slots:
     void okAppliesTheSample();
     void closingWithoutOkKeepsTheDefault_data();
     void closingWithoutOkKeepsTheDefault();
+    void theClosingWindowTakesNoMoreSettings();
     void settingsSayWhenTheyChange_data();
     void settingsSayWhenTheyChange();
 
@@ -623,6 +628,26 @@ void tst_Preferences::closingWithoutOkKeepsTheDefault()
     QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
     QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
     QCOMPARE(testsupport::pstringRecords(prefsFile()).value(3), QByteArray("Only in the file"));
+}
+
+// The close's save may wait for another program, the window breathing meanwhile: a click then
+// changes no setting the save has no part in.
+void tst_Preferences::theClosingWindowTakesNoMoreSettings()
+{
+    PrefWindow *w = PrefWindow::instance();
+    const bool filtered = Preferences::instance().filterStyles();
+    QTest::mouseClick(w->CheckBox1(), Qt::LeftButton);
+    platform::shared::hooks::afterRead = [] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); };
+    const auto restore = qScopeGuard([] { platform::shared::hooks::afterRead = nullptr; });
+    bool clickedDuringTheSave = false;
+    QTimer::singleShot(150, w, [w, &clickedDuringTheSave] {
+        clickedDuringTheSave = true;
+        QTest::mouseClick(w->CheckBox3(), Qt::LeftButton);
+    });
+    w->close();
+    QVERIFY(clickedDuringTheSave);
+    QCOMPARE(Preferences::instance().filterStyles(), filtered);
+    QCOMPARE(testsupport::pstringRecords(prefsFile()).value(5), QByteArray(filtered ? "true" : "false"));
 }
 
 // Each setting is a property under its own name; its signal tells a real change once and a
