@@ -572,6 +572,8 @@ struct Noting {
 // one of the earlier product's is written anew and loses its type: the new file carries no
 // extended attribute, and a sidecar that still marks it goes. `createMissing`: a group that does
 // not exist is made. The program's processes take turns on the groups for the whole edit.
+QStringList namesOf(const QList<QByteArray> &lines);
+
 Result edit(const QString &name, bool createMissing, const Change &change, const Noting *noting = nullptr)
 {
     writeStarting();
@@ -579,7 +581,16 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
     if (!isValidName(name))
         return Result::BadName;
     Landed done;
-    const Result result = runWrite([&name, createMissing, &change, &done] {
+    // The edit's read is a whole read like the watcher's: the program's earlier changes it finds
+    // undone are told from it too (a file that other programs keep replacing may give the
+    // watcher no whole read of its own in the seconds that count).
+    // A Groups folder made anew since holds none of them.
+    QList<Noted> earlierChanges = notedChanges(name);
+    const qint64 folderBornNs = groupfiles::groupsFolderIdentity().bornNs;
+    earlierChanges.removeIf([folderBornNs](const Noted &change) { return change.atNs < folderBornNs; });
+    QList<Noted> undone;
+    QString readPath;
+    const Result result = runWrite([&name, createMissing, &change, &done, &earlierChanges, &undone, &readPath] {
         Turn turn;
         turn.take();
         QString existing = existingName(name);
@@ -605,10 +616,12 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         rules.createMissing = createMissing;
         if (earlier)
             rules.endsWhole = endsWithWholeString;
+        readPath = target.absolutePath();
         const platform::shared::Edit edited = platform::shared::edit(
             target.absolutePath(),
             [&](const std::optional<QByteArray> &held) -> std::optional<QByteArray> {
                 QList<QByteArray> lines = held ? linesOf(*held, earlier) : QList<QByteArray>();
+                undone = held ? contradicted(namesOf(lines), earlierChanges) : QList<Noted>();
                 const QByteArray lineEnd = held && !earlier ? lineEndOf(*held) : QByteArray("\n");
                 if (!change(lines) && held)
                     return std::nullopt;
@@ -658,6 +671,8 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         }
         return Result::Ok;
     });
+    if (result == Result::Ok || result == Result::Unchanged)
+        tellContradicted(done.group.isEmpty() ? name : done.group, readPath, undone);
     if (result != Result::Ok)
         return result;
     if (noting) {

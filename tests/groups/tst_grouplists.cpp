@@ -100,6 +100,7 @@ void tst_GroupLists::cleanupTestCase()
 void tst_GroupLists::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
 }
 
 void tst_GroupLists::cleanup()

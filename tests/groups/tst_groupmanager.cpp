@@ -123,6 +123,7 @@ void TestGroupManager::initTestCase()
 void TestGroupManager::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
     messages.clear();
     QVERIFY(writeGroup(QStringLiteral("Alpha"), "Alpha Bold\nBoldface\nLightning\n"));
     QVERIFY(writeGroup(QStringLiteral("Beta"), "Zeta 2\nGone Family\nBoldface\n"));
@@ -361,7 +362,7 @@ void TestGroupManager::duplicatesTheSideChosen()
     QTest::mouseClick(m->PushButton2(), Qt::LeftButton);
     answerDuplicateDialog({QStringLiteral("Copy")}, &prompts);
     QCOMPARE(prompts.size(), 1);
-    QVERIFY(messages.isEmpty());
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(readGroup(QStringLiteral("Copy")), copy);
 }
 

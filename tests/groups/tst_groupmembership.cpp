@@ -79,6 +79,7 @@ private slots:
 void tst_GroupMembership::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
 }
 
 void tst_GroupMembership::cleanup()

@@ -158,6 +158,7 @@ void TestGroupWrites::initTestCase()
 void TestGroupWrites::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
     QVERIFY(writeGroup(QStringLiteral("Logos"), kLogos));
     QVERIFY(writeGroup(QStringLiteral("Other"), kOther));
     messages.clear();

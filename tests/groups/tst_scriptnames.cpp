@@ -10,6 +10,7 @@
 #include "fonts/NameText.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupStore.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Desktop.h"
 #include "platform/Listbox.h"
@@ -332,6 +333,7 @@ void tst_ScriptNames::initTestCase()
 void tst_ScriptNames::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
     drawn.clear();
 }
 

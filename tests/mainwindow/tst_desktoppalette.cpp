@@ -9,6 +9,7 @@
 #include "fonts/NameText.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupStore.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Listbox.h"
@@ -220,6 +221,7 @@ void TestDesktopPalette::init()
 {
     usePalette(m_light);
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
     QVERIFY(writeGroup(kGroup, "Alpha Bold\nBoldface\n"));
     window()->getGroupList();
     window()->Slider1()->setValue(24);

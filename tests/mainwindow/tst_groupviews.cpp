@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueState.h"
 #include "catalogue/DictGlobals.h"
 #include "fonts/FontKit.h"
+#include "groups/GroupStore.h"
 #include "groups/GroupsSidebar.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "mainwindow/SampleBar.h"
@@ -102,6 +103,7 @@ void TestGroupViews::initTestCase()
 void TestGroupViews::init()
 {
     QDir(Sandbox::dataDir() + QStringLiteral("/Quillory")).removeRecursively();
+    GroupStore::forgetChanges(); // the last test's changes went with its folder
     Preferences::instance().setFilterStyles(false);
     Preferences::instance().setFilterChars(false);
     if (window()->groupsSidebar()->showsCollections())
