@@ -202,9 +202,13 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
     }
     const qint64 now = nowNs();
     if (leased && !*leased) {
-        // A program holds it open for writing.
-        if (looks.heldSinceNs == 0)
+        // A program holds it open for writing: waited for while it writes (in steps, with pauses,
+        // one program after another), and for kHeldOpenMs after the file last changed.
+        const Stamp held = stampOf(opened.fd);
+        if (looks.heldSinceNs == 0 || !(looks.heldStamp == held)) {
             looks.heldSinceNs = now;
+            looks.heldStamp = held;
+        }
         if (!heldLongGoesBy || now - looks.heldSinceNs < qint64(kHeldOpenMs) * 1'000'000) {
             read.reason = QStringLiteral("another program kept it open for writing");
             return read.status = Read::Status::NotYet;

@@ -108,8 +108,10 @@ struct Looks {
     Stamp stamp;
     size_t hash = 0;
     qint64 atNs = 0;
-    // Since when a program has held the file open for writing (0: not seen so).
+    // Since when a program has held the file open for writing without changing it (0: not seen
+    // so), and the file as it stood then.
     qint64 heldSinceNs = 0;
+    Stamp heldStamp;
 };
 
 // A program that saves by renaming the old file to a backup first, or a file system that hides a

@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -229,6 +230,7 @@ private slots:
     void addsBesideAnotherProgram_data();
     void addsBesideAnotherProgram();
     void viewsFollowAGroupThatGoesAndComesBack();
+    void aWriterInStepsIsWaitedFor();
 };
 
 void tst_WriteProtocol::initTestCase()
@@ -419,6 +421,53 @@ void tst_WriteProtocol::viewsFollowAGroupThatGoesAndComesBack()
     // The backup is a group of its own ("Logos~"), so the names changed: each view reads the
     // groups it shows anew, and finds Logos as the new file holds it.
     QCOMPARE(GroupStore::members(group), (QStringList{QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}));
+}
+
+// A program that holds the group open and writes it anew in place, in steps with pauses longer
+// than the stand-still rule, for longer than a writer holding the file is waited for: no read
+// counts as whole while it writes, and none shows the new lines over the old.
+void tst_WriteProtocol::aWriterInStepsIsWaitedFor()
+{
+    const QString group = QStringLiteral("Steps");
+    QByteArray before;
+    for (int i = 0; i < 10; ++i)
+        before += "Family " + QByteArray::number(i).rightJustified(12, '0') + '\n';
+    const QByteArray after = before.mid(20); // its first line removed
+    QVERIFY(writeGroup(group, before));
+    const QByteArray path = QFile::encodeName(groupPath(group));
+    std::atomic<bool> written = false;
+    std::thread writer([&] {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+        for (qsizetype at = 0; at < after.size(); at += 40) {
+            const QByteArray piece = after.mid(at, 40);
+            if (::pwrite(fd, piece.constData(), size_t(piece.size()), at) != piece.size())
+                break;
+            sleepMs(300);
+        }
+        if (::ftruncate(fd, after.size()) != 0)
+            std::perror("ftruncate");
+        ::close(fd);
+        written = true;
+    });
+    platform::shared::Looks looks;
+    QList<QByteArray> mixed;
+    int wholeReads = 0;
+    while (!written) {
+        const platform::shared::Read read =
+            platform::shared::readWhole(groupPath(group), groupfiles::kMaxGroupFileSize, 0,
+                                        platform::shared::endsAtLineEnd, &looks);
+        if (read.status == platform::shared::Read::Status::Whole) {
+            ++wholeReads;
+            if (read.bytes != before && read.bytes != after)
+                mixed << read.bytes;
+        }
+        sleepMs(20);
+    }
+    writer.join();
+    QVERIFY2(mixed.isEmpty(), mixed.value(0).constData());
+    const platform::shared::Read last = platform::shared::readWhole(groupPath(group), groupfiles::kMaxGroupFileSize, 2000);
+    QCOMPARE(last.status, platform::shared::Read::Status::Whole);
+    QCOMPARE(last.bytes, after);
 }
 
 int main(int argc, char **argv)
