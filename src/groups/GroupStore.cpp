@@ -127,12 +127,30 @@ QList<Noted> &noted()
     return changes;
 }
 
-// Forgets the changes noted longer ago than kWatchMs, and those `gone` answers true for.
+// When each group (by its case-folded name) was last read whole and checked. The GUI thread's.
+QHash<QString, qint64> &wholeReads()
+{
+    static QHash<QString, qint64> reads;
+    return reads;
+}
+
+// Whether a noted change is watched no more: past kWatchMs, once a whole read of its group made
+// after them was checked.
+bool watchEnded(const Noted &change, qint64 now)
+{
+    if (now - change.atMs <= kWatchMs)
+        return false;
+    if (now - change.atMs > kLongestWatchMs)
+        return true;
+    return wholeReads().value(change.group.toCaseFolded(), -1) > change.atMs + kWatchMs;
+}
+
+// Forgets the changes watched no more, and those `gone` answers true for.
 template<typename Gone>
 void forgetNoted(Gone gone)
 {
     const qint64 now = clockMs();
-    noted().removeIf([&](const Noted &change) { return now - change.atMs > kWatchMs || gone(change); });
+    noted().removeIf([&](const Noted &change) { return watchEnded(change, now) || gone(change); });
 }
 
 void note(Noted::Kind kind, const QString &group, const QStringList &names)
@@ -244,7 +262,7 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
     QList<QByteArray> lost;
     const qint64 now = clockMs();
     noted().removeIf([&](const Noted &change) {
-        if (!sameGroup(change.group, group) || now - change.atMs > kWatchMs)
+        if (!sameGroup(change.group, group) || watchEnded(change, now))
             return false;
         const bool against = std::any_of(changes.cbegin(), changes.cend(), [&change](const Noted &other) {
             return other.kind == change.kind && other.name == change.name;
@@ -286,7 +304,15 @@ bool watchesChanges(const QString &group)
 {
     const qint64 now = clockMs();
     return std::any_of(noted().cbegin(), noted().cend(),
-                       [&](const Noted &change) { return now - change.atMs <= kWatchMs && sameGroup(change.group, group); });
+                       [&](const Noted &change) { return !watchEnded(change, now) && sameGroup(change.group, group); });
+}
+
+void wholeReadChecked(const QString &group)
+{
+    const qint64 now = clockMs();
+    wholeReads().insert(group.toCaseFolded(), now);
+    if (wholeReads().size() > 256)
+        wholeReads().removeIf([now](const auto &read) { return now - read.value() > kLongestWatchMs; });
 }
 
 void forgetChanges(qint64 bornNs)
@@ -671,8 +697,10 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         }
         return Result::Ok;
     });
-    if (result == Result::Ok || result == Result::Unchanged)
+    if (result == Result::Ok || result == Result::Unchanged) {
         tellContradicted(done.group.isEmpty() ? name : done.group, readPath, undone);
+        wholeReadChecked(done.group.isEmpty() ? name : done.group);
+    }
     if (result != Result::Ok)
         return result;
     if (noting) {

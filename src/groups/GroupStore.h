@@ -155,8 +155,11 @@ Result addMembers(const QString &name, const QStringList &families, Placement pl
 // nothing is added or removed back. A line of another program that was out of the group for an
 // instant and is missing from a later read is put back at the group's end (told when that cannot
 // be done). A removal of the program's own, a rename and a deletion of the group forget what they
-// concern.
+// concern. A change stands noted past kWatchMs until a whole read of its group made after them
+// has been checked (other programs that keep writing the group may allow none for a while), for
+// kLongestWatchMs at most.
 constexpr int kWatchMs = 5000;
+constexpr int kLongestWatchMs = 60000;
 struct Noted {
     enum class Kind { Added, Removed, Kept };
     Kind kind = Kind::Added;
@@ -178,6 +181,8 @@ QList<Noted> contradicted(const QStringList &entries, const QList<Noted> &noted)
 void tellContradicted(const QString &group, const QString &path, const QList<Noted> &contradicted);
 // Whether changes of the group are noted still.
 bool watchesChanges(const QString &group);
+// A whole read of the group was made and checked against its noted changes (the GUI thread).
+void wholeReadChecked(const QString &group);
 // Forgets the changes noted before a Groups folder made anew was made (the time of its birth, ns
 // since the epoch; 0: every change): no group in it is one edited then.
 void forgetChanges(qint64 bornNs = 0);

@@ -300,6 +300,10 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
     // shown once the look is over, never from within an edit that announced it).
     for (const auto &[file, path] : contradicting)
         GroupStore::tellContradicted(file->group, path, file->contradicted);
+    for (const FileRead &file : reads) {
+        if (file.read.status == groupfiles::Whole::Read && file.read.entries)
+            GroupStore::wholeReadChecked(file.group);
+    }
 }
 
 bool GroupsWatcher::waitsForVanished(const Look &now)
