@@ -543,8 +543,9 @@ void Canvas::setBackdrop(std::shared_ptr<const QPixmap> picture)
 void Canvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // A light bar of the program's own look goes dark with the desktop.
     if (m_backdrop && !m_backdrop->isNull())
-        p.drawPixmap(0, 0, *m_backdrop);
+        p.drawPixmap(0, 0, tones::ownBackdrop(*m_backdrop, palette()));
     if (paintHook)
         paintHook(p);
 }

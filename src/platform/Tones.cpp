@@ -167,4 +167,48 @@ QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::Co
     return shown.isNull() ? picture : shown;
 }
 
+QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette)
+{
+    if (picture.isNull() || !isDark(palette, QPalette::Window))
+        return picture;
+    const QColor ground = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    // Each picture is looked at, and turned, once for each palette; a null entry: drawn as it is.
+    static QHash<std::pair<qint64, std::pair<QRgb, QRgb>>, QPixmap> turned;
+    const auto key = std::make_pair(picture.cacheKey(), std::make_pair(ground.rgb(), text.rgb()));
+    const auto found = turned.constFind(key);
+    if (found != turned.cend())
+        return found->isNull() ? picture : *found;
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    double lightness = 0, saturation = 0, weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(line[x]);
+            lightness += pixel.lightnessF() * pixel.alphaF();
+            saturation += pixel.hslSaturationF() * pixel.alphaF();
+            weight += pixel.alphaF();
+        }
+    }
+    QPixmap shown;
+    if (weight > 0 && lightness / weight > 0.6 && saturation / weight < 0.25) {
+        const float from = ground.lightnessF();
+        const float toward = text.lightnessF() - from;
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(line[x]);
+                line[x] = QColor::fromHslF(pixel.hslHueF(), pixel.hslSaturationF(),
+                                           std::clamp(from + toward * (1.0f - pixel.lightnessF()), 0.0f, 1.0f),
+                                           pixel.alphaF())
+                              .rgba();
+            }
+        }
+        shown = QPixmap::fromImage(image);
+        shown.setDevicePixelRatio(picture.devicePixelRatio());
+    }
+    turned.insert(key, shown);
+    return shown.isNull() ? picture : shown;
+}
+
 } // namespace platform::tones

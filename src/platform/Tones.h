@@ -55,4 +55,10 @@ QColor ownText(const QColor &lightLook, const QPalette &palette, QPalette::Color
 // its lightness turned over, as a desktop turns its symbolic icons, and any other as it is.
 QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground = QPalette::Base);
 
+// A backdrop of the program's own light look (a bar of light grey under a row of buttons), for
+// the palette: itself where the window's ground is light; where it is dark, a light picture of
+// little colour has each pixel as far from the ground toward its text as it lies from white (a
+// bar a shade off the window), and any other is drawn as it is.
+QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette);
+
 } // namespace platform::tones

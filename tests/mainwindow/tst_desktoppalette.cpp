@@ -12,6 +12,7 @@
 #include "groups/GroupStore.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "platform/Controls.h"
 #include "platform/Listbox.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
@@ -183,6 +184,8 @@ private slots:
     void everyViewReads_data();
     void everyViewReads();
     void paletteChangeRepaints();
+    void barsGoDarkWithTheDesktop_data();
+    void barsGoDarkWithTheDesktop();
     void namesAreWholeOnTheirBands_data();
     void namesAreWholeOnTheirBands();
 
@@ -254,6 +257,33 @@ void TestDesktopPalette::everyViewReads_data()
                                                        0xff000000, 0xffc0c0c0);
     QTest::newRow("high contrast light") << makePalette(0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xff37006e,
                                                         0xffffffff, 0xff3f3f3f);
+}
+
+void TestDesktopPalette::barsGoDarkWithTheDesktop_data()
+{
+    everyViewReads_data();
+}
+
+// The light grey bars of the program's own look (under the list, under the sidebar's groups and
+// favourite folders) stand a shade off the window's ground in a dark palette, not as light
+// strips across a dark window; in a light one they are the pictures as drawn.
+void TestDesktopPalette::barsGoDarkWithTheDesktop()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    const QColor ground = palette.color(QPalette::Window);
+    for (const char *name : {"Canvas2", "Canvas6", "Canvas11"}) {
+        auto *bar = window()->findChild<platform::Canvas *>(QString::fromLatin1(name));
+        QVERIFY(bar);
+        bar->repaint();
+        const QColor drawn = inkOf(onScreen(bar)).ground;
+        if (tones::isDark(palette))
+            QVERIFY2(qAbs(drawn.lightnessF() - ground.lightnessF()) < 0.2,
+                     qPrintable(QStringLiteral("%1 drawn %2 on a window of %3").arg(QString::fromLatin1(name), drawn.name(), ground.name())));
+        else
+            QVERIFY2(drawn.lightnessF() > 0.6, qPrintable(QStringLiteral("%1 drawn %2").arg(QString::fromLatin1(name), drawn.name())));
+    }
+    usePalette(m_light);
 }
 
 // Every text the window paints contrasts with what lies behind it.
