@@ -130,16 +130,16 @@ QColor ownText(const QColor &lightLook, const QPalette &palette, QPalette::Color
     return readable(text, back, text);
 }
 
-QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground)
+namespace {
+
+// A picture's mean lightness and colour, each pixel weighed by how much it covers.
+struct Look {
+    double lightness = 0;
+    double saturation = 0;
+    bool drawn = false;
+};
+Look lookOf(const QImage &image)
 {
-    if (picture.isNull() || !isDark(palette, ground))
-        return picture;
-    // Each picture is looked at, and turned, once; a null entry: drawn as it is.
-    static QHash<qint64, QPixmap> turned;
-    const auto found = turned.constFind(picture.cacheKey());
-    if (found != turned.cend())
-        return found->isNull() ? picture : *found;
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     double lightness = 0, saturation = 0, weight = 0;
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -150,19 +150,46 @@ QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::Co
             weight += pixel.alphaF();
         }
     }
-    QPixmap shown;
-    if (weight > 0 && lightness / weight < 0.4 && saturation / weight < 0.4) {
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = QColor::fromRgba(line[x]);
-                line[x] = QColor::fromHslF(pixel.hslHueF(), pixel.hslSaturationF(), 1.0f - pixel.lightnessF(),
-                                           pixel.alphaF()).rgba();
-            }
+    if (weight <= 0)
+        return {};
+    return {lightness / weight, saturation / weight, true};
+}
+
+// The picture with each pixel's lightness given by `lightness` from its own; hue, colour and
+// cover kept.
+template<typename Lightness>
+QPixmap withLightness(QImage image, qreal ratio, Lightness lightness)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(line[x]);
+            line[x] = QColor::fromHslF(pixel.hslHueF(), pixel.hslSaturationF(),
+                                       std::clamp(lightness(pixel.lightnessF()), 0.0f, 1.0f), pixel.alphaF())
+                          .rgba();
         }
-        shown = QPixmap::fromImage(image);
-        shown.setDevicePixelRatio(picture.devicePixelRatio());
     }
+    QPixmap shown = QPixmap::fromImage(image);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
+}
+
+} // namespace
+
+QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground)
+{
+    if (picture.isNull() || !isDark(palette, ground))
+        return picture;
+    // Each picture is looked at, and turned, once; a null entry: drawn as it is.
+    static QHash<qint64, QPixmap> turned;
+    const auto found = turned.constFind(picture.cacheKey());
+    if (found != turned.cend())
+        return found->isNull() ? picture : *found;
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const Look look = lookOf(image);
+    QPixmap shown;
+    if (look.drawn && look.lightness < 0.4 && look.saturation < 0.4)
+        shown = withLightness(image, picture.devicePixelRatio(), [](float lightness) { return 1.0f - lightness; });
     turned.insert(picture.cacheKey(), shown);
     return shown.isNull() ? picture : shown;
 }
@@ -179,33 +206,14 @@ QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette)
     const auto found = turned.constFind(key);
     if (found != turned.cend())
         return found->isNull() ? picture : *found;
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    double lightness = 0, saturation = 0, weight = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = QColor::fromRgba(line[x]);
-            lightness += pixel.lightnessF() * pixel.alphaF();
-            saturation += pixel.hslSaturationF() * pixel.alphaF();
-            weight += pixel.alphaF();
-        }
-    }
+    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const Look look = lookOf(image);
     QPixmap shown;
-    if (weight > 0 && lightness / weight > 0.6 && saturation / weight < 0.25) {
+    if (look.drawn && look.lightness > 0.6 && look.saturation < 0.25) {
         const float from = ground.lightnessF();
         const float toward = text.lightnessF() - from;
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const QColor pixel = QColor::fromRgba(line[x]);
-                line[x] = QColor::fromHslF(pixel.hslHueF(), pixel.hslSaturationF(),
-                                           std::clamp(from + toward * (1.0f - pixel.lightnessF()), 0.0f, 1.0f),
-                                           pixel.alphaF())
-                              .rgba();
-            }
-        }
-        shown = QPixmap::fromImage(image);
-        shown.setDevicePixelRatio(picture.devicePixelRatio());
+        shown = withLightness(image, picture.devicePixelRatio(),
+                              [from, toward](float lightness) { return from + toward * (1.0f - lightness); });
     }
     turned.insert(key, shown);
     return shown.isNull() ? picture : shown;
