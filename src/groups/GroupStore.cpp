@@ -662,6 +662,23 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
             },
             rules);
         failureText = edited.reason;
+        done.group = existing;
+        done.path = target.absolutePath();
+        // Lines of other programs out of the group for an instant, whether the edit landed or not
+        // (those an edit that landed placed in the end: a line it removes itself is not kept).
+        if (!edited.outForAnInstant.isEmpty()) {
+            const bool landed = edited.status == platform::shared::Edit::Status::Landed;
+            const QList<QByteArray> placed = linesOf(edited.placed, false);
+            const QSet<QByteArray> kept(placed.cbegin(), placed.cend());
+            for (const auto &instant : edited.outForAnInstant) {
+                const QList<QByteArray> shown = linesOf(instant.instead, false);
+                const QSet<QByteArray> seen(shown.cbegin(), shown.cend());
+                for (const QByteArray &line : linesOf(instant.out, false)) {
+                    if ((!landed || kept.contains(line)) && !seen.contains(line) && !done.outForAnInstant.contains(line))
+                        done.outForAnInstant << line;
+                }
+            }
+        }
         switch (edited.status) {
         case platform::shared::Edit::Status::Landed:
             break;
@@ -678,37 +695,23 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         }
         if (earlier)
             sidecarOf(target).remove();
-        done.group = existing;
-        done.path = target.absolutePath();
         done.saveReplaced = edited.saveReplaced;
-        // Lines of other programs out of the group for an instant, that the edit kept.
-        // (those the edit placed in the end: a line it removes itself is not kept).
-        if (!edited.outForAnInstant.isEmpty()) {
-            const QList<QByteArray> placed = linesOf(edited.placed, false);
-            const QSet<QByteArray> kept(placed.cbegin(), placed.cend());
-            for (const auto &instant : edited.outForAnInstant) {
-                const QList<QByteArray> shown = linesOf(instant.instead, false);
-                const QSet<QByteArray> seen(shown.cbegin(), shown.cend());
-                for (const QByteArray &line : linesOf(instant.out, false)) {
-                    if (kept.contains(line) && !seen.contains(line) && !done.outForAnInstant.contains(line))
-                        done.outForAnInstant << line;
-                }
-            }
-        }
         return Result::Ok;
     });
     if (result == Result::Ok || result == Result::Unchanged) {
         tellContradicted(done.group.isEmpty() ? name : done.group, readPath, undone);
         wholeReadChecked(done.group.isEmpty() ? name : done.group);
     }
+    // Lines out of the group for an instant must stay in it, whatever the edit's end.
+    if (!done.outForAnInstant.isEmpty())
+        noteKept(done.group, done.outForAnInstant);
     if (result != Result::Ok)
         return result;
     if (noting) {
         forgetNoted([](const Noted &) { return false; });
         note(noting->kind, done.group, noting->names);
     }
-    // Lines out of the group for an instant must stay in it; a save replaced unseen is told.
-    noteKept(done.group, done.outForAnInstant);
+    // A save replaced unseen is told.
     if (done.saveReplaced) {
         Notice notice;
         notice.kind = Notice::Kind::SaveReplaced;

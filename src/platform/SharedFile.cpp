@@ -502,13 +502,22 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // Puts what the swap took out back in its place (a second exchange); false when it did not
         // stay there: another program renamed its file over the new one meanwhile, and that file,
         // the newer, went back in its place instead.
-        const auto giveBack = [&writer, &ours] {
+        // `newer`: that file, opened before it went back.
+        const auto giveBack = [&writer, &ours](Opened &newer) {
             if (!writer.giveBack())
                 return false;
             if (stampAt(writer.replacedPath()).sameFile(ours))
                 return true;
+            FileRead::Status status;
+            newer.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
             writer.giveBack();
             return false;
+        };
+        // The lines of a file that was out of the group while `inItsPlace` stood there.
+        const auto noteOut = [&result, &rules](Opened &file, const QByteArray &inItsPlace) {
+            Looks looks;
+            if (file.fd >= 0 && lookAt(file, rules.limit, rules.endsWhole, looks, false, true) == Read::Status::Whole)
+                result.outForAnInstant.append({file.read.bytes, inItsPlace});
         };
         if (exchanged) {
             // What the swap took out must be the file read, as it was read.
@@ -518,11 +527,13 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
                 Opened takenOut;
                 FileRead::Status status;
                 takenOut.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
-                if (giveBack() && takenOut.fd >= 0) {
-                    Looks looks;
-                    if (lookAt(takenOut, rules.limit, rules.endsWhole, looks, false, true) == Read::Status::Whole)
-                        result.outForAnInstant.append({takenOut.read.bytes, *next});
-                }
+                Opened newer;
+                const bool back = giveBack(newer);
+                noteOut(takenOut, *next);
+                // Another program's file renamed over the new one was out while the file taken
+                // out stood in the group's place again.
+                if (!back && takenOut.read.status == Read::Status::Whole)
+                    noteOut(newer, takenOut.read.bytes);
                 why = QStringLiteral("another program kept changing it");
                 continue;
             }
@@ -535,8 +546,11 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // swap took out goes back, and the edit begins again.
         if (existing && exchanged && !standsFor(opened, opened.leased ? kLingerLeasedMs : kLingerMs)
             && stampAt(target).sameFile(ours)) {
-            if (!giveBack())
+            Opened newer;
+            if (!giveBack(newer)) {
+                noteOut(newer, opened.read.bytes);
                 LateWrites::instance().watch(opened.release(), path, opened.read.bytes, rules.limit, rules.endsWhole);
+            }
             why = QStringLiteral("another program kept writing it without a pause");
             continue;
         }
