@@ -364,7 +364,9 @@ void tst_WriteProtocol::addsBesideAnotherProgram()
     QProcess *writer = startAsAnotherProgram(QStringList{other.first(), groupPath(group)} + other.mid(1), this);
     QVERIFY(writer->waitForStarted());
     const auto stop = qScopeGuard([writer] { stopAndWait(writer); });
-    QTRY_VERIFY_WITH_TIMEOUT(lineCounts(group).contains("Writer 0"), 60000);
+    // Started: its first save has begun (a writer that cuts its lines leaves its first one whole
+    // only for moments).
+    QTRY_VERIFY_WITH_TIMEOUT(readGroup(group).contains("Writer "), 60000);
 
     QSet<QByteArray> known{"First Member"};
     QStringList added;
