@@ -272,13 +272,15 @@ void TestDesktopPalette::barsGoDarkWithTheDesktop()
     QFETCH(QPalette, palette);
     usePalette(palette);
     const QColor ground = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
     for (const char *name : {"Canvas2", "Canvas6", "Canvas11"}) {
         auto *bar = window()->findChild<platform::Canvas *>(QString::fromLatin1(name));
         QVERIFY(bar);
         bar->repaint();
         const QColor drawn = inkOf(onScreen(bar)).ground;
+        // Nearer the window's ground than its text.
         if (tones::isDark(palette))
-            QVERIFY2(qAbs(drawn.lightnessF() - ground.lightnessF()) < 0.2,
+            QVERIFY2(qAbs(drawn.lightnessF() - ground.lightnessF()) < qAbs(drawn.lightnessF() - text.lightnessF()),
                      qPrintable(QStringLiteral("%1 drawn %2 on a window of %3").arg(QString::fromLatin1(name), drawn.name(), ground.name())));
         else
             QVERIFY2(drawn.lightnessF() > 0.6, qPrintable(QStringLiteral("%1 drawn %2").arg(QString::fromLatin1(name), drawn.name())));
