@@ -843,7 +843,14 @@ void tst_TwoWriters::editsWhileAnotherProgramRewritesInPlace()
 {
     const QString group = QStringLiteral("Alpha");
     QVERIFY(writeGroup(group, "First Member\n"));
-    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), QStringLiteral("3000")}, this);
+    // A rewrite every 3 ms; in the sanitized build, whose edits take several times as long to read,
+    // write and swap, every 30 ms, so that an edit still fits between two.
+#if defined(__SANITIZE_ADDRESS__)
+    const QString every = QStringLiteral("30000");
+#else
+    const QString every = QStringLiteral("3000");
+#endif
+    QProcess *rewriter = startAsAnotherProcess({QStringLiteral("--rewrite"), groupPath(group), every}, this);
     QVERIFY(rewriter->waitForStarted());
     const auto stop = qScopeGuard([rewriter] { endAtOnce(rewriter); });
     QVERIFY(otherProgramWrote(group, "Rewritten 0\n"));
