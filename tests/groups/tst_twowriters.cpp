@@ -21,6 +21,7 @@
 #include "platform/Listbox.h"
 #include "platform/WholeFile.h"
 #include "support/FontMaker.h"
+#include "support/FileBytes.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -49,6 +50,9 @@
 #include <unistd.h>
 
 using testsupport::Sandbox;
+using testsupport::readPlainly;
+using testsupport::toldToStop;
+using testsupport::writeAll;
 using namespace testsupport::groups;
 
 namespace {
@@ -168,33 +172,6 @@ int appendAsAnotherProgram(int argc, char **argv)
     return 0;
 }
 
-// Whether the test has closed this process's standard input: the sign to stop.
-bool toldToStop()
-{
-    struct pollfd input = {0, POLLIN, 0};
-    return ::poll(&input, 1, 0) > 0;
-}
-
-// The whole file as a plain read gets it; false when it cannot be read.
-bool readPlainly(const char *path, QByteArray &bytes)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return got == 0;
-}
-
-bool writeWhole(int fd, const QByteArray &bytes)
-{
-    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-}
-
 // "--rewrite PATH MICROSECONDS [PAUSE]": another program that takes no lock rewrites the file in
 // place until told to stop, as `cat > file` and some editors do: it reads it, opens it truncating,
 // (waits PAUSE microseconds, a program slow to fill the file), writes what it read and one line
@@ -218,7 +195,7 @@ int rewriteAsAnotherProgram(int argc, char **argv)
             ++late;
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
-        if (fd < 0 || !writeWhole(fd, bytes + "Rewritten " + QByteArray::number(written) + '\n'))
+        if (fd < 0 || !writeAll(fd, bytes + "Rewritten " + QByteArray::number(written) + '\n'))
             return 1;
         ::close(fd);
         std::this_thread::sleep_for(every);
@@ -251,7 +228,7 @@ int saveByRenameAsAnotherProgram(int argc, char **argv)
         const bool lacksLast = written > 0
             && !bytes.contains("~~ " + QByteArray::number(written - 1).rightJustified(5, '0') + '\n');
         const int fd = ::open(hidden.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || !writeWhole(fd, bytes + QByteArray("~~ ") + QByteArray::number(written).rightJustified(5, '0') + '\n'))
+        if (fd < 0 || !writeAll(fd, bytes + QByteArray("~~ ") + QByteArray::number(written).rightJustified(5, '0') + '\n'))
             return 1;
         ::close(fd);
         if (sync.count() > 0)

@@ -10,6 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/SharedFile.h"
 #include "platform/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
@@ -32,6 +33,9 @@
 #include <unistd.h>
 
 using testsupport::Sandbox;
+using testsupport::readPlainly;
+using testsupport::toldToStop;
+using testsupport::writeAll;
 using namespace testsupport::groups;
 
 namespace {
@@ -54,31 +58,6 @@ bool stopAndWait(QProcess *process)
     process->closeWriteChannel();
     return (process->state() == QProcess::NotRunning || process->waitForFinished(120000))
         && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-}
-
-bool toldToStop()
-{
-    struct pollfd input = {0, POLLIN, 0};
-    return ::poll(&input, 1, 0) > 0;
-}
-
-bool readPlainly(const char *path, QByteArray &bytes)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bytes.clear();
-    char buffer[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return got == 0;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
 }
 
 void sleepMs(int ms)

@@ -19,4 +19,11 @@ QByteArray readBytes(const QString &path);
 // Writes a file, creating its folder; answers whether it did.
 bool writeBytes(const QString &path, const QByteArray &bytes);
 
+// For a test program run again as another program that writes a file beside the test:
+// whether the test has closed this process's standard input (the sign to stop); the whole file
+// as a plain read gets it (false when it cannot be read); one write of all the bytes.
+bool toldToStop();
+bool readPlainly(const char *path, QByteArray &bytes);
+bool writeAll(int fd, const QByteArray &bytes);
+
 } // namespace testsupport
