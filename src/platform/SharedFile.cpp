@@ -246,6 +246,13 @@ void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole 
         }
         if (lookAt(opened, limit, endsWhole, looks, keepLease, heldLongGoesBy) != Read::Status::NotYet)
             return;
+        if (hooks::faultNotWhole && keepLease) {
+            // The deliberate fault: an edit takes what it finds.
+            opened.read.status = readAll(opened.fd, limit, opened.read.bytes, opened.read.reason)
+                ? Read::Status::Whole : Read::Status::Refused;
+            opened.read.stamp = stampOf(opened.fd);
+            return;
+        }
         if (waited.elapsed() >= waitMs)
             return;
         // A writer holding the file is waited for in short steps; a file settling, in longer ones.

@@ -215,6 +215,11 @@ inline std::function<void()> afterRead;
 inline std::function<void()> afterSwap;
 // How long an edit waits before it gives up, in place of kEditWaitMs (0: kEditWaitMs).
 inline int editWaitMs = 0;
+// Deliberate faults, which the checks must catch: an edit that goes on from a read that is not
+// known to be whole (skipping the wait), and a program holding the file open for writing that is
+// waited for no more once it held it a second without writing.
+inline bool faultNotWhole = false;
+inline bool faultHeldOpenExit = false;
 } // namespace hooks
 
 } // namespace platform::shared
