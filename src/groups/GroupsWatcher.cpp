@@ -288,8 +288,12 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
         if (!file.contradicted.isEmpty())
             contradicting.emplace_back(&file, file.file.absolutePath());
     }
-    if (!m_unsettled.isEmpty() && !m_settle.isActive())
-        m_settle.start(kRetryMs);
+    if (!m_unsettled.isEmpty() && !m_settle.isActive()) {
+        // Looked at again soon, and less often the longer a writer takes (one that keeps the file
+        // open for minutes is not read every few milliseconds).
+        const qint64 waited = m_clock.elapsed() - *std::min_element(m_unsettled.cbegin(), m_unsettled.cend());
+        m_settle.start(int(std::clamp<qint64>(waited / 8, kRetryMs, kLongestRetryMs)));
+    }
     if (!changes.isEmpty()) {
         ++m_announcements;
         // The "Groups:" line's index first, so that every view that asks it hears the change.

@@ -68,6 +68,8 @@ public:
     static constexpr int kLongestWaitMs = 500;
     // A group whose file could not be read whole yet is looked at again this soon.
     static constexpr int kRetryMs = 4;
+    // ... and at most this long after, however long the writer takes.
+    static constexpr int kLongestRetryMs = 250;
     // A group whose file went stands as it was this long, and is told gone only if it is not back.
     static constexpr int kGoneGraceMs = 500;
 

@@ -520,7 +520,7 @@ void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
         return held;
     };
     QTRY_COMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
-    QTRY_VERIFY(!platform::shared::LateWrites::instance().isWatching());
+    QTRY_VERIFY(!platform::shared::LateWrites::instance().hasUntold());
     QCOMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
     QCOMPARE(groups.entryList(QDir::Files | QDir::Hidden),
              (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("Alpha")}));

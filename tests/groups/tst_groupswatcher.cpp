@@ -219,7 +219,7 @@ void tst_GroupsWatcher::otherProgram_data()
     QTest::addColumn<QStringList>("entries");
     // The groups a second announcement names, once a group gone stood for kGoneGraceMs.
     QTest::addColumn<QStringList>("later");
-    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone"); })
+    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone\n"); })
                                       << QStringList{QStringLiteral("Logos")} << false << true
                                       << QStringList{"Boldface", "", "Gone"} << QStringList();
     QTest::newRow("emptied in place") << Change([] { return writeInPlace(QStringLiteral("Sans"), ""); })
