@@ -245,4 +245,10 @@ Result remove(const QString &name);
 // no other program's doing.
 bool wentHere(const QString &name);
 
+namespace hooks {
+// A deliberate fault, which the growth checks must catch: an edit's changes noted one family at a
+// time, each with a pass over the group's noted changes (a time that grows with their square).
+inline bool faultNoteEachAlone = false;
+} // namespace hooks
+
 } // namespace GroupStore

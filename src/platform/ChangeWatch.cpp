@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,9 +173,12 @@ void ChangeWatch::lateWrite(const QByteArray &held, const QByteArray &now)
     if (late.isEmpty())
         return;
     const LineFile::Edit edit = LineFile(m_path, m_limit).edit([&late](QList<QByteArray> &lines) {
+        QSet<QByteArray> held(lines.cbegin(), lines.cend());
         for (const QByteArray &line : std::as_const(late)) {
-            if (!lines.contains(line))
+            if (!held.contains(line)) {
+                held.insert(line);
                 lines << line;
+            }
         }
         return true;
     });
