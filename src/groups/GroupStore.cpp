@@ -331,6 +331,7 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
         notice.path = path;
         notice.names = names;
         notice.added = wasAdded;
+        notice.details = platform::itemsInFull(names);
         const QString named = capitalised(platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), names));
         const QString were = names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were");
         notice.text = wasAdded
@@ -994,6 +995,7 @@ void putBack(const QString &group, const QString &path, const QList<QByteArray> 
     notice.path = path;
     for (const QByteArray &line : late)
         notice.names << platform::decodeLine(line);
+    notice.details = platform::itemsInFull(notice.names);
     notice.text = QStringLiteral("Another program wrote to the group '%1' while Quillory saved it, and %2 could not "
                                  "be put back into its file: %3.")
                       .arg(group, platform::namedItems(QStringLiteral("line"), QStringLiteral("lines"), notice.names),

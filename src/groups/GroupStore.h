@@ -207,8 +207,11 @@ struct Notice {
     QString path;
     QStringList names;
     bool added = false;
-    // The message as the user sees it.
+    // The message as the user sees it: how many names, the first few of them.
     QString text;
+    // Every name, one a line, shown under the message on the user's asking ("" when the text
+    // names them all).
+    QString details;
 };
 class Notices : public QObject
 {
