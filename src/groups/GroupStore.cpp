@@ -194,11 +194,20 @@ void note(Noted::Kind kind, const QString &group, const QStringList &names)
         return;
     }
     // A family added, then removed (or the reverse), is noted as what it is now: one pass over the
-    // group's changes, each family looked up in a set of those noted now.
+    // group's changes, each compared with the few families noted now, or looked up in a set of the
+    // many.
     NameSet noting(names.cbegin(), names.cend());
-    changes.removeIf([&noting](const Noted &change) {
-        return change.kind != Noted::Kind::Kept && noting.count(change.name) > 0;
-    });
+    if (noting.size() <= 8) {
+        const SameName same;
+        changes.removeIf([&](const Noted &change) {
+            return change.kind != Noted::Kind::Kept
+                && std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return same(change.name, name); });
+        });
+    } else {
+        changes.removeIf([&noting](const Noted &change) {
+            return change.kind != Noted::Kind::Kept && noting.count(change.name) > 0;
+        });
+    }
     changes.reserve(changes.size() + qsizetype(noting.size()));
     for (const QString &name : names) {
         // Each family once.
@@ -572,13 +581,19 @@ QStringList sortedAscending(QStringList names)
 
 size_t NameHash::operator()(const QString &name) const noexcept
 {
-    // Code point by code point, as the comparison ignoring case folds them.
+    // Code point by code point, as the comparison ignoring case folds them (an ASCII letter folds
+    // to its small letter, without a look in Unicode's tables).
     size_t hash = 14695981039346656037ull;
+    const QChar *chars = name.constData();
     const qsizetype size = name.size();
     for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        char32_t c = chars[i].unicode();
+        if (c < 0x80) {
+            hash = (hash ^ (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ull;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), chars[++i].unicode());
         hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
     }
     return hash;
