@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/Application.h"
+#include "platform/FontServices.h"
 #include "platform/WholeFile.h"
 #include "platform/Window.h"
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <algorithm>
@@ -85,8 +87,12 @@ void runMessage(const QString &text, const QString &details, QWidget *parent)
     box->setWindowTitle(messageTitle(parent, owner));
     plainMessage(box);
     box->setText(text);
-    if (!details.isEmpty())
+    if (!details.isEmpty()) {
         box->setDetailedText(details);
+        // The names in the details fall back as the text's do.
+        for (QTextEdit *area : box->findChildren<QTextEdit *>())
+            fontServices().attachArea(area);
+    }
     box->setStandardButtons(QMessageBox::Ok);
     // It only informs: Ctrl+Q closes it and quits.
     Application::markInformingMessage(box);
