@@ -1,6 +1,6 @@
 // How the time of a group edit of many members grows with their number: each edit made through
-// the windows a user makes it in, with 2,000 and with 20,000 members, beside 20,000 installed
-// families. Ten times the members may take at most twenty times as long; an edit whose work grows
+// the windows a user makes it in (and another program's save that undoes one), with 2,000 and with
+// 20,000 members, beside 20,000 installed families. Ten times the members may take at most twenty times as long; an edit whose work grows
 // with the square of its members (each family compared with every other) takes a hundred times.
 
 #include "catalogue/CatalogueState.h"
@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSet>
@@ -29,6 +30,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+#include <cstdio>
 
 Q_DECLARE_METATYPE(std::function<double(int)>)
 
@@ -210,6 +213,31 @@ double dropOnSidebar(int n)
     return membersOf(kTarget) == dragged ? ms : -1;
 }
 
+// What the program told the user with details (each message's details).
+QStringList detailsTold;
+
+// Another program's save takes out again every member the Group Manager's copy just added: from
+// the look at the group's file that finds it until the user is told, naming each family.
+double undoneElsewhere(int n)
+{
+    if (copyInManager(n) < 0)
+        return -1;
+    settle();
+    detailsTold.clear();
+    const QString beside = testsupport::groups::groupsDir() + QStringLiteral("/.saving");
+    if (!testsupport::groups::writeFile(beside, QByteArray())
+        || ::rename(QFile::encodeName(beside).constData(),
+                    QFile::encodeName(testsupport::groups::groupPath(kTarget)).constData()) != 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    GroupsWatcher::instance().lookNow();
+    while (detailsTold.isEmpty() && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    return detailsTold == QStringList{families(n).join(QLatin1Char('\n'))} ? ms : -1;
+}
+
 } // namespace
 
 class TestGroupEditGrowth : public QObject
@@ -226,6 +254,7 @@ void TestGroupEditGrowth::initTestCase()
 {
     _ApplicationAddMenuHandlers(App::instance());
     platform::hooks::messageBox = [](const QString &text) { qWarning().noquote() << "message:" << text; };
+    platform::hooks::detailedMessageBox = [](const QString &, const QString &details) { detailsTold << details; };
     displayWindow::answerDisplayRequests(this);
     QVERIFY(!testsupport::FontMaker::makeFamiliesCollection(
                  families(kMany), Sandbox::libraryFontsDir() + QStringLiteral("/GrowthFamilies.ttc"))
@@ -245,15 +274,18 @@ void TestGroupEditGrowth::editGrowsLinearly_data()
     QTest::newRow("Group Manager: remove the selected members") << std::function<double(int)>(removeInManager);
     QTest::newRow("group editor: remove the selected members") << std::function<double(int)>(removeInEditor);
     QTest::newRow("sidebar: drag rows of the main list onto a group") << std::function<double(int)>(dropOnSidebar);
+    QTest::newRow("another program's save undoes the copy: the user told")
+        << std::function<double(int)>(undoneElsewhere);
 }
 
 void TestGroupEditGrowth::editGrowsLinearly()
 {
     QFETCH(std::function<double(int)>, edit);
+    // The two sizes in turns, so that the machine's other work weighs on both alike.
     double quickest[2] = {0, 0};
-    for (int size : {0, 1}) {
-        const int n = size == 0 ? kFew : kMany;
-        for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
+        for (int size : {0, 1}) {
+            const int n = size == 0 ? kFew : kMany;
             layOut(n);
             const double ms = edit(n);
             QVERIFY2(ms >= 0, qPrintable(QStringLiteral("the edit of %1 members did not do what it should").arg(n)));
