@@ -439,10 +439,13 @@ void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &familie
             list->setCell(list->lastIndex(), column, family);
     }
     list->endUpdate();
+    // Selected again at once: a row at a time, each would go over the selection so far.
+    QList<int> reselected;
     for (int row = 0; row < list->listCount() && !selected.empty(); ++row) {
         if (selected.erase(list->cell(row, 0)) > 0)
-            list->setSelected(row, true);
+            reselected << row;
     }
+    list->selectRows(reselected);
     list->setScrollPosition(qMin(top, qMax(0, list->listCount() - 1)));
 }
 

@@ -207,8 +207,11 @@ struct Notice {
     QString path;
     QStringList names;
     bool added = false;
-    // The message as the user sees it.
+    // The message as the user sees it: how many names, the first few of them.
     QString text;
+    // Every name, one a line, shown under the message on the user's asking ("" when the text
+    // names them all).
+    QString details;
 };
 class Notices : public QObject
 {
@@ -244,5 +247,11 @@ Result remove(const QString &name);
 // Whether this process deleted the group, or renamed it away, a moment ago: its file's going is
 // no other program's doing.
 bool wentHere(const QString &name);
+
+namespace hooks {
+// A deliberate fault, which the growth checks must catch: an edit's changes noted one family at a
+// time, each with a pass over the group's noted changes (a time that grows with their square).
+inline bool faultNoteEachAlone = false;
+} // namespace hooks
 
 } // namespace GroupStore

@@ -76,7 +76,8 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
     // What the user must know of another program's doing is told in a message, once the look or
     // edit that found it is over.
     connect(&GroupStore::notices(), &GroupStore::Notices::told, this,
-            [](const GroupStore::Notice &notice) { platform::msgBox(notice.text); }, Qt::QueuedConnection);
+            [](const GroupStore::Notice &notice) { platform::detailedMsgBox(notice.text, notice.details); },
+            Qt::QueuedConnection);
     // What another program wrote into a group file that an edit's swap took out goes back in.
     connect(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written, this,
             [](const QString &path, const QByteArray &held, const QByteArray &now) {

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/Application.h"
+#include "platform/FontServices.h"
 #include "platform/WholeFile.h"
 #include "platform/Window.h"
 
@@ -17,7 +18,10 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -68,8 +72,12 @@ void plainMessage(QMessageBox *box)
 // (ModalLoop), so its owner stays; the box lives on
 // the heap all the same and is reached only through a guard after its loop: something that
 // deletes the owner anyway takes the box along, and nothing of either is touched again.
-void runMessage(const QString &text, QWidget *parent)
+void runMessage(const QString &text, const QString &details, QWidget *parent)
 {
+    if (!details.isEmpty() && hooks::detailedMessageBox) {
+        hooks::detailedMessageBox(text, details);
+        return;
+    }
     if (hooks::messageBox) {
         hooks::messageBox(text);
         return;
@@ -79,6 +87,12 @@ void runMessage(const QString &text, QWidget *parent)
     box->setWindowTitle(messageTitle(parent, owner));
     plainMessage(box);
     box->setText(text);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+        // The names in the details fall back as the text's do.
+        for (QTextEdit *area : box->findChildren<QTextEdit *>())
+            fontServices().attachArea(area);
+    }
     box->setStandardButtons(QMessageBox::Ok);
     // It only informs: Ctrl+Q closes it and quits.
     Application::markInformingMessage(box);
@@ -93,7 +107,12 @@ void runMessage(const QString &text, QWidget *parent)
 
 void msgBox(const QString &text, QWidget *parent)
 {
-    runMessage(text, parent);
+    runMessage(text, QString(), parent);
+}
+
+void detailedMsgBox(const QString &text, const QString &details, QWidget *parent)
+{
+    runMessage(text, details, parent);
 }
 
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent)
@@ -315,10 +334,17 @@ void tellNotSavedOverUnreadable(const QString &what, const QString &edits, const
     }
 }
 
+namespace {
+
+// A message names this many items at most (one fewer, and how many more, when there are more),
+// each cut to this many characters.
+constexpr int kNamed = 5;
+constexpr int kLongest = 60;
+
+} // namespace
+
 QString namedItems(const QString &singular, const QString &plural, const QStringList &names)
 {
-    constexpr int kNamed = 5;
-    constexpr int kLongest = 60;
     QStringList quoted;
     for (const QString &name : names.mid(0, names.size() > kNamed ? kNamed - 1 : kNamed))
         quoted << QLatin1Char('\'') + (name.size() > kLongest ? name.left(kLongest - 1) + QChar(0x2026) : name)
@@ -330,7 +356,17 @@ QString namedItems(const QString &singular, const QString &plural, const QString
     QString list = quoted.constLast();
     if (quoted.size() > 1)
         list = quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    // Items left out are counted: the message says how many there are.
+    if (names.size() > kNamed)
+        return QStringLiteral("the %1 %2 %3").arg(QString::number(names.size()), plural, list);
     return QStringLiteral("the %1 %2").arg(names.size() == 1 ? singular : plural, list);
+}
+
+QString itemsInFull(const QStringList &names)
+{
+    const bool allNamed = names.size() <= kNamed
+        && std::none_of(names.cbegin(), names.cend(), [](const QString &name) { return name.size() > kLongest; });
+    return allNamed ? QString() : names.join(QLatin1Char('\n'));
 }
 
 void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent)
