@@ -222,6 +222,11 @@ void displayWindow::CreateControls()
 
 void displayWindow::connectControlEvents()
 {
+    // Where the text changed comes before the change is told (textChanged).
+    connect(EditField1()->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (!casechange)
+            m_typedCase.edited(from, removed, added, EditField1()->toPlainText());
+    });
     connect(EditField1(), &QTextEdit::textChanged, this, &displayWindow::EditField1_TextChange);
     connect(CheckBox1(), &QCheckBox::clicked, this, &displayWindow::CheckBox1_Action);
     connect(AutoButton2(), &AutoButton::opened, this, &displayWindow::AutoButton2_open);
@@ -351,8 +356,9 @@ void displayWindow::setDisplayText(const QString &text)
     cursor.insertText(text, first);
     cursor.endEditBlock();
     // Set by code: the text "Case Off" brings back, even when it reads as the text shown.
+    m_typedCase.reset(EditField1()->toPlainText());
     if (!casechange)
-        presentText = EditField1()->toPlainText();
+        presentText = m_typedCase.typed();
 }
 
 QString displayWindow::displayText() const
@@ -527,8 +533,10 @@ void displayWindow::EditField1_TextChange()
     if (now == m_lastText)
         return;
     m_lastText = now;
+    // Typed while a case button's rewrite shows: the text as typed, the rest in the case it
+    // was typed in.
     if (!casechange)
-        presentText = now;
+        presentText = m_typedCase.typed();
 }
 
 void displayWindow::RadioButton1_Action()
@@ -565,6 +573,7 @@ void displayWindow::rewriteCase(QRadioButton *button, int which)
                 cursor.insertText(which == Upper ? part.toUpper() : part.toLower(), it->format);
             }
             cursor.endEditBlock();
+            m_typedCase.rewritten(which == Upper, EditField1()->toPlainText());
         }
     }
     casechange = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/TypedCase.h"
 #include "platform/Layout.h"
 #include "platform/Window.h"
 
@@ -179,6 +180,9 @@ private:
     // The text as it stood after the last change, to tell a change of the text from a change
     // of its styles only.
     QString m_lastText;
+    // The text as typed beside the text shown, so that an edit made while a case button's
+    // rewrite shows keeps the case the rest was typed in.
+    TypedCase m_typedCase;
 };
 
 // The display window's layout table.
