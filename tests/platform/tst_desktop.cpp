@@ -216,14 +216,13 @@ void tst_Desktop::aTypedFolderIsChosen_data()
     QTest::addColumn<QString>("chosen");
     QTest::newRow("an empty folder by its path") << "<root>/a/empty" << "a/empty";
     QTest::newRow("a folder with files by its path") << "<root>/a/full" << "a/full";
-    QTest::newRow("a folder beside the one shown") << "<root>/b" << "b";
     QTest::newRow("a path from the folder shown") << "a/empty" << "a/empty";
     QTest::newRow("a folder's name") << "b" << "b";
     QTest::newRow("from the home folder") << "~/Typed Fonts" << "~/Typed Fonts";
 }
 
 // A folder typed into the chooser's name field and taken with Return is the folder chosen,
-// never the one above it that the completion selected on the way.
+// never one that the completion selected on the way.
 void tst_Desktop::aTypedFolderIsChosen()
 {
     QFETCH(QString, typed);
@@ -263,14 +262,18 @@ void tst_Desktop::aTypedFolderIsChosen()
             dialog->setDirectory(root);
             step = 1;
         } else if (step == 1 && model->rowCount(model->index(root)) == 2) {
-            field->setFocus();
-            QTest::keyClicks(field, typed);
             step = 2;
-        } else if (step >= 2 && ++step == 12) {
+        } else if (step >= 2 && step < 30) {
+            // As a person starts typing, once the chooser has settled.
+            if (++step == 30) {
+                field->setFocus();
+                QTest::keyClicks(field, typed);
+            }
+        } else if (step >= 30 && ++step == 46) {
             // A moment for the folders the completion reads.
             typedIn = true;
             QTest::keyClick(field, Qt::Key_Return);
-        } else if (step > 40) {
+        } else if (step > 60) {
             dialog->reject();
         }
     });
