@@ -183,6 +183,14 @@ private:
     // The text as typed beside the text shown, so that an edit made while a case button's
     // rewrite shows keeps the case the rest was typed in.
     TypedCase m_typedCase;
+    // The last change of the text the document told: where, and how many characters went and
+    // came (none told: from -1).
+    struct Change {
+        int from = -1;
+        int removed = 0;
+        int added = 0;
+    };
+    Change m_change;
 };
 
 // The display window's layout table.

@@ -56,12 +56,12 @@ void TypedCase::rewritten(bool upper, const QString &now)
 
 void TypedCase::edited(int from, int removed, int added, const QString &now)
 {
-    if (now == m_shown)
-        return;
     if (m_same) {
         reset(now);
         return;
     }
+    if (now == m_shown)
+        return;
     const qsizetype before = m_shown.size();
     // The change as the document told it, where it agrees with the two texts; else the stretch
     // where they differ.

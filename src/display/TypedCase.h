@@ -15,7 +15,8 @@ public:
     void reset(const QString &text);
     // The shown text after a case button rewrote it: `now` is the shown text upper-cased (or
     // lower-cased). Where `now` is not what the rewrite of each part gives, the typed text
-    // stays as it is and the next edit takes the whole shown text as typed.
+    // stands for the whole shown text: it stays as it is, and an edit within the shown text
+    // takes all of it as typed.
     void rewritten(bool upper, const QString &now);
     // The shown text changed to `now`: `removed` characters at `from` gave way to `added`
     // ones (as the text document tells a change). A change of the styles alone changes nothing.
