@@ -1,7 +1,9 @@
-// How the time of a group edit of many members grows with their number: each edit made through
+// How the work of a group edit of many members grows with their number: each edit made through
 // the windows a user makes it in (and another program's save that undoes one), with 2,000 and with
-// 20,000 members, beside 20,000 installed families. Ten times the members may take at most twenty times as long; an edit whose work grows
+// 20,000 members, beside 20,000 installed families, measured in the processor time the program
+// spends. Ten times the members may take at most twenty times as long; an edit whose work grows
 // with the square of its members (each family compared with every other) takes a hundred times.
+// How long an edit holds the window is the bench's to measure.
 
 #include "catalogue/CatalogueState.h"
 #include "display/DisplayWindow.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTest>
 
@@ -32,6 +35,8 @@
 #include <memory>
 
 #include <cstdio>
+
+#include <time.h>
 
 Q_DECLARE_METATYPE(std::function<double(int)>)
 
@@ -113,19 +118,30 @@ void layOut(int n)
     settle();
 }
 
-// How long the edit takes from the user's act until every view has followed the change.
+// The processor time the program's threads have used, in ms: unlike the time on the clock, other
+// programs' work on a busy machine (the other tests of `make test`) does not count in it, while
+// an edit that compares every member with every other spends it.
+double processorMs()
+{
+    struct timespec used {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
+}
+
+// The processor time the edit takes from the user's act until every view has followed the change.
 double timeEdit(const std::function<void()> &act)
 {
     GroupsWatcher &watcher = GroupsWatcher::instance();
     const int told = watcher.announcementCount();
     QElapsedTimer clock;
     clock.start();
+    const double started = processorMs();
     act();
     while (watcher.announcementCount() == told && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
-    return double(clock.nsecsElapsed()) / 1e6;
+    return processorMs() - started;
 }
 
 groupManager *openManager(const QString &left, const QString &right)
@@ -231,10 +247,11 @@ double undoneElsewhere(int n)
         return -1;
     QElapsedTimer clock;
     clock.start();
+    const double started = processorMs();
     GroupsWatcher::instance().lookNow();
     while (detailsTold.isEmpty() && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    const double ms = processorMs() - started;
     return detailsTold == QStringList{families(n).join(QLatin1Char('\n'))} ? ms : -1;
 }
 
@@ -248,6 +265,7 @@ private slots:
     void initTestCase();
     void editGrowsLinearly_data();
     void editGrowsLinearly();
+    void aSquareEditFailsTheCheck();
 };
 
 void TestGroupEditGrowth::initTestCase()
@@ -278,27 +296,51 @@ void TestGroupEditGrowth::editGrowsLinearly_data()
         << std::function<double(int)>(undoneElsewhere);
 }
 
-void TestGroupEditGrowth::editGrowsLinearly()
+namespace {
+
+// The quickest processor time of the edit at 20,000 members against its quickest at 2,000; the
+// two sizes in turns, so that the machine's other work weighs on both alike.
+double growthOf(const std::function<double(int)> &edit)
 {
-    QFETCH(std::function<double(int)>, edit);
-    // The two sizes in turns, so that the machine's other work weighs on both alike.
     double quickest[2] = {0, 0};
     for (int run = 0; run < kRuns; ++run) {
         for (int size : {0, 1}) {
             const int n = size == 0 ? kFew : kMany;
             layOut(n);
             const double ms = edit(n);
-            QVERIFY2(ms >= 0, qPrintable(QStringLiteral("the edit of %1 members did not do what it should").arg(n)));
+            if (ms < 0) {
+                qWarning("the edit of %d members did not do what it should", n);
+                return -1;
+            }
             quickest[size] = run == 0 ? ms : std::min(quickest[size], ms);
         }
     }
     const double ratio = quickest[1] / std::max(quickest[0], 0.001);
-    qInfo("%d members: %.1f ms, %d members: %.1f ms, ratio %.1f", kFew, quickest[0], kMany, quickest[1], ratio);
+    qInfo("%d members: %.1f ms, %d members: %.1f ms of processor time, ratio %.1f", kFew, quickest[0], kMany,
+          quickest[1], ratio);
+    return ratio;
+}
+
+} // namespace
+
+void TestGroupEditGrowth::editGrowsLinearly()
+{
+    QFETCH(std::function<double(int)>, edit);
+    const double ratio = growthOf(edit);
+    QVERIFY(ratio >= 0);
     QVERIFY2(ratio <= kLongestRatio,
-             qPrintable(QStringLiteral("ten times the members took %1 times as long (%2 ms, then %3 ms)")
-                            .arg(ratio, 0, 'f', 1)
-                            .arg(quickest[0], 0, 'f', 1)
-                            .arg(quickest[1], 0, 'f', 1)));
+             qPrintable(QStringLiteral("ten times the members took %1 times as long").arg(ratio, 0, 'f', 1)));
+}
+
+// The check can fail: with noting made to compare each family with every family noted before
+// (as it once did), the copy's growth is square.
+void TestGroupEditGrowth::aSquareEditFailsTheCheck()
+{
+    GroupStore::hooks::faultNoteEachAlone = true;
+    const auto off = qScopeGuard([] { GroupStore::hooks::faultNoteEachAlone = false; });
+    const double ratio = growthOf(copyInManager);
+    QVERIFY(ratio >= 0);
+    QVERIFY2(ratio > kLongestRatio, qPrintable(QStringLiteral("a square edit grew only %1 times").arg(ratio, 0, 'f', 1)));
 }
 
 QUILLORY_TEST_MAIN_APP(TestGroupEditGrowth, App)
