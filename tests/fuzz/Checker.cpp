@@ -21,17 +21,24 @@ qint64 ns(const QJsonObject &event, const char *key)
     return event.value(QLatin1String(key)).toString().toLongLong();
 }
 
-// A line as the evidence shows it: bytes below a space (a NUL) as \0 or \xNN.
+// A line as the evidence shows it: bytes below a space as \0 (a NUL) or \xNN, a run of NUL bytes
+// as \0{count}.
 QString quoted(const QByteArray &line)
 {
     QString text;
-    for (const char byte : line) {
-        if (byte == '\0')
-            text += QStringLiteral("\\0");
-        else if (uchar(byte) < 0x20)
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char byte = line.at(at);
+        if (byte == '\0') {
+            qsizetype run = 1;
+            while (at + run < line.size() && line.at(at + run) == '\0')
+                ++run;
+            text += run > 3 ? QStringLiteral("\\0{%1}").arg(run) : QStringLiteral("\\0").repeated(int(run));
+            at += run - 1;
+        } else if (uchar(byte) < 0x20) {
             text += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
-        else
+        } else {
             text += QLatin1Char(byte);
+        }
     }
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
