@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <numeric>
@@ -223,11 +224,54 @@ void noteKept(const QString &group, const QList<QByteArray> &lines)
     const qint64 now = clockMs();
     const qint64 atNs = nowNs();
     QList<Noted> &changes = noted()[groupKey(group)];
-    for (const QByteArray &line : lines)
+    // A line noted again is noted once, from now.
+    const QSet<QByteArray> noting(lines.cbegin(), lines.cend());
+    changes.removeIf([&noting](const Noted &change) { return change.kind == Noted::Kind::Kept && noting.contains(change.line); });
+    for (const QByteArray &line : noting)
         changes.append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now, atNs});
 }
 
 void putBack(const QString &group, const QString &path, const QList<QByteArray> &late);
+
+// Lines of other programs waiting to go back into their groups (see putBack), in the order they
+// came. The GUI thread's.
+struct PutBack {
+    QString group;
+    QString path;
+    QList<QByteArray> lines;
+};
+QList<PutBack> &putBacks()
+{
+    static QList<PutBack> waiting;
+    return waiting;
+}
+bool puttingBack = false;
+// At the quit, how long a put-back waits for a whole read (0: as long as any edit).
+std::atomic<int> quitWaitMs = 0;
+
+// Puts back every line waiting. `atOnce`: also while a walk runs (before an edit begins, which
+// would otherwise keep them waiting behind it; at the quit); else once none runs.
+void putBackWaiting(bool atOnce)
+{
+    if (puttingBack || putBacks().isEmpty())
+        return;
+    if (!atOnce && platform::busy()) {
+        QTimer::singleShot(50, &notices(), [] { putBackWaiting(false); });
+        return;
+    }
+    puttingBack = true;
+    while (!putBacks().isEmpty()) {
+        const PutBack next = putBacks().takeFirst();
+        putBack(next.group, next.path, next.lines);
+    }
+    puttingBack = false;
+}
+
+void putBackLater(const QString &group, const QString &path, const QList<QByteArray> &lines)
+{
+    putBacks().append({group, path, lines});
+    QTimer::singleShot(0, &notices(), [] { putBackWaiting(false); });
+}
 
 QString capitalised(QString text)
 {
@@ -354,7 +398,7 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
     undone(removed, false);
     // Lines of another program that a save made in the instant they were out of the group lacks.
     if (!lost.isEmpty())
-        QTimer::singleShot(0, &notices(), [group, path, lost] { putBack(group, path, lost); });
+        putBackLater(group, path, lost);
 }
 
 bool watchesChanges(const QString &group)
@@ -381,6 +425,7 @@ void forgetChanges(qint64 bornNs)
 {
     if (bornNs == 0) {
         noted().clear();
+        putBacks().clear();
         return;
     }
     for (auto changes = noted().begin(); changes != noted().end();) {
@@ -677,6 +722,8 @@ QStringList namesOf(const QList<QByteArray> &lines);
 
 Result edit(const QString &name, bool createMissing, const Change &change, const Noting *noting = nullptr)
 {
+    // Lines waiting to go back go first: edits one after another (a walk's) would keep them waiting.
+    putBackWaiting(true);
     writeStarting();
     failureText.clear();
     if (!isValidName(name))
@@ -714,6 +761,7 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         const bool earlier = groupfiles::isEarlierForm(target);
         platform::shared::EditRules rules;
         rules.limit = groupfiles::kMaxGroupFileSize;
+        rules.waitMs = quitWaitMs;
         rules.createMissing = createMissing;
         if (earlier)
             rules.endsWhole = endsWithWholeString;
@@ -993,17 +1041,16 @@ Result moveMembers(const QString &name, const QStringList &families, const QStri
 
 namespace {
 
-// Puts the lines back at the group's end as an edit, once no walk runs (an edit lets events run;
-// it is never begun from within another); told when that cannot be done.
+// Puts the lines back at the group's end as an edit (never from within another: an edit lets
+// events run); told when that cannot be done. Once back, they are noted to stay: another program
+// that saves from what it read before they were back would take them out again.
 void putBack(const QString &group, const QString &path, const QList<QByteArray> &late)
 {
-    if (platform::busy()) {
-        QTimer::singleShot(50, &notices(), [group, path, late] { putBack(group, path, late); });
+    const Result result = addLines(group, late, Placement::AtEnd, false, false);
+    if (result == Result::Ok || result == Result::Unchanged) {
+        noteKept(group, late);
         return;
     }
-    const Result result = addLines(group, late, Placement::AtEnd, false, false);
-    if (result == Result::Ok || result == Result::Unchanged)
-        return;
     Notice notice;
     notice.kind = Notice::Kind::LinesLost;
     notice.group = group;
@@ -1042,7 +1089,17 @@ void putBackLateLines(const QString &path, const QByteArray &held, const QByteAr
             late << line;
     }
     if (!late.isEmpty())
-        QTimer::singleShot(0, &notices(), [group, path, late] { putBack(group, path, late); });
+        putBackLater(group, path, late);
+}
+
+void finishAtQuit()
+{
+    // What other programs wrote into files edits took out, up to the last moment, goes back now:
+    // nothing watches them once the program has gone. Within a second or so, as a quit must end.
+    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs);
+    quitWaitMs = kQuitPutBackWaitMs;
+    putBackWaiting(true);
+    quitWaitMs = 0;
 }
 
 Result create(const QString &name)

@@ -226,6 +226,12 @@ Notices &notices();
 // those it added that the group lacks are put back at its end, as an edit; told when that cannot
 // be done. Called on the GUI thread.
 void putBackLateLines(const QString &path, const QByteArray &held, const QByteArray &now);
+// At the quit: looks once more at the files edits took out and puts back what was written there
+// up to then, waiting for a writer at most kQuitLookMs for the look and kQuitPutBackWaitMs for each
+// put-back (what it writes later is beyond reach).
+constexpr int kQuitLookMs = 200;
+constexpr int kQuitPutBackWaitMs = 500;
+void finishAtQuit();
 
 // Removes every line naming one of the families (letter case ignored), and no other line;
 // Unchanged when no line names one.

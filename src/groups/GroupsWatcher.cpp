@@ -9,6 +9,7 @@
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QSet>
@@ -83,6 +84,8 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
             [](const QString &path, const QByteArray &held, const QByteArray &now) {
                 GroupStore::putBackLateLines(path, held, now);
             });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &GroupStore::finishAtQuit);
     m_clock.start();
     m_last = look();
 }

@@ -455,7 +455,8 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
     for (int round = 0;; ++round) {
         if (round > 0 && asideStopAsked())
             return giveUp(QStringLiteral("it was stopped while another program changed it"));
-        const qint64 left = (hooks::editWaitMs > 0 ? hooks::editWaitMs : kEditWaitMs) - clock.elapsed();
+        const int limitMs = hooks::editWaitMs > 0 ? hooks::editWaitMs : rules.waitMs > 0 ? rules.waitMs : kEditWaitMs;
+        const qint64 left = limitMs - clock.elapsed();
         if (left <= 0)
             return giveUp(why);
 
@@ -542,11 +543,21 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // stay there: another program renamed its file over the new one meanwhile, and that file,
         // the newer, went back in its place instead.
         // `newer`: that file, opened before it went back.
-        const auto giveBack = [&writer, &ours](Opened &newer) {
+        // The new file, given back, may hold what another program wrote into it in place since the
+        // swap (a copy written over it): it is watched as a file taken out, what it holds beyond
+        // what the edit read and placed put back.
+        const auto giveBack = [&writer, &ours, &path, &rules, &opened, &next](Opened &newer) {
             if (!writer.giveBack())
                 return false;
-            if (stampAt(writer.replacedPath()).sameFile(ours))
+            if (stampAt(writer.replacedPath()).sameFile(ours)) {
+                FileRead::Status status;
+                const int fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
+                if (fd >= 0 && stampOf(fd).sameFile(ours))
+                    LateWrites::instance().watch(fd, path, *next, rules.limit, rules.endsWhole, opened.read.bytes);
+                else if (fd >= 0)
+                    ::close(fd);
                 return true;
+            }
             FileRead::Status status;
             newer.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
             writer.giveBack();
@@ -629,7 +640,8 @@ LateWrites &LateWrites::instance()
     return *watch;
 }
 
-void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole)
+void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole,
+                       const QByteArray &read)
 {
     if (fd < 0)
         return;
@@ -637,6 +649,7 @@ void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint
     watched.fd = fd;
     watched.path = path;
     watched.held = held;
+    watched.read = read;
     watched.limit = limit;
     watched.endsWhole = endsWhole;
     watched.stamp = stampOf(fd);
@@ -682,6 +695,11 @@ void LateWrites::forget()
     m_watched.clear();
 }
 
+QByteArray LateWrites::heldAsTold(const Watched &watched)
+{
+    return watched.read.isEmpty() ? watched.held : watched.read + '\n' + watched.held;
+}
+
 namespace {
 
 // Whether nothing can write the open file any more: no name leads to it, and no program holds it
@@ -702,6 +720,41 @@ bool nothingCanWrite(int fd, const Stamp &lastRead)
 }
 
 } // namespace
+
+void LateWrites::lookOnceMore(int waitMs)
+{
+    struct Told {
+        QString path;
+        QByteArray held;
+        QByteArray now;
+    };
+    QList<Told> told;
+    {
+        const QMutexLocker lock(&m_mutex);
+        QElapsedTimer waited;
+        waited.start();
+        for (Watched &watched : m_watched) {
+            if (!watched.changed && stampOf(watched.fd) == watched.stamp)
+                continue;
+            // A line written a moment ago may not have stood still long enough yet.
+            Opened opened;
+            opened.fd = watched.fd;
+            Read::Status status;
+            while ((status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false)) == Read::Status::NotYet
+                   && waited.elapsed() < waitMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            opened.fd = -1;
+            if (status == Read::Status::Whole && opened.read.bytes != watched.held) {
+                told.append({watched.path, heldAsTold(watched), opened.read.bytes});
+                watched.held = opened.read.bytes;
+                watched.stamp = opened.read.stamp;
+                watched.changed = false;
+            }
+        }
+    }
+    for (const Told &late : std::as_const(told))
+        emit written(late.path, late.held, late.now);
+}
 
 void LateWrites::look()
 {
@@ -732,7 +785,7 @@ void LateWrites::look()
                 opened.fd = -1;
                 if (status == Read::Status::Whole) {
                     if (opened.read.bytes != it->held) {
-                        told.append({it->path, it->held, opened.read.bytes});
+                        told.append({it->path, heldAsTold(*it), opened.read.bytes});
                         it->held = opened.read.bytes;
                     }
                     it->stamp = opened.read.stamp;

@@ -140,6 +140,8 @@ using Change = std::function<std::optional<QByteArray>(const std::optional<QByte
 
 struct EditRules {
     qint64 limit = 0;
+    // How long the edit waits for a whole read before it gives up (0: kEditWaitMs).
+    int waitMs = 0;
     // A missing file is made (the change gets nullopt); else the edit answers Missing.
     bool createMissing = false;
     EndsWhole endsWhole = endsAtLineEnd;
@@ -192,8 +194,14 @@ class LateWrites : public QObject
 public:
     static LateWrites &instance();
     // From any thread: watches the open file (the descriptor is taken over) that `path` held,
-    // holding `held` when it was taken out.
-    void watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole);
+    // holding `held` when it was taken out. `read`: bytes of the file's name that were no other
+    // program's writing either (what the edit read, for a new file of its own given back): what
+    // is told as held holds them too.
+    void watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole,
+               const QByteArray &read = QByteArray());
+    // At the quit: looks once more at every file watched, waiting at most `waitMs` for one being
+    // written to stand whole, and tells what was written (on the calling thread, at once).
+    void lookOnceMore(int waitMs);
     // Whether any file is watched still.
     bool isWatching() const;
     // Whether something written into a file watched has not been told yet: it changed since its
@@ -213,6 +221,7 @@ private:
         int fd = -1;
         QString path;
         QByteArray held;
+        QByteArray read;
         qint64 limit = 0;
         EndsWhole endsWhole;
         // The file at its last whole read, and when it last changed.
@@ -222,6 +231,10 @@ private:
         Looks looks;
         bool changed = false;
     };
+    // What a file watched is told to have held: what it held at its last whole read, and what the
+    // edit read where it is a new file of the edit's own.
+    static QByteArray heldAsTold(const Watched &watched);
+
     mutable QMutex m_mutex;
     std::vector<Watched> m_watched;
     QTimer m_timer;

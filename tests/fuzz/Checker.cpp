@@ -387,6 +387,13 @@ void Checker::checkLimit(QList<Broken> &broken) const
     }
 }
 
+bool Checker::heldOpenBy(const QString &group, qint64 t) const
+{
+    return m_plan.leases && std::any_of(m_ops.cbegin(), m_ops.cend(), [&](const WriterOp &op) {
+        return op.group == group && op.heldSince > 0 && op.heldSince <= t;
+    });
+}
+
 qint64 Checker::quietFrom(const QString &group, qint64 t, qint64 quiet) const
 {
     QList<std::pair<qint64, qint64>> writing;
@@ -608,6 +615,11 @@ void Checker::checkTold(QList<Broken> &broken) const
             }
             if (undoneAt - edit.t1 > kUndoWindowNs)
                 continue;
+            // With leases, no read of a group that a program holds open for writing is whole: an
+            // undoing while the long-lived appender held the group open, as it does to the copies'
+            // quit, cannot be seen (DEVELOPERS.md, what no protocol can do).
+            if (heldOpenBy(edit.group, undone->t))
+                continue;
             const bool told = std::any_of(m_notices.cbegin(), m_notices.cend(), [&](const Notice &notice) {
                 return notice.c == edit.c && notice.kind == QLatin1String("Undone") && notice.added == add
                     && notice.group.compare(edit.group, Qt::CaseInsensitive) == 0
@@ -736,6 +748,14 @@ void Checker::checkViews(QList<Broken> &broken) const
             }
             if (before)
                 then.unite(QSet<QByteArray>(before->content.lines.cbegin(), before->content.lines.cend()));
+            // The copies' own edits that landed meanwhile are whole reads of their own.
+            for (const Edit &edit : m_edits) {
+                if (edit.group == view.group && edit.result == QLatin1String("Ok") && edit.call == QLatin1String("add")
+                    && edit.t1 >= heldSince - kReadLagNs) {
+                    for (const QString &family : edit.families)
+                        then.insert(family.toLatin1());
+                }
+            }
             QSet<QByteArray> seen;
             bool whole = !view.content.isEmpty() && view.content.firstRepeated.isEmpty()
                 && view.content.firstHeld == last->content.firstHeld;

@@ -141,6 +141,9 @@ private:
     bool toldLost(const QString &group, const QByteArray &line, qint64 from, qint64 to) const;
     // The first moment from `t` on when no outside writer wrote the group for `quiet` (a read of
     // it can be whole then, however long the writers paused inside their writes before).
+    // Whether, with leases, the long-lived appender held the group open for writing from before t
+    // (it holds it on to the copies' quit).
+    bool heldOpenBy(const QString &group, qint64 t) const;
     qint64 quietFrom(const QString &group, qint64 t, qint64 quiet) const;
 
     FuzzPlan m_plan;
