@@ -1096,8 +1096,11 @@ void finishAtQuit()
 {
     // What other programs wrote into files edits took out, up to the last moment, goes back now:
     // nothing watches them once the program has gone. Within a second or so, as a quit must end.
-    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs);
     quitWaitMs = kQuitPutBackWaitMs;
+    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs);
+    putBackWaiting(true);
+    // And what came while those went back.
+    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs / 4);
     putBackWaiting(true);
     quitWaitMs = 0;
 }

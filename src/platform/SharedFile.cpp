@@ -733,23 +733,31 @@ void LateWrites::lookOnceMore(int waitMs)
         const QMutexLocker lock(&m_mutex);
         QElapsedTimer waited;
         waited.start();
-        for (Watched &watched : m_watched) {
-            if (!watched.changed && stampOf(watched.fd) == watched.stamp)
-                continue;
-            // A line written a moment ago may not have stood still long enough yet.
-            Opened opened;
-            opened.fd = watched.fd;
-            Read::Status status;
-            while ((status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false)) == Read::Status::NotYet
-                   && waited.elapsed() < waitMs)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            opened.fd = -1;
-            if (status == Read::Status::Whole && opened.read.bytes != watched.held) {
-                told.append({watched.path, heldAsTold(watched), opened.read.bytes});
-                watched.held = opened.read.bytes;
-                watched.stamp = opened.read.stamp;
-                watched.changed = false;
+        // Pass after pass, until one finds nothing written since the last or the time is up: a
+        // line written a moment ago may not have stood still long enough yet.
+        for (bool writing = true; writing && waited.elapsed() < waitMs;) {
+            writing = false;
+            for (Watched &watched : m_watched) {
+                if (!watched.changed && stampOf(watched.fd) == watched.stamp)
+                    continue;
+                watched.changed = true;
+                Opened opened;
+                opened.fd = watched.fd;
+                const Read::Status status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false);
+                opened.fd = -1;
+                if (status == Read::Status::Whole) {
+                    if (opened.read.bytes != watched.held) {
+                        told.append({watched.path, heldAsTold(watched), opened.read.bytes});
+                        watched.held = opened.read.bytes;
+                    }
+                    watched.stamp = opened.read.stamp;
+                    watched.changed = false;
+                } else if (status == Read::Status::NotYet) {
+                    writing = true;
+                }
             }
+            if (writing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     for (const Told &late : std::as_const(told))

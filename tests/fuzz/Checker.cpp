@@ -208,6 +208,9 @@ bool Checker::load()
                 m_lates << late;
             } else if (event.contains(QStringLiteral("lastLook"))) {
                 lastLook = true;
+                const qint64 t = ns(event, "lastLook");
+                if (m_quitBegan == 0 || t < m_quitBegan)
+                    m_quitBegan = t;
             }
         }
         if (!events.isEmpty() && !lastLook)
@@ -428,9 +431,11 @@ bool Checker::beyondReach(const WriterOp &op) const
 {
     // Without file leases nothing tells a copy that a program holds the file open for writing: an
     // edit may take out the file it holds (what it writes there later is put back for as long as
-    // a copy runs). What it writes into that file once every copy has quit, no copy can see. With
+    // a copy runs). What it writes into that file once the copies quit, no copy can see: the quit
+    // takes a last look, and what comes after it (while the copy ends) is out of reach. With
     // leases, an edit never takes out a file a program holds open, and nothing is excused.
-    return !m_plan.leases && m_copiesGone > 0 && op.tw >= m_copiesGone && op.hasInto && !op.into;
+    const qint64 quit = m_quitBegan > 0 ? m_quitBegan : m_copiesGone;
+    return !m_plan.leases && quit > 0 && op.tw >= quit && op.hasInto && !op.into;
 }
 
 void Checker::checkKept(QList<Broken> &broken) const
@@ -772,8 +777,20 @@ void Checker::checkViews(QList<Broken> &broken) const
         QStringList difference;
         const QSet<QByteArray> shown(view.content.lines.cbegin(), view.content.lines.cend());
         const QSet<QByteArray> file(last->content.lines.cbegin(), last->content.lines.cend());
+        // Lines another program wrote into a file an edit took out, put back by the copy's quit
+        // after its views' last look.
+        QSet<QByteArray> putBackAtQuit;
+        for (const Late &late : m_lates) {
+            if (late.group == view.group && late.t > view.t)
+                putBackAtQuit.unite(QSet<QByteArray>(late.lines.cbegin(), late.lines.cend()));
+        }
+        bool excused = false;
         for (const QByteArray &line : last->content.lines) {
-            if (!shown.contains(line))
+            if (shown.contains(line))
+                continue;
+            if (putBackAtQuit.contains(line))
+                excused = true;
+            else
                 difference << QStringLiteral("lacks ") + quoted(line);
         }
         for (const QByteArray &line : view.content.lines) {
@@ -782,6 +799,8 @@ void Checker::checkViews(QList<Broken> &broken) const
         }
         if (view.content.firstHeld != last->content.firstHeld)
             difference << QStringLiteral("shows %1 of the first lines, the file %2").arg(view.content.firstHeld).arg(last->content.firstHeld);
+        if (difference.isEmpty() && excused)
+            continue;
         if (difference.isEmpty())
             difference << QStringLiteral("another order");
         broken << Broken{5, view.t,

@@ -157,6 +157,8 @@ private:
     QHash<QString, State> m_copiesLeft;
     QHash<QString, QByteArray> m_copiesLeftFile;
     qint64 m_copiesGone = 0;
+    // When the first copy began its quit (its last look).
+    qint64 m_quitBegan = 0;
     QHash<QByteArray, const WriterOp *> m_addedBy;
     QHash<QByteArray, const WriterOp *> m_removedBy;
     QStringList m_problems;
