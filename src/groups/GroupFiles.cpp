@@ -31,10 +31,15 @@ platform::FolderItem groupsFolder()
     return support.child(QStringLiteral("Quillory")).child(QStringLiteral("Groups"));
 }
 
+bool isBackupName(const QString &name)
+{
+    return name.endsWith(QLatin1Char('~'));
+}
+
 bool isGroupFile(const platform::FolderItem &item)
 {
     // A link to a regular file is one; a link to a device or a pipe is not.
-    return item.isValid() && item.isVisible() && item.isRegularFile();
+    return item.isValid() && item.isVisible() && !isBackupName(item.name()) && item.isRegularFile();
 }
 
 namespace {

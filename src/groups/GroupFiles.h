@@ -21,12 +21,16 @@ constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 // data folder cannot be named).
 platform::FolderItem groupsFolder();
 
+// Whether a name is an editor's backup ("Logos~"): a file the desktop's file managers hide, as
+// they hide dot files. A backup is no group: never listed, read, written, renamed or deleted.
+bool isBackupName(const QString &name);
+
 // Whether a folder item is a group: a visible regular file (no dot file, so no AppleDouble
-// sidecar; no folder, pipe, device or link to one).
+// sidecar; no folder, pipe, device or link to one) that is no editor's backup.
 bool isGroupFile(const platform::FolderItem &item);
 
-// The group files of the Groups folder in the folder's order: every visible regular file,
-// whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
+// The group files of the Groups folder in the folder's order: every visible regular file but
+// backups, whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
 // missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
 

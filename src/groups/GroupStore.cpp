@@ -332,7 +332,8 @@ QString lastFailure()
 
 bool isValidName(const QString &name)
 {
-    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'));
+    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'))
+        && !groupfiles::isBackupName(name);
 }
 
 QStringList names()

@@ -468,7 +468,8 @@ QStringList GroupsWatcher::watchFolders(const platform::FolderItem &groups)
 
 void GroupsWatcher::readFolder(Look &now)
 {
-    // The store's listing rule: every visible regular file (after links) is a group.
+    // The store's listing rule: every visible regular file (after links) but an editor's backup is
+    // a group.
     DIR *dir = ::opendir(platform::encodeFileName(now.folder).constData());
     if (!dir)
         return;
@@ -477,6 +478,8 @@ void GroupsWatcher::readFolder(Look &now)
         if (entry->d_name[0] == '.')
             continue;
         const QString name = platform::decodeFileName(QByteArray(entry->d_name));
+        if (groupfiles::isBackupName(name))
+            continue;
         // The store's writes put a new file in place (another entry); another program's
         // writes in place are the file's own events. Anything else keeps its stamp.
         const auto before = m_last.stamps.constFind(name);
