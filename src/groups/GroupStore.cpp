@@ -199,6 +199,7 @@ void noteWent(const QString &name)
     const qint64 now = clockMs();
     wentByThisProcess().removeIf([now](const auto &went) { return now - went.second > kWatchMs; });
     wentByThisProcess().append({name, now});
+    groupfiles::forgetLooked(name);
 }
 
 } // namespace
