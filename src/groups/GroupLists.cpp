@@ -222,7 +222,8 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
         return {};
     case GroupStore::Result::BadName:
         return QStringLiteral("'") + name
-            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\" or begin with \".\".");
+            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\", begin with \".\" or end "
+                             "with \"~\" (a file whose name ends so is an editor's backup, which is not listed as a group).");
     case GroupStore::Result::Exists: {
         const QString existing = GroupStore::existingName(name);
         return QStringLiteral("A group named '") + (existing.isEmpty() ? name : existing)

@@ -297,6 +297,7 @@ void noteWent(const QString &name)
     const qint64 now = clockMs();
     wentByThisProcess().removeIf([now](const auto &went) { return now - went.second > kWatchMs; });
     wentByThisProcess().append({name, now});
+    groupfiles::forgetLooked(name);
 }
 
 } // namespace
@@ -446,7 +447,8 @@ QString lastFailure()
 
 bool isValidName(const QString &name)
 {
-    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'));
+    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'))
+        && !groupfiles::isBackupName(name);
 }
 
 QStringList names()

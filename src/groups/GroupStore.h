@@ -40,7 +40,7 @@ enum class Result {
     // Nothing needed writing (the edit changes nothing: the families were there already, say).
     Unchanged,
     // The name would leave the Groups folder or hide the group ("", "/", ".", "..", NUL,
-    // a leading ".").
+    // a leading ".", a trailing "~": an editor's backup, which file managers hide).
     BadName,
     // Another group has that name (letter case ignored).
     Exists,
@@ -61,7 +61,8 @@ QString lastFailure();
 
 // The Groups folder (it may not exist; not valid when no data folder can be named).
 platform::FolderItem folder();
-// Whether the name can name a group file: one visible name inside the Groups folder.
+// Whether the name can name a group file: one visible name inside the Groups folder, no
+// editor's backup ("Logos~").
 bool isValidName(const QString &name);
 
 // The group names in the folder's order.

@@ -35,6 +35,15 @@ qint64 nowNs()
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The time by the clock the kernel stamps file times with (coarse: a file changed after this
+// moment bears this time or a later one).
+qint64 fileClockNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 } // namespace
 
 GroupsWatcher &GroupsWatcher::instance()
@@ -169,8 +178,8 @@ void GroupsWatcher::look(Grace grace)
     m_settle.stop();
     Look now = look();
     // A group that went a moment ago without an edit of this program's may be back at once (a
-    // save with a backup): until it is, or until it has been gone kGoneGraceMs, it stands as it
-    // was, for the watcher and for every reader of the store (groupfiles::setGoneForAMoment).
+    // save with a backup): until it is, or until its grace has passed, it stands as it was, for
+    // the watcher and for every reader of the store (groupfiles::setLastLook).
     if (grace == Grace::ForGroupsGone && waitsForVanished(now)) {
         for (auto gone = m_vanished.cbegin(); gone != m_vanished.cend(); ++gone)
             now.stamps.insert(gone.key(), m_last.stamps.value(gone.key()));
@@ -178,7 +187,10 @@ void GroupsWatcher::look(Grace grace)
     } else {
         m_vanished.clear();
     }
-    groupfiles::setGoneForAMoment(m_vanished.keys(), {now.folderDevice, now.folderInode, now.folderBornNs});
+    groupfiles::setLastLook({QSet<QString>(now.names.cbegin(), now.names.cend()),
+                             QSet<QString>(m_vanished.keyBegin(), m_vanished.keyEnd()),
+                             {now.folderDevice, now.folderInode, now.folderBornNs},
+                             now.atNs});
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
@@ -326,13 +338,18 @@ bool GroupsWatcher::waitsForVanished(const Look &now)
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
     // A file renamed to another name counts as gone too: an editor's save renames the old file to
     // a backup and makes a new one of the name.
-    QHash<QString, qint64> vanished;
+    QHash<QString, Vanished> vanished;
     for (const QString &name : std::as_const(m_last.names)) {
         if (present.contains(name) || GroupStore::wentHere(name))
             continue;
-        const qint64 since = m_vanished.value(name, nowMs);
-        if (nowMs - since < kGoneGraceMs)
-            vanished.insert(name, since);
+        const auto seen = m_vanished.constFind(name);
+        const Vanished gone = seen != m_vanished.constEnd()
+            ? *seen
+            : Vanished{nowMs, groupfiles::wentToBackupSince(m_last.folder + QLatin1Char('/') + name, m_last.atNs)
+                                  ? kBackupGraceMs
+                                  : kGoneGraceMs};
+        if (nowMs - gone.sinceMs < gone.graceMs)
+            vanished.insert(name, gone);
     }
     m_vanished = vanished;
     if (vanished.isEmpty())
@@ -397,6 +414,7 @@ bool GroupsWatcher::changed(const QString &name, const FileStamp &now) const
 GroupsWatcher::Look GroupsWatcher::look()
 {
     Look now;
+    now.atNs = fileClockNs();
     const platform::FolderItem groups = GroupStore::folder();
     if (!groups.isValid()) {
         watchOnly({}, {});
@@ -476,7 +494,8 @@ QStringList GroupsWatcher::watchFolders(const platform::FolderItem &groups)
 
 void GroupsWatcher::readFolder(Look &now)
 {
-    // The store's listing rule: every visible regular file (after links) is a group.
+    // The store's listing rule: every visible regular file (after links) but an editor's backup is
+    // a group.
     DIR *dir = ::opendir(platform::encodeFileName(now.folder).constData());
     if (!dir)
         return;
@@ -485,6 +504,8 @@ void GroupsWatcher::readFolder(Look &now)
         if (entry->d_name[0] == '.')
             continue;
         const QString name = platform::decodeFileName(QByteArray(entry->d_name));
+        if (groupfiles::isBackupName(name))
+            continue;
         // The store's writes put a new file in place (another entry); another program's
         // writes in place are the file's own events. Anything else keeps its stamp.
         const auto before = m_last.stamps.constFind(name);

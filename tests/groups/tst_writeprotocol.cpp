@@ -466,8 +466,7 @@ void tst_WriteProtocol::viewsFollowAGroupThatGoesAndComesBack()
     QTest::qWait(2 * GroupsWatcher::kGoneGraceMs);
     for (const QStringList &names : std::as_const(namesWhenTold))
         QVERIFY2(names.contains(group), qPrintable(QStringLiteral("told while the group was gone: ") + names.join(QLatin1Char(','))));
-    // The backup is a group of its own ("Logos~"), so the names changed: each view reads the
-    // groups it shows anew, and finds Logos as the new file holds it.
+    // The backup ("Logos~") is no group: each view finds Logos as the new file holds it.
     QCOMPARE(GroupStore::members(group), (QStringList{QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}));
 }
 
