@@ -303,6 +303,17 @@ LastWholeReads &lastWhole()
 
 } // namespace
 
+void noteWholeRead(const platform::FolderItem &file, const QStringList &entries)
+{
+    if (file.isValid())
+        lastWhole().insert(file.absolutePath(), entries);
+}
+
+std::optional<QStringList> lastWholeRead(const platform::FolderItem &file)
+{
+    return file.isValid() ? lastWhole().find(file.absolutePath()) : std::nullopt;
+}
+
 EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks)
 {
     EntriesNow now;

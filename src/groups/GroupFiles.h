@@ -136,5 +136,10 @@ struct EntriesNow {
     QString reason;
 };
 EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks);
+// What the program's own edit placed in the group's file counts as its last whole read: while
+// another program holds the file open for writing (no read of it is whole), the views show that.
+void noteWholeRead(const platform::FolderItem &file, const QStringList &entries);
+// The group's last whole read (nullopt when none is known).
+std::optional<QStringList> lastWholeRead(const platform::FolderItem &file);
 
 } // namespace groupfiles

@@ -141,11 +141,11 @@ QHash<QString, qint64> &wholeReads()
 // after them was checked (`lastRead`: when its group was last read whole, -1 never).
 bool watchEnded(const Noted &change, qint64 now, qint64 lastRead)
 {
-    if (now - change.atMs <= kWatchMs)
+    if (now - change.atMs <= change.watchMs)
         return false;
     if (now - change.atMs > kLongestWatchMs)
         return true;
-    return lastRead > change.atMs + kWatchMs;
+    return lastRead > change.atMs + change.watchMs;
 }
 
 // Forgets the changes watched no more of the group under `key`.
@@ -217,7 +217,7 @@ void note(Noted::Kind kind, const QString &group, const QStringList &names)
     }
 }
 
-void noteKept(const QString &group, const QList<QByteArray> &lines)
+void noteKept(const QString &group, const QList<QByteArray> &lines, int watchMs = kWatchMs)
 {
     if (lines.isEmpty())
         return;
@@ -228,7 +228,7 @@ void noteKept(const QString &group, const QList<QByteArray> &lines)
     const QSet<QByteArray> noting(lines.cbegin(), lines.cend());
     changes.removeIf([&noting](const Noted &change) { return change.kind == Noted::Kind::Kept && noting.contains(change.line); });
     for (const QByteArray &line : noting)
-        changes.append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now, atNs});
+        changes.append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now, atNs, watchMs});
 }
 
 void putBack(const QString &group, const QString &path, const QList<QByteArray> &late);
@@ -703,6 +703,8 @@ private:
 struct Landed {
     QString group;
     QString path;
+    // The entries the edit placed in the file.
+    QStringList placed;
     QList<QByteArray> outForAnInstant;
     bool saveReplaced = false;
 };
@@ -824,6 +826,7 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         if (earlier)
             sidecarOf(target).remove();
         done.saveReplaced = edited.saveReplaced;
+        done.placed = groupfiles::entriesOf(edited.placed, false);
         return Result::Ok;
     });
     if (result == Result::Ok || result == Result::Unchanged) {
@@ -835,6 +838,7 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         noteKept(done.group, done.outForAnInstant);
     if (result != Result::Ok)
         return result;
+    groupfiles::noteWholeRead(file(done.group), done.placed);
     if (noting) {
         forgetEnded();
         note(noting->kind, done.group, noting->names);
@@ -1050,7 +1054,9 @@ void putBack(const QString &group, const QString &path, const QList<QByteArray> 
 {
     const Result result = addLines(group, late, Placement::AtEnd, false, false);
     if (result == Result::Ok || result == Result::Unchanged) {
-        noteKept(group, late);
+        // Watched as long as a writer's pause inside a save is waited for: a program that read
+        // the group before they were back and saves seconds later takes them out again.
+        noteKept(group, late, kPutBackWatchMs);
         return;
     }
     Notice notice;

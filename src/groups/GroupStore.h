@@ -172,7 +172,12 @@ struct Noted {
     qint64 atMs = 0;
     // When, by the wall clock (ns since the epoch).
     qint64 atNs = 0;
+    // How long it is watched at least.
+    int watchMs = kWatchMs;
 };
+// How long lines put back (lines another program wrote into a file an edit took out) are watched:
+// as long as the protocol waits for a writer that pauses inside a save.
+constexpr int kPutBackWatchMs = 15000;
 // The group's noted changes (the GUI thread; a read on another thread is then checked with
 // contradicted()).
 QList<Noted> notedChanges(const QString &group);

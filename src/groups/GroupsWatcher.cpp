@@ -290,16 +290,26 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
             }
             m_toldRead.insert(key, file.order);
             // A file that another program is writing is not told yet: it is looked at again shortly.
+            // Only the program's own edit that landed since the last whole read told is: what it
+            // placed was the whole file then.
             if (file.read.status == groupfiles::Whole::NotYet) {
                 m_unsettled.insert(file.group, file.since);
                 m_samples.insert(file.group, file.looks);
-                changes.groups.removeAll(file.group);
+                const std::optional<QStringList> placed = groupfiles::lastWholeRead(file.file);
+                if (placed && m_toldEntries.value(key) != *placed) {
+                    m_toldEntries.insert(key, *placed);
+                    changes.entries.insert(file.group, *placed);
+                } else {
+                    changes.groups.removeAll(file.group);
+                }
                 continue;
             }
             m_unsettled.remove(file.group);
             m_samples.remove(file.group);
-            if (file.read.entries)
+            if (file.read.entries) {
+                m_toldEntries.insert(key, *file.read.entries);
                 changes.entries.insert(file.group, std::move(*file.read.entries));
+            }
         }
         if (!file.contradicted.isEmpty())
             contradicting.emplace_back(&file, file.file.absolutePath());

@@ -184,6 +184,8 @@ private:
     int m_announcements = 0;
     // Groups whose change was seen but whose files have not been read whole since, each with when
     // it was first tried (ms of m_clock), and the file as each last try read it.
+    // What was last told of each group (by its case-folded name).
+    QHash<QString, QStringList> m_toldEntries;
     QHash<QString, qint64> m_unsettled;
     QHash<QString, platform::shared::Looks> m_samples;
     // Groups whose files went from the folder without an edit of this program's, each with when

@@ -777,11 +777,14 @@ void Checker::checkViews(QList<Broken> &broken) const
         QStringList difference;
         const QSet<QByteArray> shown(view.content.lines.cbegin(), view.content.lines.cend());
         const QSet<QByteArray> file(last->content.lines.cbegin(), last->content.lines.cend());
-        // Lines another program wrote into a file an edit took out, put back by the copy's quit
-        // after its views' last look.
+        // Lines another program wrote into a file an edit took out, put back by a copy's quit after
+        // the views' last look, or by a copy a moment before it: a long-lived appender that writes
+        // on past the quit leaves the watcher never quiet, and the last look is taken while it may
+        // not have told the last put-back yet.
+        constexpr qint64 kPutBackTellNs = 1'000'000'000;
         QSet<QByteArray> putBackAtQuit;
         for (const Late &late : m_lates) {
-            if (late.group == view.group && late.t > view.t)
+            if (late.group == view.group && late.t > view.t - kPutBackTellNs)
                 putBackAtQuit.unite(QSet<QByteArray>(late.lines.cbegin(), late.lines.cend()));
         }
         bool excused = false;
