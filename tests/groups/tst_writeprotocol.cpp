@@ -276,6 +276,7 @@ private slots:
     void aWriterPausingForSecondsIsWaitedFor();
     void aLongLivedAppenderKeepsItsLines_data();
     void aLongLivedAppenderKeepsItsLines();
+    void aLateLineJustBeforeTheQuitIsPutBack();
 };
 
 void tst_WriteProtocol::initTestCase()
@@ -640,6 +641,25 @@ void tst_WriteProtocol::aLongLivedAppenderKeepsItsLines()
     QCOMPARE(wrongLines(group, known), QStringList());
     QCOMPARE(goneUntold(group, adding), QStringList());
     messages.clear();
+}
+
+// Without leases, another program holds the group open unseen and writes a line into the file an
+// edit took out a moment before the program quits: the quit puts it back, since nothing watches
+// that file once the program has gone.
+void tst_WriteProtocol::aLateLineJustBeforeTheQuitIsPutBack()
+{
+    platform::hooks::refuseLeases = true;
+    const QString group = QStringLiteral("Quitting");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    const QByteArray path = QFile::encodeName(groupPath(group));
+    const int other = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    const auto close = qScopeGuard([other] { ::close(other); });
+    QCOMPARE(GroupStore::addMembers(group, {QStringLiteral("Zz Added")}), GroupStore::Result::Ok);
+    QVERIFY(writeAll(other, "Written Last\n"));
+    GroupStore::finishAtQuit();
+    QCOMPARE(lineCounts(group), (QHash<QByteArray, int>{{"First Member", 1}, {"Zz Added", 1}, {"Written Last", 1}}));
+    QCOMPARE(messages, QStringList());
 }
 
 int main(int argc, char **argv)
