@@ -2,6 +2,7 @@
 
 #include "fonts/FontKit.h"
 #include "fonts/FontSetIndex.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -43,17 +44,19 @@ void FontconfigStart::begin(std::function<void()> reading)
             QFontDatabase::families();
             lister.join();
         };
-    // A quit during the reading waits for its end (Qt's reading cannot be stopped; the
-    // program's listing gives up at once): the application must not be torn down under it.
+    // A quit during the reading does not wait for it here: the program's listing gives up at
+    // once, and Qt's reading cannot be stopped. The program's end waits for it for what is
+    // left of the quit's time, and ends without it when it waits in the system for good (a
+    // font file that is a named pipe, a font folder on a mount that does not answer), so that
+    // the application is never torn down under it.
     if (QCoreApplication *app = QCoreApplication::instance(); app && !m_quitWatched) {
         m_quitWatched = true;
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            m_stop = true;
-            if (m_thread)
-                m_thread->wait();
-        });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_stop = true; });
     }
-    QThread *thread = QThread::create(std::move(reading));
+    QThread *thread = QThread::create([reading = std::move(reading)] {
+        const platform::ProgramEnd::Leavable leavable("fontconfig's reading of the installed fonts");
+        reading();
+    });
     m_thread = thread;
     thread->setObjectName(QStringLiteral("fontconfig start"));
     // Told by the thread that ran it (a reading that ended in waitFor has been told already).

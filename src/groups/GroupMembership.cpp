@@ -5,6 +5,7 @@
 #include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/ProgramEnd.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,6 +98,7 @@ void GroupMembership::beginIndexing(bool aside)
     auto read = std::make_shared<QList<QStringList>>();
     m_reading = read;
     QThread *reader = QThread::create([files, read] {
+        const platform::ProgramEnd::Leavable leavable("a read of the groups");
         for (const platform::FolderItem &file : files)
             read->append(groupfiles::readEntries(file).value_or(QStringList()));
     });
