@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include "display/DisplayWindow.h"
+#include "fonts/FirstPaintFonts.h"
 #include "fonts/FontconfigStart.h"
 #include "fonts/FontKit.h"
 #include "fonts/PlatformFontServices.h"
@@ -250,7 +251,9 @@ void App::Event_Open()
         // until then, should its time come meanwhile: the main window shows with its list.
         splash->holdClose();
         QPointer<FontViewerWindow> main = FontViewerWindow::instance();
-        QTimer::singleShot(0, splash, [this, splash, main] {
+        // The fallback families its names call for are loaded first, a script at a time: their
+        // first loads would otherwise all come in its first paint.
+        fonts::FirstPaintFonts::prepare(main, splash, [this, splash, main] {
             // A splash whose time is up hands over at once: the show draws the window anyway.
             if (main && !isQuitting() && !splash->timeIsUp())
                 main->prepareFirstShow();
