@@ -65,8 +65,9 @@ void GroupMembership::rebuild()
 
 namespace {
 
-// Group files together larger than this are read off the GUI thread.
-constexpr qint64 kReadAsideBytes = 512 * 1024;
+// Group files together larger than this are read off the GUI thread (a group of 20,000 members
+// is about 400 KB: read on it, it held the window for over a second in a sanitized build).
+constexpr qint64 kReadAsideBytes = 64 * 1024;
 
 } // namespace
 
