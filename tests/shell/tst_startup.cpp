@@ -1173,8 +1173,9 @@ void tst_Startup::splashTimeCountsFromTheOpening()
 
 // The splash's timer, fontconfig's ready and the splash's texts shown (queued on ready) can
 // come in any order: the splash closes once, after both its time and the fonts, and the main
-// window is made once. A time that comes while the main window lists the fonts (the listing
-// lets events run) keeps the splash up until the list is whole.
+// window is made once, and listed whole before the splash closes: a time that comes before the
+// fonts are read, or while the main window lists them (the listing lets events run), keeps the
+// splash up until then.
 void tst_Startup::splashClosesOnceWhateverTheOrder()
 {
     QFETCH(QString, timer);
@@ -1186,6 +1187,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QPointer<SplashWindow> splash = SplashWindow::existing();
     QVERIFY(splash);
     QVERIFY(!splash->textsShown());
+    QTRY_VERIFY(splash->isDrawn());
     QSignalSpy closing(splash.data(), &SplashWindow::closing);
     // Until the fonts are read the application keeps the platform's generic font name; the
     // main window is laid out only after the interface font has taken its place (Qt resolves
@@ -1203,6 +1205,15 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
         if (FontViewerWindow *main = FontViewerWindow::existing())
             wholeAtClosing = main->MainListbox()->model()->rowCount() == rows && main->hasOpened();
     });
+    // Whether a pass of the event loop saw the main window before the splash closed.
+    bool madeBeforeClosing = false;
+    QTimer passes;
+    passes.setInterval(0);
+    connect(&passes, &QTimer::timeout, this, [&madeBeforeClosing, &closing] {
+        if (FontViewerWindow::existing() && closing.isEmpty())
+            madeBeforeClosing = true;
+    });
+    passes.start();
     bool textsAtTimer = true;
     const auto fire = [&splash, &textsAtTimer] {
         if (!splash)
@@ -1252,10 +1263,10 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QTRY_VERIFY(!splash);
     QCOMPARE(textsAtTimer, timer == QLatin1String("after") || timer == QLatin1String("listing"));
     QCOMPARE(closing.count(), 1);
-    if (timer == QLatin1String("listing"))
-        QCOMPARE(wholeAtClosing, 1);
-    else
-        QVERIFY(wholeAtClosing != 0);
+    // Whatever came first, the splash on screen hands over to a main window made and listed
+    // before it closes, never made, listed and drawn in the turn it closes.
+    QCOMPARE(wholeAtClosing, 1);
+    QVERIFY(madeBeforeClosing);
     QVERIFY2(fonts::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
     int mainWindows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())
