@@ -292,7 +292,6 @@ void Application::modalLoopEnded()
 
 void Application::quitCommand()
 {
-    ProgramEnd::quitAsked();
     m_quitAsked = false;
     if (!dispatchMenuCommand(QStringLiteral("FileQuit")))
         quitApplication();

@@ -59,12 +59,6 @@ void ProgramEnd::forgetQuit()
     g_quitAsked.reset();
 }
 
-int ProgramEnd::leavableRunning()
-{
-    const std::lock_guard<std::mutex> lock(g_mutex);
-    return int(g_running.size());
-}
-
 int ProgramEnd::finish(int code)
 {
     QByteArray left;
