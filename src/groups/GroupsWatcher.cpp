@@ -5,6 +5,7 @@
 #include "groups/GroupStore.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SharedFile.h"
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
@@ -248,7 +249,10 @@ void GroupsWatcher::look(Grace grace)
     // what the read found is told when it is in (the views show the last whole read until then).
     // A later look's read of the same group, told first, wins.
     auto result = std::make_shared<Reads>();
-    QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable { *result = read(std::move(reads)); });
+    QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable {
+        const platform::ProgramEnd::Leavable leavable("a read of the groups");
+        *result = read(std::move(reads));
+    });
     // Owned by the watcher as well, so that one whose deletion is still posted goes with it.
     reader->setParent(this);
     m_readers.push_back(reader);

@@ -48,6 +48,7 @@
 #include "bench/BenchFonts.h"
 #include "support/FontMaker.h"
 
+#include "platform/ProgramEnd.h"
 #include "platform/QuitSignals.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -196,7 +197,8 @@ int childMain(int argc, char **argv)
     monkey.finish();
     std::printf("EXIT %d\n", code);
     std::fflush(stdout);
-    return code;
+    // As the program's main ends.
+    return platform::ProgramEnd::finish(code);
 }
 
 // --------------------------------------------------------------------------------- the parent
