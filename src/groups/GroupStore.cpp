@@ -248,6 +248,8 @@ QList<PutBack> &putBacks()
 bool puttingBack = false;
 // At the quit, how long a put-back waits for a whole read (0: as long as any edit).
 std::atomic<int> quitWaitMs = 0;
+// At the quit, counts the time its put-backs have taken.
+QElapsedTimer quitClock;
 
 // Puts back every line waiting. `atOnce`: also while a walk runs (before an edit begins, which
 // would otherwise keep them waiting behind it; at the quit); else once none runs.
@@ -262,6 +264,8 @@ void putBackWaiting(bool atOnce)
     puttingBack = true;
     while (!putBacks().isEmpty()) {
         const PutBack next = putBacks().takeFirst();
+        if (quitClock.isValid())
+            quitWaitMs = int(std::clamp<qint64>(kQuitPutBacksMs - quitClock.elapsed(), 1, kQuitPutBackWaitMs));
         putBack(next.group, next.path, next.lines);
     }
     puttingBack = false;
@@ -1105,12 +1109,14 @@ void finishAtQuit()
     // What other programs wrote into files edits took out, up to the last moment, goes back now:
     // nothing watches them once the program has gone. Within a second or so, as a quit must end.
     quitWaitMs = kQuitPutBackWaitMs;
+    quitClock.start();
     platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs);
     putBackWaiting(true);
     // And what came while those went back.
     platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs / 4);
     putBackWaiting(true);
     quitWaitMs = 0;
+    quitClock.invalidate();
 }
 
 Result create(const QString &name)

@@ -234,9 +234,11 @@ Notices &notices();
 void putBackLateLines(const QString &path, const QByteArray &held, const QByteArray &now);
 // At the quit: looks once more at the files edits took out and puts back what was written there
 // up to then, waiting for a writer at most kQuitLookMs for the look and kQuitPutBackWaitMs for each
-// put-back (what it writes later is beyond reach).
+// put-back, and kQuitPutBacksMs for them all, so that the quit ends within its two seconds
+// however many groups wait (what a writer writes later is beyond reach).
 constexpr int kQuitLookMs = 200;
 constexpr int kQuitPutBackWaitMs = 500;
+constexpr int kQuitPutBacksMs = 1000;
 void finishAtQuit();
 
 // Removes every line naming one of the families (letter case ignored), and no other line;
