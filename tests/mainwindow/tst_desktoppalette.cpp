@@ -16,6 +16,7 @@
 #include "platform/Listbox.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
+#include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
@@ -35,6 +37,12 @@ using testsupport::Sandbox;
 using testsupport::groups::writeGroup;
 namespace FontMaker = testsupport::FontMaker;
 namespace tones = platform::tones;
+using testsupport::palettes::adwaitaDark;
+using testsupport::palettes::Inked;
+using testsupport::palettes::inkOf;
+using testsupport::palettes::makePalette;
+using testsupport::palettes::onScreen;
+namespace palettes = testsupport::palettes;
 
 namespace {
 
@@ -51,70 +59,6 @@ const QString kGroup = QStringLiteral("Palette Group");
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
 platform::Listbox *mainList() { return window()->MainListbox(); }
-
-QPalette makePalette(QRgb window, QRgb windowText, QRgb base, QRgb text, QRgb highlight, QRgb highlightedText,
-                     QRgb placeholder)
-{
-    QPalette palette(QColor::fromRgb(window), QColor::fromRgb(window));
-    const QList<QPair<QPalette::ColorRole, QRgb>> roles = {
-        {QPalette::Window, window},       {QPalette::WindowText, windowText},
-        {QPalette::Button, window},       {QPalette::ButtonText, windowText},
-        {QPalette::Base, base},           {QPalette::AlternateBase, base},
-        {QPalette::Text, text},           {QPalette::Highlight, highlight},
-        {QPalette::HighlightedText, highlightedText}, {QPalette::PlaceholderText, placeholder},
-        {QPalette::ToolTipBase, base},    {QPalette::ToolTipText, text},
-    };
-    for (const auto &[role, rgb] : roles)
-        palette.setColor(role, QColor::fromRgba(rgb));
-    return palette;
-}
-
-// GNOME's Adwaita dark as Qt's GTK platform theme gives it.
-QPalette adwaitaDark()
-{
-    return makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0, 0x80f0f0f0);
-}
-
-// The ground of a picture's area (its commonest colour) and its ink (the colour that contrasts
-// most with the ground, as WCAG measures it: the ground itself where nothing is drawn).
-struct Inked {
-    QColor ground;
-    QColor ink;
-    double contrast() const { return tones::contrast(ink, ground); }
-};
-Inked inkOf(const QImage &picture, QRect area = {})
-{
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    if (area.isNull())
-        area = image.rect();
-    area &= image.rect();
-    QHash<QRgb, int> count;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++count[image.pixel(x, y)];
-    Inked inked;
-    int most = -1;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            inked.ground = QColor::fromRgb(it.key());
-        }
-    inked.ink = inked.ground;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (tones::contrast(QColor::fromRgb(it.key()), inked.ground) > inked.contrast())
-            inked.ink = QColor::fromRgb(it.key());
-    return inked;
-}
-
-// A widget's picture as the screen shows it now (its window's last painting, not a new one).
-QImage onScreen(QWidget *widget)
-{
-    QWidget *top = widget->window();
-    const QImage screen = top->screen()->grabWindow(top->winId()).toImage();
-    const qreal ratio = screen.devicePixelRatio();
-    const QRect at(widget->mapTo(top, QPoint(0, 0)) * ratio, widget->size() * ratio);
-    return screen.copy(at);
-}
 
 // A list row's rectangle in its viewport's picture.
 QRect rowIn(platform::Listbox *list, int row, qreal ratio = 1.0)
@@ -188,6 +132,8 @@ private slots:
     void barsGoDarkWithTheDesktop();
     void namesAreWholeOnTheirBands_data();
     void namesAreWholeOnTheirBands();
+    void characterDisplayShowsItsGlyphsAlone_data();
+    void characterDisplayShowsItsGlyphsAlone();
 
 private:
     QPalette m_light;
@@ -459,6 +405,40 @@ void TestDesktopPalette::namesAreWholeOnTheirBands()
              qPrintable(QStringLiteral("%1 rows of ink in the list, %2 drawn alone")
                             .arg(inked.last() - inked.first() + 1)
                             .arg(whole.last() - whole.first() + 1)));
+}
+
+void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("the palette changes") << int(palettes::Change::Application);
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("every widget given the palette") << int(palettes::Change::EveryWidget);
+}
+
+// The character display under the list shows the chosen family's glyphs alone (its own text,
+// kept for copying, is never drawn), also after the desktop's palette changed while it shows a
+// family of a group.
+void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone()
+{
+    QFETCH(int, change);
+    const auto restore = qScopeGuard([this] { palettes::restorePalette(m_light); });
+    platform::Listbox *sidebar = window()->groupsListbox();
+    sidebar->setListIndex(rowOf(sidebar, kGroup));
+    QTRY_COMPARE(mainList()->listCount(), 4);
+    mainList()->setListIndex(1);
+    QTextEdit *display = window()->displayfld();
+    auto *glyphs = display->viewport()->findChild<QWidget *>(QStringLiteral("CharacterDisplayGlyphs"));
+    QVERIFY(glyphs);
+    palettes::changePalette(palettes::qt6ctDarker(), palettes::Change(change));
+
+    // The display's own text draws nothing; its glyphs read on its ground.
+    glyphs->hide();
+    const palettes::Inked own = palettes::inkOf(display->viewport()->grab().toImage());
+    glyphs->show();
+    QVERIFY2(own.contrast() < 1.01, qPrintable(QStringLiteral("%1 on %2").arg(own.ink.name(), own.ground.name())));
+    const palettes::Inked drawn = palettes::inkOf(display->viewport()->grab().toImage());
+    QCOMPARE(drawn.ground, palettes::qt6ctDarker().color(QPalette::Base));
+    QVERIFY(drawn.contrast() >= kReads);
 }
 
 QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)

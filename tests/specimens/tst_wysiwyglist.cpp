@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "platform/Tones.h"
 #include "platform/WholeFile.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
@@ -14,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
+#include "support/DesktopPalettes.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
@@ -54,7 +56,9 @@
 #include <unistd.h>
 
 using testsupport::Sandbox;
+namespace palettes = testsupport::palettes;
 namespace pdf = testsupport::pdf;
+namespace tones = platform::tones;
 
 namespace {
 
@@ -185,6 +189,8 @@ private slots:
     void eachPhraseInItsFamily_data();
     void eachPhraseInItsFamily();
     void turnsTheWholeListBlack();
+    void showsPaperInEveryPalette_data();
+    void showsPaperInEveryPalette();
     void countsEveryFamilyOnce();
     void emptyPhraseAndEmptyList();
     void entryShowsWhatTheRowShows_data();
@@ -333,6 +339,38 @@ void tst_WysiwygList::turnsTheWholeListBlack()
     }
     QVERIFY(area->toPlainText().contains(QLatin1String("in red")));
     QVERIFY(fragments >= 12);
+}
+
+void tst_WysiwygList::showsPaperInEveryPalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("whileOpen");
+    QTest::newRow("opened in Adwaita dark") << palettes::adwaitaDark() << int(palettes::Change::Application) << false;
+    QTest::newRow("Adwaita dark while open") << palettes::adwaitaDark() << int(palettes::Change::Application) << true;
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("qt6ct's darker while open") << palettes::qt6ctDarker() << int(palettes::Change::EveryWidget) << true;
+}
+
+// The list shows the page it prints, black on white, whatever the desktop's palette and however
+// it changes while the list is open.
+void tst_WysiwygList::showsPaperInEveryPalette()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(int, change);
+    QFETCH(bool, whileOpen);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { palettes::restorePalette(light); });
+    if (!whileOpen)
+        palettes::changePalette(palette, palettes::Change(change));
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QTextEdit *area = wysiwygListWindow::existing()->TextArea1();
+    if (whileOpen)
+        palettes::changePalette(palette, palettes::Change(change));
+    const palettes::Inked shown = palettes::inkOf(area->viewport()->grab().toImage());
+    QCOMPARE(shown.ground, QColor(Qt::white));
+    QVERIFY2(shown.contrast() >= palettes::kTextReads && tones::luminance(shown.ink) < 0.1,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(shown.ink.name(), shown.ground.name()).arg(shown.contrast())));
 }
 
 void tst_WysiwygList::countsEveryFamilyOnce()
