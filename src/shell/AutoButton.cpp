@@ -132,7 +132,10 @@ void AutoButton::Event_Open()
         default: break;
         }
     }
-    m_enabledIcon = backdrop();
+    // The picture the layout gave, unless the button shows one made from it already (it was
+    // enabled or disabled before its Open).
+    if (m_shown != Shown::Disabled && m_shown != Shown::Pressed)
+        m_enabledIcon = backdrop();
     derivePictures();
     showPicture(isEnabled() ? Shown::Normal : Shown::Disabled);
     m_opened = true;
@@ -160,6 +163,13 @@ PictureRef AutoButton::makePressedIcon(const PictureRef &source, QSize size)
 
 void AutoButton::showPicture(Shown which)
 {
+    // Shown before the button's Open (a list filled as its window is made disables the button
+    // that acts on its selection): the pictures are made from the layout's picture first, which
+    // would otherwise give way to a disabled picture not yet made, and the button draw nothing.
+    if (!m_enabledIcon && backdrop() && m_shown != Shown::Disabled && m_shown != Shown::Pressed) {
+        m_enabledIcon = backdrop();
+        derivePictures();
+    }
     switch (which) {
     case Shown::Normal: Canvas::setBackdrop(m_enabledIcon); break;
     case Shown::Pressed: Canvas::setBackdrop(m_pressedIcon); break;

@@ -1,7 +1,8 @@
 // The main window in the desktop's palette: its list, sidebar, character display, status line,
 // group editor and the Group Manager read in a light, a dark and a high-contrast palette (the
 // ink of their text against what lies behind it, as WCAG measures it), follow a change of the
-// palette while they are open, and show every family name whole on its band.
+// palette while they are open, and show every family name whole on its band; the favourite
+// folders' buttons show their faces.
 
 #include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
@@ -10,12 +11,14 @@
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
 #include "platform/Controls.h"
 #include "platform/Listbox.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
+#include "shell/AutoButton.h"
 #include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
@@ -134,6 +137,8 @@ private slots:
     void namesAreWholeOnTheirBands();
     void characterDisplayShowsItsGlyphsAlone_data();
     void characterDisplayShowsItsGlyphsAlone();
+    void removeFavouriteIsDrawn_data();
+    void removeFavouriteIsDrawn();
 
 private:
     QPalette m_light;
@@ -439,6 +444,39 @@ void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone()
     const palettes::Inked drawn = palettes::inkOf(display->viewport()->grab().toImage());
     QCOMPARE(drawn.ground, palettes::qt6ctDarker().color(QPalette::Base));
     QVERIFY(drawn.contrast() >= kReads);
+}
+
+void TestDesktopPalette::removeFavouriteIsDrawn_data()
+{
+    everyViewReads_data();
+}
+
+// The buttons under the favourite folders show their faces, "+" and "−" alike, whether they
+// can be pressed or not: the mark stands out from the face, 3:1 at least while the button can
+// be pressed.
+void TestDesktopPalette::removeFavouriteIsDrawn()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    FavoriteFolders *favourites = window()->favoriteFolders();
+    for (AutoButton *button : {favourites->addgroupbutton1(), favourites->deleteFavBtn()}) {
+        for (const bool enabled : {true, false}) {
+            if (enabled)
+                button->enableMe();
+            else
+                button->disableMe();
+            button->repaint();
+            // The face within its edges and the line beside it.
+            const QImage shown = onScreen(button);
+            const Inked face = inkOf(shown, shown.rect().adjusted(3, 3, -5, -3));
+            QVERIFY2(face.contrast() >= (enabled ? palettes::kPictureReads : 1.5),
+                     qPrintable(QStringLiteral("%1 %2: %3 on %4")
+                                    .arg(button->objectName(), enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                         face.ink.name(), face.ground.name())));
+        }
+    }
+    favourites->deleteFavBtn()->disableMe();
+    favourites->addgroupbutton1()->enableMe();
 }
 
 QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)
