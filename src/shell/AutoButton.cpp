@@ -1,5 +1,6 @@
 #include "shell/AutoButton.h"
 
+#include "platform/Tones.h"
 #include "shell/ProjectPictures.h"
 
 #include <QEvent>
@@ -16,6 +17,19 @@ constexpr QRgb kWhite = 0x00ffffff;
 bool isWhite(QRgb pixel)
 {
     return (pixel & 0x00ffffff) == kWhite;
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < 255)
+                return false;
+        }
+    }
+    return true;
 }
 
 // The source laid over white, cut at (or padded to) the given size.
@@ -115,7 +129,9 @@ void AutoButton::derivePictures()
     m_disabledIcon = nullptr;
     if (!m_enabledIcon || m_enabledIcon->isNull())
         return;
-    m_normalDrawn = QPixmap::fromImage(platform::whiteToTransparent(m_enabledIcon->toImage()));
+    const QImage enabled = m_enabledIcon->toImage();
+    m_isFace = !enabled.hasAlphaChannel() || isOpaque(enabled);
+    m_normalDrawn = QPixmap::fromImage(platform::whiteToTransparent(enabled));
     m_disabledIcon = makeDisabledIcon(m_enabledIcon, size());
     m_pressedIcon = makePressedIcon(m_enabledIcon, size());
 }
@@ -316,10 +332,16 @@ void AutoButton::changeEvent(QEvent *event)
 void AutoButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const QPixmap *shown = nullptr;
     if (m_shown == Shown::Normal && !m_normalDrawn.isNull())
-        p.drawPixmap(0, 0, m_normalDrawn);
+        shown = &m_normalDrawn;
     else if (backdrop() && !backdrop()->isNull())
-        p.drawPixmap(0, 0, *backdrop());
+        shown = backdrop().get();
+    // A face of the program's light look goes dark with the desktop, as the bars beside it do;
+    // a picture on the window's ground stands out from it in every palette.
+    if (shown)
+        p.drawPixmap(0, 0, m_isFace ? platform::tones::ownBackdrop(*shown, palette())
+                                    : platform::tones::ownPicture(*shown, palette(), QPalette::Window));
     if (paintHook)
         paintHook(p);
 }

@@ -85,6 +85,8 @@ private:
     platform::PictureRef m_disabledIcon;
     // The normal picture as drawn: its white shows as transparent.
     QPixmap m_normalDrawn;
+    // The picture is a whole button face (it covers its rectangle), not a picture on a ground.
+    bool m_isFace = false;
     Shown m_shown = Shown::Other;
     bool m_toggleOn = false;
     int m_buttonType = 0;

@@ -1,16 +1,19 @@
 // The main window in the desktop's palette: its list, sidebar, character display, status line,
 // group editor and the Group Manager read in a light, a dark and a high-contrast palette (the
 // ink of their text against what lies behind it, as WCAG measures it), follow a change of the
-// palette while they are open, and show every family name whole on its band; the favourite
-// folders' buttons show their faces.
+// palette while they are open, and show every family name whole on its band; the toolbars'
+// pictures and the favourite folders' buttons stand out from their grounds.
 
 #include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
 #include "fonts/FontKit.h"
 #include "fonts/NameText.h"
+#include "display/DisplayWindow.h"
+#include "display/Toolbar2.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
+#include "mainwindow/EditorBtn.h"
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
@@ -24,6 +27,7 @@
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -35,6 +39,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 using testsupport::Sandbox;
 using testsupport::groups::writeGroup;
@@ -51,6 +56,8 @@ namespace {
 
 // WCAG's least contrast of normal text with its ground.
 constexpr double kReads = 4.5;
+// The share of a picture's edge that stands out from its ground.
+constexpr double kEdgeReads = 0.9;
 
 // Families whose names the list draws: Latin letters with descenders, a name in Devanagari
 // (drawn by the Devanagari fixture face, its nukta and virama below the letters), and one in
@@ -137,6 +144,8 @@ private slots:
     void namesAreWholeOnTheirBands();
     void characterDisplayShowsItsGlyphsAlone_data();
     void characterDisplayShowsItsGlyphsAlone();
+    void toolbarPicturesRead_data();
+    void toolbarPicturesRead();
     void removeFavouriteIsDrawn_data();
     void removeFavouriteIsDrawn();
 
@@ -444,6 +453,50 @@ void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone()
     const palettes::Inked drawn = palettes::inkOf(display->viewport()->grab().toImage());
     QCOMPARE(drawn.ground, palettes::qt6ctDarker().color(QPalette::Base));
     QVERIFY(drawn.contrast() >= kReads);
+}
+
+void TestDesktopPalette::toolbarPicturesRead_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<int>("change");
+    QTest::newRow("light") << QApplication::palette() << int(palettes::Change::Application);
+    QTest::newRow("Adwaita dark") << adwaitaDark() << int(palettes::Change::Application);
+    QTest::newRow("qt6ct's darker, every widget given it")
+        << palettes::qt6ctDarker() << int(palettes::Change::EveryWidget);
+    QTest::newRow("high contrast light") << makePalette(0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xff37006e,
+                                                        0xffffffff, 0xff3f3f3f)
+                                         << int(palettes::Change::Application);
+}
+
+// Every picture of the toolbars (the main window's, the display window's) stands out from the
+// toolbar's ground: the edge of its shape at least 3:1 from it.
+void TestDesktopPalette::toolbarPicturesRead()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(int, change);
+    const auto restore = qScopeGuard([this] {
+        palettes::restorePalette(m_light);
+        if (displayWindow *shown = displayWindow::existing())
+            shown->close();
+    });
+    palettes::changePalette(palette, palettes::Change(change));
+    QList<QToolBar *> toolbars{window()->Toolbar11(), displayWindow::instance()->Toolbar21()};
+    QStringList unread;
+    int pictures = 0;
+    for (QToolBar *toolbar : toolbars) {
+        for (QAction *item : toolbar->actions()) {
+            if (item->icon().isNull())
+                continue;
+            ++pictures;
+            // The picture as the toolbar draws it, on the toolbar's ground.
+            const QImage picture = item->icon().pixmap(toolbar->iconSize()).toImage();
+            const double reads = palettes::edgeReads(picture, toolbar->palette().color(QPalette::Window));
+            if (reads < kEdgeReads)
+                unread << QStringLiteral("%1 %2%").arg(item->text()).arg(qRound(reads * 100));
+        }
+    }
+    QCOMPARE(pictures, 15);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
 }
 
 void TestDesktopPalette::removeFavouriteIsDrawn_data()
