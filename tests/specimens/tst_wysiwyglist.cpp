@@ -151,8 +151,8 @@ void closeListWindow()
     testsupport::closeOpenWindow<wysiwygListWindow>();
 }
 
-// Fonts that cannot show a Latin phrase, activated for this program: one of Arabic letters
-// only, one of private-use characters only.
+// Fonts that cannot show a Latin phrase, activated for this program: one each of Arabic,
+// Devanagari and Thaana letters only, one of private-use characters only.
 void activateScriptFonts()
 {
     namespace FontMaker = testsupport::FontMaker;
@@ -164,7 +164,17 @@ void activateScriptFonts()
     privateUse.family = QStringLiteral("Quill Private");
     for (char32_t c = 0xE000; c < 0xE040; ++c)
         privateUse.characters.append({c, U'A' + (c - 0xE000) % 26});
-    for (const FontMaker::FaceSpec &face : {arabic, privateUse}) {
+    // Scripts Qt lays out only in a face whose tables name them, which these do not: on a
+    // thread that has not loaded the face for the common script first, Qt would refuse it and
+    // look through every installed family.
+    FontMaker::FaceSpec devanagari;
+    devanagari.family = QStringLiteral("Quill Devanagari");
+    devanagari.characters =
+        FontMaker::drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Devanagari));
+    FontMaker::FaceSpec thaana;
+    thaana.family = QStringLiteral("Quill Thaana");
+    thaana.characters = FontMaker::drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Thaana));
+    for (const FontMaker::FaceSpec &face : {arabic, privateUse, devanagari, thaana}) {
         const QString file = FontMaker::makeFontFile(face, dir, FontMaker::defaultFileName(face.family));
         QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     }
@@ -424,6 +434,10 @@ void tst_WysiwygList::entryShowsWhatTheRowShows_data()
     QTest::newRow("Arabic only: its Arabic sample")
         << "Quill Arabic" << QFontDatabase::writingSystemSample(QFontDatabase::Arabic) << "(Arabic sample)";
     QTest::newRow("private use only: its own characters") << "Quill Private" << "*" << "(Its own characters)";
+    QTest::newRow("Devanagari only: its Devanagari sample")
+        << "Quill Devanagari" << QFontDatabase::writingSystemSample(QFontDatabase::Devanagari) << "(Devanagari sample)";
+    QTest::newRow("Thaana only: its Thaana sample")
+        << "Quill Thaana" << QFontDatabase::writingSystemSample(QFontDatabase::Thaana) << "(Thaana sample)";
 }
 
 // A family that lacks characters of the phrase shows in the list, on paper and in the PDF what
@@ -467,9 +481,10 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
     // (pdftotext may split the mark's words, and set them apart.)
     for (const QString &word : mark.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(word), qPrintable(text));
-    if (family == QLatin1String("Quill Arabic")) {
-        const QString arabicWord = shown.section(QLatin1Char(' '), 0, 0);
-        QVERIFY2(std::any_of(arabicWord.cbegin(), arabicWord.cend(), [&text](QChar c) { return text.contains(c); }),
+    // The sample's own letters, in its own face on paper too.
+    if (family != QLatin1String("Quill Private") && shown != kPhrase) {
+        const QString word = shown.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(std::any_of(word.cbegin(), word.cend(), [&text](QChar c) { return c.isLetter() && text.contains(c); }),
                  qPrintable(text));
     }
     Sandbox::restoreFixtureFonts();
