@@ -186,24 +186,26 @@ QColor atLightness(const QColor &pixel, double lightness)
                             pixel.alphaF());
 }
 
-// The pixel (taken as opaque) moved away from the ground in lightness until it stands
-// kPictureContrast from it, or as far as it goes. A dark pixel of little colour on a dark
-// ground is turned over where that is enough.
+// The pixel (taken as opaque) moved away from the ground in lightness until it stands a little
+// more than kPictureContrast from it (the picture is scaled and blended as it is drawn), or as
+// far as it goes. A dark pixel of little colour on a dark ground is turned over where that is
+// enough.
 QColor standingOut(const QColor &pixel, const QColor &ground, bool darkGround)
 {
+    constexpr double kMoved = kPictureContrast * 1.1;
     QColor opaque = pixel;
     opaque.setAlpha(255);
     const double lightness = pixel.lightnessF();
     if (darkGround && pixel.hslSaturationF() < 0.4 && lightness < 0.5) {
         const QColor turned = atLightness(opaque, 1.0 - lightness);
-        if (contrast(turned, ground) >= kPictureContrast)
+        if (contrast(turned, ground) >= kMoved)
             return atLightness(pixel, 1.0 - lightness);
     }
     constexpr int kSteps = 40;
     const double toward = darkGround ? 1.0 : 0.0;
     for (int step = 1; step <= kSteps; ++step) {
         const double tried = lightness + (toward - lightness) * step / kSteps;
-        if (contrast(atLightness(opaque, tried), ground) >= kPictureContrast)
+        if (contrast(atLightness(opaque, tried), ground) >= kMoved)
             return atLightness(pixel, tried);
     }
     return atLightness(pixel, toward);

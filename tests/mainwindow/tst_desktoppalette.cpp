@@ -148,6 +148,8 @@ private slots:
     void toolbarPicturesRead();
     void removeFavouriteIsDrawn_data();
     void removeFavouriteIsDrawn();
+    void rowPicturesRead_data();
+    void rowPicturesRead();
 
 private:
     QPalette m_light;
@@ -530,6 +532,52 @@ void TestDesktopPalette::removeFavouriteIsDrawn()
     }
     favourites->deleteFavBtn()->disableMe();
     favourites->addgroupbutton1()->enableMe();
+}
+
+void TestDesktopPalette::rowPicturesRead_data()
+{
+    everyViewReads_data();
+}
+
+// The pictures of the sidebar's rows and the font libraries' stand out from what lies behind
+// them: a row's ground, and the highlight of the selected group.
+void TestDesktopPalette::rowPicturesRead()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    platform::Listbox *sidebar = window()->groupsListbox();
+    const int group = rowOf(sidebar, kGroup);
+    QVERIFY(group > 0);
+    sidebar->setListIndex(group);
+    QTRY_COMPARE(window()->StaticText5()->text().startsWith(kGroup), true);
+    QStringList unread;
+    const auto check = [&](platform::Listbox *list, int row) {
+        const platform::PictureRef picture = list->rowPicture(row);
+        QVERIFY(picture);
+        const QRect cell = rowIn(list, row);
+        const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.devicePixelRatio(), 1.0);
+        // The row's ground at its right end; the picture at its left, as its pixels not of the ground.
+        const QColor ground = shown.pixelColor(cell.right() - 2, cell.center().y());
+        const QSize size = picture->deviceIndependentSize().toSize();
+        const QRect at(3, cell.top() + (cell.height() - size.height()) / 2, size.width(), size.height());
+        QImage drawn = shown.copy(at);
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixelColor(x, y) == ground)
+                    drawn.setPixelColor(x, y, Qt::transparent);
+            }
+        }
+        const double reads = palettes::edgeReads(drawn, ground);
+        if (reads < kEdgeReads)
+            unread << QStringLiteral("%1 %2%").arg(list->cell(row, 0)).arg(qRound(reads * 100));
+    };
+    check(sidebar, 0);
+    check(sidebar, group);
+    platform::Listbox *libraries = window()->fontLocations()->Listbox4();
+    for (int row = 0; row < 3; ++row)
+        check(libraries, row);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
 }
 
 QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)
