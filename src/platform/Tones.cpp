@@ -179,6 +179,9 @@ QPixmap withLightness(QImage image, qreal ratio, Lightness lightness)
 
 namespace {
 
+// The most pictures kept drawn for a ground.
+constexpr qsizetype kMostKept = 512;
+
 // A pixel's colour at a lightness, its hue, colour and cover kept.
 QColor atLightness(const QColor &pixel, double lightness)
 {
@@ -223,6 +226,9 @@ QPixmap readablePicture(const QPixmap &picture, const QColor &ground)
     const auto found = mended.constFind(key);
     if (found != mended.cend())
         return found->isNull() ? picture : *found;
+    // Pictures made anew (a button's looks at each change of its picture) are not kept forever.
+    if (mended.size() >= kMostKept)
+        mended.clear();
 
     QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
@@ -331,6 +337,8 @@ QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette)
     const auto found = turned.constFind(key);
     if (found != turned.cend())
         return found->isNull() ? picture : *found;
+    if (turned.size() >= kMostKept)
+        turned.clear();
     const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     const Look look = lookOf(image);
     QPixmap shown;
