@@ -329,6 +329,24 @@ void AutoButton::changeEvent(QEvent *event)
     }
 }
 
+QColor AutoButton::groundBehind() const
+{
+    const QPalette colours = palette();
+    QWidget *under = parentWidget();
+    // A box of the layout's colours, which go dark with the desktop (the slideshow's panel).
+    if (auto *box = qobject_cast<platform::RectangleControl *>(under); box && box->fillColor().isValid())
+        return platform::tones::ownTone(box->fillColor(), colours);
+    // A bar of the program's light look, as it draws itself, at the button's middle (the bar
+    // under the groups).
+    if (auto *bar = qobject_cast<platform::Canvas *>(under); bar && bar->backdrop() && !bar->backdrop()->isNull()) {
+        const QPixmap drawn = platform::tones::ownBackdrop(*bar->backdrop(), bar->palette());
+        const QPoint middle = geometry().center() * drawn.devicePixelRatio();
+        if (drawn.rect().contains(middle))
+            return drawn.copy(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
+    }
+    return colours.color(QPalette::Window);
+}
+
 void AutoButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -338,10 +356,10 @@ void AutoButton::paintEvent(QPaintEvent *)
     else if (backdrop() && !backdrop()->isNull())
         shown = backdrop().get();
     // A face of the program's light look goes dark with the desktop, as the bars beside it do;
-    // a picture on the window's ground stands out from it in every palette.
+    // a picture stands out from what lies behind it in every palette.
     if (shown)
         p.drawPixmap(0, 0, m_isFace ? platform::tones::ownBackdrop(*shown, palette())
-                                    : platform::tones::ownPicture(*shown, palette(), QPalette::Window));
+                                    : platform::tones::readablePicture(*shown, groundBehind()));
     if (paintHook)
         paintHook(p);
 }

@@ -75,6 +75,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What lies behind the button's picture: the fill of the box it lies in, the bar it lies on
+    // as drawn, or the window's ground.
+    QColor groundBehind() const;
     void showPicture(Shown which);
     void derivePictures();
     bool inside(QPoint p) const;

@@ -17,11 +17,13 @@
 #include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Listbox.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
 #include "shell/AutoButton.h"
+#include "specimens/CharSheetWindow.h"
 #include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
@@ -150,6 +152,8 @@ private slots:
     void removeFavouriteIsDrawn();
     void rowPicturesRead_data();
     void rowPicturesRead();
+    void pictureButtonsRead_data();
+    void pictureButtonsRead();
 
 private:
     QPalette m_light;
@@ -508,7 +512,7 @@ void TestDesktopPalette::removeFavouriteIsDrawn_data()
 
 // The buttons under the favourite folders show their faces, "+" and "−" alike, whether they
 // can be pressed or not: the mark stands out from the face, 3:1 at least while the button can
-// be pressed.
+// be pressed; in a dark palette the face goes dark with the bar beside it.
 void TestDesktopPalette::removeFavouriteIsDrawn()
 {
     QFETCH(QPalette, palette);
@@ -528,6 +532,8 @@ void TestDesktopPalette::removeFavouriteIsDrawn()
                      qPrintable(QStringLiteral("%1 %2: %3 on %4")
                                     .arg(button->objectName(), enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
                                          face.ink.name(), face.ground.name())));
+            if (tones::isDark(palette))
+                QVERIFY2(face.ground.lightnessF() < 0.5, qPrintable(face.ground.name()));
         }
     }
     favourites->deleteFavBtn()->disableMe();
@@ -577,6 +583,49 @@ void TestDesktopPalette::rowPicturesRead()
     platform::Listbox *libraries = window()->fontLocations()->Listbox4();
     for (int row = 0; row < 3; ++row)
         check(libraries, row);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
+}
+
+void TestDesktopPalette::pictureButtonsRead_data()
+{
+    everyViewReads_data();
+}
+
+// The picture buttons stand out from what lies behind them: the window's ground (the file
+// information's "i", the character sheet's printer), the bar under the groups (the red book)
+// and the display window's slideshow panel (its green start button).
+void TestDesktopPalette::pictureButtonsRead()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    const auto restore = qScopeGuard([] {
+        if (displayWindow *shown = displayWindow::existing())
+            shown->close();
+        if (CharSheetWindow *shown = CharSheetWindow::existing())
+            shown->close();
+    });
+    displayWindow::instance()->show();
+    CharSheetWindow::instance()->show();
+    QStringList unread;
+    for (AutoButton *button : {window()->sampleBar()->Canvas8(), window()->Canvas10(),
+                               displayWindow::existing()->AutoButton2(), CharSheetWindow::existing()->Canvas1()}) {
+        QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+        button->repaint();
+        // The button as shown, its ground (at the left end of each line: a bar's shading runs
+        // down it) taken as its surround.
+        QImage shown = onScreen(button).convertToFormat(QImage::Format_ARGB32);
+        const QColor ground = shown.pixelColor(0, shown.height() / 2);
+        for (int y = 0; y < shown.height(); ++y) {
+            const QColor lineGround = shown.pixelColor(0, y);
+            for (int x = 0; x < shown.width(); ++x) {
+                if (tones::contrast(shown.pixelColor(x, y), lineGround) < 1.05)
+                    shown.setPixelColor(x, y, Qt::transparent);
+            }
+        }
+        const double reads = palettes::edgeReads(shown, ground);
+        if (reads < kEdgeReads)
+            unread << QStringLiteral("%1 %2% on %3").arg(button->objectName()).arg(qRound(reads * 100)).arg(ground.name());
+    }
     QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
 }
 

@@ -201,8 +201,6 @@ void tst_FontIdentity::newWindowIsEmpty()
     QVERIFY(FontIdentityWindow::existing()->FontNamesFld()->toPlainText().isEmpty());
 }
 
-// Pasting 10,000 characters with no place to break a line twice, as the user may: the second
-// paste is refused with a message, as is a key that would lengthen the run.
 void tst_FontIdentity::pasteReadsOnThePalette_data()
 {
     QTest::addColumn<QString>("colour");
@@ -253,6 +251,8 @@ void tst_FontIdentity::pasteReadsOnThePalette()
     QCOMPARE(w->FontNamesFld()->toPlainText(), QStringLiteral("Alpha Bold, Zeta 2"));
 }
 
+// Pasting 10,000 characters with no place to break a line twice, as the user may: the second
+// paste is refused with a message, as is a key that would lengthen the run.
 void tst_FontIdentity::runWithNoBreakCannotPassItsLimitBySteps()
 {
     QStringList told;
