@@ -73,8 +73,8 @@ endif
 # The writer fuzzer (tests/fuzz): outside writers of every kind and Quillory copies edit the same
 # groups at once, and each run is checked against the group file protocol. SEED replays a run (a
 # random one when not given; the fuzzer prints it), OPS sets each writer's operations, and ARGS
-# passes more options (--runs, --writers, --copies, --seconds, --kinds, --no-leases, --no-exchange,
-# --fuse, --near-limit, --no-near-limit, --keep, --verbose).
+# passes more options (--runs, --writers, --copies, --seconds, --kinds, --slow, --no-leases,
+# --no-exchange, --fuse, --near-limit, --no-near-limit, --fault, --keep, --verbose).
 OPS ?= 100
 writers: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target quillory_writerfuzz

@@ -16,14 +16,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace benchgroups {
@@ -57,9 +60,21 @@ void writeGroup(const QString &home, const QString &name, const QByteArray &byte
         file.write(bytes);
 }
 
+// Lets what the steps before left run out (the views following a change, the watcher's look at
+// its file events, the paint of rows scrolled into view), so that a timed step carries none of it.
+void settle()
+{
+    GroupsWatcher &watcher = GroupsWatcher::instance();
+    QElapsedTimer waited;
+    waited.start();
+    while ((watcher.isPending() || waited.elapsed() < 200) && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 // A click and the events it leaves behind, as the user waits for them.
 double timeClick(QPushButton *button)
 {
+    settle();
     return timeMs([button] {
         button->click();
         QCoreApplication::processEvents();
@@ -97,6 +112,7 @@ void restoreWhole(QComboBox *popup)
 // change it made (when it makes one), and every view follows it.
 double holdOf(const std::function<void()> &act)
 {
+    settle();
     GroupsWatcher &watcher = GroupsWatcher::instance();
     const int told = watcher.announcementCount();
     benchtiming::Ticks ticks;
@@ -210,6 +226,11 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
         QCoreApplication::processEvents();
     }
     report("group_copy", median(copy));
+    // The same copy, for the longest hold of the window until every view followed it.
+    m->Listbox1()->selectAll();
+    report("group_copy_hold", holdOf([&] { m->rightbtn()->click(); }));
+    GroupStore::removeMembers(kCopyTarget, wholeCollection());
+    QCoreApplication::processEvents();
 
     // ">" with one member selected, into the small group: an edit's own cost (the turn on the
     // groups, the looks at the file before and after the swap, and the settle after it).
@@ -239,6 +260,9 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
     }
     report("group_remove_all_manager", median(managerAll));
     restoreWhole(m->PopupMenu1());
+    m->Listbox1()->selectAll();
+    report("group_remove_all_manager_hold", holdOf([&] { m->del1()->click(); }));
+    restoreWhole(m->PopupMenu1());
     m->close();
 
     // The group editor: the group listed, one member selected and removed.
@@ -265,7 +289,51 @@ void measureEdits(FontViewerWindow *w, int runs, const Report &report)
     }
     report("group_remove_all_editor", median(editorAll));
     restoreWhole(popup);
+    members->selectAll();
+    report("group_remove_all_editor_hold", holdOf([&] { remove->click(); }));
+    restoreWhole(popup);
     popup->setCurrentIndex(0);
+
+    // Every family's row of the main list dragged onto the empty group's row in the sidebar.
+    platform::Listbox *list = w->MainListbox();
+    platform::Listbox *sidebar = w->groupsListbox();
+    int target = -1;
+    for (int row = 0; row < sidebar->listCount(); ++row) {
+        if (sidebar->cell(row, 0) == kCopyTarget)
+            target = row;
+    }
+    if (target < 0) {
+        std::fprintf(stderr, "no row '%s' in the sidebar\n", qPrintable(kCopyTarget));
+        return;
+    }
+    sidebar->scrollTo(sidebar->model()->index(target, 0));
+    const QPoint at = sidebar->visualRect(sidebar->model()->index(target, 0)).center();
+    const auto drop = [&] {
+        std::unique_ptr<QMimeData> data(list->createDragData());
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(sidebar->viewport(), &dropped);
+    };
+    std::vector<double> drops;
+    for (int r = 0; r < std::max(1, std::min(runs, 3)); ++r) {
+        list->selectAll();
+        report("group_dropped", list->selCount());
+        settle();
+        drops.push_back(timeMs([&] {
+            drop();
+            QCoreApplication::processEvents();
+        }));
+        report("group_drop_added", double(GroupStore::members(kCopyTarget).value_or(QStringList()).size()));
+        GroupStore::removeMembers(kCopyTarget, wholeCollection());
+        QCoreApplication::processEvents();
+    }
+    report("group_drop", median(drops));
+    list->selectAll();
+    report("group_drop_hold", holdOf(drop));
+    GroupStore::removeMembers(kCopyTarget, wholeCollection());
+    QCoreApplication::processEvents();
+    list->setListIndex(-1);
 }
 
 void measureGroupsLine(FontViewerWindow *w, const Report &report)

@@ -1066,14 +1066,26 @@ QString groupEditRows(std::vector<Row> &rows, Parent &parent, const bench::World
                                  .arg(members)
                                  .arg(e["group_copied"]),
                              e["group_copy"], target("<= 500 ms")));
+    rows.push_back(figureRow(QStringLiteral("  longest hold until every view followed, ms"), e["group_copy_hold"],
+                             target("<= 250 ms")));
     rows.push_back(
         figureRow(QStringLiteral("Group Manager: add one member to an empty group, ms"), e["group_add_one"]));
     rows.push_back(figureRow(QStringLiteral("Group Manager: remove %1 selected members, ms")
                                  .arg(english.toString(qint64(e["group_removed_manager"]))),
                              e["group_remove_all_manager"], target("<= 500 ms")));
+    rows.push_back(figureRow(QStringLiteral("  longest hold until every view followed, ms"),
+                             e["group_remove_all_manager_hold"], target("<= 250 ms")));
     rows.push_back(figureRow(QStringLiteral("group editor: remove %1 selected members, ms")
                                  .arg(english.toString(qint64(e["group_removed_editor"]))),
                              e["group_remove_all_editor"], target("<= 500 ms")));
+    rows.push_back(figureRow(QStringLiteral("  longest hold until every view followed, ms"),
+                             e["group_remove_all_editor_hold"], target("<= 250 ms")));
+    rows.push_back(figureRow(QStringLiteral("sidebar: drag %1 rows onto an empty group, ms (%2 added)")
+                                 .arg(english.toString(qint64(e["group_dropped"])))
+                                 .arg(e["group_drop_added"]),
+                             e["group_drop"], target("<= 500 ms")));
+    rows.push_back(figureRow(QStringLiteral("  longest hold until every view followed, ms"), e["group_drop_hold"],
+                             target("<= 250 ms")));
     QDir(groups).removeRecursively();
     return groups;
 }

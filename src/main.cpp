@@ -1,3 +1,4 @@
+#include "platform/ProgramEnd.h"
 #include "shell/App.h"
 
 int main(int argc, char **argv)
@@ -7,5 +8,7 @@ int main(int argc, char **argv)
     App::setApplicationName(QStringLiteral("Quillory"));
     App::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     app.start();
-    return app.exec();
+    // The windows saved what they hold as they closed; a thread still waiting in the system
+    // does not keep the process (ProgramEnd).
+    return platform::ProgramEnd::finish(app.exec());
 }

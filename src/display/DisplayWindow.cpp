@@ -32,6 +32,7 @@
 
 #include <climits>
 #include <functional>
+#include <utility>
 
 const char *const displayWindow::kKeyboardSample = "!@#$%^&*()_+1234567890-=\r"
                                                    "QWERTYUIOP{}|qwertyuiop[]\\\r"
@@ -224,6 +225,9 @@ void displayWindow::CreateControls()
 
 void displayWindow::connectControlEvents()
 {
+    // Where the text changed comes just before the change is told (textChanged).
+    connect(EditField1()->document(), &QTextDocument::contentsChange, this,
+            [this](int from, int removed, int added) { m_change = {from, removed, added}; });
     connect(EditField1(), &QTextEdit::textChanged, this, &displayWindow::EditField1_TextChange);
     connect(CheckBox1(), &QCheckBox::clicked, this, &displayWindow::CheckBox1_Action);
     connect(AutoButton2(), &AutoButton::opened, this, &displayWindow::AutoButton2_open);
@@ -353,8 +357,9 @@ void displayWindow::setDisplayText(const QString &text)
     cursor.insertText(text, first);
     cursor.endEditBlock();
     // Set by code: the text "Case Off" brings back, even when it reads as the text shown.
+    m_typedCase.reset(EditField1()->toPlainText());
     if (!casechange)
-        presentText = EditField1()->toPlainText();
+        presentText = m_typedCase.typed();
 }
 
 QString displayWindow::displayText() const
@@ -525,12 +530,17 @@ void displayWindow::EditField1_Open()
 void displayWindow::EditField1_TextChange()
 {
     const QString now = EditField1()->toPlainText();
+    const Change change = std::exchange(m_change, Change{});
     // A change of the styles alone leaves the text as it was.
     if (now == m_lastText)
         return;
     m_lastText = now;
-    if (!casechange)
-        presentText = now;
+    // Typed while a case button's rewrite shows: the text as typed, the rest in the case it
+    // was typed in.
+    if (!casechange) {
+        m_typedCase.edited(change.from, change.removed, change.added, now);
+        presentText = m_typedCase.typed();
+    }
 }
 
 void displayWindow::RadioButton1_Action()
@@ -567,6 +577,7 @@ void displayWindow::rewriteCase(QRadioButton *button, int which)
                 cursor.insertText(which == Upper ? part.toUpper() : part.toLower(), it->format);
             }
             cursor.endEditBlock();
+            m_typedCase.rewritten(which == Upper, EditField1()->toPlainText());
         }
     }
     casechange = false;

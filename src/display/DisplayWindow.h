@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/TypedCase.h"
 #include "platform/Layout.h"
 #include "platform/Window.h"
 
@@ -179,6 +180,17 @@ private:
     // The text as it stood after the last change, to tell a change of the text from a change
     // of its styles only.
     QString m_lastText;
+    // The text as typed beside the text shown, so that an edit made while a case button's
+    // rewrite shows keeps the case the rest was typed in.
+    TypedCase m_typedCase;
+    // The last change of the text the document told: where, and how many characters went and
+    // came (none told: from -1).
+    struct Change {
+        int from = -1;
+        int removed = 0;
+        int added = 0;
+    };
+    Change m_change;
 };
 
 // The display window's layout table.

@@ -3,6 +3,7 @@
 #include "fonts/FontSetIndex.h"
 #include "platform/FolderItem.h"
 #include "platform/PathNames.h"
+#include "platform/ProgramEnd.h"
 #include "platform/Walk.h"
 
 #include <QDir>
@@ -594,6 +595,9 @@ void FontKit::startReread()
     const bool withQt = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
     Reread *work = job.get();
     job->done = std::async(std::launch::async, [work, activations, knownToQt, readings, language, withQt] {
+        // It reads every font folder (a font on a mount that does not answer holds it for good)
+        // and writes only fontconfig's caches, whole: the program's end need not wait for it.
+        const platform::ProgramEnd::Leavable leavable("the font folders' re-reading");
         FcConfig *config = FcInitLoadConfigAndFonts();
         if (!config) {
             for (FcPattern *pattern : activations.patterns)
@@ -1156,6 +1160,7 @@ bool FontKit::refreshFolder(const QString &dir, bool breathing)
     auto done = std::make_shared<std::promise<bool>>();
     std::future<bool> result = done->get_future();
     std::thread([done, folder] {
+        const platform::ProgramEnd::Leavable leavable("the reading of a font folder");
         FcConfig *config = FcInitLoadConfig();
         const bool rescanned = config && rescanFolder(folder, config);
         if (config)

@@ -1,5 +1,7 @@
 #include "fonts/FontSetIndex.h"
 
+#include "platform/ProgramEnd.h"
+
 #include <QMutexLocker>
 
 #include <thread>
@@ -126,6 +128,7 @@ void FontSetIndex::indexPagesAside(FcConfig *config, FcFontSet *set)
     FcConfigReference(config);
     const int count = set->nfont;
     std::thread([this, config, set, count] {
+        const platform::ProgramEnd::Leavable leavable("the index of the fonts' characters");
         Pages pages;
         addPages(pages, set, 0, count);
         QMutexLocker lock(&m_mutex);

@@ -2,10 +2,12 @@
 
 #include "fonts/FontKit.h"
 #include "fonts/FontSetIndex.h"
+#include "platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
+#include <QTextBoundaryFinder>
 #include <QThread>
 
 #include <thread>
@@ -13,6 +15,22 @@
 #include <fontconfig/fontconfig.h>
 
 namespace fonts {
+
+namespace {
+
+// Qt finds where a line of Thai text may break with libthai, which reads its word dictionary the
+// first time it is asked, without a lock: 20 ms here, over a second in a sanitized build, in
+// the middle of the first paint of a Thai name. Asked once beside the reading instead, while
+// the main thread lays out no text at all (it lays out none until the reading has ended).
+void findThaiLineBreaks()
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line,
+                               QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22 \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35\u0e04\u0e23\u0e31\u0e1a"));
+    while (breaks.toNextBoundary() >= 0) {
+    }
+}
+
+} // namespace
 
 FontconfigStart &FontconfigStart::instance()
 {
@@ -40,20 +58,24 @@ void FontconfigStart::begin(std::function<void()> reading)
                 if (!m_stop.load())
                     FontSetIndex::instance().prepare();
             });
+            std::thread breaks(findThaiLineBreaks);
             QFontDatabase::families();
             lister.join();
+            breaks.join();
         };
-    // A quit during the reading waits for its end (Qt's reading cannot be stopped; the
-    // program's listing gives up at once): the application must not be torn down under it.
+    // A quit during the reading does not wait for it here: the program's listing gives up at
+    // once, and Qt's reading cannot be stopped. The program's end waits for it for what is
+    // left of the quit's time, and ends without it when it waits in the system for good (a
+    // font file that is a named pipe, a font folder on a mount that does not answer), so that
+    // the application is never torn down under it.
     if (QCoreApplication *app = QCoreApplication::instance(); app && !m_quitWatched) {
         m_quitWatched = true;
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            m_stop = true;
-            if (m_thread)
-                m_thread->wait();
-        });
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_stop = true; });
     }
-    QThread *thread = QThread::create(std::move(reading));
+    QThread *thread = QThread::create([reading = std::move(reading)] {
+        const platform::ProgramEnd::Leavable leavable("fontconfig's reading of the installed fonts");
+        reading();
+    });
     m_thread = thread;
     thread->setObjectName(QStringLiteral("fontconfig start"));
     // Told by the thread that ran it (a reading that ended in waitFor has been told already).

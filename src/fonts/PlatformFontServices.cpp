@@ -22,6 +22,7 @@ void registerPlatformFontServices()
     // Names and phrases in the widgets' own text fall back through the program's short list.
     services.applicationMade = [] { NameStyle::install(); };
     services.attachField = [](QLineEdit *field) { FallbackFamilies::instance().attach(field); };
+    services.attachArea = [](QTextEdit *area) { FallbackFamilies::instance().attach(area); };
     services.drawName = [](QPainter *painter, const QRectF &rect, int flags, const QString &text) {
         NameText::draw(painter, rect, flags, text);
     };

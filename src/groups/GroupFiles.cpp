@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,41 +32,64 @@ platform::FolderItem groupsFolder()
     return support.child(QStringLiteral("Quillory")).child(QStringLiteral("Groups"));
 }
 
+bool isBackupName(const QString &name)
+{
+    return name.endsWith(QLatin1Char('~'));
+}
+
 bool isGroupFile(const platform::FolderItem &item)
 {
     // A link to a regular file is one; a link to a device or a pipe is not.
-    return item.isValid() && item.isVisible() && item.isRegularFile();
+    return item.isValid() && item.isVisible() && !isBackupName(item.name()) && item.isRegularFile();
 }
 
 namespace {
 
-// The groups gone for a moment (see setGoneForAMoment) and their folder; read on other threads
-// too.
-QMutex goneMutex;
-QStringList goneForAMoment;
-FolderIdentity goneFrom;
+// The watcher's last look (see setLastLook); read on other threads too.
+QMutex lookMutex;
+LastLook lastLook;
 
-// The groups gone for a moment from the Groups folder as it is now.
-QStringList goneNow()
+// The last look, when the Groups folder is still the one looked at.
+LastLook lookedNow()
 {
-    QStringList gone;
-    FolderIdentity from;
+    LastLook looked;
     {
-        const QMutexLocker lock(&goneMutex);
-        gone = goneForAMoment;
-        from = goneFrom;
+        const QMutexLocker lock(&lookMutex);
+        looked = lastLook;
     }
-    if (gone.isEmpty() || !(groupsFolderIdentity() == from))
+    if (looked.names.isEmpty() || !(groupsFolderIdentity() == looked.folder))
         return {};
-    return gone;
+    return looked;
 }
 
+// Whether a group of the last look whose file is gone went for a moment: the watcher waits for
+// it, or its file went to its backup since that look.
+bool goneForAMoment(const LastLook &looked, const QString &name, const platform::FolderItem &file)
+{
+    return looked.waitedFor.contains(name)
+        || (looked.names.contains(name) && wentToBackupSince(file.absolutePath(), looked.atNs));
+}
+
+// A file of the Groups folder that is gone, of a group gone for a moment.
 bool isGoneForAMoment(const platform::FolderItem &file)
 {
-    return file.parent().absolutePath() == groupsFolder().absolutePath() && goneNow().contains(file.name());
+    if (file.parent().absolutePath() != groupsFolder().absolutePath())
+        return false;
+    const LastLook looked = lookedNow();
+    return !looked.names.isEmpty() && goneForAMoment(looked, file.name(), file);
 }
 
 } // namespace
+
+bool wentToBackupSince(const QString &path, qint64 sinceNs)
+{
+    struct stat info {};
+    const QByteArray backup = platform::encodeFileName(path + QLatin1Char('~'));
+    if (::lstat(backup.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    // A rename sets the file's change time.
+    return qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec >= sinceNs;
+}
 
 FolderIdentity groupsFolderIdentity()
 {
@@ -82,11 +106,17 @@ FolderIdentity groupsFolderIdentity()
     return identity;
 }
 
-void setGoneForAMoment(const QStringList &groupNames, const FolderIdentity &folder)
+void setLastLook(LastLook look)
 {
-    const QMutexLocker lock(&goneMutex);
-    goneForAMoment = groupNames;
-    goneFrom = folder;
+    const QMutexLocker lock(&lookMutex);
+    lastLook = std::move(look);
+}
+
+void forgetLooked(const QString &groupName)
+{
+    const QMutexLocker lock(&lookMutex);
+    lastLook.names.remove(groupName);
+    lastLook.waitedFor.remove(groupName);
 }
 
 QList<platform::FolderItem> groupFiles()
@@ -101,14 +131,30 @@ QList<platform::FolderItem> groupFiles()
         if (isGroupFile(entry))
             files << entry;
     }
-    // In their places by name, as the folder lists them.
-    for (const QString &name : goneNow()) {
-        const auto place = std::find_if(files.cbegin(), files.cend(), [&name](const platform::FolderItem &file) {
-            const int order = QString::compare(file.name(), name, Qt::CaseInsensitive);
-            return order != 0 ? order > 0 : file.name() >= name;
+    // The groups of the last look gone for a moment, in their places by name, as the folder
+    // lists them.
+    const LastLook looked = lookedNow();
+    if (looked.names.isEmpty())
+        return files;
+    QSet<QString> present;
+    present.reserve(files.size());
+    for (const platform::FolderItem &file : std::as_const(files))
+        present.insert(file.name());
+    const qsizetype listed = files.size();
+    for (const QString &name : looked.names) {
+        if (present.contains(name))
+            continue;
+        const platform::FolderItem file = groups.child(name);
+        if (goneForAMoment(looked, name, file))
+            files << file;
+    }
+    if (files.size() > listed) {
+        std::stable_sort(files.begin(), files.end(), [](const platform::FolderItem &a, const platform::FolderItem &b) {
+            const QString first = a.name();
+            const QString second = b.name();
+            const int order = QString::compare(first, second, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : first < second;
         });
-        if (place == files.cend() || place->name() != name)
-            files.insert(place - files.cbegin(), groups.child(name));
     }
     return files;
 }
@@ -256,6 +302,17 @@ LastWholeReads &lastWhole()
 }
 
 } // namespace
+
+void noteWholeRead(const platform::FolderItem &file, const QStringList &entries)
+{
+    if (file.isValid())
+        lastWhole().insert(file.absolutePath(), entries);
+}
+
+std::optional<QStringList> lastWholeRead(const platform::FolderItem &file)
+{
+    return file.isValid() ? lastWhole().find(file.absolutePath()) : std::nullopt;
+}
 
 EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks)
 {

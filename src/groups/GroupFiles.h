@@ -4,6 +4,7 @@
 #include "platform/SharedFile.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -21,12 +22,16 @@ constexpr qint64 kMaxGroupFileSize = 4 * 1024 * 1024;
 // data folder cannot be named).
 platform::FolderItem groupsFolder();
 
+// Whether a name is an editor's backup ("Logos~"): a file the desktop's file managers hide, as
+// they hide dot files. A backup is no group: never listed, read, written, renamed or deleted.
+bool isBackupName(const QString &name);
+
 // Whether a folder item is a group: a visible regular file (no dot file, so no AppleDouble
-// sidecar; no folder, pipe, device or link to one).
+// sidecar; no folder, pipe, device or link to one) that is no editor's backup.
 bool isGroupFile(const platform::FolderItem &item);
 
-// The group files of the Groups folder in the folder's order: every visible regular file,
-// whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
+// The group files of the Groups folder in the folder's order: every visible regular file but
+// backups, whatever its name ("Logos.2024v2" beside "Logos" is a group). Empty when the folder is
 // missing. Names keep their bytes, UTF-8 or not.
 QList<platform::FolderItem> groupFiles();
 
@@ -40,11 +45,26 @@ struct FolderIdentity {
 };
 FolderIdentity groupsFolderIdentity();
 
-// Groups whose files went a moment ago from the Groups folder (`folder`) without an edit of the
-// program's (an editor's save renames a file to a backup, then makes it anew): while the watcher
-// waits for them to come back, they are listed still, and read as they were last read whole, as
-// long as the Groups folder is that one.
-void setGoneForAMoment(const QStringList &groupNames, const FolderIdentity &folder);
+// What the watcher's last look found in the Groups folder: the groups it lists (those it waits
+// for among them), those it waits for (gone without an edit of the program's, maybe for a moment:
+// see GroupsWatcher), the folder, and when the look began, by the clock of the file times (ns
+// since the epoch). A group it lists whose name is empty now is gone for a moment when the
+// watcher waits for it, or when its file went to its backup since the look (an editor's save
+// renames it to "Logos~", then makes it anew; the watcher has not looked since): it is listed
+// still, and read as it was last read whole, as long as the Groups folder is that one. So a list
+// made in the instant of such a save (the "Add to group:" menu, a pop-up) holds the group.
+struct LastLook {
+    QSet<QString> names;
+    QSet<QString> waitedFor;
+    FolderIdentity folder;
+    qint64 atNs = 0;
+};
+void setLastLook(LastLook look);
+// The program deleted the group or renamed it away: it is not listed in its absence.
+void forgetLooked(const QString &groupName);
+// Whether the file at `path` went to its backup (`path` and "~") at `sinceNs` or later: a regular
+// file of the backup's name renamed (or written) since, by the clock of the file times.
+bool wentToBackupSince(const QString &path, qint64 sinceNs);
 
 // Removes what cut-short saves left in the Groups folder: regular files named exactly as the
 // whole-file writer names its temporary files (hidden, so never listed as groups) that no running
@@ -116,5 +136,10 @@ struct EntriesNow {
     QString reason;
 };
 EntriesNow readEntriesNow(const platform::FolderItem &file, platform::shared::Looks *looks);
+// What the program's own edit placed in the group's file counts as its last whole read: while
+// another program holds the file open for writing (no read of it is whole), the views show that.
+void noteWholeRead(const platform::FolderItem &file, const QStringList &entries);
+// The group's last whole read (nullopt when none is known).
+std::optional<QStringList> lastWholeRead(const platform::FolderItem &file);
 
 } // namespace groupfiles

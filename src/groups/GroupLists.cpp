@@ -222,7 +222,8 @@ QString refusal(GroupStore::Result result, const QString &name, const QString &d
         return {};
     case GroupStore::Result::BadName:
         return QStringLiteral("'") + name
-            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\" or begin with \".\".");
+            + QStringLiteral("' cannot be a group name: a group name cannot contain \"/\", begin with \".\" or end "
+                             "with \"~\" (a file whose name ends so is an editor's backup, which is not listed as a group).");
     case GroupStore::Result::Exists: {
         const QString existing = GroupStore::existingName(name);
         return QStringLiteral("A group named '") + (existing.isEmpty() ? name : existing)
@@ -439,10 +440,13 @@ void replaceRowsKeepingPlace(platform::Listbox *list, const QStringList &familie
             list->setCell(list->lastIndex(), column, family);
     }
     list->endUpdate();
+    // Selected again at once: a row at a time, each would go over the selection so far.
+    QList<int> reselected;
     for (int row = 0; row < list->listCount() && !selected.empty(); ++row) {
         if (selected.erase(list->cell(row, 0)) > 0)
-            list->setSelected(row, true);
+            reselected << row;
     }
+    list->selectRows(reselected);
     list->setScrollPosition(qMin(top, qMax(0, list->listCount() - 1)));
 }
 

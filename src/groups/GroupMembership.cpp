@@ -5,6 +5,7 @@
 #include "groups/GroupFiles.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/ProgramEnd.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,8 +65,9 @@ void GroupMembership::rebuild()
 
 namespace {
 
-// Group files together larger than this are read off the GUI thread.
-constexpr qint64 kReadAsideBytes = 512 * 1024;
+// Group files together larger than this are read off the GUI thread (a group of 20,000 members
+// is about 400 KB: read on it, it held the window for over a second in a sanitized build).
+constexpr qint64 kReadAsideBytes = 64 * 1024;
 
 } // namespace
 
@@ -97,6 +99,7 @@ void GroupMembership::beginIndexing(bool aside)
     auto read = std::make_shared<QList<QStringList>>();
     m_reading = read;
     QThread *reader = QThread::create([files, read] {
+        const platform::ProgramEnd::Leavable leavable("a read of the groups");
         for (const platform::FolderItem &file : files)
             read->append(groupfiles::readEntries(file).value_or(QStringList()));
     });

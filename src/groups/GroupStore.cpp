@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <numeric>
@@ -115,19 +116,21 @@ qint64 clockMs()
     return clock.elapsed();
 }
 
-bool sameGroup(const QString &a, const QString &b)
+// The key a group's noted changes and whole reads are kept under: its name, letter case folded.
+QString groupKey(const QString &group)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return group.toCaseFolded();
 }
 
-// The changes of the last kWatchMs (see notedChanges). The GUI thread's alone.
-QList<Noted> &noted()
+// The changes of the last kWatchMs (see notedChanges), each group's under its key, in the order
+// noted: what concerns one group is found without a look at the others. The GUI thread's alone.
+QHash<QString, QList<Noted>> &noted()
 {
-    static QList<Noted> changes;
+    static QHash<QString, QList<Noted>> changes;
     return changes;
 }
 
-// When each group (by its case-folded name) was last read whole and checked. The GUI thread's.
+// When each group (by its key) was last read whole and checked. The GUI thread's.
 QHash<QString, qint64> &wholeReads()
 {
     static QHash<QString, qint64> reads;
@@ -135,45 +138,144 @@ QHash<QString, qint64> &wholeReads()
 }
 
 // Whether a noted change is watched no more: past kWatchMs, once a whole read of its group made
-// after them was checked.
-bool watchEnded(const Noted &change, qint64 now)
+// after them was checked (`lastRead`: when its group was last read whole, -1 never).
+bool watchEnded(const Noted &change, qint64 now, qint64 lastRead)
 {
-    if (now - change.atMs <= kWatchMs)
+    if (now - change.atMs <= change.watchMs)
         return false;
     if (now - change.atMs > kLongestWatchMs)
         return true;
-    return wholeReads().value(change.group.toCaseFolded(), -1) > change.atMs + kWatchMs;
+    return lastRead > change.atMs + change.watchMs;
 }
 
-// Forgets the changes watched no more, and those `gone` answers true for.
-template<typename Gone>
-void forgetNoted(Gone gone)
+// Forgets the changes watched no more of the group under `key`.
+void forgetEnded(const QString &key)
+{
+    const auto changes = noted().find(key);
+    if (changes == noted().end())
+        return;
+    const qint64 now = clockMs();
+    const qint64 lastRead = wholeReads().value(key, -1);
+    changes->removeIf([&](const Noted &change) { return watchEnded(change, now, lastRead); });
+    if (changes->isEmpty())
+        noted().erase(changes);
+}
+
+// Forgets the changes watched no more, of every group.
+void forgetEnded()
 {
     const qint64 now = clockMs();
-    noted().removeIf([&](const Noted &change) { return watchEnded(change, now) || gone(change); });
+    for (auto changes = noted().begin(); changes != noted().end();) {
+        const qint64 lastRead = wholeReads().value(changes.key(), -1);
+        changes->removeIf([&](const Noted &change) { return watchEnded(change, now, lastRead); });
+        changes = changes->isEmpty() ? noted().erase(changes) : std::next(changes);
+    }
+}
+
+qint64 nowNs()
+{
+    return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
 }
 
 void note(Noted::Kind kind, const QString &group, const QStringList &names)
 {
+    if (names.isEmpty())
+        return;
     const qint64 now = clockMs();
-    for (const QString &name : names) {
-        // A family added, then removed (or the reverse), is noted as what it is now.
-        noted().removeIf([&](const Noted &change) {
-            return change.kind != Noted::Kind::Kept && sameGroup(change.group, group) && SameName{}(change.name, name);
+    const qint64 atNs = nowNs();
+    QList<Noted> &changes = noted()[groupKey(group)];
+    if (hooks::faultNoteEachAlone) {
+        // The deliberate fault: a pass over the group's changes for each family.
+        for (const QString &name : names) {
+            changes.removeIf([&](const Noted &change) {
+                return change.kind != Noted::Kind::Kept && SameName{}(change.name, name);
+            });
+            changes.append({kind, group, name, QByteArray(), now, atNs});
+        }
+        return;
+    }
+    // A family added, then removed (or the reverse), is noted as what it is now: one pass over the
+    // group's changes, each compared with the few families noted now, or looked up in a set of the
+    // many.
+    NameSet noting(names.cbegin(), names.cend());
+    if (noting.size() <= 8) {
+        const SameName same;
+        changes.removeIf([&](const Noted &change) {
+            return change.kind != Noted::Kind::Kept
+                && std::any_of(names.cbegin(), names.cend(), [&](const QString &name) { return same(change.name, name); });
         });
-        noted().append({kind, group, name, QByteArray(), now, QDateTime::currentMSecsSinceEpoch() * 1'000'000});
+    } else {
+        changes.removeIf([&noting](const Noted &change) {
+            return change.kind != Noted::Kind::Kept && noting.count(change.name) > 0;
+        });
+    }
+    changes.reserve(changes.size() + qsizetype(noting.size()));
+    for (const QString &name : names) {
+        // Each family once.
+        if (noting.erase(name) > 0)
+            changes.append({kind, group, name, QByteArray(), now, atNs});
     }
 }
 
-void noteKept(const QString &group, const QList<QByteArray> &lines)
+void noteKept(const QString &group, const QList<QByteArray> &lines, int watchMs = kWatchMs)
 {
+    if (lines.isEmpty())
+        return;
     const qint64 now = clockMs();
-    for (const QByteArray &line : lines)
-        noted().append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now,
-                        QDateTime::currentMSecsSinceEpoch() * 1'000'000});
+    const qint64 atNs = nowNs();
+    QList<Noted> &changes = noted()[groupKey(group)];
+    // A line noted again is noted once, from now.
+    const QSet<QByteArray> noting(lines.cbegin(), lines.cend());
+    changes.removeIf([&noting](const Noted &change) { return change.kind == Noted::Kind::Kept && noting.contains(change.line); });
+    for (const QByteArray &line : noting)
+        changes.append({Noted::Kind::Kept, group, platform::decodeLine(line), line, now, atNs, watchMs});
 }
 
 void putBack(const QString &group, const QString &path, const QList<QByteArray> &late);
+
+// Lines of other programs waiting to go back into their groups (see putBack), in the order they
+// came. The GUI thread's.
+struct PutBack {
+    QString group;
+    QString path;
+    QList<QByteArray> lines;
+};
+QList<PutBack> &putBacks()
+{
+    static QList<PutBack> waiting;
+    return waiting;
+}
+bool puttingBack = false;
+// At the quit, how long a put-back waits for a whole read (0: as long as any edit).
+std::atomic<int> quitWaitMs = 0;
+// At the quit, counts the time its put-backs have taken.
+QElapsedTimer quitClock;
+
+// Puts back every line waiting. `atOnce`: also while a walk runs (before an edit begins, which
+// would otherwise keep them waiting behind it; at the quit); else once none runs.
+void putBackWaiting(bool atOnce)
+{
+    if (puttingBack || putBacks().isEmpty())
+        return;
+    if (!atOnce && platform::busy()) {
+        QTimer::singleShot(50, &notices(), [] { putBackWaiting(false); });
+        return;
+    }
+    puttingBack = true;
+    while (!putBacks().isEmpty()) {
+        const PutBack next = putBacks().takeFirst();
+        if (quitClock.isValid())
+            quitWaitMs = int(std::clamp<qint64>(kQuitPutBacksMs - quitClock.elapsed(), 1, kQuitPutBackWaitMs));
+        putBack(next.group, next.path, next.lines);
+    }
+    puttingBack = false;
+}
+
+void putBackLater(const QString &group, const QString &path, const QList<QByteArray> &lines)
+{
+    putBacks().append({group, path, lines});
+    QTimer::singleShot(0, &notices(), [] { putBackWaiting(false); });
+}
 
 QString capitalised(QString text)
 {
@@ -199,6 +301,7 @@ void noteWent(const QString &name)
     const qint64 now = clockMs();
     wentByThisProcess().removeIf([now](const auto &went) { return now - went.second > kWatchMs; });
     wentByThisProcess().append({name, now});
+    groupfiles::forgetLooked(name);
 }
 
 } // namespace
@@ -211,13 +314,9 @@ Notices &notices()
 
 QList<Noted> notedChanges(const QString &group)
 {
-    forgetNoted([](const Noted &) { return false; });
-    QList<Noted> changes;
-    for (const Noted &change : std::as_const(noted())) {
-        if (sameGroup(change.group, group))
-            changes << change;
-    }
-    return changes;
+    const QString key = groupKey(group);
+    forgetEnded(key);
+    return noted().value(key);
 }
 
 QList<Noted> contradicted(const QStringList &entries, const QList<Noted> &changes)
@@ -256,18 +355,22 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
 {
     if (changes.isEmpty())
         return;
-    // Only those still noted, each once.
+    const QString key = groupKey(group);
+    const auto found = noted().find(key);
+    if (found == noted().end())
+        return;
+    // Only those still noted, each once: the contradicted ones of each kind in a set, and one pass
+    // over the group's changes.
+    QSet<QString> against[3];
+    for (const Noted &change : changes)
+        against[int(change.kind)].insert(change.name);
     QStringList added;
     QStringList removed;
     QList<QByteArray> lost;
     const qint64 now = clockMs();
-    noted().removeIf([&](const Noted &change) {
-        if (!sameGroup(change.group, group) || watchEnded(change, now))
-            return false;
-        const bool against = std::any_of(changes.cbegin(), changes.cend(), [&change](const Noted &other) {
-            return other.kind == change.kind && other.name == change.name;
-        });
-        if (!against)
+    const qint64 lastRead = wholeReads().value(key, -1);
+    found->removeIf([&](const Noted &change) {
+        if (watchEnded(change, now, lastRead) || !against[int(change.kind)].contains(change.name))
             return false;
         if (change.kind == Noted::Kind::Kept)
             lost << change.line;
@@ -275,6 +378,8 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
             (change.kind == Noted::Kind::Added ? added : removed) << change.name;
         return true;
     });
+    if (found->isEmpty())
+        noted().erase(found);
     const auto undone = [&](const QStringList &names, bool wasAdded) {
         if (names.isEmpty())
             return;
@@ -284,6 +389,7 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
         notice.path = path;
         notice.names = names;
         notice.added = wasAdded;
+        notice.details = platform::itemsInFull(names);
         const QString named = capitalised(platform::namedItems(QStringLiteral("family"), QStringLiteral("families"), names));
         const QString were = names.size() == 1 ? QStringLiteral("was") : QStringLiteral("were");
         notice.text = wasAdded
@@ -297,27 +403,40 @@ void tellContradicted(const QString &group, const QString &path, const QList<Not
     undone(removed, false);
     // Lines of another program that a save made in the instant they were out of the group lacks.
     if (!lost.isEmpty())
-        QTimer::singleShot(0, &notices(), [group, path, lost] { putBack(group, path, lost); });
+        putBackLater(group, path, lost);
 }
 
 bool watchesChanges(const QString &group)
 {
+    const QString key = groupKey(group);
+    const auto found = noted().constFind(key);
+    if (found == noted().cend())
+        return false;
     const qint64 now = clockMs();
-    return std::any_of(noted().cbegin(), noted().cend(),
-                       [&](const Noted &change) { return !watchEnded(change, now) && sameGroup(change.group, group); });
+    const qint64 lastRead = wholeReads().value(key, -1);
+    return std::any_of(found->cbegin(), found->cend(),
+                       [&](const Noted &change) { return !watchEnded(change, now, lastRead); });
 }
 
 void wholeReadChecked(const QString &group)
 {
     const qint64 now = clockMs();
-    wholeReads().insert(group.toCaseFolded(), now);
+    wholeReads().insert(groupKey(group), now);
     if (wholeReads().size() > 256)
         wholeReads().removeIf([now](const auto &read) { return now - read.value() > kLongestWatchMs; });
 }
 
 void forgetChanges(qint64 bornNs)
 {
-    noted().removeIf([bornNs](const Noted &change) { return bornNs == 0 || change.atNs < bornNs; });
+    if (bornNs == 0) {
+        noted().clear();
+        putBacks().clear();
+        return;
+    }
+    for (auto changes = noted().begin(); changes != noted().end();) {
+        changes->removeIf([bornNs](const Noted &change) { return change.atNs < bornNs; });
+        changes = changes->isEmpty() ? noted().erase(changes) : std::next(changes);
+    }
 }
 
 platform::FolderItem folder()
@@ -332,7 +451,8 @@ QString lastFailure()
 
 bool isValidName(const QString &name)
 {
-    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'));
+    return platform::FolderItem::isSafeChildName(name) && !name.startsWith(QLatin1Char('.'))
+        && !groupfiles::isBackupName(name);
 }
 
 QStringList names()
@@ -512,13 +632,19 @@ QStringList sortedAscending(QStringList names)
 
 size_t NameHash::operator()(const QString &name) const noexcept
 {
-    // Code point by code point, as the comparison ignoring case folds them.
+    // Code point by code point, as the comparison ignoring case folds them (an ASCII letter folds
+    // to its small letter, without a look in Unicode's tables).
     size_t hash = 14695981039346656037ull;
+    const QChar *chars = name.constData();
     const qsizetype size = name.size();
     for (qsizetype i = 0; i < size; ++i) {
-        char32_t c = name.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < size && name.at(i + 1).isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        char32_t c = chars[i].unicode();
+        if (c < 0x80) {
+            hash = (hash ^ (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ull;
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && chars[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), chars[++i].unicode());
         hash = (hash ^ QChar::toCaseFolded(c)) * 1099511628211ull;
     }
     return hash;
@@ -581,6 +707,8 @@ private:
 struct Landed {
     QString group;
     QString path;
+    // The entries the edit placed in the file.
+    QStringList placed;
     QList<QByteArray> outForAnInstant;
     bool saveReplaced = false;
 };
@@ -602,6 +730,8 @@ QStringList namesOf(const QList<QByteArray> &lines);
 
 Result edit(const QString &name, bool createMissing, const Change &change, const Noting *noting = nullptr)
 {
+    // Lines waiting to go back go first: edits one after another (a walk's) would keep them waiting.
+    putBackWaiting(true);
     writeStarting();
     failureText.clear();
     if (!isValidName(name))
@@ -639,6 +769,7 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         const bool earlier = groupfiles::isEarlierForm(target);
         platform::shared::EditRules rules;
         rules.limit = groupfiles::kMaxGroupFileSize;
+        rules.waitMs = quitWaitMs;
         rules.createMissing = createMissing;
         if (earlier)
             rules.endsWhole = endsWithWholeString;
@@ -670,12 +801,15 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
             const bool landed = edited.status == platform::shared::Edit::Status::Landed;
             const QList<QByteArray> placed = linesOf(edited.placed, false);
             const QSet<QByteArray> kept(placed.cbegin(), placed.cend());
+            QSet<QByteArray> taken;
             for (const auto &instant : edited.outForAnInstant) {
                 const QList<QByteArray> shown = linesOf(instant.instead, false);
                 const QSet<QByteArray> seen(shown.cbegin(), shown.cend());
                 for (const QByteArray &line : linesOf(instant.out, false)) {
-                    if ((!landed || kept.contains(line)) && !seen.contains(line) && !done.outForAnInstant.contains(line))
+                    if ((!landed || kept.contains(line)) && !seen.contains(line) && !taken.contains(line)) {
+                        taken.insert(line);
                         done.outForAnInstant << line;
+                    }
                 }
             }
         }
@@ -696,6 +830,7 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         if (earlier)
             sidecarOf(target).remove();
         done.saveReplaced = edited.saveReplaced;
+        done.placed = groupfiles::entriesOf(edited.placed, false);
         return Result::Ok;
     });
     if (result == Result::Ok || result == Result::Unchanged) {
@@ -707,8 +842,9 @@ Result edit(const QString &name, bool createMissing, const Change &change, const
         noteKept(done.group, done.outForAnInstant);
     if (result != Result::Ok)
         return result;
+    groupfiles::noteWholeRead(file(done.group), done.placed);
     if (noting) {
-        forgetNoted([](const Noted &) { return false; });
+        forgetEnded();
         note(noting->kind, done.group, noting->names);
     }
     // A save replaced unseen is told.
@@ -915,23 +1051,25 @@ Result moveMembers(const QString &name, const QStringList &families, const QStri
 
 namespace {
 
-// Puts the lines back at the group's end as an edit, once no walk runs (an edit lets events run;
-// it is never begun from within another); told when that cannot be done.
+// Puts the lines back at the group's end as an edit (never from within another: an edit lets
+// events run); told when that cannot be done. Once back, they are noted to stay: another program
+// that saves from what it read before they were back would take them out again.
 void putBack(const QString &group, const QString &path, const QList<QByteArray> &late)
 {
-    if (platform::busy()) {
-        QTimer::singleShot(50, &notices(), [group, path, late] { putBack(group, path, late); });
+    const Result result = addLines(group, late, Placement::AtEnd, false, false);
+    if (result == Result::Ok || result == Result::Unchanged) {
+        // Watched as long as a writer's pause inside a save is waited for: a program that read
+        // the group before they were back and saves seconds later takes them out again.
+        noteKept(group, late, kPutBackWatchMs);
         return;
     }
-    const Result result = addLines(group, late, Placement::AtEnd, false, false);
-    if (result == Result::Ok || result == Result::Unchanged)
-        return;
     Notice notice;
     notice.kind = Notice::Kind::LinesLost;
     notice.group = group;
     notice.path = path;
     for (const QByteArray &line : late)
         notice.names << platform::decodeLine(line);
+    notice.details = platform::itemsInFull(notice.names);
     notice.text = QStringLiteral("Another program wrote to the group '%1' while Quillory saved it, and %2 could not "
                                  "be put back into its file: %3.")
                       .arg(group, platform::namedItems(QStringLiteral("line"), QStringLiteral("lines"), notice.names),
@@ -963,7 +1101,22 @@ void putBackLateLines(const QString &path, const QByteArray &held, const QByteAr
             late << line;
     }
     if (!late.isEmpty())
-        QTimer::singleShot(0, &notices(), [group, path, late] { putBack(group, path, late); });
+        putBackLater(group, path, late);
+}
+
+void finishAtQuit()
+{
+    // What other programs wrote into files edits took out, up to the last moment, goes back now:
+    // nothing watches them once the program has gone. Within a second or so, as a quit must end.
+    quitWaitMs = kQuitPutBackWaitMs;
+    quitClock.start();
+    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs);
+    putBackWaiting(true);
+    // And what came while those went back.
+    platform::shared::LateWrites::instance().lookOnceMore(kQuitLookMs / 4);
+    putBackWaiting(true);
+    quitWaitMs = 0;
+    quitClock.invalidate();
 }
 
 Result create(const QString &name)
@@ -1008,10 +1161,13 @@ Result rename(const QString &from, const QString &to)
         failed(item, "renamed", systemReason());
         return Result::Failed;
     }
-    forgetNoted([](const Noted &) { return false; });
-    for (Noted &change : noted()) {
-        if (sameGroup(change.group, existing))
+    forgetEnded();
+    // The group's changes stand noted under its new name.
+    QList<Noted> changes = noted().take(groupKey(existing));
+    if (!changes.isEmpty()) {
+        for (Noted &change : changes)
             change.group = to;
+        noted()[groupKey(to)] << changes;
     }
     noteWent(existing);
     announce();
@@ -1075,7 +1231,7 @@ Result remove(const QString &name)
         failed(file(existing), "deleted", systemReason());
         return Result::Failed;
     }
-    forgetNoted([&existing](const Noted &change) { return sameGroup(change.group, existing); });
+    noted().remove(groupKey(existing));
     noteWent(existing);
     announce();
     return Result::Ok;

@@ -40,7 +40,7 @@ enum class Result {
     // Nothing needed writing (the edit changes nothing: the families were there already, say).
     Unchanged,
     // The name would leave the Groups folder or hide the group ("", "/", ".", "..", NUL,
-    // a leading ".").
+    // a leading ".", a trailing "~": an editor's backup, which file managers hide).
     BadName,
     // Another group has that name (letter case ignored).
     Exists,
@@ -61,7 +61,8 @@ QString lastFailure();
 
 // The Groups folder (it may not exist; not valid when no data folder can be named).
 platform::FolderItem folder();
-// Whether the name can name a group file: one visible name inside the Groups folder.
+// Whether the name can name a group file: one visible name inside the Groups folder, no
+// editor's backup ("Logos~").
 bool isValidName(const QString &name);
 
 // The group names in the folder's order.
@@ -171,7 +172,12 @@ struct Noted {
     qint64 atMs = 0;
     // When, by the wall clock (ns since the epoch).
     qint64 atNs = 0;
+    // How long it is watched at least.
+    int watchMs = kWatchMs;
 };
+// How long lines put back (lines another program wrote into a file an edit took out) are watched:
+// as long as the protocol waits for a writer that pauses inside a save.
+constexpr int kPutBackWatchMs = 15000;
 // The group's noted changes (the GUI thread; a read on another thread is then checked with
 // contradicted()).
 QList<Noted> notedChanges(const QString &group);
@@ -207,8 +213,11 @@ struct Notice {
     QString path;
     QStringList names;
     bool added = false;
-    // The message as the user sees it.
+    // The message as the user sees it: how many names, the first few of them.
     QString text;
+    // Every name, one a line, shown under the message on the user's asking ("" when the text
+    // names them all).
+    QString details;
 };
 class Notices : public QObject
 {
@@ -223,6 +232,14 @@ Notices &notices();
 // those it added that the group lacks are put back at its end, as an edit; told when that cannot
 // be done. Called on the GUI thread.
 void putBackLateLines(const QString &path, const QByteArray &held, const QByteArray &now);
+// At the quit: looks once more at the files edits took out and puts back what was written there
+// up to then, waiting for a writer at most kQuitLookMs for the look and kQuitPutBackWaitMs for each
+// put-back, and kQuitPutBacksMs for them all, so that the quit ends within its two seconds
+// however many groups wait (what a writer writes later is beyond reach).
+constexpr int kQuitLookMs = 200;
+constexpr int kQuitPutBackWaitMs = 500;
+constexpr int kQuitPutBacksMs = 1000;
+void finishAtQuit();
 
 // Removes every line naming one of the families (letter case ignored), and no other line;
 // Unchanged when no line names one.
@@ -244,5 +261,11 @@ Result remove(const QString &name);
 // Whether this process deleted the group, or renamed it away, a moment ago: its file's going is
 // no other program's doing.
 bool wentHere(const QString &name);
+
+namespace hooks {
+// A deliberate fault, which the growth checks must catch: an edit's changes noted one family at a
+// time, each with a pass over the group's noted changes (a time that grows with their square).
+inline bool faultNoteEachAlone = false;
+} // namespace hooks
 
 } // namespace GroupStore

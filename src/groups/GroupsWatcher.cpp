@@ -5,10 +5,12 @@
 #include "groups/GroupStore.h"
 #include "platform/Desktop.h"
 #include "platform/FileNames.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SharedFile.h"
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QSet>
@@ -31,6 +33,15 @@ qint64 nowNs()
 {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The time by the clock the kernel stamps file times with (coarse: a file changed after this
+// moment bears this time or a later one).
+qint64 fileClockNs()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -76,12 +87,15 @@ GroupsWatcher::GroupsWatcher(QObject *parent)
     // What the user must know of another program's doing is told in a message, once the look or
     // edit that found it is over.
     connect(&GroupStore::notices(), &GroupStore::Notices::told, this,
-            [](const GroupStore::Notice &notice) { platform::msgBox(notice.text); }, Qt::QueuedConnection);
+            [](const GroupStore::Notice &notice) { platform::detailedMsgBox(notice.text, notice.details); },
+            Qt::QueuedConnection);
     // What another program wrote into a group file that an edit's swap took out goes back in.
     connect(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written, this,
             [](const QString &path, const QByteArray &held, const QByteArray &now) {
                 GroupStore::putBackLateLines(path, held, now);
             });
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &GroupStore::finishAtQuit);
     m_clock.start();
     m_last = look();
 }
@@ -165,8 +179,8 @@ void GroupsWatcher::look(Grace grace)
     m_settle.stop();
     Look now = look();
     // A group that went a moment ago without an edit of this program's may be back at once (a
-    // save with a backup): until it is, or until it has been gone kGoneGraceMs, it stands as it
-    // was, for the watcher and for every reader of the store (groupfiles::setGoneForAMoment).
+    // save with a backup): until it is, or until its grace has passed, it stands as it was, for
+    // the watcher and for every reader of the store (groupfiles::setLastLook).
     if (grace == Grace::ForGroupsGone && waitsForVanished(now)) {
         for (auto gone = m_vanished.cbegin(); gone != m_vanished.cend(); ++gone)
             now.stamps.insert(gone.key(), m_last.stamps.value(gone.key()));
@@ -174,7 +188,10 @@ void GroupsWatcher::look(Grace grace)
     } else {
         m_vanished.clear();
     }
-    groupfiles::setGoneForAMoment(m_vanished.keys(), {now.folderDevice, now.folderInode, now.folderBornNs});
+    groupfiles::setLastLook({QSet<QString>(now.names.cbegin(), now.names.cend()),
+                             QSet<QString>(m_vanished.keyBegin(), m_vanished.keyEnd()),
+                             {now.folderDevice, now.folderInode, now.folderBornNs},
+                             now.atNs});
     changes.namesChanged = now.names != m_last.names;
     changes.groups = changedSinceLast(now);
     // A Groups folder made anew holds no group the program added to.
@@ -232,7 +249,10 @@ void GroupsWatcher::look(Grace grace)
     // what the read found is told when it is in (the views show the last whole read until then).
     // A later look's read of the same group, told first, wins.
     auto result = std::make_shared<Reads>();
-    QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable { *result = read(std::move(reads)); });
+    QThread *reader = QThread::create([result, reads = std::move(reads)]() mutable {
+        const platform::ProgramEnd::Leavable leavable("a read of the groups");
+        *result = read(std::move(reads));
+    });
     // Owned by the watcher as well, so that one whose deletion is still posted goes with it.
     reader->setParent(this);
     m_readers.push_back(reader);
@@ -274,22 +294,36 @@ void GroupsWatcher::tell(GroupChanges changes, Reads reads)
             }
             m_toldRead.insert(key, file.order);
             // A file that another program is writing is not told yet: it is looked at again shortly.
+            // Only the program's own edit that landed since the last whole read told is: what it
+            // placed was the whole file then.
             if (file.read.status == groupfiles::Whole::NotYet) {
                 m_unsettled.insert(file.group, file.since);
                 m_samples.insert(file.group, file.looks);
-                changes.groups.removeAll(file.group);
+                const std::optional<QStringList> placed = groupfiles::lastWholeRead(file.file);
+                if (placed && m_toldEntries.value(key) != *placed) {
+                    m_toldEntries.insert(key, *placed);
+                    changes.entries.insert(file.group, *placed);
+                } else {
+                    changes.groups.removeAll(file.group);
+                }
                 continue;
             }
             m_unsettled.remove(file.group);
             m_samples.remove(file.group);
-            if (file.read.entries)
+            if (file.read.entries) {
+                m_toldEntries.insert(key, *file.read.entries);
                 changes.entries.insert(file.group, std::move(*file.read.entries));
+            }
         }
         if (!file.contradicted.isEmpty())
             contradicting.emplace_back(&file, file.file.absolutePath());
     }
-    if (!m_unsettled.isEmpty() && !m_settle.isActive())
-        m_settle.start(kRetryMs);
+    if (!m_unsettled.isEmpty() && !m_settle.isActive()) {
+        // Looked at again soon, and less often the longer a writer takes (one that keeps the file
+        // open for minutes is not read every few milliseconds).
+        const qint64 waited = m_clock.elapsed() - *std::min_element(m_unsettled.cbegin(), m_unsettled.cend());
+        m_settle.start(int(std::clamp<qint64>(waited / 8, kRetryMs, kLongestRetryMs)));
+    }
     if (!changes.isEmpty()) {
         ++m_announcements;
         // The "Groups:" line's index first, so that every view that asks it hears the change.
@@ -318,13 +352,18 @@ bool GroupsWatcher::waitsForVanished(const Look &now)
     const QSet<QString> present(now.names.cbegin(), now.names.cend());
     // A file renamed to another name counts as gone too: an editor's save renames the old file to
     // a backup and makes a new one of the name.
-    QHash<QString, qint64> vanished;
+    QHash<QString, Vanished> vanished;
     for (const QString &name : std::as_const(m_last.names)) {
         if (present.contains(name) || GroupStore::wentHere(name))
             continue;
-        const qint64 since = m_vanished.value(name, nowMs);
-        if (nowMs - since < kGoneGraceMs)
-            vanished.insert(name, since);
+        const auto seen = m_vanished.constFind(name);
+        const Vanished gone = seen != m_vanished.constEnd()
+            ? *seen
+            : Vanished{nowMs, groupfiles::wentToBackupSince(m_last.folder + QLatin1Char('/') + name, m_last.atNs)
+                                  ? kBackupGraceMs
+                                  : kGoneGraceMs};
+        if (nowMs - gone.sinceMs < gone.graceMs)
+            vanished.insert(name, gone);
     }
     m_vanished = vanished;
     if (vanished.isEmpty())
@@ -389,6 +428,7 @@ bool GroupsWatcher::changed(const QString &name, const FileStamp &now) const
 GroupsWatcher::Look GroupsWatcher::look()
 {
     Look now;
+    now.atNs = fileClockNs();
     const platform::FolderItem groups = GroupStore::folder();
     if (!groups.isValid()) {
         watchOnly({}, {});
@@ -468,7 +508,8 @@ QStringList GroupsWatcher::watchFolders(const platform::FolderItem &groups)
 
 void GroupsWatcher::readFolder(Look &now)
 {
-    // The store's listing rule: every visible regular file (after links) is a group.
+    // The store's listing rule: every visible regular file (after links) but an editor's backup is
+    // a group.
     DIR *dir = ::opendir(platform::encodeFileName(now.folder).constData());
     if (!dir)
         return;
@@ -477,6 +518,8 @@ void GroupsWatcher::readFolder(Look &now)
         if (entry->d_name[0] == '.')
             continue;
         const QString name = platform::decodeFileName(QByteArray(entry->d_name));
+        if (groupfiles::isBackupName(name))
+            continue;
         // The store's writes put a new file in place (another entry); another program's
         // writes in place are the file's own events. Anything else keeps its stamp.
         const auto before = m_last.stamps.constFind(name);

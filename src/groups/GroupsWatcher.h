@@ -39,7 +39,8 @@ struct stat;
 // removed back) is told to the user once, naming the family, the group and its file, through
 // GroupStore::notices() (GroupStore::contradicted, checked with the read); nothing is changed
 // back. A group file that goes without an edit of the program's stands as it was for
-// kGoneGraceMs and is told gone only if it does not come back meanwhile.
+// kGoneGraceMs (kBackupGraceMs when it went to its backup, as an editor saves) and is told gone
+// only if it does not come back meanwhile. Editors' backups ("Logos~") are no groups.
 class GroupsWatcher : public QObject
 {
     Q_OBJECT
@@ -68,8 +69,14 @@ public:
     static constexpr int kLongestWaitMs = 500;
     // A group whose file could not be read whole yet is looked at again this soon.
     static constexpr int kRetryMs = 4;
+    // ... and at most this long after, however long the writer takes.
+    static constexpr int kLongestRetryMs = 250;
     // A group whose file went stands as it was this long, and is told gone only if it is not back.
     static constexpr int kGoneGraceMs = 500;
+    // The same for a group whose file went to its backup since the last look ("Logos" renamed to
+    // "Logos~"): an editor that saves so may take seconds before the new file is there, and the
+    // group stands meanwhile as it was, for every view, when the new file comes within 5 s.
+    static constexpr int kBackupGraceMs = 6000;
 
 private:
     explicit GroupsWatcher(QObject *parent);
@@ -95,6 +102,8 @@ private:
     };
     // The Groups folder at a look: the group names in the folder's order and each one's file.
     struct Look {
+        // When it began, by the clock of the file times (ns since the epoch).
+        qint64 atNs = 0;
         QString folder;
         // Which folder it is (0: none): a number may be given again to a folder made anew, its
         // time of birth not.
@@ -151,8 +160,8 @@ private:
     // Tells what the thread read once no walk runs.
     void tellRead();
     // Whether a group file went from the folder without an edit of this program's less than
-    // kGoneGraceMs ago (those are m_vanished): it then stands as it was until it is back, or
-    // until that has passed.
+    // kGoneGraceMs ago, or kBackupGraceMs when it went to its backup (those are m_vanished): it
+    // then stands as it was until it is back, or until that has passed.
     bool waitsForVanished(const Look &now);
     // The names in the folder's order; the order before when they are the same names.
     static QStringList groupNamesInOrder(QStringList names, const QStringList &before);
@@ -175,13 +184,20 @@ private:
     int m_announcements = 0;
     // Groups whose change was seen but whose files have not been read whole since, each with when
     // it was first tried (ms of m_clock), and the file as each last try read it.
+    // What was last told of each group (by its case-folded name).
+    QHash<QString, QStringList> m_toldEntries;
     QHash<QString, qint64> m_unsettled;
     QHash<QString, platform::shared::Looks> m_samples;
     // Groups whose files went from the folder without an edit of this program's, each with when
-    // that was first seen (ms of m_clock): while kGoneGraceMs has not passed they stand as they
-    // were (a program that saves by renaming the old file to a backup first, or a file system that
-    // hides a replaced file under another name first, leaves the name empty for an instant).
-    QHash<QString, qint64> m_vanished;
+    // that was first seen (ms of m_clock) and how long it stands: while that has not passed they
+    // stand as they were (a program that saves by renaming the old file to a backup first, or a
+    // file system that hides a replaced file under another name first, leaves the name empty for
+    // an instant, or a few seconds).
+    struct Vanished {
+        qint64 sinceMs = 0;
+        int graceMs = kGoneGraceMs;
+    };
+    QHash<QString, Vanished> m_vanished;
     QElapsedTimer m_clock;
     // The threads reading large changed files, while they run, and what they read, until told.
     std::vector<QThread *> m_readers;

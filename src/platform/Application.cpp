@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/MenuBar.h"
+#include "platform/ProgramEnd.h"
 #include "platform/FontServices.h"
 #include "platform/Window.h"
 
@@ -145,6 +146,9 @@ void Application::quitApplication()
 {
     if (m_quitting)
         return;
+    // The quit's time counts from its first ask (ProgramEnd): the process ends within it,
+    // whatever a thread of the program waits for in the system.
+    ProgramEnd::quitAsked();
     // A walk in progress stops at its next breath and quits at its end. Work it cannot stop
     // (an edit waiting for another program's writer) may take a few seconds more: the windows go
     // from the screen at once, so that the quit is answered, and close when it comes.
@@ -171,6 +175,7 @@ void Application::quitApplication()
                 // A window refused: the quit is cancelled, and the windows it hid come back.
                 m_quitting = false;
                 m_quitAsked = false;
+                ProgramEnd::forgetQuit();
                 deleteWindowsClosedByQuit();
                 showWindowsHiddenForQuit();
                 return;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,9 +173,12 @@ void ChangeWatch::lateWrite(const QByteArray &held, const QByteArray &now)
     if (late.isEmpty())
         return;
     const LineFile::Edit edit = LineFile(m_path, m_limit).edit([&late](QList<QByteArray> &lines) {
+        QSet<QByteArray> held(lines.cbegin(), lines.cend());
         for (const QByteArray &line : std::as_const(late)) {
-            if (!lines.contains(line))
+            if (!held.contains(line)) {
+                held.insert(line);
                 lines << line;
+            }
         }
         return true;
     });
@@ -186,10 +190,11 @@ void ChangeWatch::lateWrite(const QByteArray &held, const QByteArray &now)
         QStringList names;
         for (const QByteArray &line : std::as_const(late))
             names << decodeLine(line);
-        msgBox(QStringLiteral("%1, written to the file '%2' by another program as Quillory saved it, could not be put "
-                              "back: %3.")
-                   .arg(capitalised(namedItems(QStringLiteral("line"), QStringLiteral("lines"), names)), m_path,
-                        edit.reason));
+        detailedMsgBox(QStringLiteral("%1, written to the file '%2' by another program as Quillory saved it, could "
+                                      "not be put back: %3.")
+                           .arg(capitalised(namedItems(QStringLiteral("line"), QStringLiteral("lines"), names)), m_path,
+                                edit.reason),
+                       itemsInFull(names));
     }
 }
 
@@ -210,8 +215,9 @@ void ChangeWatch::tell(Kind kind, const QStringList &names) const
         break;
     }
     text = text.arg(named, m_words.list, was, m_path);
+    const QString details = itemsInFull(names);
     // Told once the look is over, never from within it.
-    QTimer::singleShot(0, QCoreApplication::instance(), [text] { msgBox(text); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [text, details] { detailedMsgBox(text, details); });
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/Application.h"
+#include "platform/FontServices.h"
 #include "platform/WholeFile.h"
 #include "platform/Window.h"
 
@@ -9,19 +10,36 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QStandardPaths>
+#include <QTextEdit>
 #include <QUrl>
+#include <QtMath>
+
+#include <algorithm>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+// The room for a title bar's buttons at one side of its title, in lines of the title font.
+constexpr qreal kTitleButtonsRoom = 4;
 
 // The window a message stands on: the given one's window, else the active one; none while the
 // program quits or when that window is closing or closed, since its deferred delete would take
@@ -63,13 +81,50 @@ void plainMessage(QMessageBox *box)
     }
 }
 
+// The least width of a window whose title the window manager draws whole: the title in a bold
+// face of the title font (the interface's size at least), centred between room for three title
+// bar buttons at either side. The window manager's own fonts draw a character the face lacks:
+// it is counted an em wide, and no other font is looked through to measure it.
+int titleWidth(const QString &title)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    const QFont interface = QApplication::font();
+    if (font.pointSizeF() > 0 && interface.pointSizeF() > font.pointSizeF())
+        font.setPointSizeF(interface.pointSizeF());
+    font.setBold(true);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetricsF metrics(font);
+    qreal width = 0;
+    for (const char32_t c : title.toUcs4())
+        width += metrics.inFontUcs4(c) ? metrics.horizontalAdvance(QString::fromUcs4(&c, 1)) : metrics.height();
+    return qCeil(width + 2 * kTitleButtonsRoom * metrics.height());
+}
+
+// A message box as wide as its title needs: Qt sizes it by its text alone, and a short text
+// ("Done.") makes a box whose title the window manager cuts to "...". No wider than the screen.
+void fitTitle(QMessageBox *box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    int width = titleWidth(box->windowTitle());
+    if (const QScreen *screen = box->screen())
+        width = std::min(width, screen->availableGeometry().width() * 3 / 4);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 // Runs a one-button message over the window of `parent` (none: over the window in front, or a
 // window of its own). While it runs its loop no closed window is deleted and the quit waits
 // (ModalLoop), so its owner stays; the box lives on
 // the heap all the same and is reached only through a guard after its loop: something that
 // deletes the owner anyway takes the box along, and nothing of either is touched again.
-void runMessage(const QString &text, QWidget *parent)
+void runMessage(const QString &text, const QString &details, QWidget *parent)
 {
+    if (!details.isEmpty() && hooks::detailedMessageBox) {
+        hooks::detailedMessageBox(text, details);
+        return;
+    }
     if (hooks::messageBox) {
         hooks::messageBox(text);
         return;
@@ -79,7 +134,14 @@ void runMessage(const QString &text, QWidget *parent)
     box->setWindowTitle(messageTitle(parent, owner));
     plainMessage(box);
     box->setText(text);
+    if (!details.isEmpty()) {
+        box->setDetailedText(details);
+        // The names in the details fall back as the text's do.
+        for (QTextEdit *area : box->findChildren<QTextEdit *>())
+            fontServices().attachArea(area);
+    }
     box->setStandardButtons(QMessageBox::Ok);
+    fitTitle(box);
     // It only informs: Ctrl+Q closes it and quits.
     Application::markInformingMessage(box);
     {
@@ -93,8 +155,34 @@ void runMessage(const QString &text, QWidget *parent)
 
 void msgBox(const QString &text, QWidget *parent)
 {
-    runMessage(text, parent);
+    runMessage(text, QString(), parent);
 }
+
+void detailedMsgBox(const QString &text, const QString &details, QWidget *parent)
+{
+    runMessage(text, details, parent);
+}
+
+namespace {
+
+// The folder the text of a folder chooser's name field names (a path from its folder, an
+// absolute path or one from "~"); empty when it names none, or where the desktop's own chooser
+// stands in for Qt's.
+QString typedFolder(const QFileDialog &dialog)
+{
+    const auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!field)
+        return QString();
+    QString text = field->text();
+    if (text.isEmpty() || text.contains(QLatin1Char('"')))
+        return QString();
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        text = QDir::homePath() + text.mid(1);
+    const QFileInfo folder(QDir(dialog.directory()).filePath(text));
+    return folder.isDir() ? QDir::cleanPath(folder.absoluteFilePath()) : QString();
+}
+
+} // namespace
 
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent)
 {
@@ -107,6 +195,10 @@ QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidge
     ModalLoop loop;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    // A folder typed into the name field is the one chosen: Qt's dialog may answer first the
+    // folder its completion selected on the way (the folder above a typed path to an empty one).
+    if (const QString typed = typedFolder(dialog); !typed.isEmpty())
+        return typed;
     return dialog.selectedFiles().constFirst();
 }
 
@@ -315,10 +407,17 @@ void tellNotSavedOverUnreadable(const QString &what, const QString &edits, const
     }
 }
 
+namespace {
+
+// A message names this many items at most (one fewer, and how many more, when there are more),
+// each cut to this many characters.
+constexpr int kNamed = 5;
+constexpr int kLongest = 60;
+
+} // namespace
+
 QString namedItems(const QString &singular, const QString &plural, const QStringList &names)
 {
-    constexpr int kNamed = 5;
-    constexpr int kLongest = 60;
     QStringList quoted;
     for (const QString &name : names.mid(0, names.size() > kNamed ? kNamed - 1 : kNamed))
         quoted << QLatin1Char('\'') + (name.size() > kLongest ? name.left(kLongest - 1) + QChar(0x2026) : name)
@@ -330,7 +429,17 @@ QString namedItems(const QString &singular, const QString &plural, const QString
     QString list = quoted.constLast();
     if (quoted.size() > 1)
         list = quoted.mid(0, quoted.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    // Items left out are counted: the message says how many there are.
+    if (names.size() > kNamed)
+        return QStringLiteral("the %1 %2 %3").arg(QString::number(names.size()), plural, list);
     return QStringLiteral("the %1 %2").arg(names.size() == 1 ? singular : plural, list);
+}
+
+QString itemsInFull(const QStringList &names)
+{
+    const bool allNamed = names.size() <= kNamed
+        && std::none_of(names.cbegin(), names.cend(), [](const QString &name) { return name.size() > kLongest; });
+    return allNamed ? QString() : names.join(QLatin1Char('\n'));
 }
 
 void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent)
@@ -358,6 +467,7 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     QPushButton *cancel = box->addButton(cancelCaption, QMessageBox::RejectRole);
     box->setDefaultButton(accept);
     box->setEscapeButton(cancel);
+    fitTitle(box);
     {
         ModalLoop loop;
         box->exec();

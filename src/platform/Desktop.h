@@ -16,6 +16,9 @@ namespace platform {
 // program quits, or when that window is closing, it stands alone: a message never rides on a
 // window that is going away. The confirmation below does the same.
 void msgBox(const QString &text, QWidget *parent = nullptr);
+// The same with details under the text, behind the box's button that shows them (the message
+// box's detailed text): what the text names in part, in full. Empty details: msgBox.
+void detailedMsgBox(const QString &text, const QString &details, QWidget *parent = nullptr);
 // The folder chooser with a prompt and a button caption; empty when the user cancels.
 QString selectFolder(const QString &prompt, const QString &buttonCaption, QWidget *parent = nullptr);
 // Opens a web address in the default browser. When no browser can open it (none is found, or
@@ -58,9 +61,12 @@ bool replaceUnreadableOrTell(const QString &what, const QString &edits, const QS
 // (`reason`): the folder that cannot hold the file, or the file, left as it is, and why.
 void tellNotSavedOverUnreadable(const QString &what, const QString &edits, const QString &path, const QString &reason,
                                 QWidget *parent = nullptr);
-// Names items for a message: "the site 'A'", "the sites 'A' and 'B'", "the sites 'A', 'B', 'C'
-// and 4 more"; a long name is cut.
+// Names items for a message: "the site 'A'", "the sites 'A' and 'B'", "the 8 sites 'A', 'B', 'C',
+// 'D' and 4 more"; a long name is cut.
 QString namedItems(const QString &singular, const QString &plural, const QStringList &names);
+// Every one of the items, one a line, for a message's details: "" when namedItems names them all
+// whole.
+QString itemsInFull(const QStringList &names);
 // Tells that a folder the program keeps its files in could not be made, with the reason.
 void tellFolderNotMade(const QString &path, const QString &reason, QWidget *parent = nullptr);
 
@@ -70,6 +76,8 @@ bool selectColor(QColor &color, const QString &prompt, QWidget *parent = nullptr
 
 namespace hooks {
 inline std::function<void(const QString &)> messageBox;
+// A message with details (detailedMsgBox): when set, it goes here; otherwise messageBox gets its text.
+inline std::function<void(const QString &text, const QString &details)> detailedMessageBox;
 inline std::function<QString(const QString &prompt, const QString &caption)> folderChooser;
 inline std::function<void(const QString &)> browser;
 // Files handed to the desktop (showFile).

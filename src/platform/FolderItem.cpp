@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -733,6 +734,9 @@ QString reachablePath(const QByteArray &nativePath)
     static QMutex making;
     const QMutexLocker lock(&making);
     static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/quillory-paths-XXXXXX"));
+    // An end that leaves a thread waiting in the system runs no static destructor
+    // (ProgramEnd): the folder goes all the same.
+    [[maybe_unused]] static const int removedAtEnd = std::at_quick_exit([] { links.remove(); });
     static QHash<QByteArray, QString> made;
     if (const auto found = made.constFind(nativePath); found != made.cend())
         return *found;

@@ -19,6 +19,8 @@ FontServices completed(FontServices services)
         services.applicationMade = [] {};
     if (!services.attachField)
         services.attachField = [](QLineEdit *) {};
+    if (!services.attachArea)
+        services.attachArea = [](QTextEdit *) {};
     if (!services.drawName) {
         services.drawName = [](QPainter *painter, const QRectF &rect, int flags, const QString &text) {
             painter->drawText(rect, flags, text);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLineEdit;
+class QTextEdit;
 class QPainter;
 
 namespace platform {
@@ -27,6 +28,8 @@ struct FontServices {
     std::function<void()> applicationMade;
     // A one-line field whose text falls back through the short list.
     std::function<void(QLineEdit *field)> attachField;
+    // A text area whose text (names the user or a font brought) falls back through the short list.
+    std::function<void(QTextEdit *area)> attachArea;
     // A name or phrase the user or a font brought, drawn in the painter's font and pen.
     std::function<void(QPainter *painter, const QRectF &rect, int flags, const QString &text)> drawName;
     // `font` loaded for the common script before any layout in it.

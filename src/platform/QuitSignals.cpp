@@ -1,6 +1,7 @@
 #include "platform/QuitSignals.h"
 
 #include "platform/Application.h"
+#include "platform/ProgramEnd.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -134,6 +135,7 @@ void QuitSignals::quit()
     // From now on a walk stops at its next breath and none starts, and code that goes on after
     // a dialog opens no new one, while the quit waits for the dialogs to close.
     m_app->noteQuitAsked();
+    ProgramEnd::quitAsked();
     // The quit is under way, or waits for a dialog to end: a message or question it shows is
     // closed unanswered (a question then keeps what it asked about), and nothing starts again.
     if (m_quitPending || m_app->isQuitting()) {

@@ -155,6 +155,8 @@ struct Opened {
 // look that long before found it the same (`looks` keeps this look for the next one).
 bool settled(const Read &read, Looks &looks, qint64 settle)
 {
+    if (settle <= 0)
+        return true;
     const qint64 now = nowNs();
     const size_t hash = qHash(read.bytes);
     // A file's times come from the kernel's coarse clock, up to a tick behind the write: a tick
@@ -171,10 +173,32 @@ bool settled(const Read &read, Looks &looks, qint64 settle)
     return false;
 }
 
+// How long the file must have stood still, by what a read of it holds, for the read to count as
+// whole (see SharedFile.h): bytes that end where a finished writer ends them at once under a lease
+// and after kSettleMs without one; an empty file after kLongSettleMs; bytes that end in the middle
+// of a line, or that hold what a writer has not filled yet, after kUnendedSettleMs.
+qint64 settleFor(const QByteArray &bytes, const EndsWhole &endsWhole, bool leased)
+{
+    if (bytes.isEmpty())
+        return qint64(kLongSettleMs) * 1'000'000;
+    if (!endsWhole(bytes))
+        return qint64(kUnendedSettleMs) * 1'000'000;
+    return leased ? 0 : qint64(kSettleMs) * 1'000'000;
+}
+
+// Why a read that did not stand still long enough is not whole yet.
+QString notSettledReason(const QByteArray &bytes, const EndsWhole &endsWhole)
+{
+    if (bytes.isEmpty())
+        return QStringLiteral("another program had just emptied it");
+    if (!endsWhole(bytes))
+        return QStringLiteral("another program had not finished writing it");
+    return QStringLiteral("another program kept writing it without a pause");
+}
+
 // One look at an open file: Whole when the read is known to be whole (see SharedFile.h), NotYet
 // otherwise; Refused when it cannot be read. `keepLease`: a lease taken is kept (an edit's read).
-Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Looks &looks, bool keepLease,
-                    bool heldLongGoesBy)
+Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Looks &looks, bool keepLease)
 {
     Read &read = opened.read;
     const std::optional<bool> leased = takeLease(opened.fd, Lease::Read);
@@ -185,11 +209,10 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
             return read.status = Read::Status::Refused;
         }
         read.stamp = stampOf(opened.fd);
-        // A file no program holds open may still be in the middle of being written by one that
-        // writes in steps (a truncation by its name, then a write): one that ends where no writer
-        // would end it stands for a while first, as without a lease.
-        if (endsWhole(read.bytes) || ownFiles().has(read.stamp)
-            || settled(read, looks, qint64(kLongSettleMs) * 1'000'000)) {
+        // No program holds it open for writing, but one that writes in steps (a truncation by its
+        // name, then a write; a line written in pieces by programs one after another) may be in
+        // the middle: bytes that end where no finished writer ends them stand for a while first.
+        if (ownFiles().has(read.stamp) || settled(read, looks, settleFor(read.bytes, endsWhole, true))) {
             if (keepLease)
                 opened.leased = true;
             else
@@ -197,22 +220,26 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
             return read.status = Read::Status::Whole;
         }
         dropLease(opened.fd);
-        read.reason = QStringLiteral("another program kept writing it without a pause");
+        read.reason = notSettledReason(read.bytes, endsWhole);
         return read.status = Read::Status::NotYet;
     }
-    const qint64 now = nowNs();
     if (leased && !*leased) {
-        // A program holds it open for writing: waited for while it writes (in steps, with pauses,
-        // one program after another), and for kHeldOpenMs after the file last changed.
+        // A program holds it open for writing: no read is whole while it does, however long it
+        // pauses (a script whose output comes in pieces, a logger that keeps the file open, a
+        // download written as it arrives). Views keep their last whole read; an edit waits, and
+        // gives up after its limit.
+        read.reason = QStringLiteral("another program kept it open for writing");
+        if (!hooks::faultHeldOpenExit)
+            return read.status = Read::Status::NotYet;
+        // The deliberate fault: a writer that held it a second without writing is waited for no more.
+        const qint64 now = nowNs();
         const Stamp held = stampOf(opened.fd);
         if (looks.heldSinceNs == 0 || !(looks.heldStamp == held)) {
             looks.heldSinceNs = now;
             looks.heldStamp = held;
         }
-        if (!heldLongGoesBy || now - looks.heldSinceNs < qint64(kHeldOpenMs) * 1'000'000) {
-            read.reason = QStringLiteral("another program kept it open for writing");
+        if (now - looks.heldSinceNs < qint64(kHeldOpenMs) * 1'000'000)
             return read.status = Read::Status::NotYet;
-        }
     }
     // No lease tells: the file must have stood still.
     const Stamp before = stampOf(opened.fd);
@@ -225,13 +252,15 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
         return read.status = Read::Status::NotYet;
     if (ownFiles().has(after))
         return read.status = Read::Status::Whole;
-    const qint64 settle = qint64(endsWhole(read.bytes) ? kSettleMs : kLongSettleMs) * 1'000'000;
-    return read.status = settled(read, looks, settle) ? Read::Status::Whole : Read::Status::NotYet;
+    if (settled(read, looks, settleFor(read.bytes, endsWhole, false)))
+        return read.status = Read::Status::Whole;
+    read.reason = notSettledReason(read.bytes, endsWhole);
+    return read.status = Read::Status::NotYet;
 }
 
 // Opens the file and looks at it until a read is whole or `waitMs` passed.
 void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole &endsWhole, Looks &looks,
-                 bool keepLease, bool heldLongGoesBy, Opened &opened)
+                 bool keepLease, Opened &opened)
 {
     QElapsedTimer waited;
     waited.start();
@@ -244,7 +273,7 @@ void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole 
             opened.read.status = status == FileRead::Status::Missing ? Read::Status::Missing : Read::Status::Refused;
             return;
         }
-        if (lookAt(opened, limit, endsWhole, looks, keepLease, heldLongGoesBy) != Read::Status::NotYet)
+        if (lookAt(opened, limit, endsWhole, looks, keepLease) != Read::Status::NotYet)
             return;
         if (hooks::faultNotWhole && keepLease) {
             // The deliberate fault: an edit takes what it finds.
@@ -255,8 +284,9 @@ void openAndRead(const QString &path, qint64 limit, int waitMs, const EndsWhole 
         }
         if (waited.elapsed() >= waitMs)
             return;
-        // A writer holding the file is waited for in short steps; a file settling, in longer ones.
-        std::this_thread::sleep_for(std::chrono::milliseconds(looks.heldSinceNs ? 1 : 5));
+        // Looked at often at first (most writers are done in moments), then less often: a file of
+        // megabytes is read whole at every look.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(50, 5 + waited.elapsed() / 20)));
     }
 }
 
@@ -398,14 +428,16 @@ Stamp stampOf(int fd)
 
 bool endsAtLineEnd(const QByteArray &bytes)
 {
-    return bytes.isEmpty() ? false : bytes.endsWith('\n') || bytes.endsWith('\r');
+    // A NUL byte is no text's: a file made to its size first and filled afterwards (a download,
+    // a program that preallocates) that has not been filled yet.
+    return !bytes.isEmpty() && (bytes.endsWith('\n') || bytes.endsWith('\r')) && !bytes.contains('\0');
 }
 
 Read readWhole(const QString &path, qint64 limit, int waitMs, const EndsWhole &endsWhole, Looks *looks)
 {
     Looks own;
     Opened opened;
-    openAndRead(path, limit, waitMs, endsWhole, looks ? *looks : own, false, true, opened);
+    openAndRead(path, limit, waitMs, endsWhole, looks ? *looks : own, false, opened);
     return opened.read;
 }
 
@@ -423,14 +455,15 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
     for (int round = 0;; ++round) {
         if (round > 0 && asideStopAsked())
             return giveUp(QStringLiteral("it was stopped while another program changed it"));
-        const qint64 left = (hooks::editWaitMs > 0 ? hooks::editWaitMs : kEditWaitMs) - clock.elapsed();
+        const int limitMs = hooks::editWaitMs > 0 ? hooks::editWaitMs : rules.waitMs > 0 ? rules.waitMs : kEditWaitMs;
+        const qint64 left = limitMs - clock.elapsed();
         if (left <= 0)
             return giveUp(why);
 
         // 1. A whole read.
         Opened opened;
         Looks looks;
-        openAndRead(path, rules.limit, int(left), rules.endsWhole, looks, true, true, opened);
+        openAndRead(path, rules.limit, int(left), rules.endsWhole, looks, true, opened);
         const bool existing = opened.read.status != Read::Status::Missing;
         switch (opened.read.status) {
         case Read::Status::Whole:
@@ -510,11 +543,21 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // stay there: another program renamed its file over the new one meanwhile, and that file,
         // the newer, went back in its place instead.
         // `newer`: that file, opened before it went back.
-        const auto giveBack = [&writer, &ours](Opened &newer) {
+        // The new file, given back, may hold what another program wrote into it in place since the
+        // swap (a copy written over it): it is watched as a file taken out, what it holds beyond
+        // what the edit read and placed put back.
+        const auto giveBack = [&writer, &ours, &path, &rules, &opened, &next](Opened &newer) {
             if (!writer.giveBack())
                 return false;
-            if (stampAt(writer.replacedPath()).sameFile(ours))
+            if (stampAt(writer.replacedPath()).sameFile(ours)) {
+                FileRead::Status status;
+                const int fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
+                if (fd >= 0 && stampOf(fd).sameFile(ours))
+                    LateWrites::instance().watch(fd, path, *next, rules.limit, rules.endsWhole, opened.read.bytes);
+                else if (fd >= 0)
+                    ::close(fd);
                 return true;
+            }
             FileRead::Status status;
             newer.fd = openRegularDescriptor(decodeFileName(writer.replacedPath()), status);
             writer.giveBack();
@@ -523,7 +566,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
         // The lines of a file that was out of the group while `inItsPlace` stood there.
         const auto noteOut = [&result, &rules](Opened &file, const QByteArray &inItsPlace) {
             Looks looks;
-            if (file.fd >= 0 && lookAt(file, rules.limit, rules.endsWhole, looks, false, true) == Read::Status::Whole)
+            if (file.fd >= 0 && lookAt(file, rules.limit, rules.endsWhole, looks, false) == Read::Status::Whole)
                 result.outForAnInstant.append({file.read.bytes, inItsPlace});
         };
         if (exchanged) {
@@ -580,7 +623,7 @@ Edit edit(const QString &path, const Change &change, const EditRules &rules)
 LateWrites::LateWrites(QObject *parent)
     : QObject(parent)
 {
-    m_timer.setInterval(50);
+    m_timer.setInterval(kLookEveryMs);
     connect(&m_timer, &QTimer::timeout, this, &LateWrites::look);
 }
 
@@ -597,7 +640,8 @@ LateWrites &LateWrites::instance()
     return *watch;
 }
 
-void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole)
+void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole,
+                       const QByteArray &read)
 {
     if (fd < 0)
         return;
@@ -605,19 +649,22 @@ void LateWrites::watch(int fd, const QString &path, const QByteArray &held, qint
     watched.fd = fd;
     watched.path = path;
     watched.held = held;
+    watched.read = read;
     watched.limit = limit;
     watched.endsWhole = endsWhole;
     watched.stamp = stampOf(fd);
-    watched.untilNs = nowNs() + qint64(kWatchMs) * 1'000'000;
+    watched.changedAtNs = nowNs();
     // What was written between the edit's read and the swap is looked at at once.
     watched.changed = true;
     {
         const QMutexLocker lock(&m_mutex);
-        // A few at a time: edits in quick succession each hand one over, and every one holds a
-        // descriptor open.
-        if (m_watched.size() >= kMostWatched) {
-            ::close(m_watched.front().fd);
-            m_watched.erase(m_watched.begin());
+        // Every one holds a descriptor open: past the most, the one that stood unchanged longest goes.
+        if (m_watched.size() >= size_t(kMostWatched)) {
+            const auto longest = std::min_element(m_watched.begin(), m_watched.end(), [](const Watched &a, const Watched &b) {
+                return a.changedAtNs < b.changedAtNs;
+            });
+            ::close(longest->fd);
+            m_watched.erase(longest);
         }
         m_watched.push_back(std::move(watched));
     }
@@ -633,6 +680,90 @@ bool LateWrites::isWatching() const
     return !m_watched.empty();
 }
 
+bool LateWrites::hasUntold() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return std::any_of(m_watched.cbegin(), m_watched.cend(),
+                       [](const Watched &watched) { return watched.changed || !(stampOf(watched.fd) == watched.stamp); });
+}
+
+void LateWrites::forget()
+{
+    const QMutexLocker lock(&m_mutex);
+    for (const Watched &watched : m_watched)
+        ::close(watched.fd);
+    m_watched.clear();
+}
+
+QByteArray LateWrites::heldAsTold(const Watched &watched)
+{
+    return watched.read.isEmpty() ? watched.held : watched.read + '\n' + watched.held;
+}
+
+namespace {
+
+// Whether nothing can write the open file any more: no name leads to it, and no program holds it
+// open for writing or can open it so (under a lease). Where the system grants no lease, a program
+// may hold it open unseen: never known.
+bool nothingCanWrite(int fd, const Stamp &lastRead)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_nlink > 0)
+        return false;
+    const std::optional<bool> leased = takeLease(fd, Lease::Read);
+    if (!leased || !*leased)
+        return false;
+    // Under the lease, unchanged since its last whole read: nothing written since is untold.
+    const bool unchanged = stampOf(fd) == lastRead;
+    dropLease(fd);
+    return unchanged;
+}
+
+} // namespace
+
+void LateWrites::lookOnceMore(int waitMs)
+{
+    struct Told {
+        QString path;
+        QByteArray held;
+        QByteArray now;
+    };
+    QList<Told> told;
+    {
+        const QMutexLocker lock(&m_mutex);
+        QElapsedTimer waited;
+        waited.start();
+        // Pass after pass, until one finds nothing written since the last or the time is up: a
+        // line written a moment ago may not have stood still long enough yet.
+        for (bool writing = true; writing && waited.elapsed() < waitMs;) {
+            writing = false;
+            for (Watched &watched : m_watched) {
+                if (!watched.changed && stampOf(watched.fd) == watched.stamp)
+                    continue;
+                watched.changed = true;
+                Opened opened;
+                opened.fd = watched.fd;
+                const Read::Status status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false);
+                opened.fd = -1;
+                if (status == Read::Status::Whole) {
+                    if (opened.read.bytes != watched.held) {
+                        told.append({watched.path, heldAsTold(watched), opened.read.bytes});
+                        watched.held = opened.read.bytes;
+                    }
+                    watched.stamp = opened.read.stamp;
+                    watched.changed = false;
+                } else if (status == Read::Status::NotYet) {
+                    writing = true;
+                }
+            }
+            if (writing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    for (const Told &late : std::as_const(told))
+        emit written(late.path, late.held, late.now);
+}
+
 void LateWrites::look()
 {
     struct Told {
@@ -645,41 +776,43 @@ void LateWrites::look()
         const QMutexLocker lock(&m_mutex);
         const qint64 now = nowNs();
         for (auto it = m_watched.begin(); it != m_watched.end();) {
-            if (!(stampOf(it->fd) == it->stamp))
+            if (!it->changed && now < it->nextLookNs) {
+                ++it;
+                continue;
+            }
+            if (!(stampOf(it->fd) == it->stamp)) {
                 it->changed = true;
+                it->changedAtNs = now;
+            }
+            bool done = false;
             if (it->changed) {
                 // Told each time what was written stands whole.
                 Opened opened;
                 opened.fd = it->fd;
-                const Read::Status status = lookAt(opened, it->limit, it->endsWhole, it->looks, false, true);
+                const Read::Status status = lookAt(opened, it->limit, it->endsWhole, it->looks, false);
                 opened.fd = -1;
                 if (status == Read::Status::Whole) {
                     if (opened.read.bytes != it->held) {
-                        told.append({it->path, it->held, opened.read.bytes});
+                        told.append({it->path, heldAsTold(*it), opened.read.bytes});
                         it->held = opened.read.bytes;
                     }
                     it->stamp = opened.read.stamp;
                     it->changed = false;
                 } else if (status == Read::Status::Refused) {
-                    it->untilNs = 0;
+                    done = true;
                 }
             }
-            // Watched on while a program holds it open for writing (it may write yet), or while
-            // what it wrote has not stood whole; never past kWatchHeldMs.
-            bool held = it->changed;
-            if (!held) {
-                const std::optional<bool> leased = takeLease(it->fd, Lease::Read);
-                if (leased && *leased)
-                    dropLease(it->fd);
-                held = leased && !*leased;
-            }
-            const qint64 end = it->untilNs + (held ? qint64(kWatchHeldMs - kWatchMs) * 1'000'000 : 0);
-            if (now >= end || it->untilNs == 0) {
+            if (!done && !it->changed)
+                done = nothingCanWrite(it->fd, it->stamp);
+            if (done) {
                 ::close(it->fd);
                 it = m_watched.erase(it);
-            } else {
-                ++it;
+                continue;
             }
+            // One that stood unchanged a while is looked at less often.
+            const bool quiet = now - it->changedAtNs > qint64(kWatchMs) * 1'000'000;
+            it->nextLookNs = now + qint64(quiet ? kLookSeldomMs : kLookEveryMs) * 1'000'000;
+            ++it;
         }
         if (m_watched.empty())
             m_timer.stop();

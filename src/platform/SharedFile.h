@@ -6,11 +6,15 @@
 //
 // Reading: a read counts only when it is known to be whole.
 //   - Where the system grants file leases, under a read lease: no program holds the file open for
-//     writing, and none can open it so until the read is done.
+//     writing, and none can open it so until the read is done. While a program holds it open for
+//     writing, no read is whole, however long it pauses.
 //   - Where it grants none (NFS, SMB, sshfs, a file of another user), once the file stood still: the
-//     same file, size and times over the read and for kSettleMs before it (kLongSettleMs when the
-//     file is empty or its last line has no end, as a write cut in the middle leaves it), or it is
-//     the very file this process put there last.
+//     same file, size and times over the read and for kSettleMs before it, or it is the very file
+//     this process put there last.
+//   - Either way, bytes that end where no finished writer ends them (a last line without its end,
+//     NUL bytes of a file made to its size before it is filled) count only once they stood still
+//     for kUnendedSettleMs, and an empty file once it stood still for kLongSettleMs: a writer that
+//     pauses inside a line, or one that empties the file and then writes, is waited for.
 //
 // Changing: an edit applies its change to a whole read and lands only on exactly what it read.
 //   1. Read the file whole.
@@ -22,9 +26,9 @@
 //      once (a second exchange) and the edit starts again at 1.
 //   5. Watch what the swap took out for a moment (kLingerMs): a program that opened it before the
 //      swap may still write into it. If one does, it is given back and the edit starts again.
-//   6. Landed. For kWatchMs more (while a program holds it open for writing, up to kWatchHeldMs),
-//      what the swap took out is watched still: what is written into it is handed on
-//      (LateWrites), for the owner of the file to put back or tell.
+//   6. Landed. What the swap took out is watched still, for as long as the program runs or something
+//      may write it: what is written into it is handed on (LateWrites), for the owner of the file
+//      to put back or tell.
 //   Where the file system cannot exchange two names, 4 is a rename over the file: what it replaced
 //   cannot be looked at, so the folder's events tell whether another program renamed a file over it
 //   in the instant before; the edit then says so (Edit::saveReplaced).
@@ -45,14 +49,16 @@
 
 namespace platform::shared {
 
-// Without leases: a file ending at a line end counts as whole once it stood still this long; an
-// empty one or one whose last line has no end, kLongSettleMs.
+// Without leases: a file ending at a line end counts as whole once it stood still this long.
 inline constexpr int kSettleMs = 100;
+// With or without leases: an empty file, once it stood still this long.
 inline constexpr int kLongSettleMs = 1000;
-// A program that holds the file open for writing longer than this without writing it (a shell's
-// ">>" whose command has not written yet, a program that keeps its file open) is waited for no
-// more: the file's standing still decides, as where there are no leases, and what that program
-// writes later into the file an edit's swap took out is put back (LateWrites).
+// With or without leases: bytes that end in the middle of a line or hold NUL bytes, once they
+// stood still this long. It covers a writer that pauses inside a line for up to this long (a
+// script whose output is cut every few KiB with work between, a download written as it comes);
+// an editor that saves without a final line end has its last line counted this long after.
+inline constexpr int kUnendedSettleMs = 15000;
+// hooks::faultHeldOpenExit only: a program held the file open this long without writing.
 inline constexpr int kHeldOpenMs = 1000;
 // An edit that gets no whole read or keeps meeting changes this long gives up.
 inline constexpr int kEditWaitMs = 4000;
@@ -61,12 +67,15 @@ inline constexpr int kEditWaitMs = 4000;
 // writing it).
 inline constexpr int kLingerLeasedMs = 10;
 inline constexpr int kLingerMs = 100;
-// How long after that the file taken out is still watched for late writes, and how long at most
-// while a program holds it open for writing.
+// What the swap took out is watched for late writes for as long as the program runs, unless it is
+// known that nothing can write it any more (no name leads to it and, under a lease, no program
+// holds it open). At most this many at once: beyond, the one unchanged longest goes.
+inline constexpr int kMostWatched = 256;
+// How often a file taken out is looked at: every kLookEveryMs, and every kLookSeldomMs once it
+// stood unchanged for kWatchMs.
+inline constexpr int kLookEveryMs = 50;
+inline constexpr int kLookSeldomMs = 1000;
 inline constexpr int kWatchMs = 5000;
-inline constexpr int kWatchHeldMs = 60000;
-// How many files taken out are watched at once at most (the oldest goes first).
-inline constexpr int kMostWatched = 32;
 
 // Which file a path led to and what it was at a moment.
 struct Stamp {
@@ -81,8 +90,9 @@ struct Stamp {
 };
 Stamp stampOf(int fd);
 
-// Whether bytes end where a writer that was not cut short would end them: the line files' rule is
-// a line end (or nothing at all). A file that does not is whole only after kLongSettleMs.
+// Whether bytes end where a writer that was not cut short would end them: the line files' rule is a
+// line end, and no NUL byte anywhere (a file made to its size first and not filled yet). Bytes
+// that do not are whole only after kUnendedSettleMs; empty ones after kLongSettleMs.
 using EndsWhole = std::function<bool(const QByteArray &bytes)>;
 bool endsAtLineEnd(const QByteArray &bytes);
 
@@ -130,6 +140,8 @@ using Change = std::function<std::optional<QByteArray>(const std::optional<QByte
 
 struct EditRules {
     qint64 limit = 0;
+    // How long the edit waits for a whole read before it gives up (0: kEditWaitMs).
+    int waitMs = 0;
     // A missing file is made (the change gets nullopt); else the edit answers Missing.
     bool createMissing = false;
     EndsWhole endsWhole = endsAtLineEnd;
@@ -173,17 +185,30 @@ struct Edit {
 Edit edit(const QString &path, const Change &change, const EditRules &rules);
 
 // Writes into a file an edit's swap took out, after the edit landed: told on the GUI thread each
-// time the file stands whole again, with what it held before and what it holds now.
+// time the file stands whole again, with what it held before and what it holds now. A file is
+// watched until nothing can write it any more (no name leads to it, and under a lease no program
+// holds it open for writing), for as long as the program runs where that cannot be known.
 class LateWrites : public QObject
 {
     Q_OBJECT
 public:
     static LateWrites &instance();
     // From any thread: watches the open file (the descriptor is taken over) that `path` held,
-    // holding `held` when it was taken out.
-    void watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole);
-    // Whether any file is watched still (for tests).
+    // holding `held` when it was taken out. `read`: bytes of the file's name that were no other
+    // program's writing either (what the edit read, for a new file of its own given back): what
+    // is told as held holds them too.
+    void watch(int fd, const QString &path, const QByteArray &held, qint64 limit, const EndsWhole &endsWhole,
+               const QByteArray &read = QByteArray());
+    // At the quit: looks once more at every file watched, waiting at most `waitMs` for one being
+    // written to stand whole, and tells what was written (on the calling thread, at once).
+    void lookOnceMore(int waitMs);
+    // Whether any file is watched still.
     bool isWatching() const;
+    // Whether something written into a file watched has not been told yet: it changed since its
+    // last whole read (for tests: once this is false, every late line has been handed on).
+    bool hasUntold() const;
+    // Stops watching every file (for tests: no watch of a test outlives it).
+    void forget();
 
 signals:
     void written(const QString &path, const QByteArray &held, const QByteArray &now);
@@ -196,13 +221,20 @@ private:
         int fd = -1;
         QString path;
         QByteArray held;
+        QByteArray read;
         qint64 limit = 0;
         EndsWhole endsWhole;
+        // The file at its last whole read, and when it last changed.
         Stamp stamp;
-        qint64 untilNs = 0;
+        qint64 changedAtNs = 0;
+        qint64 nextLookNs = 0;
         Looks looks;
         bool changed = false;
     };
+    // What a file watched is told to have held: what it held at its last whole read, and what the
+    // edit read where it is a new file of the edit's own.
+    static QByteArray heldAsTold(const Watched &watched);
+
     mutable QMutex m_mutex;
     std::vector<Watched> m_watched;
     QTimer m_timer;

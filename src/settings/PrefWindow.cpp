@@ -26,7 +26,8 @@ PrefWindow::PrefWindow()
     setFixedSize(size());
     settings::pressOnReturn(this, PushButton1());
     // There is no Cancel: Escape closes the window as its close box does (what the check boxes
-    // and pop-ups already stored stays, the sample text is applied only by OK).
+    // and pop-ups already stored stays, and an edited sample text is saved and kept as the
+    // default; only OK puts it into the main list as well).
     setClosesOnEscape(true);
 
     // Attached once every control holds its layout values, so creating them raises nothing.
@@ -85,7 +86,15 @@ void PrefWindow::Event_Open()
 
 void PrefWindow::Event_Close()
 {
+    // There is no Cancel: however the window closes (OK, Esc, its close box, the quit), a default
+    // sample text edited here is saved and is the program's from then on, as the file keeps it,
+    // so that the window opened again shows what its file holds and the program uses. A text
+    // not edited here is left as the program has it (another copy may have saved a new one).
+    const QString phrase = EditField1()->text();
+    const bool edited = phrase != m_opened.sampleText;
     savePrefs();
+    if (edited)
+        Preferences::instance().setDefaultSampleText(prefs::keptSampleText(phrase));
 }
 
 void PrefWindow::getPrefs()
@@ -201,7 +210,7 @@ void PrefWindow::PushButton1_Action()
                          this);
         return;
     }
-    Preferences::instance().setDefaultSampleText(phrase);
+    Preferences::instance().setDefaultSampleText(prefs::keptSampleText(phrase));
     // The main window's sample takes the phrase where it differs from it.
     if (sampleChanged)
         CatalogueState::instance().requestDefaultSample(phrase);
@@ -340,8 +349,7 @@ bool PrefWindow::savePrefs()
         break;
     }
     // What other copies saved since the file was last read here comes in with the save; the
-    // records set here stay as the window has them (a sample text closed without OK is the
-    // file's, not the setting's).
+    // records set here stay as the window has them (the sample text is set by the close).
     prefs::Held held;
     held.status = prefs::Held::Status::Read;
     held.records = set.read;

@@ -15,8 +15,8 @@ class Canvas;
 
 // The preferences window: the seven settings. Check boxes and pop-ups store their setting as
 // they change (the two filters re-list the main list at once); the default sample text is
-// stored by OK, which also applies it to the main list. However it closes, the window writes
-// the preference file when a preference changed there.
+// stored as the window closes, and OK also applies it to the main list. However it closes, the
+// window writes the preference file when a preference changed there.
 class PrefWindow : public platform::Window
 {
     Q_OBJECT

@@ -136,6 +136,11 @@ bool fitsRecord(const QString &text)
     return text.toUtf8().size() <= kLongestRecord;
 }
 
+QString keptSampleText(const QString &text)
+{
+    return platform::decodePString(platform::encodePString(storable(text)).mid(1));
+}
+
 QString unreadableReason()
 {
     return unreadable();

@@ -49,6 +49,9 @@ qint32 readDisplaySize(const QString &text);
 
 // Whether a text fits a record whole (its UTF-8 at most kLongestRecord bytes).
 bool fitsRecord(const QString &text);
+// A default sample text as the file keeps it and a start reads it back: each control character
+// but a tab a space, cut to kLongestRecord bytes at a character's end.
+QString keptSampleText(const QString &text);
 
 // What keeps the file's bytes from reading as the seven records: a record that runs past the
 // end of the file, one that holds bytes that are not text (control characters), or bytes after

@@ -1,6 +1,7 @@
 #include "shell/App.h"
 
 #include "display/DisplayWindow.h"
+#include "fonts/FirstPaintFonts.h"
 #include "fonts/FontconfigStart.h"
 #include "fonts/FontKit.h"
 #include "fonts/PlatformFontServices.h"
@@ -243,14 +244,19 @@ void App::Event_Open()
     // Every step below belongs to this splash: one still queued from a start whose splash has
     // gone (the tests start the program again and again) does nothing.
     const auto makeMainWindow = [this, splash] {
-        if (SplashWindow::existing() != splash || FontViewerWindow::existing() || isQuitting())
+        if (SplashWindow::existing() != splash)
             return;
+        if (FontViewerWindow::existing() || isQuitting()) {
+            splash->releaseClose();
+            return;
+        }
         // Made and listed (the listing breathes), then made ready to be drawn in a turn of
         // its own, so that neither holds the splash's wheel with the other. The splash stays
         // until then, should its time come meanwhile: the main window shows with its list.
-        splash->holdClose();
         QPointer<FontViewerWindow> main = FontViewerWindow::instance();
-        QTimer::singleShot(0, splash, [this, splash, main] {
+        // The fallback families its names call for are loaded first, a script at a time: their
+        // first loads would otherwise all come in its first paint.
+        fonts::FirstPaintFonts::prepare(main, splash, [this, splash, main] {
             // A splash whose time is up hands over at once: the show draws the window anyway.
             if (main && !isQuitting() && !splash->timeIsUp())
                 main->prepareFirstShow();
@@ -260,6 +266,10 @@ void App::Event_Open()
     // In a turn after the one the fonts' reading ends in (the interface font and the splash's
     // texts come in that one), so that the wheel turns between them.
     const auto prepareMainWindow = [splash, makeMainWindow] {
+        // The splash stays from here until the main window is made ready, even when its time
+        // is up as the fonts' reading ends (its texts then close it at once): it would
+        // otherwise make, list and draw the main window in that one turn.
+        splash->holdClose();
         fonts::FontconfigStart::instance().whenReady(splash, [splash, makeMainWindow] {
             QTimer::singleShot(0, splash, makeMainWindow);
         });

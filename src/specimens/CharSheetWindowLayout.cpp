@@ -11,7 +11,7 @@ const char *const CharSheetWindow::kSheetText =
     "ABCDEFGHIJKLMN\r"
     "OPQRSTUVWXYZ\r"
     "abcdefghijklmn\r"
-    "opqrustuvwxyz\r"
+    "opqrstuvwxyz\r"
     "`\u00A1\u2122\u00A3\u00A2\u221E\u00A7\u00B6\u2022\u00AA\u00BA\u2013\u2260\r"
     "\u0153\u2211\u00B4\u00AE\u2020\u00A5\u00A8\u02C6\u00F8\u03C0\u201C\u2018\u00AB\r"
     "\u00E5\u00DF\u0192\u00A9\u02D9\u2206\u00AC\u2026\u00E6\r"

@@ -626,7 +626,9 @@ void TestDisplayWindow::roomForInkOfFallbackGlyphs()
 void TestDisplayWindow::letterCase_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("steps"); // "upper", "lower", "off", "bold", "type:<text>", "set:<text>"
+    // "upper", "lower", "off", "bold", "type:<text>" (over the whole text), "add:<text>" (at its
+    // end), "set:<text>"
+    QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("expected");
     QTest::newRow("uppercase") << "Mixed Case" << QStringList{"upper"} << "MIXED CASE";
     QTest::newRow("lowercase") << "Mixed Case" << QStringList{"lower"} << "mixed case";
@@ -637,6 +639,12 @@ void TestDisplayWindow::letterCase_data()
         << "Mixed" << QStringList{"upper", "type:New Words"} << "New Words";
     QTest::newRow("what is typed after upper is what off restores")
         << "Mixed" << QStringList{"upper", "type:New Words", "lower", "off"} << "New Words";
+    QTest::newRow("typed after upper, the rest keeps the case it was typed in")
+        << "Hello World" << QStringList{"upper", "add:abc", "off"} << "Hello Worldabc";
+    QTest::newRow("typed after upper, then lower and off")
+        << "Hello World" << QStringList{"upper", "add:abc", "lower", "off"} << "Hello Worldabc";
+    QTest::newRow("a letter that grows in capitals comes back")
+        << QStringLiteral(u"Straße") << QStringList{"upper", "add:n", "off"} << QStringLiteral(u"Straßen");
     QTest::newRow("a text set while upper is shown as set, and restored")
         << "Mixed" << QStringList{"upper", "set:Set Text", "lower", "off"} << "Set Text";
     QTest::newRow("a style change is no new text") << "Mixed Case" << QStringList{"upper", "bold", "off"}
@@ -662,6 +670,11 @@ void TestDisplayWindow::letterCase()
             clickStrip(d->Canvas3(), QPoint(10, 10));
         else if (step.startsWith(QLatin1String("type:")))
             type(step.mid(5));
+        else if (step.startsWith(QLatin1String("add:"))) {
+            d->EditField1()->setFocus();
+            d->EditField1()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(d->EditField1(), step.mid(4));
+        }
         else if (step.startsWith(QLatin1String("set:")))
             d->setDisplayText(step.mid(4));
     }

@@ -10,6 +10,7 @@
 #include "platform/Listbox.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
+#include "support/FileBytes.h"
 #include "support/FileSystems.h"
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
@@ -40,9 +41,7 @@ QString fileName()
 
 void writeFile(const QByteArray &content)
 {
-    QFile file(fileName());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
+    QVERIFY(testsupport::writeBytes(fileName(), content));
 }
 
 QByteArray readFile()
@@ -162,7 +161,6 @@ void TestFavorites::fileRoundTrip()
     if (!file.isNull())
         writeFile(file);
     favoritesWindow::instance()->bringUp();
-    // A file just written that does not end at a line end is read once it stood still a while.
     QTRY_COMPARE(rows(), listed);
     for (const QString &phrase : added)
         add(phrase);

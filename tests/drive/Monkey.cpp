@@ -90,13 +90,8 @@ bool usable(const QWidget *w)
 QByteArray recordsLine(const QString &sampleSize, bool nestedFolders, bool checkForNewVersion,
                        const QString &sampleText, qint32 displaySize, bool filterStyles, bool filterChars)
 {
-    QByteArray text = sampleText.toUtf8();
-    if (text.size() > prefs::kLongestRecord) {
-        int cut = prefs::kLongestRecord;
-        while (cut > 0 && (uchar(text.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        text.truncate(cut);
-    }
+    // As the file keeps it.
+    const QByteArray text = prefs::keptSampleText(sampleText).toUtf8();
     auto flag = [](bool on) { return on ? QByteArray("true") : QByteArray("false"); };
     return "sampleSize=" + prefs::readSampleSize(sampleSize).toUtf8().toPercentEncoding() + " nestedFolders="
            + flag(nestedFolders) + " checkForNewVersion=" + flag(checkForNewVersion) + " sampleText="

@@ -181,8 +181,8 @@ private:
 };
 
 // The preference file's seven records as one line, in the file's order, each as the file keeps
-// it (a sample size and a display size as a start reads them, the sample text cut to what the
-// file holds).
+// it (a sample size and a display size as a start reads them, the sample text with its control
+// characters as spaces, cut to what the file holds).
 QByteArray recordsLine(const QString &sampleSize, bool nestedFolders, bool checkForNewVersion,
                        const QString &sampleText, qint32 displaySize, bool filterStyles, bool filterChars);
 

@@ -48,6 +48,7 @@
 #include "bench/BenchFonts.h"
 #include "support/FontMaker.h"
 
+#include "platform/ProgramEnd.h"
 #include "platform/QuitSignals.h"
 #include "settings/PreferenceFile.h"
 #include "settings/Preferences.h"
@@ -196,7 +197,8 @@ int childMain(int argc, char **argv)
     monkey.finish();
     std::printf("EXIT %d\n", code);
     std::fflush(stdout);
-    return code;
+    // As the program's main ends.
+    return platform::ProgramEnd::finish(code);
 }
 
 // --------------------------------------------------------------------------------- the parent
@@ -453,15 +455,6 @@ struct PrefsTold {
         }
     }
 };
-
-// A line of settings without its sample text: the window stores the text as the program's only
-// on OK, while its save writes what the field holds however it closes.
-QByteArray withoutSampleText(const QByteArray &records)
-{
-    QList<QByteArray> fields = records.split(' ');
-    fields.removeIf([](const QByteArray &field) { return field.startsWith("sampleText="); });
-    return fields.join(' ');
-}
 
 // The settings the preference file gives a start, read as the program's start reads it.
 QByteArray preferencesAsAStartReads(const QString &path)
@@ -798,7 +791,8 @@ bool Driver::checkPreferences(const Plan &plan, bool shown, const PrefsTold &tol
         after = {told.committed};
     if (!told.closing.isEmpty() && !after.isEmpty() && !after.contains(told.closing))
         after << told.closing;
-    if (!told.held.isEmpty() && after.size() == 1 && withoutSampleText(told.held) != withoutSampleText(after.first())) {
+    // The sample text too: the window's close keeps what it saved as the program's default.
+    if (!told.held.isEmpty() && after.size() == 1 && told.held != after.first()) {
         fail(plan, 0, QStringLiteral("the program held other settings at its quit than its preferences window saved: it "
                                      "held\n    %1\n  and saved (or read, with no save)\n    %2")
                           .arg(QString::fromUtf8(told.held), QString::fromUtf8(after.first())), errors);

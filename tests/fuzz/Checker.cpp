@@ -21,9 +21,26 @@ qint64 ns(const QJsonObject &event, const char *key)
     return event.value(QLatin1String(key)).toString().toLongLong();
 }
 
+// A line as the evidence shows it: bytes below a space as \0 (a NUL) or \xNN, a run of NUL bytes
+// as \0{count}.
 QString quoted(const QByteArray &line)
 {
-    return QLatin1Char('"') + QString::fromLatin1(line) + QLatin1Char('"');
+    QString text;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char byte = line.at(at);
+        if (byte == '\0') {
+            qsizetype run = 1;
+            while (at + run < line.size() && line.at(at + run) == '\0')
+                ++run;
+            text += run > 3 ? QStringLiteral("\\0{%1}").arg(run) : QStringLiteral("\\0").repeated(int(run));
+            at += run - 1;
+        } else if (uchar(byte) < 0x20) {
+            text += QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+        } else {
+            text += QLatin1Char(byte);
+        }
+    }
+    return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // How long after a change of Quillory's an undoing save must be told.
@@ -31,8 +48,11 @@ constexpr qint64 kUndoWindowNs = qint64(GroupStore::kWatchMs) * 1'000'000;
 // How long the program may take to tell an undone change once it is in the file (the watcher
 // waits for a burst of changes to settle, and for a whole read).
 constexpr qint64 kTellLagNs = 2'000'000'000;
-// How late a notice may come after the state that showed the change undone.
+// How late a notice may come after the state that showed the change undone, once the group could
+// be read whole: the program tells it at its first whole read, and while the writers keep the
+// group in the middle of a write (a slow writer pauses for seconds inside a line), none comes.
 constexpr qint64 kNoticeLateNs = 10'000'000'000;
+constexpr qint64 kQuietNs = 1'000'000'000;
 
 } // namespace
 
@@ -54,6 +74,10 @@ QString Checker::WriterOp::describe() const
         text += QStringLiteral(" adding ") + quoted(added);
     if (!removed.isEmpty())
         text += QStringLiteral(" removing ") + quoted(removed);
+    if (!longPause.isEmpty())
+        text += QStringLiteral(", pausing ") + longPause;
+    if (hasInto && !into)
+        text += QStringLiteral(", into a file that was no longer the group's");
     if (!ok)
         text += QStringLiteral(" (failed: ") + error + QLatin1Char(')');
     return text;
@@ -108,6 +132,17 @@ bool Checker::load()
             }
             op.added = EventLog::bytes(event.value(QStringLiteral("added")).toString());
             op.removed = EventLog::bytes(event.value(QStringLiteral("removed")).toString());
+            op.hasInto = event.contains(QStringLiteral("into"));
+            op.into = event.value(QStringLiteral("into")).toBool(true);
+            op.file = event.value(QStringLiteral("file")).toString().toLatin1();
+            op.heldSince = ns(event, "heldSince");
+            if (event.contains(QStringLiteral("long"))) {
+                const QJsonObject pause = event.value(QStringLiteral("long")).toObject();
+                op.longPause = QStringLiteral("%1 ms %2 (byte %3)")
+                                   .arg(pause.value(QStringLiteral("ms")).toInt())
+                                   .arg(pause.value(QStringLiteral("where")).toString())
+                                   .arg(pause.value(QStringLiteral("at")).toInt());
+            }
             m_ops << op;
         }
     }
@@ -163,8 +198,19 @@ bool Checker::load()
                 view.content = lines::Summary::fromJson(event.value(QStringLiteral("content")).toObject());
                 view.why = event.value(QStringLiteral("why")).toString();
                 m_views << view;
+            } else if (event.contains(QStringLiteral("lateWrites"))) {
+                Late late;
+                late.c = c;
+                late.t = ns(event, "t");
+                late.group = event.value(QStringLiteral("lateWrites")).toString();
+                for (const QJsonValue &line : event.value(QStringLiteral("lines")).toArray())
+                    late.lines << line.toString().toLatin1();
+                m_lates << late;
             } else if (event.contains(QStringLiteral("lastLook"))) {
                 lastLook = true;
+                const qint64 t = ns(event, "lastLook");
+                if (m_quitBegan == 0 || t < m_quitBegan)
+                    m_quitBegan = t;
             }
         }
         if (!events.isEmpty() && !lastLook)
@@ -178,13 +224,31 @@ bool Checker::load()
     bool anyFinal = false;
     for (const QJsonObject &event : EventLog::read(logs + QStringLiteral("/final.log"))) {
         const QString group = event.value(QStringLiteral("group")).toString();
-        m_states[group] << State{ns(event, "t"), QStringLiteral("the file as the run left it"), group,
+        const State state{ns(event, "t"), QStringLiteral("the file as the copies left it"), group,
+                          lines::Summary::fromJson(event.value(QStringLiteral("content")).toObject())};
+        m_states[group] << state;
+        m_copiesLeft.insert(group, state);
+        m_copiesLeftFile.insert(group, event.value(QStringLiteral("file")).toString().toLatin1());
+    }
+    for (const QJsonObject &event : EventLog::read(logs + QStringLiteral("/end.log"))) {
+        const QString group = event.value(QStringLiteral("group")).toString();
+        m_states[group] << State{ns(event, "t"), QStringLiteral("the file at the end"), group,
                                  lines::Summary::fromJson(event.value(QStringLiteral("content")).toObject())};
         anyFinal = true;
+    }
+    for (const QJsonObject &event : EventLog::read(logs + QStringLiteral("/conductor.log"))) {
+        if (event.contains(QStringLiteral("copiesGone")))
+            m_copiesGone = ns(event, "copiesGone");
     }
     for (QList<State> &states : m_states)
         std::stable_sort(states.begin(), states.end(), [](const State &a, const State &b) { return a.t < b.t; });
     return anyFinal;
+}
+
+const Checker::State *Checker::copiesLeft(const QString &group) const
+{
+    const auto state = m_copiesLeft.constFind(group);
+    return state == m_copiesLeft.constEnd() ? nullptr : &*state;
 }
 
 const Checker::State *Checker::finalState(const QString &group) const
@@ -197,6 +261,8 @@ const Checker::State *Checker::finalState(const QString &group) const
 
 QString Checker::badLine(const QByteArray &line) const
 {
+    if (line.contains('\0'))
+        return QStringLiteral("NUL bytes: a file made to its size, read before it was filled");
     if (const auto token = lines::parseToken(m_plan.seed, line)) {
         if (token->writer == lines::kSetupWriter)
             return QStringLiteral("a line of another group");
@@ -238,6 +304,17 @@ QStringList Checker::between(const QString &group, qint64 from, qint64 to) const
     for (const WriterOp &op : m_ops) {
         if (op.group == group && op.te >= from && op.tl <= to)
             happened << QStringLiteral("  %1-%2: %3 (read at %4, wrote from %5)").arg(at(op.tl), at(op.te), op.describe(), at(op.tr), at(op.tw));
+    }
+    for (const Late &late : m_lates) {
+        if (late.group == group && late.t >= from && late.t <= to) {
+            QStringList shown;
+            for (const QByteArray &line : late.lines)
+                shown << quoted(line);
+            happened << QStringLiteral("  %1: c%2 learnt of lines written into a file an edit took out, to put back: %3")
+                            .arg(at(late.t))
+                            .arg(late.c)
+                            .arg(shown.isEmpty() ? QStringLiteral("none new") : shown.join(QStringLiteral(", ")));
+        }
     }
     for (const Notice &notice : m_notices) {
         if (notice.t >= from && notice.t <= to)
@@ -313,6 +390,30 @@ void Checker::checkLimit(QList<Broken> &broken) const
     }
 }
 
+bool Checker::heldOpenBy(const QString &group, qint64 t) const
+{
+    return m_plan.leases && std::any_of(m_ops.cbegin(), m_ops.cend(), [&](const WriterOp &op) {
+        return op.group == group && op.heldSince > 0 && op.heldSince <= t;
+    });
+}
+
+qint64 Checker::quietFrom(const QString &group, qint64 t, qint64 quiet) const
+{
+    QList<std::pair<qint64, qint64>> writing;
+    for (const WriterOp &op : m_ops) {
+        if (op.group == group && op.te >= t)
+            writing << std::make_pair(op.tw, op.te);
+    }
+    std::sort(writing.begin(), writing.end());
+    qint64 from = t;
+    for (const auto &[begin, end] : std::as_const(writing)) {
+        if (begin - from >= quiet)
+            break;
+        from = std::max(from, end);
+    }
+    return from;
+}
+
 bool Checker::toldLost(const QString &group, const QByteArray &line, qint64 from, qint64 to) const
 {
     for (const Notice &notice : m_notices) {
@@ -324,6 +425,17 @@ bool Checker::toldLost(const QString &group, const QByteArray &line, qint64 from
             return true;
     }
     return false;
+}
+
+bool Checker::beyondReach(const WriterOp &op) const
+{
+    // Without file leases nothing tells a copy that a program holds the file open for writing: an
+    // edit may take out the file it holds (what it writes there later is put back for as long as
+    // a copy runs). What it writes into that file once the copies quit, no copy can see: the quit
+    // takes a last look, and what comes after it (while the copy ends) is out of reach. With
+    // leases, an edit never takes out a file a program holds open, and nothing is excused.
+    const qint64 quit = m_quitBegan > 0 ? m_quitBegan : m_copiesGone;
+    return !m_plan.leases && quit > 0 && op.tw >= quit && op.hasInto && !op.into;
 }
 
 void Checker::checkKept(QList<Broken> &broken) const
@@ -348,7 +460,7 @@ void Checker::checkKept(QList<Broken> &broken) const
         for (const WriterOp &op : m_ops) {
             if (op.group != group || !op.ok || op.added.isEmpty() || held.contains(op.added))
                 continue;
-            if (m_removedBy.contains(op.added))
+            if (m_removedBy.contains(op.added) || beyondReach(op))
                 continue;
             if (last->content.exists)
                 lost << Lost{op.added, op.tw, &op};
@@ -378,6 +490,27 @@ void Checker::checkKept(QList<Broken> &broken) const
                          {}};
             if (line.op)
                 fault.evidence << QStringLiteral("written by %1, %2-%3").arg(line.op->describe(), at(line.op->tw), at(line.op->te));
+            if (line.op && m_copiesGone > 0 && line.op->tw >= m_copiesGone)
+                fault.evidence << QStringLiteral("written after every copy quit (at %1)%2")
+                                      .arg(at(m_copiesGone),
+                                           line.op->hasInto && !line.op->into
+                                               ? QStringLiteral(", into a file an edit's swap took out while the writer held it open: with "
+                                                                "leases, no edit may take out a file another program holds open")
+                                               : QString());
+            for (const Late &late : m_lates) {
+                if (late.group != group || !late.lines.contains(line.line))
+                    continue;
+                fault.evidence << QStringLiteral("c%1 learnt at %2 that it was written into a file an edit took out, and puts such "
+                                                 "lines back at the group's end")
+                                      .arg(late.c)
+                                      .arg(at(late.t));
+                // A writer that read the group before the put-back could land and wrote it after.
+                for (const WriterOp &op : m_ops) {
+                    if (op.group == group && op.ok && op.wroteWhole && op.tr <= late.t && op.te > late.t && !op.wrote.contains(line.line))
+                        fault.evidence << QStringLiteral("then %1 saved the group from its read at %2, without it, at %3")
+                                              .arg(op.describe(), at(op.tr), at(op.te));
+                }
+            }
             if (heldIn)
                 fault.evidence << QStringLiteral("last held in ") + describe(*heldIn);
             if (lackedIn)
@@ -426,6 +559,17 @@ void Checker::checkTold(QList<Broken> &broken) const
         const QList<State> &states = m_states.value(edit.group);
         for (const QString &family : edit.families) {
             const QByteArray line = family.toLatin1();
+            // An edit that changed other families answers Ok too: a family the copy's views showed
+            // as already done before it (removed, or added) was not changed by it, and the program
+            // notes no change of it. (A writer that read the group seconds before may put back an
+            // older removal of the copy's, beyond the seconds in which it must be told.)
+            const View *seen = nullptr;
+            for (const View &view : m_views) {
+                if (view.c == edit.c && view.group == edit.group && view.t < edit.t0 && !view.source.startsWith(QLatin1String("final")))
+                    seen = &view;
+            }
+            if (seen && seen->content.exists && seen->content.lines.contains(line) == add)
+                continue;
             // The next edit of the copy that changes the family back (a remove after an add, an add
             // after a remove) ends the watch.
             qint64 until = std::numeric_limits<qint64>::max();
@@ -476,11 +620,16 @@ void Checker::checkTold(QList<Broken> &broken) const
             }
             if (undoneAt - edit.t1 > kUndoWindowNs)
                 continue;
+            // With leases, no read of a group that a program holds open for writing is whole: an
+            // undoing while the long-lived appender held the group open, as it does to the copies'
+            // quit, cannot be seen (DEVELOPERS.md, what no protocol can do).
+            if (heldOpenBy(edit.group, undone->t))
+                continue;
             const bool told = std::any_of(m_notices.cbegin(), m_notices.cend(), [&](const Notice &notice) {
                 return notice.c == edit.c && notice.kind == QLatin1String("Undone") && notice.added == add
                     && notice.group.compare(edit.group, Qt::CaseInsensitive) == 0
                     && (notice.names.contains(family) || notice.unnamed > 0)
-                    && notice.t >= edit.t0 && notice.t <= undone->t + kNoticeLateNs;
+                    && notice.t >= edit.t0 && notice.t <= quietFrom(edit.group, undone->t, kQuietNs) + kQuietNs + kNoticeLateNs;
             });
             if (told)
                 continue;
@@ -566,21 +715,85 @@ void Checker::checkViews(QList<Broken> &broken) const
         fault.evidence << QStringLiteral("meanwhile:") << between(view.group, before ? before->t : m_start, view.t);
         broken << fault;
     }
-    // The last look of each copy's views once every writer has ended shows the file as it is.
+    // The last look of each copy's views once every writer's operations have ended shows the file
+    // as the copies left it. With leases, no read of a file that a program holds open for writing
+    // is whole: a view of a group the long-lived appender held open then shows its last whole
+    // read. The appender opens the group again at once when another writer replaced it, so the
+    // group may have stood open since its first opening: the view then holds whole lines, each of
+    // them in the group from then on, and every one of the first lines.
     for (const View &view : m_views) {
         if (!view.source.startsWith(QLatin1String("final")))
             continue;
-        const State *last = finalState(view.group);
+        const State *last = copiesLeft(view.group);
         if (!last || last->content.sameContent(view.content))
             continue;
+        const QByteArray leftFile = m_copiesLeftFile.value(view.group);
+        const bool held = m_plan.leases && !leftFile.isEmpty() && std::any_of(m_ops.cbegin(), m_ops.cend(), [&](const WriterOp &op) {
+            return op.group == view.group && op.heldSince > 0 && op.file == leftFile;
+        });
+        qint64 heldSince = 0;
+        for (const WriterOp &op : m_ops) {
+            if (held && op.group == view.group && op.heldSince > 0 && (heldSince == 0 || op.heldSince < heldSince))
+                heldSince = op.heldSince;
+        }
+        if (heldSince > 0 && view.content.exists) {
+            // The watcher reads a group a moment after it changed: its last whole read may be a
+            // little older than the opening.
+            constexpr qint64 kReadLagNs = 1'000'000'000;
+            QSet<QByteArray> then;
+            const State *before = nullptr;
+            for (const State &state : m_states.value(view.group)) {
+                if (state.t > last->t)
+                    break;
+                if (state.t < heldSince - kReadLagNs) {
+                    before = &state;
+                    continue;
+                }
+                then.unite(QSet<QByteArray>(state.content.lines.cbegin(), state.content.lines.cend()));
+            }
+            if (before)
+                then.unite(QSet<QByteArray>(before->content.lines.cbegin(), before->content.lines.cend()));
+            // The copies' own edits that landed meanwhile are whole reads of their own.
+            for (const Edit &edit : m_edits) {
+                if (edit.group == view.group && edit.result == QLatin1String("Ok") && edit.call == QLatin1String("add")
+                    && edit.t1 >= heldSince - kReadLagNs) {
+                    for (const QString &family : edit.families)
+                        then.insert(family.toLatin1());
+                }
+            }
+            QSet<QByteArray> seen;
+            bool whole = !view.content.isEmpty() && view.content.firstRepeated.isEmpty()
+                && view.content.firstHeld == last->content.firstHeld;
+            for (const QByteArray &line : view.content.lines) {
+                whole = whole && badLine(line).isEmpty() && !seen.contains(line) && then.contains(line);
+                seen.insert(line);
+            }
+            if (whole)
+                continue;
+        }
         // A file the program must not read (past the limit) is shown as unreadable.
         if (!view.content.exists && last->content.size > groupfiles::kMaxGroupFileSize)
             continue;
         QStringList difference;
         const QSet<QByteArray> shown(view.content.lines.cbegin(), view.content.lines.cend());
         const QSet<QByteArray> file(last->content.lines.cbegin(), last->content.lines.cend());
+        // Lines another program wrote into a file an edit took out, put back by a copy's quit after
+        // the views' last look, or by a copy a moment before it: a long-lived appender that writes
+        // on past the quit leaves the watcher never quiet, and the last look is taken while it may
+        // not have told the last put-back yet.
+        constexpr qint64 kPutBackTellNs = 1'000'000'000;
+        QSet<QByteArray> putBackAtQuit;
+        for (const Late &late : m_lates) {
+            if (late.group == view.group && late.t > view.t - kPutBackTellNs)
+                putBackAtQuit.unite(QSet<QByteArray>(late.lines.cbegin(), late.lines.cend()));
+        }
+        bool excused = false;
         for (const QByteArray &line : last->content.lines) {
-            if (!shown.contains(line))
+            if (shown.contains(line))
+                continue;
+            if (putBackAtQuit.contains(line))
+                excused = true;
+            else
                 difference << QStringLiteral("lacks ") + quoted(line);
         }
         for (const QByteArray &line : view.content.lines) {
@@ -589,6 +802,8 @@ void Checker::checkViews(QList<Broken> &broken) const
         }
         if (view.content.firstHeld != last->content.firstHeld)
             difference << QStringLiteral("shows %1 of the first lines, the file %2").arg(view.content.firstHeld).arg(last->content.firstHeld);
+        if (difference.isEmpty() && excused)
+            continue;
         if (difference.isEmpty())
             difference << QStringLiteral("another order");
         broken << Broken{5, view.t,
@@ -644,7 +859,21 @@ QStringList Checker::tally() const
     int states = 0;
     for (const QList<State> &list : m_states)
         states += int(list.size());
+    int longPauses = 0;
+    int afterQuit = 0;
+    int afterQuitOut = 0;
+    for (const WriterOp &op : m_ops) {
+        longPauses += op.longPause.isEmpty() ? 0 : 1;
+        if (m_copiesGone > 0 && op.tw >= m_copiesGone) {
+            ++afterQuit;
+            afterQuitOut += op.hasInto && !op.into ? 1 : 0;
+        }
+    }
     return {QStringLiteral("writers: %1 operations (%2 failed): %3").arg(m_ops.size()).arg(failed).arg(kindText.join(QStringLiteral(", "))),
+            QStringLiteral("pauses of seconds: %1; lines written after every copy quit: %2 (%3 into a file an edit took out)")
+                .arg(longPauses)
+                .arg(afterQuit)
+                .arg(afterQuitOut),
             QStringLiteral("copies: %1 edits: %2").arg(m_edits.size()).arg(resultText.join(QStringLiteral(", "))),
             QStringLiteral("notices: %1; views logged: %2; whole states of the groups compared: %3")
                 .arg(noticeText.isEmpty() ? QStringLiteral("none") : noticeText.join(QStringLiteral(", ")))

@@ -7,11 +7,16 @@
 //      add itself.
 //   2. Quillory never writes a group past the limit.
 //   3. A line another program had in the file stays there unless that program removed it, or
-//      the program told it lost.
+//      the program told it lost; a line written after every copy quit is in the file at the end.
+//      Without file leases, a line that a program holding the file open wrote after every copy
+//      quit into a file an edit's swap took out is beyond any copy's reach, and only that is
+//      excused.
 //   4. Every change of Quillory's that another program's save undid within the next seconds is
 //      told once, naming the family and the group; every refusal names the file and the reason.
 //   5. The views show only whole reads, follow a group that disappears and comes back, and never
-//      show a group as empty that is not.
+//      show a group as empty that is not; their last look shows each group as the copies left it
+//      (with leases, a group that a program still held open for writing as its last whole read).
+// A line with NUL bytes (a file made to its size and not filled yet, read as whole) is a piece.
 
 #include "fuzz/FuzzPlan.h"
 #include "fuzz/Lines.h"
@@ -59,6 +64,14 @@ private:
         QByteArray added;
         QByteArray removed;
         QString error;
+        // Whether the file it wrote into was still the group's at the end of its write, and which
+        // file that was; since when the long-lived appender held it open.
+        bool hasInto = false;
+        bool into = true;
+        QByteArray file;
+        qint64 heldSince = 0;
+        // Its pause of seconds, in words ("" when none).
+        QString longPause;
         QString describe() const;
     };
     struct Edit {
@@ -86,6 +99,13 @@ private:
         // Names the message left unnamed: any family of the group may be among them.
         int unnamed = 0;
     };
+    // Lines another program wrote into a file an edit's swap took out, as a copy learnt them.
+    struct Late {
+        int c = 0;
+        qint64 t = 0;
+        QString group;
+        QList<QByteArray> lines;
+    };
     struct View {
         int c = 0;
         qint64 t = 0;
@@ -112,8 +132,19 @@ private:
     // What happened to the group between two times: the copies' edits and the writers' operations.
     QStringList between(const QString &group, qint64 from, qint64 to) const;
     QString describe(const State &state) const;
+    // The file at the end (after every writer ended) and as the copies left it.
     const State *finalState(const QString &group) const;
+    const State *copiesLeft(const QString &group) const;
+    // Whether a line of the writer's operation that is not in the file at the end is beyond any
+    // copy's reach (see checkKept).
+    bool beyondReach(const WriterOp &op) const;
     bool toldLost(const QString &group, const QByteArray &line, qint64 from, qint64 to) const;
+    // The first moment from `t` on when no outside writer wrote the group for `quiet` (a read of
+    // it can be whole then, however long the writers paused inside their writes before).
+    // Whether, with leases, the long-lived appender held the group open for writing from before t
+    // (it holds it on to the copies' quit).
+    bool heldOpenBy(const QString &group, qint64 t) const;
+    qint64 quietFrom(const QString &group, qint64 t, qint64 quiet) const;
 
     FuzzPlan m_plan;
     qint64 m_start = 0;
@@ -121,7 +152,13 @@ private:
     QList<Edit> m_edits;
     QList<Notice> m_notices;
     QList<View> m_views;
+    QList<Late> m_lates;
     QHash<QString, QList<State>> m_states;
+    QHash<QString, State> m_copiesLeft;
+    QHash<QString, QByteArray> m_copiesLeftFile;
+    qint64 m_copiesGone = 0;
+    // When the first copy began its quit (its last look).
+    qint64 m_quitBegan = 0;
     QHash<QByteArray, const WriterOp *> m_addedBy;
     QHash<QByteArray, const WriterOp *> m_removedBy;
     QStringList m_problems;

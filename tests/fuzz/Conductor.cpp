@@ -22,6 +22,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,10 +140,10 @@ void Conductor::sample(bool withNear)
         keep(group, lines::missingGroup());
 }
 
-void Conductor::takeFinal()
+void Conductor::take(const QString &logName)
 {
     EventLog log;
-    log.open(m_plan.logs + QStringLiteral("/final.log"));
+    log.open(m_plan.logs + QLatin1Char('/') + logName);
     for (const QString &group : m_plan.allGroups()) {
         QByteArray bytes;
         bool exists = false;
@@ -157,6 +158,9 @@ void Conductor::takeFinal()
         event[QStringLiteral("group")] = group;
         event[QStringLiteral("t")] = QString::number(nowNs());
         event[QStringLiteral("content")] = summary.toJson();
+        struct stat info {};
+        if (::stat(QFile::encodeName(m_plan.groupPath(group)).constData(), &info) == 0)
+            event[QStringLiteral("file")] = QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
         log.write(event);
     }
 }
@@ -224,13 +228,10 @@ int Conductor::run()
     } else {
         problems << QStringLiteral("the copies did not start");
     }
-    // The writers work; the groups are sampled meanwhile.
+    // The writers work; the groups are sampled meanwhile. A writer whose operations are over may
+    // still hold a group open (the long-lived appender), and ends only after the copies.
     std::vector<bool> writerEnded(writers.size(), false);
-    int round = 0;
-    // Without writers the copies edit alone for the run's seconds.
-    const qint64 alone = m_plan.writers == 0 ? nowNs() + qint64(m_plan.seconds) * 1'000'000'000 : 0;
-    while ((std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; }) || nowNs() < alone)
-           && !g_stopAsked) {
+    const auto reapWriters = [&] {
         for (size_t i = 0; i < writers.size(); ++i) {
             int status = 0;
             if (!writerEnded[i] && (writers[i] < 0 || ended(writers[i], &status))) {
@@ -239,16 +240,29 @@ int Conductor::run()
                     problems << QStringLiteral("writer %1 %2").arg(i + 1).arg(writers[i] < 0 ? QStringLiteral("could not be started") : exitText(status));
             }
         }
+    };
+    const auto operating = [&] {
+        for (size_t i = 0; i < writers.size(); ++i) {
+            if (!writerEnded[i] && !QFile::exists(QStringLiteral("%1/writer-%2.done").arg(m_plan.logs).arg(i + 1)))
+                return true;
+        }
+        return false;
+    };
+    int round = 0;
+    // Without writers the copies edit alone for the run's seconds.
+    const qint64 alone = m_plan.writers == 0 ? nowNs() + qint64(m_plan.seconds) * 1'000'000'000 : 0;
+    while ((operating() || nowNs() < alone) && !g_stopAsked) {
+        reapWriters();
         reapCopies();
         sample(round++ % 8 == 0);
         sleepMs(50 + int(nowNs() % 100));
     }
-    // The copies end their last edit; then the files are taken as the run left them, and the
-    // copies' views take their last look.
+    // The copies end their last edit and take their last look, and quit.
     QFile(m_plan.stopEdits).open(QIODevice::WriteOnly);
     waited = nowNs();
     while (!allThere(QStringLiteral("idle")) && nowNs() - waited < kCopyWaitNs && !g_stopAsked) {
         reapCopies();
+        reapWriters();
         if (std::all_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }))
             break;
         sample(round++ % 8 == 0);
@@ -257,22 +271,13 @@ int Conductor::run()
     if (!allThere(QStringLiteral("idle")))
         problems << QStringLiteral("a copy did not end its last edit within %1 s").arg(kCopyWaitNs / 1'000'000'000);
     sample(true);
-    takeFinal();
     QFile(m_plan.finalLook).open(QIODevice::WriteOnly);
     waited = nowNs();
     while (!std::all_of(copyEnded.cbegin(), copyEnded.cend(), [](bool e) { return e; }) && nowNs() - waited < kCopyWaitNs
            && !g_stopAsked) {
         reapCopies();
+        reapWriters();
         sleepMs(50);
-    }
-    if (g_stopAsked) {
-        for (size_t i = 0; i < writers.size(); ++i) {
-            if (!writerEnded[i] && writers[i] > 0) {
-                ::kill(writers[i], SIGKILL);
-                int status = 0;
-                ::waitpid(writers[i], &status, 0);
-            }
-        }
     }
     for (size_t i = 0; i < copies.size(); ++i) {
         if (!copyEnded[i] && copies[i] > 0) {
@@ -280,8 +285,38 @@ int Conductor::run()
             ::kill(copies[i], SIGKILL);
             int status = 0;
             ::waitpid(copies[i], &status, 0);
+            copyEnded[i] = true;
         }
     }
+    // The files as the copies left them (what their last look must show); then the writers that
+    // still hold a group open write on, and the files are taken once more at the end.
+    take(QStringLiteral("final.log"));
+    {
+        EventLog log;
+        log.open(m_plan.logs + QStringLiteral("/conductor.log"));
+        QJsonObject event;
+        event[QStringLiteral("copiesGone")] = QString::number(nowNs());
+        log.write(event);
+    }
+    QFile(m_plan.copiesGone).open(QIODevice::WriteOnly);
+    waited = nowNs();
+    while (std::any_of(writerEnded.cbegin(), writerEnded.cend(), [](bool e) { return !e; }) && nowNs() - waited < kCopyWaitNs
+           && !g_stopAsked) {
+        reapWriters();
+        sample(round++ % 8 == 0);
+        sleepMs(50);
+    }
+    for (size_t i = 0; i < writers.size(); ++i) {
+        if (!writerEnded[i] && writers[i] > 0) {
+            if (!g_stopAsked)
+                problems << QStringLiteral("writer %1 did not end; it was killed").arg(i + 1);
+            ::kill(writers[i], SIGKILL);
+            int status = 0;
+            ::waitpid(writers[i], &status, 0);
+            writerEnded[i] = true;
+        }
+    }
+    take(QStringLiteral("end.log"));
 
     if (g_stopAsked) {
         std::printf("writerfuzz: stopped: seed %llu\n", (unsigned long long)m_plan.seed);
@@ -336,8 +371,7 @@ int Conductor::run()
             std::printf("  [%d] %s: %s\n", fault.property, qPrintable(checker.at(fault.t)), qPrintable(fault.what));
         }
     }
-    std::printf("writerfuzz: replay: quillory_writerfuzz --seed %llu%s\n", (unsigned long long)m_plan.seed,
-                qPrintable(QStringLiteral(" --writers %1 --copies %2 --ops %3 --seconds %4 --kinds %5%6%7%8%9")
+    const QString replay = QStringLiteral(" --writers %1 --copies %2 --ops %3 --seconds %4 --kinds %5%6%7%8%9")
                                .arg(m_plan.writers)
                                .arg(m_plan.copies)
                                .arg(m_plan.ops)
@@ -346,7 +380,10 @@ int Conductor::run()
                                .arg(m_plan.leases ? "" : " --no-leases")
                                .arg(m_plan.exchange ? "" : " --no-exchange")
                                .arg(m_plan.fuse ? " --fuse" : "")
-                               .arg(m_plan.near ? " --near-limit" : " --no-near-limit")));
+                               .arg(m_plan.near ? " --near-limit" : " --no-near-limit")
+        + QStringLiteral(" --slow %1").arg(m_plan.slow)
+        + (m_plan.fault.isEmpty() ? QString() : QStringLiteral(" --fault ") + m_plan.fault);
+    std::printf("writerfuzz: replay: quillory_writerfuzz --seed %llu%s\n", (unsigned long long)m_plan.seed, qPrintable(replay));
     if (m_keep) {
         world.keep();
         std::printf("writerfuzz: the world is kept in %s (logs in run/logs)\n", qPrintable(world.root()));

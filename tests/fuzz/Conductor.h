@@ -2,9 +2,10 @@
 
 // Runs one seed of the writer fuzzer: makes its world and groups, starts the Quillory copies and
 // then the outside writers, samples the groups while they work (under the writers' lock, so
-// never in the middle of a writer's write), tells the copies to stop editing once the writers
-// have ended, takes the files as the run left them, lets the copies take their last look, and
-// hands everything to the checker.
+// never in the middle of a writer's write), tells the copies to stop editing once the writers'
+// operations are over, lets the copies take their last look and quit, takes the files as the
+// copies left them, tells the writers that every copy has quit (the long-lived appender writes on
+// then), takes the files once the writers have ended, and hands everything to the checker.
 
 #include "fuzz/EventLog.h"
 #include "fuzz/FuzzPlan.h"
@@ -30,7 +31,8 @@ private:
     // Waits for the child without blocking; true once it has ended, with its exit in `status`.
     static bool ended(pid_t child, int *status);
     void sample(bool withNear);
-    void takeFinal();
+    // Logs each group's file as it is now into the log of that name.
+    void take(const QString &logName);
 
     FuzzPlan m_plan;
     QString m_self;

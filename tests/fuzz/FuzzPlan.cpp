@@ -13,7 +13,12 @@ QStringList FuzzPlan::allKinds()
 {
     return {QStringLiteral("append"), QStringLiteral("inplace"), QStringLiteral("truncate"),
             QStringLiteral("rename"), QStringLiteral("backup"), QStringLiteral("link"),
-            QStringLiteral("copy"), QStringLiteral("sed"), QStringLiteral("appender")};
+            QStringLiteral("copy"), QStringLiteral("sed"), QStringLiteral("appender"), QStringLiteral("prealloc")};
+}
+
+QStringList FuzzPlan::allFaults()
+{
+    return {QStringLiteral("not-whole"), QStringLiteral("held-open-exit")};
 }
 
 FuzzPlan FuzzPlan::draw(const Options &options)
@@ -27,6 +32,8 @@ FuzzPlan FuzzPlan::draw(const Options &options)
     plan.ops = options.ops;
     plan.seconds = options.seconds;
     plan.kinds = options.kinds.isEmpty() ? allKinds() : options.kinds;
+    plan.longestPauseMs = options.longestPauseMs;
+    plan.fault = options.fault;
     plan.leases = options.leases;
     plan.exchange = options.exchange;
     plan.fuse = options.fuse;
@@ -51,6 +58,9 @@ FuzzPlan FuzzPlan::draw(const Options &options)
     plan.nearLines = target / lineSize;
     plan.nearLastPadding = plan.nearPadding + target % lineSize;
     plan.nearFirstNumber = number;
+    // Drawn last, so that the draws before it are those of the seed without it.
+    const int slowDraw = between(1, qMax(1, plan.writers));
+    plan.slow = qMin(options.slow >= 0 ? options.slow : slowDraw, plan.writers);
     return plan;
 }
 
@@ -90,12 +100,16 @@ int FuzzPlan::firstCount(const QString &group) const
 
 QString FuzzPlan::describe() const
 {
-    return QStringLiteral("seed %1: %2 writer%3 (%4 operations each; %5), %6 Quillory cop%7, groups %8%9, %10, %11%12")
+    return QStringLiteral("seed %1: %2 writer%3 (%4 operations each; %5; %6), %7 Quillory cop%8, groups %9%10, %11, %12%13%14")
         .arg(seed)
         .arg(writers)
         .arg(writers == 1 ? "" : "s")
         .arg(ops)
         .arg(kinds.join(QLatin1Char(',')))
+        .arg(slow == 0 ? QStringLiteral("none pausing for seconds")
+                       : QStringLiteral("%1 pausing for up to %2 s")
+                             .arg(slow == 1 ? QStringLiteral("w1") : QStringLiteral("w1-w%1").arg(slow))
+                             .arg(longestPauseMs / 1000.0))
         .arg(copies)
         .arg(copies == 1 ? "y" : "ies")
         .arg(QStringLiteral("'") + groups.join(QStringLiteral("', '")) + QStringLiteral("'"))
@@ -106,7 +120,8 @@ QString FuzzPlan::describe() const
                   : QString())
         .arg(leases ? "with leases" : "without leases")
         .arg(exchange ? "with the exchange of two names" : "without the exchange of two names")
-        .arg(fuse ? ", on a FUSE mount (bindfs: it grants leases and cannot exchange two names)" : ", on the local disk");
+        .arg(fuse ? ", on a FUSE mount (bindfs: it grants leases and cannot exchange two names)" : ", on the local disk")
+        .arg(fault.isEmpty() ? QString() : QStringLiteral("; the copies' protocol made wrong on purpose: %1").arg(fault));
 }
 
 QJsonObject FuzzPlan::toJson() const
@@ -118,6 +133,9 @@ QJsonObject FuzzPlan::toJson() const
     json[QStringLiteral("ops")] = ops;
     json[QStringLiteral("seconds")] = seconds;
     json[QStringLiteral("kinds")] = QJsonArray::fromStringList(kinds);
+    json[QStringLiteral("slow")] = slow;
+    json[QStringLiteral("longestPauseMs")] = longestPauseMs;
+    json[QStringLiteral("fault")] = fault;
     json[QStringLiteral("leases")] = leases;
     json[QStringLiteral("exchange")] = exchange;
     json[QStringLiteral("fuse")] = fuse;
@@ -140,6 +158,8 @@ QJsonObject FuzzPlan::toJson() const
     json[QStringLiteral("logs")] = logs;
     json[QStringLiteral("stopEdits")] = stopEdits;
     json[QStringLiteral("finalLook")] = finalLook;
+    json[QStringLiteral("copiesGone")] = copiesGone;
+    json[QStringLiteral("replacedList")] = replacedList;
     return json;
 }
 
@@ -153,6 +173,9 @@ FuzzPlan FuzzPlan::fromJson(const QJsonObject &json)
     plan.seconds = json.value(QStringLiteral("seconds")).toInt();
     for (const QJsonValue &kind : json.value(QStringLiteral("kinds")).toArray())
         plan.kinds << kind.toString();
+    plan.slow = json.value(QStringLiteral("slow")).toInt();
+    plan.longestPauseMs = json.value(QStringLiteral("longestPauseMs")).toInt();
+    plan.fault = json.value(QStringLiteral("fault")).toString();
     plan.leases = json.value(QStringLiteral("leases")).toBool();
     plan.exchange = json.value(QStringLiteral("exchange")).toBool();
     plan.fuse = json.value(QStringLiteral("fuse")).toBool();
@@ -174,6 +197,8 @@ FuzzPlan FuzzPlan::fromJson(const QJsonObject &json)
     plan.logs = json.value(QStringLiteral("logs")).toString();
     plan.stopEdits = json.value(QStringLiteral("stopEdits")).toString();
     plan.finalLook = json.value(QStringLiteral("finalLook")).toString();
+    plan.copiesGone = json.value(QStringLiteral("copiesGone")).toString();
+    plan.replacedList = json.value(QStringLiteral("replacedList")).toString();
     return plan;
 }
 

@@ -20,10 +20,17 @@ struct FuzzPlan {
     // The writers stop after this long, whatever is left of their operations.
     int seconds = 60;
     QStringList kinds;
+    // How many writers (the first ones) pause for seconds inside their writes, and the longest
+    // such pause; the others pause for at most 300 ms.
+    int slow = 0;
+    int longestPauseMs = 10000;
     bool leases = true;
     bool exchange = true;
     bool fuse = false;
     bool verbose = false;
+    // A deliberate fault of the write protocol switched on in the copies (platform::shared::hooks):
+    // "not-whole", "held-open-exit", or none.
+    QString fault;
 
     // The groups the writers and the copies share, and how many of the setup writer's lines
     // each begins with (numbered one after another over the groups).
@@ -42,15 +49,20 @@ struct FuzzPlan {
     int poolSize = 40;
 
     // The world: its root, the Groups folder, the writers' own lock (outside the Groups folder),
-    // the logs, and the files that tell the copies to stop editing and to take their last look.
+    // the logs, the files that tell the copies to stop editing and to take their last look, the
+    // file that tells the writers every copy has quit, and the writers' list of the group files
+    // they replaced (so that a writer holding one open knows it is no longer the group).
     QString root;
     QString groupsFolder;
     QString writersLock;
     QString logs;
     QString stopEdits;
     QString finalLook;
+    QString copiesGone;
+    QString replacedList;
 
     static QStringList allKinds();
+    static QStringList allFaults();
     // The plan of a seed: what the options leave open is drawn from the seed.
     struct Options {
         quint64 seed = 0;
@@ -59,6 +71,9 @@ struct FuzzPlan {
         int ops = 100;
         int seconds = 60;
         QStringList kinds;
+        int slow = -1; // -1: drawn, 1 to the writers
+        int longestPauseMs = 10000;
+        QString fault;
         bool leases = true;
         bool exchange = true;
         bool fuse = false;

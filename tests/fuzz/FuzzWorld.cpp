@@ -93,6 +93,8 @@ bool FuzzWorld::make(FuzzPlan &plan, QString *note)
     plan.logs = plan.root + QStringLiteral("/logs");
     plan.stopEdits = plan.root + QStringLiteral("/stop-edits");
     plan.finalLook = plan.root + QStringLiteral("/final-look");
+    plan.copiesGone = plan.root + QStringLiteral("/copies-gone");
+    plan.replacedList = plan.root + QStringLiteral("/replaced");
     if (!QDir().mkpath(plan.groupsFolder))
         return false;
 

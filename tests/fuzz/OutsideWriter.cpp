@@ -77,14 +77,14 @@ bool sameFile(const struct stat &a, const struct stat &b)
 OutsideWriter::OutsideWriter(const FuzzPlan &plan, int index)
     : m_plan(plan)
     , m_index(index)
+    , m_slow(index <= plan.slow)
     , m_rng(plan.seed * 1000003ull + quint64(index) * 7919ull + 1)
+    , m_appender(m_plan, index, m_log, m_next, m_nextOp)
 {
 }
 
 OutsideWriter::~OutsideWriter()
 {
-    for (int fd : std::as_const(m_appenders))
-        ::close(fd);
     if (m_lock >= 0)
         ::close(m_lock);
 }
@@ -109,7 +109,7 @@ int OutsideWriter::pauseMs()
     return between(30, 300);
 }
 
-bool OutsideWriter::writePieces(int fd, const QByteArray &bytes, QJsonObject &event)
+bool OutsideWriter::writePieces(int fd, const QByteArray &bytes, QJsonObject &event, const Pauses &rule)
 {
     // One piece in two writes; else two to four, cut anywhere.
     std::vector<qsizetype> cuts;
@@ -117,23 +117,44 @@ bool OutsideWriter::writePieces(int fd, const QByteArray &bytes, QJsonObject &ev
         const int pieces = between(2, 4);
         for (int i = 1; i < pieces; ++i)
             cuts.push_back(qsizetype(between(1, int(bytes.size()) - 1)));
-        std::sort(cuts.begin(), cuts.end());
     }
-    cuts.push_back(bytes.size());
+    // A slow writer's pause of seconds, now and then: in the middle of a line (the file ends inside
+    // it), at a line end (the file ends as a finished one would), or, in a file made to its size
+    // first, before its first byte (NUL bytes where the lines will be).
+    qsizetype longAt = -1;
+    int longMs = 0;
+    if (rule.mayBeLong && m_slow && (!rule.overOld || m_plan.leases) && chance(0.35)) {
+        std::vector<qsizetype> inLine;
+        std::vector<qsizetype> atEnd;
+        for (qsizetype at = 1; at < bytes.size(); ++at)
+            (bytes.at(at - 1) == '\n' ? atEnd : inLine).push_back(at);
+        const int where = rule.beforeFirst && chance(0.3) ? 0 : chance(0.5) ? 1 : 2;
+        const std::vector<qsizetype> &choice = where == 1 ? (inLine.empty() ? atEnd : inLine) : (atEnd.empty() ? inLine : atEnd);
+        if (where == 0)
+            longAt = 0;
+        else if (!choice.empty())
+            longAt = choice.at(size_t(between(0, int(choice.size()) - 1)));
+        if (longAt >= 0) {
+            longMs = between(1000, qMax(1000, m_plan.longestPauseMs));
+            cuts.push_back(longAt);
+            QJsonObject pause;
+            pause[QStringLiteral("at")] = int(longAt);
+            pause[QStringLiteral("where")] = longAt == 0 ? QStringLiteral("before the first byte")
+                : bytes.at(longAt - 1) == '\n'           ? QStringLiteral("at a line end")
+                                                         : QStringLiteral("inside a line");
+            pause[QStringLiteral("ms")] = longMs;
+            event[QStringLiteral("long")] = pause;
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     QJsonArray pauses;
     qsizetype from = 0;
-    for (size_t i = 0; i < cuts.size(); ++i) {
-        if (i > 0) {
-            // Where nothing tells that a write is over but the file's standing still, a pause in
-            // the middle of one that outlasts the stand-still rule cannot be told from its end:
-            // without leases the writers' pauses stay within it.
-            const int pause = m_plan.leases ? pauseMs() : std::min(pauseMs(), platform::shared::kSettleMs / 2);
-            pauses << pause;
-            sleepMs(pause);
-        }
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+        const qsizetype to = i < cuts.size() ? cuts[i] : bytes.size();
         qsizetype at = from;
-        while (at < cuts[i]) {
-            const ssize_t written = ::write(fd, bytes.constData() + at, size_t(cuts[i] - at));
+        while (at < to) {
+            const ssize_t written = ::write(fd, bytes.constData() + at, size_t(to - at));
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
@@ -142,7 +163,17 @@ bool OutsideWriter::writePieces(int fd, const QByteArray &bytes, QJsonObject &ev
             }
             at += written;
         }
-        from = cuts[i];
+        from = to;
+        if (i == cuts.size())
+            break;
+        // Where nothing tells that a write is over but the file's standing still, a pause in a
+        // write over the old bytes that outlasts the stand-still rule cannot be told from its end:
+        // without leases, such a write's pauses stay within it.
+        int pause = to == longAt ? longMs : pauseMs();
+        if (rule.overOld && !m_plan.leases)
+            pause = std::min(pause, platform::shared::kSettleMs / 2);
+        pauses << pause;
+        sleepMs(pause);
     }
     event[QStringLiteral("pauses")] = pauses;
     return true;
@@ -175,28 +206,11 @@ int OutsideWriter::runProgram(const QStringList &arguments, QString *error)
     return code;
 }
 
-int OutsideWriter::appenderFor(const QString &path, QJsonObject &event)
+void OutsideWriter::noteInto(int fd, const QString &path, QJsonObject &event) const
 {
-    int fd = m_appenders.value(path, -1);
-    struct stat now {};
-    struct stat held {};
-    const bool there = ::stat(native(path).constData(), &now) == 0;
-    if (fd >= 0 && (!there || ::fstat(fd, &held) != 0 || !sameFile(now, held))) {
-        // The group is another file now (another writer or Quillory replaced it): the appender
-        // opens the group again, as a log writer that checks its file would.
-        ::close(fd);
-        fd = -1;
-        event[QStringLiteral("reopened")] = true;
-    }
-    if (fd < 0) {
-        fd = ::open(native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        if (fd < 0) {
-            m_appenders.remove(path);
-            return -1;
-        }
-        m_appenders.insert(path, fd);
-    }
-    return fd;
+    const QByteArray file = LongAppender::identityOf(fd);
+    event[QStringLiteral("file")] = QString::fromLatin1(file);
+    event[QStringLiteral("into")] = !file.isEmpty() && file == LongAppender::identityAt(path);
 }
 
 int OutsideWriter::run()
@@ -212,30 +226,38 @@ int OutsideWriter::run()
     }
     const qint64 deadline = nowNs() + qint64(m_plan.seconds) * 1'000'000'000;
     for (int op = 0; op < m_plan.ops && nowNs() < deadline; ++op)
-        operate(op);
-    for (int fd : std::as_const(m_appenders))
-        ::close(fd);
-    m_appenders.clear();
+        operate();
+    // The operations are over: the conductor may stop the copies. The long-lived appender holds
+    // its file open meanwhile, and writes on once they have quit.
+    QFile(QStringLiteral("%1/writer-%2.done").arg(m_plan.logs).arg(m_index)).open(QIODevice::WriteOnly);
+    m_appender.finish();
     return 0;
 }
 
-void OutsideWriter::operate(int op)
+void OutsideWriter::operate()
 {
     QJsonObject event;
+    const int op = m_nextOp++;
     event[QStringLiteral("w")] = m_index;
     event[QStringLiteral("op")] = op;
     // The pause before it: mostly 0 to 50 ms, now and then longer.
     sleepMs(chance(0.1) ? between(100, 800) : between(0, 50));
-    const QString group = m_plan.groups.at(between(0, int(m_plan.groups.size()) - 1));
-    const QString path = m_plan.groupPath(group);
+    QString group = m_plan.groups.at(between(0, int(m_plan.groups.size()) - 1));
     QString kind = m_plan.kinds.at(between(0, int(m_plan.kinds.size()) - 1));
     const bool wantsRemoval = chance(0.15);
+    // The long-lived appender writes its one group, from the writer's first append on.
+    if (kind == QLatin1String("appender") && m_appender.isStarted())
+        group = m_appender.group();
+    const QString path = m_plan.groupPath(group);
     event[QStringLiteral("group")] = group;
     event[QStringLiteral("t0")] = QString::number(nowNs());
 
     while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
     }
     event[QStringLiteral("tl")] = QString::number(nowNs());
+    // The long-lived appender begins: it holds the group open from before the read on.
+    if (kind == QLatin1String("appender") && !m_appender.isStarted())
+        m_appender.start(group, event);
 
     // The read: by path, or for an in-place rewrite that opens first, through its descriptor.
     QByteArray read;
@@ -248,6 +270,8 @@ void OutsideWriter::operate(int op)
             openFirst = ::open(native(path).constData(), O_RDWR | O_CLOEXEC);
             missing = openFirst < 0 && errno == ENOENT;
         }
+    } else if (kind == QLatin1String("prealloc")) {
+        variant = chance(0.5) ? QStringLiteral("extend") : QStringLiteral("whole");
     }
     QString linkPath;
     if (kind == QLatin1String("link")) {
@@ -315,6 +339,8 @@ void OutsideWriter::operate(int op)
         if (kind == QLatin1String("append") || kind == QLatin1String("appender")) {
             kind = QStringLiteral("inplace");
             variant = QStringLiteral("read-then-trunc");
+        } else if (kind == QLatin1String("prealloc")) {
+            variant = QStringLiteral("whole");
         }
     } else {
         added = lines::token(m_plan.seed, m_index, m_next++);
@@ -342,35 +368,61 @@ void OutsideWriter::operate(int op)
         event[QStringLiteral("error")] = what + QStringLiteral(": ") + systemText(errno);
         ok = false;
     };
+    const Pauses mayPauseLong{true, false, false};
+    const QByteArray before = LongAppender::identityAt(path);
     if (kind == QLatin1String("append") || kind == QLatin1String("appender")) {
         wroteWhole = false;
         const QByteArray tail = (complete ? QByteArray() : QByteArray("\n")) + added + '\n';
         const int fd = kind == QLatin1String("append") ? ::open(native(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC)
-                                                       : appenderFor(path, event);
+                                                       : m_appender.descriptor(event);
         if (fd < 0) {
             fail(QStringLiteral("open"));
         } else {
-            ok = writePieces(fd, tail, event);
+            ok = writePieces(fd, tail, event, mayPauseLong);
             if (sync)
                 ::fsync(fd);
-            if (kind == QLatin1String("append")) {
+            noteInto(fd, path, event);
+            if (kind == QLatin1String("append"))
                 ::close(fd);
-            } else if (chance(0.2)) {
-                ::close(fd);
-                m_appenders.remove(path);
-                event[QStringLiteral("closed")] = true;
-            }
         }
+    } else if (kind == QLatin1String("prealloc")) {
+        // Made to its final size first (NUL bytes where the lines will be), then filled: "extend"
+        // grows the file by its new line from its end as it is, "whole" empties it and makes all of
+        // it anew.
+        const bool whole = variant == QLatin1String("whole");
+        wroteWhole = whole;
+        const QByteArray bytes = whole ? wrote : (complete ? QByteArray() : QByteArray("\n")) + added + '\n';
+        const int fd = ::open(native(path).constData(), O_WRONLY | O_CLOEXEC | (whole ? O_TRUNC : 0));
+        struct stat info {};
+        if (fd < 0) {
+            fail(QStringLiteral("open"));
+        } else if (::fstat(fd, &info) != 0) {
+            fail(QStringLiteral("fstat"));
+        } else {
+            const off_t from = whole ? 0 : info.st_size;
+            if (::ftruncate(fd, from + off_t(bytes.size())) != 0)
+                fail(QStringLiteral("ftruncate"));
+            else if (::lseek(fd, from, SEEK_SET) != from)
+                fail(QStringLiteral("lseek"));
+            else
+                ok = writePieces(fd, bytes, event, Pauses{true, true, false});
+            if (sync)
+                ::fsync(fd);
+            noteInto(fd, path, event);
+        }
+        if (fd >= 0)
+            ::close(fd);
     } else if (kind == QLatin1String("inplace") && openFirst >= 0) {
         // Written over from the start without truncating first, then cut to its length.
         if (::lseek(openFirst, 0, SEEK_SET) != 0) {
             fail(QStringLiteral("lseek"));
         } else {
-            ok = writePieces(openFirst, wrote, event);
+            ok = writePieces(openFirst, wrote, event, Pauses{true, false, true});
             if (ok && ::ftruncate(openFirst, off_t(wrote.size())) != 0)
                 fail(QStringLiteral("ftruncate"));
             if (sync)
                 ::fsync(openFirst);
+            noteInto(openFirst, path, event);
         }
     } else if (kind == QLatin1String("inplace") || kind == QLatin1String("truncate")
                || (kind == QLatin1String("link") && variant == QLatin1String("through-link"))) {
@@ -390,9 +442,10 @@ void OutsideWriter::operate(int op)
         if (ok && fd < 0)
             fail(QStringLiteral("open"));
         if (fd >= 0) {
-            ok = writePieces(fd, wrote, event);
+            ok = writePieces(fd, wrote, event, mayPauseLong);
             if (sync)
                 ::fsync(fd);
+            noteInto(fd, path, event);
             ::close(fd);
         }
     } else if (kind == QLatin1String("rename") || kind == QLatin1String("link")) {
@@ -404,7 +457,8 @@ void OutsideWriter::operate(int op)
             fail(QStringLiteral("mkstemp"));
         } else {
             ::fchmod(fd, 0644);
-            ok = writePieces(fd, wrote, event);
+            // Nobody reads the file beside the group: its pauses are the writer's own business.
+            ok = writePieces(fd, wrote, event, mayPauseLong);
             if (sync)
                 ::fsync(fd);
             ::close(fd);
@@ -420,6 +474,8 @@ void OutsideWriter::operate(int op)
             if (!ok && kind == QLatin1String("link") && ::access(native(path).constData(), F_OK) != 0)
                 ::rename(temporary.constData(), native(path).constData());
             ::unlink(temporary.constData());
+            if (ok)
+                LongAppender::noteReplaced(m_plan, group, before);
         }
     } else if (kind == QLatin1String("backup")) {
         // As editors save: the group renamed to a backup, then made anew and written.
@@ -436,11 +492,13 @@ void OutsideWriter::operate(int op)
             if (fd < 0) {
                 fail(QStringLiteral("create"));
             } else {
-                ok = writePieces(fd, wrote, event);
+                ok = writePieces(fd, wrote, event, mayPauseLong);
                 if (sync)
                     ::fsync(fd);
+                noteInto(fd, path, event);
                 ::close(fd);
             }
+            LongAppender::noteReplaced(m_plan, group, before);
         }
     } else if (kind == QLatin1String("copy")) {
         // cp over the group: it opens the group with O_TRUNC and writes.
@@ -465,6 +523,9 @@ void OutsideWriter::operate(int op)
             event[QStringLiteral("error")] = error;
             ok = false;
         }
+        // sed writes a file beside the group and renames it over.
+        if (LongAppender::identityAt(path) != before)
+            LongAppender::noteReplaced(m_plan, group, before);
     }
     if (openFirst >= 0)
         ::close(openFirst);

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueState.h"
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
+#include "platform/SharedFile.h"
 #include "platform/Walk.h"
 
 #include <QCoreApplication>
@@ -45,7 +46,11 @@ QString stamp()
 }
 
 // How long the views must have been quiet before the last look, and how long it may wait for that.
+// A group another program holds open for writing keeps the watcher waiting for a whole read (with
+// leases, none comes while it is held): the views have their last look once nothing has been told
+// for longer, whatever the watcher waits for.
 constexpr qint64 kQuietNs = 1'500'000'000;
+constexpr qint64 kQuietWaitingNs = 5'000'000'000;
 constexpr qint64 kLongestLastWaitNs = 20'000'000'000;
 
 } // namespace
@@ -94,6 +99,26 @@ bool QuilloryCopy::start()
             std::printf("  c%d told: %s\n", m_index, qPrintable(notice.text));
     });
     connect(&CatalogueState::instance(), &CatalogueState::groupFilesChanged, this, &QuilloryCopy::told);
+    // What another program wrote into a file an edit's swap took out, as the program learns it (it
+    // puts those lines back): logged as evidence.
+    connect(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written, this,
+            [this](const QString &path, const QByteArray &held, const QByteArray &now) {
+                QHash<QByteArray, int> had;
+                for (const QByteArray &line : lines::split(held))
+                    ++had[line];
+                QJsonArray late;
+                for (const QByteArray &line : lines::split(now)) {
+                    if (had.value(line) > 0)
+                        --had[line];
+                    else
+                        late << QString::fromLatin1(line);
+                }
+                QJsonObject event;
+                event[QStringLiteral("lateWrites")] = path.mid(m_plan.groupsFolder.size() + 1);
+                event[QStringLiteral("t")] = stamp();
+                event[QStringLiteral("lines")] = late;
+                m_log.write(event);
+            });
     // What the views show at start.
     for (const QString &group : m_plan.allGroups())
         logView(QStringLiteral("start"), group, GroupStore::entries(group));
@@ -223,7 +248,7 @@ void QuilloryCopy::look()
 void QuilloryCopy::told(const GroupChanges &changes)
 {
     if (m_lastLookAsked)
-        m_quietSince = nowNs();
+        m_quietSince = m_toldAt = nowNs();
     for (const QString &group : m_plan.allGroups()) {
         if (changes.namesChanged) {
             // Every view reads the groups it shows itself.
@@ -280,7 +305,7 @@ void QuilloryCopy::poll()
         idle.open(QIODevice::WriteOnly);
     }
     if (m_idle && !m_lastLookAsked && QFile::exists(m_plan.finalLook)) {
-        m_lastLookAsked = m_quietSince = nowNs();
+        m_lastLookAsked = m_quietSince = m_toldAt = nowNs();
         m_lastLook = true;
     }
     if (!m_lastLookAsked)
@@ -289,7 +314,8 @@ void QuilloryCopy::poll()
     // for a while.
     if (GroupsWatcher::instance().isPending())
         m_quietSince = nowNs();
-    if (nowNs() - m_quietSince >= kQuietNs || nowNs() - m_lastLookAsked >= kLongestLastWaitNs)
+    if (nowNs() - m_quietSince >= kQuietNs || nowNs() - m_toldAt >= kQuietWaitingNs
+        || nowNs() - m_lastLookAsked >= kLongestLastWaitNs)
         lookLast();
 }
 

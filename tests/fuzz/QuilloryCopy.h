@@ -60,6 +60,7 @@ private:
     bool m_idle = false;
     bool m_lastLook = false;
     qint64 m_quietSince = 0;
+    qint64 m_toldAt = 0;
     qint64 m_lastLookAsked = 0;
     int m_edits = 0;
     // The families this copy added to each group and believes there.

@@ -10,6 +10,7 @@
 #include "groups/GroupStore.h"
 #include "groups/GroupsWatcher.h"
 #include "platform/Application.h"
+#include "platform/SharedFile.h"
 #include "platform/WholeFile.h"
 
 #include <QCommandLineParser>
@@ -56,6 +57,9 @@ int copyMain(int argc, char **argv, int index, const QString &planPath)
     // The file system as the options make it, through the program's own seam.
     platform::hooks::refuseLeases = !plan.leases;
     platform::hooks::refuseExchange = !plan.exchange;
+    // A protocol made wrong on purpose, which the run's checks must catch.
+    platform::shared::hooks::faultNotWhole = plan.fault == QLatin1String("not-whole");
+    platform::shared::hooks::faultHeldOpenExit = plan.fault == QLatin1String("held-open-exit");
     platform::Application app(argc, argv);
     // As the program starts: what cut-short saves left goes, and the watcher runs from then on.
     GroupStore::removeLeftovers();
@@ -102,6 +106,14 @@ int main(int argc, char **argv)
                                    QStringLiteral("The writers' kinds, separated by commas (default all: %1).")
                                        .arg(fuzz::FuzzPlan::allKinds().join(QLatin1Char(','))),
                                    QStringLiteral("list"));
+    const QCommandLineOption slow(QStringLiteral("slow"),
+                                  QStringLiteral("How many writers (the first ones) pause for up to 10 s now and then inside their writes "
+                                                 "(drawn from 1 to the writers when not given)."),
+                                  QStringLiteral("n"));
+    const QCommandLineOption fault(QStringLiteral("fault"),
+                                   QStringLiteral("Switches a deliberate fault of the write protocol on in the copies (%1): the run must fail.")
+                                       .arg(fuzz::FuzzPlan::allFaults().join(QStringLiteral(", "))),
+                                   QStringLiteral("name"));
     const QCommandLineOption noLeases(QStringLiteral("no-leases"), QStringLiteral("The copies meet a file system without file leases."));
     const QCommandLineOption noExchange(QStringLiteral("no-exchange"),
                                        QStringLiteral("The copies meet a file system that cannot exchange two names."));
@@ -110,7 +122,7 @@ int main(int argc, char **argv)
     const QCommandLineOption noNearLimit(QStringLiteral("no-near-limit"), QStringLiteral("Never a group near the limit."));
     const QCommandLineOption keep(QStringLiteral("keep"), QStringLiteral("Keep a failed run's world."));
     const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("Print every operation and edit, and every fault found."));
-    parser.addOptions({seed, runs, writers, copies, ops, seconds, kinds, noLeases, noExchange, fuse, nearLimit, noNearLimit, keep, verbose});
+    parser.addOptions({seed, runs, writers, copies, ops, seconds, kinds, slow, fault, noLeases, noExchange, fuse, nearLimit, noNearLimit, keep, verbose});
     parser.process(app);
 
     fuzz::FuzzPlan::Options options;
@@ -127,6 +139,15 @@ int main(int argc, char **argv)
                 return 2;
             }
             options.kinds << kind.trimmed();
+        }
+    }
+    options.slow = parser.isSet(slow) ? qBound(0, parser.value(slow).toInt(), 9) : -1;
+    if (parser.isSet(fault)) {
+        options.fault = parser.value(fault);
+        if (!fuzz::FuzzPlan::allFaults().contains(options.fault)) {
+            std::fprintf(stderr, "writerfuzz: no fault '%s' (the faults: %s)\n", qPrintable(options.fault),
+                         qPrintable(fuzz::FuzzPlan::allFaults().join(QStringLiteral(", "))));
+            return 2;
         }
     }
     options.leases = !parser.isSet(noLeases);

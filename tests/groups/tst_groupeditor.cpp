@@ -716,6 +716,7 @@ void TestGroupEditor::rename_data()
     QTest::newRow("another group, other letter case") << QStringLiteral("other") << false;
     QTest::newRow("leaves the folder") << QStringLiteral("../x") << false;
     QTest::newRow("a path") << QStringLiteral("a/b") << false;
+    QTest::newRow("an editor's backup's name") << QStringLiteral("Mine~") << false;
 }
 
 void TestGroupEditor::rename()

@@ -184,8 +184,8 @@ void tst_GroupStore::readsBothForms()
     QCOMPARE(GroupStore::names(), QStringList{QStringLiteral("G")});
 }
 
-// Only visible regular files are groups, in the folder's order; one too large is listed and
-// not read; nothing that would never end a read (a pipe, a link to a device) is opened.
+// Only visible regular files are groups (no editor's backup, "Sans~"), in the folder's order; one
+// too large is listed and not read; nothing that would never end a read (a pipe, a link to a device) is opened.
 void tst_GroupStore::whichItemsAreGroups()
 {
     QCOMPARE(GroupStore::names(), QStringList());
@@ -194,6 +194,7 @@ void tst_GroupStore::whichItemsAreGroups()
     QVERIFY(writeFile(groupPath(QStringLiteral("Sans")), "Alpha Bold\nBeta Italic\n"));
     QVERIFY(writeFile(groupPath(QStringLiteral("Empty")), ""));
     QVERIFY(writeFile(groupPath(QStringLiteral(".hidden")), "Alpha Bold\n"));
+    QVERIFY(writeFile(groupPath(QStringLiteral("Sans~")), "Alpha Bold\n"));
     QVERIFY(writeFile(groupPath(QStringLiteral("Sub/Inner")), "Alpha Bold\n"));
     writeGroup(QStringLiteral("Old"), pascal("Lightning"), Marker::Sidecar);
     QVERIFY(::mkfifo(QFile::encodeName(groupPath(QStringLiteral("Pipe"))).constData(), 0600) == 0);
@@ -238,6 +239,7 @@ void tst_GroupStore::unsafeNamesAreRefused_data()
     QTest::newRow("absolute") << "/tmp/x";
     QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("hidden") << ".hidden";
+    QTest::newRow("an editor's backup") << "Real~";
 }
 
 // A name that would leave the Groups folder, or hide the group, is refused by every write;
@@ -520,7 +522,7 @@ void tst_GroupStore::theFileAnEditSwappedOutIsNoLeftover()
         return held;
     };
     QTRY_COMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
-    QTRY_VERIFY(!platform::shared::LateWrites::instance().isWatching());
+    QTRY_VERIFY(!platform::shared::LateWrites::instance().hasUntold());
     QCOMPARE(lines(), (QList<QByteArray>{"", "Added", "First Member", "Late Line"}));
     QCOMPARE(groups.entryList(QDir::Files | QDir::Hidden),
              (QStringList{QLatin1String(groupfiles::kTurnFileName), QStringLiteral("Alpha")}));

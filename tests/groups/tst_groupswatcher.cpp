@@ -130,21 +130,29 @@ private slots:
     void halfWrittenGroupNeverShown();
     void addUndoneElsewhereIsTold_data();
     void addUndoneElsewhereIsTold();
+    void undoneChangeNamesEveryFamily_data();
+    void undoneChangeNamesEveryFamily();
+    void linesNotPutBackAreNamedInFull();
 
 private:
-    // What the program told the user.
+    // What the program told the user: messages, and those with details (text, then details).
     QStringList m_messages;
+    QList<QPair<QString, QString>> m_detailed;
 };
 
 void tst_GroupsWatcher::initTestCase()
 {
     // Another program's change that takes out a family just added is told.
     platform::hooks::messageBox = [this](const QString &text) { m_messages << text; };
+    platform::hooks::detailedMessageBox = [this](const QString &text, const QString &details) {
+        m_detailed.append({text, details});
+    };
 }
 
 void tst_GroupsWatcher::init()
 {
     m_messages.clear();
+    m_detailed.clear();
     QDir(groupsDir()).removeRecursively();
     QVERIFY(QDir().mkpath(groupsDir()));
     QVERIFY(writeGroup(QStringLiteral("Logos"), "Alpha Bold\nBoldface\n"));
@@ -219,7 +227,7 @@ void tst_GroupsWatcher::otherProgram_data()
     QTest::addColumn<QStringList>("entries");
     // The groups a second announcement names, once a group gone stood for kGoneGraceMs.
     QTest::addColumn<QStringList>("later");
-    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone"); })
+    QTest::newRow("written in place") << Change([] { return writeInPlace(QStringLiteral("Logos"), "Boldface\n\nGone\n"); })
                                       << QStringList{QStringLiteral("Logos")} << false << true
                                       << QStringList{"Boldface", "", "Gone"} << QStringList();
     QTest::newRow("emptied in place") << Change([] { return writeInPlace(QStringLiteral("Sans"), ""); })
@@ -551,6 +559,89 @@ void tst_GroupsWatcher::addUndoneElsewhereIsTold()
     QTest::qWait(3 * GroupsWatcher::kLongestWaitMs);
     QCOMPARE(m_messages, told);
     QCOMPARE(readGroup(QStringLiteral("Logos")), changed);
+}
+
+void tst_GroupsWatcher::undoneChangeNamesEveryFamily_data()
+{
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<QStringList>("families");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("detailed");
+    QStringList twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << QStringLiteral("Undone %1").arg(i, 2, 10, QLatin1Char('0'));
+    const QString path = groupPath(QStringLiteral("Logos"));
+    QTest::newRow("twelve added, taken out again")
+        << true << twelve
+        << QStringLiteral("The 12 families 'Undone 01', 'Undone 02', 'Undone 03', 'Undone 04' and 8 more, added to the "
+                          "group 'Logos', were taken out of it again by another program, which saved its file '%1'.")
+               .arg(path)
+        << true;
+    QTest::newRow("twelve removed, put back")
+        << false << twelve
+        << QStringLiteral("The 12 families 'Undone 01', 'Undone 02', 'Undone 03', 'Undone 04' and 8 more, removed from "
+                          "the group 'Logos', were put back into it by another program, which saved its file '%1'.")
+               .arg(path)
+        << true;
+    QTest::newRow("three added, each named")
+        << true << twelve.mid(0, 3)
+        << QStringLiteral("The families 'Undone 01', 'Undone 02' and 'Undone 03', added to the group 'Logos', were "
+                          "taken out of it again by another program, which saved its file '%1'.")
+               .arg(path)
+        << false;
+    const QString longName = QStringLiteral("Undone ") + QString(70, QLatin1Char('x'));
+    QTest::newRow("a name longer than the message shows")
+        << true << QStringList{longName}
+        << QStringLiteral("The family '%1\u2026', added to the group 'Logos', was taken out of it again by another "
+                          "program, which saved its file '%2'.")
+               .arg(longName.left(59), path)
+        << true;
+}
+
+// Another program's save undoes a change of the program's to many families: the message says
+// how many and names the first few, and its details name every one of them, whole.
+void tst_GroupsWatcher::undoneChangeNamesEveryFamily()
+{
+    QFETCH(bool, adding);
+    QFETCH(QStringList, families);
+    QFETCH(QString, told);
+    QFETCH(bool, detailed);
+    const QString logos = QStringLiteral("Logos");
+    if (!adding) {
+        QVERIFY(writeGroup(logos, "Alpha Bold\nBoldface\n" + families.join(QLatin1Char('\n')).toUtf8() + '\n'));
+        GroupsWatcher::instance().lookNow();
+    }
+    const QByteArray before = readGroup(logos);
+    QCOMPARE(adding ? GroupStore::addMembers(logos, families) : GroupStore::removeMembers(logos, families),
+             GroupStore::Result::Ok);
+    QTest::qWait(20);
+    QVERIFY(replaceByRename(logos, before));
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size() + m_detailed.size(), 1, 3 * GroupsWatcher::kLongestWaitMs);
+    if (detailed) {
+        QCOMPARE(m_detailed.constFirst().first, told);
+        QCOMPARE(m_detailed.constFirst().second, families.join(QLatin1Char('\n')));
+    } else {
+        QCOMPARE(m_messages, QStringList{told});
+    }
+}
+
+// Lines another program wrote while the program saved, which cannot be put back (the group is
+// gone): the message counts them and names the first few, its details every one.
+void tst_GroupsWatcher::linesNotPutBackAreNamedInFull()
+{
+    QStringList lines;
+    for (int i = 1; i <= 7; ++i)
+        lines << QStringLiteral("Late %1").arg(i);
+    const QString path = groupPath(QStringLiteral("Gone"));
+    GroupStore::putBackLateLines(path, QByteArray(), lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    QTRY_COMPARE_WITH_TIMEOUT(m_detailed.size(), 1, 15000);
+    QCOMPARE(m_detailed.constFirst().first,
+             QStringLiteral("Another program wrote to the group 'Gone' while Quillory saved it, and the 7 lines 'Late 1', "
+                            "'Late 2', 'Late 3', 'Late 4' and 3 more could not be put back into its file: the file '%1' "
+                            "no longer exists.")
+                 .arg(path));
+    QCOMPARE(m_detailed.constFirst().second, lines.join(QLatin1Char('\n')));
+    QVERIFY(m_messages.isEmpty());
 }
 
 QUILLORY_TEST_MAIN(tst_GroupsWatcher)

@@ -684,12 +684,14 @@ void tst_TwoWriters::viewsShowWhatAnEditTookIn()
     QCOMPARE(shown, expected);
 }
 
-// Another program opened the group's file before an edit put its new file in place, and
-// writes into it a while after (a shell's ">>" slow between its open and its write): the edit
-// waits for it a moment, then goes by the file's standing still, and the line written into the
-// file the swap took out is put back into the group.
+// Without leases (NFS, SMB, sshfs), another program opened the group's file before an edit put
+// its new file in place, and writes into it a while after (a shell's ">>" slow between its open
+// and its write): nothing tells the edit that it holds the file, which goes by the file's standing
+// still, and the line written into the file the swap took out is put back into the group. (Where
+// leases tell, the edit waits for it: tst_writeprotocol's long-lived appender.)
 void tst_TwoWriters::writeIntoTheReplacedFileIsKept()
 {
+    platform::hooks::refuseLeases = true;
     QVERIFY(writeGroup(QStringLiteral("Alpha"), "First Member\n"));
     const QByteArray path = QFile::encodeName(groupPath(QStringLiteral("Alpha")));
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -1037,7 +1039,7 @@ void tst_TwoWriters::linesAppendedJustBeforeASaveOutliveAWriterMidRewrite()
         return wrong.isEmpty() ? QString() : wrong.join(QStringLiteral("; ")) + QStringLiteral(" in ") + holds;
     };
     QTRY_VERIFY2(wrong().isEmpty(), qPrintable(wrong()));
-    QTRY_VERIFY(!platform::shared::LateWrites::instance().isWatching());
+    QTRY_VERIFY(!platform::shared::LateWrites::instance().hasUntold());
     QVERIFY2(wrong().isEmpty(), qPrintable(wrong()));
 }
 

@@ -140,6 +140,68 @@ int emptyAndHoldAsAnotherProgram(int argc, char **argv)
     return written ? 0 : 1;
 }
 
+// Writers that pause for seconds where a read of theirs is not whole. Each makes the file SIGN once
+// its first part is written.
+//  "--pause-in-line PATH PAUSEMS SIGN": opens the group emptied (O_TRUNC), writes its lines up to
+//  the middle of the third, pauses, writes the rest and ends.
+//  "--preallocate PATH PAUSEMS SIGN HELD": makes the group its new size first (NUL bytes), and
+//  fills it after the pause; HELD 1 keeps it open meanwhile, 0 fills it through a new open.
+//  "--appender PATH EVERYMS COUNT SIGN": keeps one descriptor open for appending and writes a line
+//  ("Appended 0", ...) every EVERYMS, COUNT lines in all.
+const QByteArray kSlowLines = "Bitstream Charter\nC059\nLiberation Sans\nWriter Own Line\n";
+
+bool makeSign(const char *sign)
+{
+    const int fd = ::open(sign, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    return fd >= 0 && ::close(fd) == 0;
+}
+
+int writeSlowlyAsAnotherProgram(int argc, char **argv)
+{
+    const QByteArray kind(argv[1]);
+    if (argc < 5)
+        return 2;
+    const char *path = argv[2];
+    if (kind == "--pause-in-line") {
+        const int fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const qsizetype cut = kSlowLines.indexOf("Liberation ") + qsizetype(qstrlen("Liberation "));
+        if (fd < 0 || !writeAll(fd, kSlowLines.left(cut)) || !makeSign(argv[4]))
+            return 1;
+        sleepMs(QByteArray(argv[3]).toInt());
+        const bool written = writeAll(fd, kSlowLines.mid(cut));
+        return ::close(fd) == 0 && written ? 0 : 1;
+    }
+    if (kind == "--preallocate" && argc == 6) {
+        const bool held = qstrcmp(argv[5], "1") == 0;
+        int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::ftruncate(fd, kSlowLines.size()) != 0)
+            return 1;
+        if (!held)
+            ::close(fd);
+        if (!makeSign(argv[4]))
+            return 1;
+        sleepMs(QByteArray(argv[3]).toInt());
+        if (!held)
+            fd = ::open(path, O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::pwrite(fd, kSlowLines.constData(), size_t(kSlowLines.size()), 0) == kSlowLines.size();
+        return ::close(fd) == 0 && written ? 0 : 1;
+    }
+    if (kind == "--appender" && argc == 6) {
+        const int fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+        const int every = QByteArray(argv[3]).toInt();
+        const int count = QByteArray(argv[4]).toInt();
+        for (int i = 0; i < count; ++i) {
+            if (fd < 0 || !writeAll(fd, "Appended " + QByteArray::number(i) + '\n'))
+                return 1;
+            if (i == 0 && !makeSign(argv[5]))
+                return 1;
+            sleepMs(every);
+        }
+        return ::close(fd) == 0 ? 0 : 1;
+    }
+    return 2;
+}
+
 // Each line of the group's file with how many times it stands there.
 QHash<QByteArray, int> lineCounts(const QString &group)
 {
@@ -210,6 +272,11 @@ private slots:
     void addsBesideAnotherProgram();
     void viewsFollowAGroupThatGoesAndComesBack();
     void aWriterInStepsIsWaitedFor();
+    void aWriterPausingForSecondsIsWaitedFor_data();
+    void aWriterPausingForSecondsIsWaitedFor();
+    void aLongLivedAppenderKeepsItsLines_data();
+    void aLongLivedAppenderKeepsItsLines();
+    void aLateLineJustBeforeTheQuitIsPutBack();
 };
 
 void tst_WriteProtocol::initTestCase()
@@ -232,7 +299,8 @@ void tst_WriteProtocol::cleanup()
     platform::shared::hooks::afterRead = nullptr;
     platform::shared::hooks::editWaitMs = 0;
     // No watch of a test outlives it.
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().hasUntold(), 20000);
+    platform::shared::LateWrites::instance().forget();
 }
 
 void tst_WriteProtocol::addPastTheLimitIsRefused_data()
@@ -308,7 +376,7 @@ void tst_WriteProtocol::emptiedAndHeldOpenAcrossTheSwap()
     // Where the other program's write went to the file the swap took out, it is put back.
     const QSet<QByteArray> lines{"C059", "DejaVu Serif", "Z003", "zz-1", "zz-2", "zz-3"};
     QTRY_COMPARE_WITH_TIMEOUT(QSet<QByteArray>(lineCounts(group).keyBegin(), lineCounts(group).keyEnd()), lines, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().hasUntold(), 20000);
     QCOMPARE(wrongLines(group, lines), QStringList());
     QCOMPARE(messages, QStringList());
 }
@@ -367,7 +435,7 @@ void tst_WriteProtocol::addsBesideAnotherProgram()
     QVERIFY(stopAndWait(writer));
     // Every undone add told, and any line written to a file a swap took out put back.
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().isWatching(), 70000);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().hasUntold(), 20000);
     QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
     qInfo("%lld added, %d refused, %lld messages", qlonglong(added.size()), refused, qlonglong(messages.size()));
     QCOMPARE(wrongLines(group, known), QStringList());
@@ -399,8 +467,7 @@ void tst_WriteProtocol::viewsFollowAGroupThatGoesAndComesBack()
     QTest::qWait(2 * GroupsWatcher::kGoneGraceMs);
     for (const QStringList &names : std::as_const(namesWhenTold))
         QVERIFY2(names.contains(group), qPrintable(QStringLiteral("told while the group was gone: ") + names.join(QLatin1Char(','))));
-    // The backup is a group of its own ("Logos~"), so the names changed: each view reads the
-    // groups it shows anew, and finds Logos as the new file holds it.
+    // The backup ("Logos~") is no group: each view finds Logos as the new file holds it.
     QCOMPARE(GroupStore::members(group), (QStringList{QStringLiteral("Ann Script"), QStringLiteral("Times New Roman")}));
 }
 
@@ -451,6 +518,150 @@ void tst_WriteProtocol::aWriterInStepsIsWaitedFor()
     QCOMPARE(last.bytes, after);
 }
 
+void tst_WriteProtocol::aWriterPausingForSecondsIsWaitedFor_data()
+{
+    QTest::addColumn<QStringList>("other");
+    QTest::addColumn<bool>("leases");
+    const QString pause = QString::number(8000);
+    QTest::newRow("8 s inside a line") << QStringList{QStringLiteral("--pause-in-line"), pause} << true;
+    QTest::newRow("8 s inside a line, no leases") << QStringList{QStringLiteral("--pause-in-line"), pause} << false;
+    QTest::newRow("made its size, filled 8 s later")
+        << QStringList{QStringLiteral("--preallocate"), pause, QStringLiteral("0")} << true;
+    QTest::newRow("made its size and held open, filled 8 s later, no leases")
+        << QStringList{QStringLiteral("--preallocate"), pause, QStringLiteral("1")} << false;
+}
+
+// Another program pauses for seconds where what the file holds is not what it will hold: in the
+// middle of a line, or with the file made its size and not yet filled (NUL bytes). An "Add to
+// group:" meanwhile never writes the piece or the NUL bytes as a line, no view shows them, and the
+// other program's lines all stand in the file at the end; the family added is there too or named
+// in a message.
+void tst_WriteProtocol::aWriterPausingForSecondsIsWaitedFor()
+{
+    QFETCH(QStringList, other);
+    QFETCH(bool, leases);
+    platform::hooks::refuseLeases = !leases;
+    const QString group = QStringLiteral("Slow");
+    QVERIFY(writeGroup(group, "Bitstream Charter\nC059\n"));
+    FontViewerWindow::instance();
+    GroupsWatcher::instance().lookNow();
+    const QString sign = Sandbox::sandboxRoot() + QStringLiteral("/paused");
+    QFile::remove(sign);
+    QStringList arguments{other.first(), groupPath(group), other.at(1), sign};
+    arguments += other.mid(2);
+    QProcess *writer = startAsAnotherProgram(arguments, this);
+    QVERIFY(writer->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sign), 10000);
+
+    // What a view finds meanwhile, and what an add does.
+    const auto pieces = [](const QStringList &members) {
+        QStringList wrong;
+        for (const QString &member : members) {
+            if (member == QLatin1String("Liberation") || member.contains(QChar(0)) || member.trimmed() != member)
+                wrong << member;
+        }
+        return wrong;
+    };
+    QStringList seen;
+    for (int i = 0; i < 10; ++i) {
+        GroupsWatcher::instance().lookNow();
+        seen += pieces(GroupStore::members(group).value_or(QStringList()));
+        QTest::qWait(100);
+    }
+    const QString family = QStringLiteral("Zz Added Meanwhile");
+    CatalogueState::instance().requestAddToGroup(group, family);
+    seen += pieces(GroupStore::members(group).value_or(QStringList()));
+    QVERIFY(writer->waitForFinished(30000));
+    QCOMPARE(writer->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().hasUntold(), 20000);
+    QTest::qWait(2 * GroupsWatcher::kLongestWaitMs);
+
+    QCOMPARE(seen, QStringList());
+    const QByteArray bytes = readGroup(group);
+    QVERIFY2(!bytes.contains('\0'), bytes.toPercentEncoding(" \n").constData());
+    const QSet<QByteArray> known{"Bitstream Charter", "C059", "Liberation Sans", "Writer Own Line", family.toUtf8()};
+    QCOMPARE(wrongLines(group, known), QStringList());
+    for (const QByteArray &line : kSlowLines.split('\n')) {
+        if (!line.isEmpty())
+            QVERIFY2(lineCounts(group).value(line) == 1, line.constData());
+    }
+    QCOMPARE(goneUntold(group, {family}), QStringList());
+    // A refusal names the file and why.
+    for (const QString &message : std::as_const(messages))
+        QVERIFY2(message.contains(groupPath(group)), qPrintable(message));
+    messages.clear();
+}
+
+void tst_WriteProtocol::aLongLivedAppenderKeepsItsLines_data()
+{
+    QTest::addColumn<bool>("leases");
+    QTest::newRow("leases, the program done before the appender") << true;
+    QTest::newRow("no leases, while the program runs") << false;
+}
+
+// Another program keeps one descriptor open for appending and writes a line every 1.5 s. Adds
+// through "Add to group:" meanwhile lose none of its lines: under a lease no edit takes the file
+// from under it (each waits, then gives up with a message), so its lines stand in the file even
+// once the program has stopped watching (as after a quit); without leases, what it writes into the
+// file an edit's swap took out is put back for as long as the program runs.
+void tst_WriteProtocol::aLongLivedAppenderKeepsItsLines()
+{
+    QFETCH(bool, leases);
+    platform::hooks::refuseLeases = !leases;
+    const QString group = QStringLiteral("Logged");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    FontViewerWindow::instance();
+    const QString sign = Sandbox::sandboxRoot() + QStringLiteral("/appending");
+    QFile::remove(sign);
+    const int lines = 10;
+    QProcess *appender = startAsAnotherProgram(
+        {QStringLiteral("--appender"), groupPath(group), QStringLiteral("1500"), QString::number(lines), sign}, this);
+    QVERIFY(appender->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(sign), 10000);
+    QStringList adding{QStringLiteral("Zz One"), QStringLiteral("Zz Two")};
+    for (const QString &family : std::as_const(adding)) {
+        CatalogueState::instance().requestAddToGroup(group, family);
+        QTest::qWait(700);
+    }
+    if (leases) {
+        // Nothing left to put back when the program stops watching, as at its quit.
+        QVERIFY(!platform::shared::LateWrites::instance().hasUntold());
+        platform::shared::LateWrites::instance().forget();
+    }
+    QVERIFY(appender->waitForFinished(30000));
+    QCOMPARE(appender->exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::shared::LateWrites::instance().hasUntold(), 20000);
+    QSet<QByteArray> known{"First Member"};
+    for (int i = 0; i < lines; ++i)
+        known << "Appended " + QByteArray::number(i);
+    for (const QByteArray &line : std::as_const(known))
+        QTRY_VERIFY2_WITH_TIMEOUT(lineCounts(group).value(line) == 1, line.constData(), 10000);
+    for (const QString &family : std::as_const(adding))
+        known << family.toUtf8();
+    QCOMPARE(wrongLines(group, known), QStringList());
+    QCOMPARE(goneUntold(group, adding), QStringList());
+    messages.clear();
+}
+
+// Without leases, another program holds the group open unseen and writes a line into the file an
+// edit took out a moment before the program quits: the quit puts it back, since nothing watches
+// that file once the program has gone.
+void tst_WriteProtocol::aLateLineJustBeforeTheQuitIsPutBack()
+{
+    platform::hooks::refuseLeases = true;
+    const QString group = QStringLiteral("Quitting");
+    QVERIFY(writeGroup(group, "First Member\n"));
+    const QByteArray path = QFile::encodeName(groupPath(group));
+    const int other = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    QVERIFY(other >= 0);
+    const auto close = qScopeGuard([other] { ::close(other); });
+    QCOMPARE(GroupStore::addMembers(group, {QStringLiteral("Zz Added")}), GroupStore::Result::Ok);
+    QVERIFY(writeAll(other, "Written Last\n"));
+    GroupStore::finishAtQuit();
+    QCOMPARE(lineCounts(group), (QHash<QByteArray, int>{{"First Member", 1}, {"Zz Added", 1}, {"Written Last", 1}}));
+    QCOMPARE(messages, QStringList());
+}
+
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--empty-and-hold") == 0)
@@ -459,6 +670,10 @@ int main(int argc, char **argv)
         return writeAsAnotherProgram(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--backup-save") == 0)
         return writeAsAnotherProgram(argc, argv);
+    if (argc > 1
+        && (qstrcmp(argv[1], "--pause-in-line") == 0 || qstrcmp(argv[1], "--preallocate") == 0
+            || qstrcmp(argv[1], "--appender") == 0))
+        return writeSlowlyAsAnotherProgram(argc, argv);
     return testsupport::runTests(argc, argv, [](int c, char **v) {
         tst_WriteProtocol tc;
         QTEST_SET_MAIN_SOURCE_PATH

@@ -11,6 +11,7 @@
 #include "shell/AutoButton.h"
 #include "shell/Module1.h"
 #include "shell/ProjectPictures.h"
+#include "support/FileBytes.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
@@ -53,9 +54,7 @@ QByteArray fileText()
 void writeFile(const QByteArray &text)
 {
     QDir().mkpath(QFileInfo(FavoriteFolders::favFoldersFile()).absolutePath());
-    QFile file(FavoriteFolders::favFoldersFile());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    QVERIFY(testsupport::writeBytes(FavoriteFolders::favFoldersFile(), text));
 }
 
 // The list as a new start of the program finds it.
@@ -169,7 +168,6 @@ void TestFavoriteFolders::fileFormat()
     QFETCH(Rows, rows);
     writeFile(file);
     loadAgain();
-    // A file just written that does not end at a line end is read once it stood still a while.
     QTRY_COMPARE(favouriteRows(), rows);
     for (int row = 0; row < favourites()->listCount(); ++row)
         QCOMPARE(favourites()->rowPicture(row), ProjectPictures::blueStar());

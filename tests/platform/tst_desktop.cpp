@@ -2,11 +2,19 @@
 #include "platform/Desktop.h"
 #include "support/Sandbox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -24,6 +32,10 @@ private slots:
     void notOpenedIsTold_data();
     void notOpenedIsTold();
     void openerStillRunningEndsAtTheQuit();
+    void messagesFitTheirTitle_data();
+    void messagesFitTheirTitle();
+    void aTypedFolderIsChosen_data();
+    void aTypedFolderIsChosen();
 
 private:
     // Puts an xdg-open into the PATH that records its argument and ends with `exitCode`, after
@@ -143,6 +155,133 @@ void tst_Desktop::openerStillRunningEndsAtTheQuit()
     QVERIFY(::kill(pid, 0) != 0);
     QTest::qWait(50);
     QCOMPARE(m_messages, QStringList());
+}
+
+void tst_Desktop::messagesFitTheirTitle_data()
+{
+    QTest::addColumn<QString>("owner"); // the title of the window it belongs to; none: the program's
+    QTest::addColumn<bool>("question");
+    QTest::newRow("no window") << QString() << false;
+    QTest::newRow("Preferences") << QStringLiteral("Preferences") << false;
+    QTest::newRow("a long title") << QStringLiteral("Font File Information of Zapfino Extra LT Pro") << false;
+    QTest::newRow("a question") << QStringLiteral("Group Manager") << true;
+}
+
+// A message with a short text is still as wide as the window manager needs to draw its title
+// whole: the title in a bold face, and the title bar's buttons at either side.
+void tst_Desktop::messagesFitTheirTitle()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, question);
+    const auto messageHook = std::exchange(hooks::messageBox, nullptr);
+    const auto confirmHook = std::exchange(hooks::confirm, nullptr);
+    const auto restore = qScopeGuard([&] {
+        hooks::messageBox = messageHook;
+        hooks::confirm = confirmHook;
+    });
+    QWidget window;
+    window.setWindowTitle(owner);
+    window.resize(400, 300);
+    if (!owner.isEmpty()) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QString title;
+    int width = 0;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            width = box->width();
+            box->reject();
+        }
+    });
+    if (question)
+        confirm(QStringLiteral("Delete?"), QString(), QStringLiteral("OK"), QStringLiteral("Cancel"), &window);
+    else
+        msgBox(QStringLiteral("Done."), owner.isEmpty() ? nullptr : &window);
+    QVERIFY(!title.isEmpty());
+    if (!owner.isEmpty())
+        QCOMPARE(title, owner);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Three buttons a line wide at each side.
+    const int needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
+    QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 wide for a title that needs %2").arg(width).arg(needed)));
+}
+
+void tst_Desktop::aTypedFolderIsChosen_data()
+{
+    QTest::addColumn<QString>("typed"); // from the folder the chooser shows; "~" is the home folder
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("an empty folder by its path") << "<root>/a/empty" << "a/empty";
+    QTest::newRow("a folder with files by its path") << "<root>/a/full" << "a/full";
+    QTest::newRow("a path from the folder shown") << "a/empty" << "a/empty";
+    QTest::newRow("a folder's name") << "b" << "b";
+    QTest::newRow("from the home folder") << "~/Typed Fonts" << "~/Typed Fonts";
+}
+
+// A folder typed into the chooser's name field and taken with Return is the folder chosen,
+// never one that the completion selected on the way.
+void tst_Desktop::aTypedFolderIsChosen()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    const QString root = testsupport::Sandbox::tempDir() + QStringLiteral("/chooser");
+    QDir(root).removeRecursively();
+    for (const char *folder : {"a/empty", "a/full/sub", "b"})
+        QVERIFY(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+    QFile font(root + QStringLiteral("/a/full/Face.ttf"));
+    QVERIFY(font.open(QIODevice::WriteOnly));
+    font.close();
+    QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/Typed Fonts")));
+    typed.replace(QStringLiteral("<root>"), root);
+    chosen = chosen.startsWith(QLatin1Char('~')) ? QDir::homePath() + chosen.mid(1) : root + QLatin1Char('/') + chosen;
+
+    const auto chooserHook = std::exchange(hooks::folderChooser, nullptr);
+    const auto restore = qScopeGuard([&] { hooks::folderChooser = chooserHook; });
+    bool typedIn = false;
+    // The chooser shows the root's folders, then the path is typed a key at a time and taken.
+    QTimer tick;
+    tick.setInterval(50);
+    int step = 0;
+    connect(&tick, &QTimer::timeout, this, [&] {
+        // Qt's own word that no such folder is there.
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box->reject();
+            return;
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!model || !field)
+            return;
+        if (step == 0) {
+            dialog->setDirectory(root);
+            step = 1;
+        } else if (step == 1 && model->rowCount(model->index(root)) == 2) {
+            step = 2;
+        } else if (step >= 2 && step < 30) {
+            // As a person starts typing, once the chooser has settled.
+            if (++step == 30) {
+                field->setFocus();
+                QTest::keyClicks(field, typed);
+            }
+        } else if (step >= 30 && ++step == 46) {
+            // A moment for the folders the completion reads.
+            typedIn = true;
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (step > 60) {
+            dialog->reject();
+        }
+    });
+    tick.start();
+    const QString answer = selectFolder(QStringLiteral("Choose a folder"), QStringLiteral("Choose"));
+    tick.stop();
+    QVERIFY(typedIn);
+    QCOMPARE(answer, chosen);
 }
 
 QUILLORY_TEST_MAIN_APP(tst_Desktop, platform::Application)

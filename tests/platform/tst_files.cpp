@@ -4,6 +4,7 @@
 #include "platform/SharedFile.h"
 #include "platform/TextStreams.h"
 #include "platform/WholeFile.h"
+#include "support/FileBytes.h"
 #include "support/FileSystems.h"
 
 #include <QtTest>
@@ -673,13 +674,16 @@ void TestFiles::lineFileWritesOnlyAnEdit()
     QFETCH(QByteArrayList, add);
     QFETCH(QByteArray, after);
     const QString file = path("FavoriteFontFolders");
-    if (!before.isEmpty())
+    if (!before.isEmpty()) {
         writeBytes(file, before);
+        if (testsupport::looksUnfinished(before))
+            QVERIFY(testsupport::ageFile(file));
+    }
     struct stat old{};
     ::stat(QFile::encodeName(file).constData(), &old);
 
     const LineFile lines(file);
-    // A file just written that does not end at a line end is whole once it stood still a while.
+    // A file the user had before reads whole at once, whether or not it ends at a line end.
     QCOMPARE(lines.read(3 * platform::shared::kLongSettleMs).status,
              before.isEmpty() ? LineFile::Read::Status::Missing : LineFile::Read::Status::Read);
     const LineFile::Edit edit = lines.edit([&](QList<QByteArray> &held) {

@@ -6,9 +6,11 @@
 #include "platform/LineList.h"
 #include "platform/SharedFile.h"
 #include "platform/TextStreams.h"
+#include "platform/WholeFile.h"
 #include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,11 +58,14 @@ void tst_LineList::aLateWriteIsPutBack_data()
     QTest::newRow("a line the file holds") << QByteArray("Mine\n") << QByteArray("Kept\nMine\n");
 }
 
-// Another program holds the file open for writing while the list saves; once the save has
-// swapped its file in, the program writes into the file the swap took out. The lines it added
-// that the file lacks come back at its end, and the list shows them.
+// Without leases (NFS, SMB, sshfs), another program holds the file open for writing unseen while
+// the list saves; once the save has swapped its file in, the program writes into the file the
+// swap took out. The lines it added that the file lacks come back at its end, and the list shows
+// them.
 void tst_LineList::aLateWriteIsPutBack()
 {
+    platform::hooks::refuseLeases = true;
+    const auto leases = qScopeGuard([] { platform::hooks::refuseLeases = false; });
     QFETCH(QByteArray, late);
     QFETCH(QByteArray, after);
     const QString path = m_dir->filePath(QStringLiteral("Lines"));

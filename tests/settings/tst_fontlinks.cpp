@@ -136,7 +136,6 @@ void tst_FontLinks::sitesFileIsRead()
     if (file != "(none)")
         writeSitesFile(file);
     FontURLs *w = FontURLs::instance();
-    // A file just written that does not end at a line end is read once it stood still a while.
     QFETCH(Sites, sites);
     QTRY_COMPARE(sitesShown(w), sites);
     QVERIFY(!w->PushButton2()->isEnabled());

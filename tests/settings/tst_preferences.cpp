@@ -19,6 +19,7 @@
 #include "support/Sandbox.h"
 #include "support/WindowProbes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -89,8 +90,8 @@ private slots:
     void filterBoxesWaitWhileAGroupIsListed();
     void okAppliesTheSample_data();
     void okAppliesTheSample();
-    void closingWithoutOkKeepsTheDefault_data();
-    void closingWithoutOkKeepsTheDefault();
+    void closedWithoutOkItKeepsWhatItSaved_data();
+    void closedWithoutOkItKeepsWhatItSaved();
     void theClosingWindowTakesNoMoreSettings();
     void settingsSayWhenTheyChange_data();
     void settingsSayWhenTheyChange();
@@ -314,6 +315,8 @@ void tst_Preferences::sampleTextReadsBack()
     w->EditField1()->setText(typed);
     w->close();
     QTRY_VERIFY(!PrefWindow::existing());
+    // The program uses the text as the file keeps it, from the close on.
+    QCOMPARE(Preferences::instance().defaultSampleText(), readBack);
 
     Module1::resetToLoadValues();
     Preferences::instance().resetToLoadValues();
@@ -607,27 +610,49 @@ void tst_Preferences::okAppliesTheSample()
     QCOMPARE(announced.isEmpty(), typed == QLatin1String("Sample text"));
 }
 
-void tst_Preferences::closingWithoutOkKeepsTheDefault_data()
+void tst_Preferences::closedWithoutOkItKeepsWhatItSaved_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no file
-    QTest::newRow("no file") << QByteArray();
+    QTest::addColumn<bool>("escape");     // else the close box
+    QTest::newRow("close box, no file") << QByteArray() << false;
+    QTest::newRow("Esc, no file") << QByteArray() << true;
     // The records it lacks are written from the window: none is taken for another copy's.
-    QTest::newRow("a file of three records") << testsupport::pstrings({"30", "true", "true"});
+    QTest::newRow("close box, a file of three records") << testsupport::pstrings({"30", "true", "true"}) << false;
 }
 
-void tst_Preferences::closingWithoutOkKeepsTheDefault()
+// There is no Cancel: closed without OK, the window saves the phrase typed into it, and the
+// program keeps it as its default, so that the window opened again shows what the file holds
+// and OK there keeps it. Only OK puts the phrase into the main list.
+void tst_Preferences::closedWithoutOkItKeepsWhatItSaved()
 {
     QFETCH(QByteArray, file);
+    QFETCH(bool, escape);
     if (!file.isEmpty()) {
         QVERIFY(testsupport::writeBytes(prefs::path(), file));
         App::instance()->getPrefs();
     }
     PrefWindow *w = PrefWindow::instance();
     w->EditField1()->setText(QStringLiteral("Only in the file"));
-    w->close();
-    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Find fonts fast with Quillory."));
-    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
+    if (escape) {
+        w->show();
+        w->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), w);
+        QTest::keyClick(w->EditField1(), Qt::Key_Escape);
+    }
+    else
+        w->close();
+    QTRY_VERIFY(!PrefWindow::existing());
     QCOMPARE(testsupport::pstringRecords(prefsFile()).value(3), QByteArray("Only in the file"));
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Only in the file"));
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
+
+    w = PrefWindow::instance();
+    QCOMPARE(w->EditField1()->text(), QStringLiteral("Only in the file"));
+    w->PushButton1()->click();
+    QTRY_VERIFY(!PrefWindow::existing());
+    QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Only in the file"));
+    QCOMPARE(testsupport::pstringRecords(prefsFile()).value(3), QByteArray("Only in the file"));
+    QCOMPARE(window()->EditField2()->text(), QStringLiteral("Sample text"));
 }
 
 // The close's save may wait for another program, the window breathing meanwhile: a click then

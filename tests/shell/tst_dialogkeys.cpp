@@ -253,12 +253,17 @@ void tst_DialogKeys::closingKeysApplyNothing()
     QTRY_VERIFY(!w || w->isClosed());
 
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(QLatin1Char('|'))));
-    QCOMPARE(Preferences::instance().defaultSampleText(), sample);
     QCOMPARE(QDir(testsupport::groups::groupsDir()).entryList(QDir::Files), groupsBefore);
     QVERIFY(!FontURLs::existing());
     QCOMPARE(phrases.count(), 0);
-    if (dialog == QLatin1String("Preferences"))
+    // Preferences has no Cancel: the key saves the phrase as the close box does, and it is the
+    // default from then on; only OK puts it into the main list.
+    if (dialog == QLatin1String("Preferences")) {
         QCOMPARE(testsupport::pstringRecords(testsupport::readBytes(prefs::path())).value(3), QByteArray("Typed Name"));
+        QCOMPARE(Preferences::instance().defaultSampleText(), QStringLiteral("Typed Name"));
+    } else {
+        QCOMPARE(Preferences::instance().defaultSampleText(), sample);
+    }
     if (dialog == QLatin1String("Duplicate Group"))
         QCOMPARE(answer, QString());
 }

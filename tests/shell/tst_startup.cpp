@@ -141,6 +141,8 @@ private slots:
     void signalWhileTheQuitShowsAMessage();
     void signalClosesADialogFirst();
     void programQuitsCleanlyOnSigterm();
+    void quitWhileFontconfigWaitsOnANamedPipe_data();
+    void quitWhileFontconfigWaitsOnANamedPipe();
     void quitDuringAnEditWaitingForAWriter_data();
     void quitDuringAnEditWaitingForAWriter();
     void installLeftoversAreRemoved_data();
@@ -687,6 +689,83 @@ void tst_Startup::programQuitsCleanlyOnSigterm()
     QCOMPARE(folder.st_mode & 0777, 0700u);
 }
 
+void tst_Startup::quitWhileFontconfigWaitsOnANamedPipe_data()
+{
+    QTest::addColumn<int>("quitSignal");
+    QTest::newRow("SIGTERM (a logout)") << int(SIGTERM);
+    QTest::newRow("SIGHUP (the terminal closed)") << int(SIGHUP);
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT);
+}
+
+// A named pipe where a font should be: fontconfig's first reading opens it and waits for a
+// writer for good, as fc-list does, and only the splash shows. A quit signal still ends the
+// program within the quit's two seconds, with exit code 0: the end does not wait for the
+// thread that can never be joined.
+void tst_Startup::quitWhileFontconfigWaitsOnANamedPipe()
+{
+    QFETCH(int, quitSignal);
+    QTemporaryDir home(testsupport::Sandbox::tempDir() + QStringLiteral("/pipe-XXXXXX"));
+    QVERIFY(home.isValid());
+    const QString fonts = home.filePath(QStringLiteral(".local/share/fonts"));
+    QVERIFY(QDir().mkpath(fonts));
+    const QString pipe = fonts + QStringLiteral("/pipe.ttf");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    // The sandbox's fonts with their caches, and the user's folder, which has none: it is read.
+    const QString conf = home.filePath(QStringLiteral("fonts.conf"));
+    writeFile(conf, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+                    "  <include>" + testsupport::Sandbox::fontconfigFile().toHtmlEscaped().toUtf8() + "</include>\n"
+                    "  <dir>" + fonts.toHtmlEscaped().toUtf8() + "</dir>\n</fontconfig>\n");
+    QProcessEnvironment env = testsupport::Sandbox::processEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setWorkingDirectory(home.path());
+    program.start(QStringLiteral(QUILLORY_BUILD_DIR "/quillory"), {});
+    QVERIFY(program.waitForStarted(10000));
+    const pid_t pid = pid_t(program.processId());
+    const auto killed = qScopeGuard([&program] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    });
+    // A thread of the program waits in the pipe's open for a writer that never comes.
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const auto waitsOnThePipe = [&tasks] {
+        for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (readFile(tasks + QLatin1Char('/') + task + QStringLiteral("/wchan")) == "wait_for_partner")
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(waitsOnThePipe(), 20000);
+    // The splash is up a moment after the start.
+    QTest::qWait(1000);
+    QVERIFY(program.state() == QProcess::Running);
+    QElapsedTimer quit;
+    quit.start();
+    QCOMPARE(::kill(pid, quitSignal), 0);
+    // A sanitized build checks for leaks as the process ends, after the program's own end.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kEndsWithinMs = 10000;
+#else
+    constexpr int kEndsWithinMs = 2000;
+#endif
+    const bool ended = program.waitForFinished(kEndsWithinMs);
+    const qint64 took = quit.elapsed();
+    const QString said = QString::fromUtf8(program.readAll());
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the signal: %2").arg(took).arg(said)));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, qPrintable(said));
+    // The end says what it did not wait for.
+    QVERIFY2(said.contains(QLatin1String("fontconfig's reading")), qPrintable(said));
+}
+
 void tst_Startup::quitDuringAnEditWaitingForAWriter_data()
 {
     QTest::addColumn<QString>("how");
@@ -1094,8 +1173,9 @@ void tst_Startup::splashTimeCountsFromTheOpening()
 
 // The splash's timer, fontconfig's ready and the splash's texts shown (queued on ready) can
 // come in any order: the splash closes once, after both its time and the fonts, and the main
-// window is made once. A time that comes while the main window lists the fonts (the listing
-// lets events run) keeps the splash up until the list is whole.
+// window is made once, and listed whole before the splash closes: a time that comes before the
+// fonts are read, or while the main window lists them (the listing lets events run), keeps the
+// splash up until then.
 void tst_Startup::splashClosesOnceWhateverTheOrder()
 {
     QFETCH(QString, timer);
@@ -1107,6 +1187,7 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QPointer<SplashWindow> splash = SplashWindow::existing();
     QVERIFY(splash);
     QVERIFY(!splash->textsShown());
+    QTRY_VERIFY(splash->isDrawn());
     QSignalSpy closing(splash.data(), &SplashWindow::closing);
     // Until the fonts are read the application keeps the platform's generic font name; the
     // main window is laid out only after the interface font has taken its place (Qt resolves
@@ -1124,6 +1205,15 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
         if (FontViewerWindow *main = FontViewerWindow::existing())
             wholeAtClosing = main->MainListbox()->model()->rowCount() == rows && main->hasOpened();
     });
+    // Whether a pass of the event loop saw the main window before the splash closed.
+    bool madeBeforeClosing = false;
+    QTimer passes;
+    passes.setInterval(0);
+    connect(&passes, &QTimer::timeout, this, [&madeBeforeClosing, &closing] {
+        if (FontViewerWindow::existing() && closing.isEmpty())
+            madeBeforeClosing = true;
+    });
+    passes.start();
     bool textsAtTimer = true;
     const auto fire = [&splash, &textsAtTimer] {
         if (!splash)
@@ -1173,10 +1263,10 @@ void tst_Startup::splashClosesOnceWhateverTheOrder()
     QTRY_VERIFY(!splash);
     QCOMPARE(textsAtTimer, timer == QLatin1String("after") || timer == QLatin1String("listing"));
     QCOMPARE(closing.count(), 1);
-    if (timer == QLatin1String("listing"))
-        QCOMPARE(wholeAtClosing, 1);
-    else
-        QVERIFY(wholeAtClosing != 0);
+    // Whatever came first, the splash on screen hands over to a main window made and listed
+    // before it closes, never made, listed and drawn in the turn it closes.
+    QCOMPARE(wholeAtClosing, 1);
+    QVERIFY(madeBeforeClosing);
     QVERIFY2(fonts::FontKit::instance().hasFamily(fontAtClosing), qPrintable(fontAtClosing));
     int mainWindows = 0;
     for (QWidget *window : QApplication::topLevelWidgets())

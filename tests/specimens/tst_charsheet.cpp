@@ -139,9 +139,12 @@ void tst_CharSheet::charactersShowsTheSelectedFamily()
     QCOMPARE(lines.size(), 15);
     QCOMPARE(lines.first(), QString());
     QCOMPARE(lines.at(1), QStringLiteral("`1234567890-="));
+    // The alphabet on two lines each, every letter once.
+    QCOMPARE(lines.at(3) + lines.at(4), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    QCOMPARE(lines.at(5) + lines.at(6), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
     QCOMPARE(lines.at(13).size(), 10);
     QCOMPARE(lines.at(13).at(6), QChar(0xF8FF));
-    QCOMPARE(sheet->TextArea1()->toPlainText().size() - 14, 166);
+    QCOMPARE(sheet->TextArea1()->toPlainText().size() - 14, 165);
 }
 
 void tst_CharSheet::followsTheSelectionOnlyWhileOpen()
@@ -195,7 +198,7 @@ void tst_CharSheet::printsOnePage()
     // (pdftotext may split the small bold name into two words.)
     QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(QLatin1String("Lightning")), qPrintable(text));
     QVERIFY(text.contains(QLatin1String("ABCDEFGHIJKLMN")));
-    QVERIFY(text.contains(QLatin1String("opqrustuvwxyz")));
+    QVERIFY(text.contains(QLatin1String("opqrstuvwxyz")));
     QVERIFY(pdf::allFontsEmbedded(file));
     // The name stands above the first line; the lines are printed at 32 points, whatever the
     // slider shows, centred on the column's middle (x 300).

@@ -1,5 +1,6 @@
 #include "support/FileBytes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,7 +46,22 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return !looksUnfinished(bytes) || ageFile(path);
+}
+
+bool looksUnfinished(const QByteArray &bytes)
+{
+    return bytes.isEmpty() || !(bytes.endsWith('\n') || bytes.endsWith('\r')) || bytes.contains('\0');
+}
+
+bool ageFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite)
+        && f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
 }
 
 bool toldToStop()

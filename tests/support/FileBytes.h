@@ -16,8 +16,15 @@ QList<QByteArray> pstringRecords(const QByteArray &bytes);
 
 // A file's bytes (empty when it cannot be read).
 QByteArray readBytes(const QString &path);
-// Writes a file, creating its folder; answers whether it did.
+// Writes a file, creating its folder; answers whether it did. Bytes that a read of a shared file
+// takes for a write still under way (see platform/SharedFile.h: none at all, a last line without
+// its end, NUL bytes) are dated a minute back, as a file the user had before: so they read as
+// whole at once rather than once they stood still.
 bool writeBytes(const QString &path, const QByteArray &bytes);
+// Whether a shared read takes the bytes for a write still under way (see writeBytes).
+bool looksUnfinished(const QByteArray &bytes);
+// Dates the file's last change a minute back; answers whether it could.
+bool ageFile(const QString &path);
 
 // For a test program run again as another program that writes a file beside the test:
 // whether the test has closed this process's standard input (the sign to stop); the whole file

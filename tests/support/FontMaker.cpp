@@ -582,6 +582,68 @@ QString makeCollectionFile(const QList<QByteArray> &fonts, const QString &path)
     return writeBytes(path, collection);
 }
 
+QString makeFamiliesCollection(const QStringList &families, const QString &path)
+{
+    std::vector<Table> base;
+    quint32 version = 0;
+    if (families.isEmpty() || !parseFont(makeFont(families.first()), base, version))
+        return {};
+    const auto padded = [](quint32 size) { return (size + 3) / 4 * 4; };
+    // The header, each face's table directory, the tables the faces share, then each face's names.
+    const quint32 count = quint32(families.size());
+    const quint32 tables = quint32(base.size());
+    const quint32 directory = 12 + 16 * tables;
+    quint32 at = 12 + 4 * count + directory * count;
+    QHash<QByteArray, quint32> sharedAt;
+    QByteArray shared;
+    for (const Table &table : base) {
+        if (table.tag == "name")
+            continue;
+        sharedAt.insert(table.tag, at + quint32(shared.size()));
+        shared += table.data + QByteArray(int(padded(quint32(table.data.size())) - table.data.size()), '\0');
+    }
+    at += quint32(shared.size());
+    QByteArray header("ttcf");
+    appendU32(header, 0x00010000);
+    appendU32(header, count);
+    QByteArray directories;
+    QByteArray names;
+    quint16 searchRange = 16;
+    quint16 entrySelector = 0;
+    while (searchRange * 2 <= 16 * tables) {
+        searchRange *= 2;
+        ++entrySelector;
+    }
+    for (const QString &family : families) {
+        std::vector<Table> own;
+        quint32 ownVersion = 0;
+        if (!parseFont(makeFont(family), own, ownVersion))
+            return {};
+        QByteArray name;
+        for (const Table &table : own) {
+            if (table.tag == "name")
+                name = table.data;
+        }
+        appendU32(header, 12 + 4 * count + quint32(directories.size()));
+        appendU32(directories, version);
+        appendU16(directories, quint16(tables));
+        appendU16(directories, searchRange);
+        appendU16(directories, entrySelector);
+        appendU16(directories, quint16(16 * tables - searchRange));
+        for (const Table &table : base) {
+            const bool isName = table.tag == "name";
+            const QByteArray &data = isName ? name : table.data;
+            directories += table.tag;
+            appendU32(directories, checksum(data));
+            appendU32(directories, isName ? at + quint32(names.size()) : sharedAt.value(table.tag));
+            appendU32(directories, quint32(data.size()));
+        }
+        if (!name.isEmpty())
+            names += name + QByteArray(int(padded(quint32(name.size())) - name.size()), '\0');
+    }
+    return writeBytes(path, header + directories + shared + names);
+}
+
 QString makeRandomFile(const QString &path, int size)
 {
     QByteArray bytes(size, '\0');

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -67,6 +68,10 @@ QList<char32_t> baseCharacters();
 QHash<QString, QString> makeLegacyNamedFamily(const QString &family, const QString &dir);
 // A collection file (.ttc) holding the given fonts' bytes as its faces 0, 1, ...
 QString makeCollectionFile(const QList<QByteArray> &fonts, const QString &path);
+// A collection file (.ttc) with a Regular face of each family, in that order: the faces share
+// every table of the base face but their names, so that thousands of families take a few
+// megabytes (a family's face is some 600 bytes).
+QString makeFamiliesCollection(const QStringList &families, const QString &path);
 
 // The file name makeFontFile gives when none is asked for: the family without spaces and
 // characters a file name should not hold, "-" and the style without spaces, ".ttf".

@@ -2,6 +2,7 @@
 
 #include "groups/DeleteWarning.h"
 #include "platform/Listbox.h"
+#include "support/FileBytes.h"
 #include "support/Sandbox.h"
 
 #include <QDateTime>
@@ -28,20 +29,7 @@ QString groupPath(const QString &name)
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        return false;
-    f.close();
-    // A file that ends where a writer in the middle of its work would leave it (empty, or its
-    // last line without an end) stands as a user's file does: written a while ago, so that it
-    // reads as whole at once rather than once it stood still.
-    if (bytes.isEmpty() || !(bytes.endsWith('\n') || bytes.endsWith('\r'))) {
-        const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
-        if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(before, QFileDevice::FileModificationTime))
-            return false;
-    }
-    return true;
+    return testsupport::writeBytes(path, bytes);
 }
 
 QByteArray readFile(const QString &path)
