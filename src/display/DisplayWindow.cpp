@@ -10,6 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "platform/OwnColours.h"
 #include "platform/Text.h"
 #include "settings/Preferences.h"
 #include "shell/AutoButton.h"
@@ -208,10 +209,11 @@ void displayWindow::CreateControls()
     // Every glyph whole: an italic's slant at the end of a right-aligned line, a hook reaching
     // back at the start of a left-aligned one.
     new fonts::InkMargins(area);
-    QPalette colours = area->palette();
-    colours.setColor(QPalette::Text, Qt::black);
-    colours.setColor(QPalette::Base, Qt::white);
-    area->setPalette(colours);
+    // The text's own colours, black on white until the user gives others: kept through every
+    // change of the desktop's palette.
+    platform::OwnColours *colours = platform::OwnColours::of(area);
+    colours->set(QPalette::Text, Qt::black);
+    colours->set(QPalette::Base, Qt::white);
 
     // Focus order: the text, the slideshow panel, the size, the case buttons.
     QWidget *const order[] = {EditField1(), CheckBox1(), Slider1(), EditField11(), Slider2(),
@@ -604,11 +606,8 @@ void displayWindow::Toolbar21_Action(QAction *item)
         QTextEdit *area = EditField1();
         if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
             QColor colour = backColor();
-            if (platform::selectColor(colour, QStringLiteral("Select a background color"), this)) {
-                QPalette colours = area->palette();
-                colours.setColor(QPalette::Base, colour);
-                area->setPalette(colours);
-            }
+            if (platform::selectColor(colour, QStringLiteral("Select a background color"), this))
+                platform::OwnColours::of(area)->set(QPalette::Base, colour);
             return;
         }
         const QTextCursor before = area->textCursor();

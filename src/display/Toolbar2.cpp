@@ -1,6 +1,7 @@
 #include "display/Toolbar2.h"
 
 #include "platform/Controls.h"
+#include "platform/Picture.h"
 #include "shell/ProjectPictures.h"
 
 #include <QAction>
@@ -24,7 +25,7 @@ QAction *Toolbar2::makeButton(const char *name, const char *picture)
     button->setToolTip(QString());
     // A picture that cannot be loaded leaves the button with its caption alone.
     if (platform::PictureRef pic = ProjectPictures::byName(QString::fromLatin1(picture)))
-        button->setIcon(QIcon(*pic));
+        button->setIcon(platform::pictureIcon(*pic));
     addAction(button);
     connect(button, &QAction::triggered, this, [this, button] { emit action(button); });
     return button;

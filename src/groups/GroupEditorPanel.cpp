@@ -513,7 +513,8 @@ void GroupEditorPanel::editgroupslistbox_Open()
 
 bool GroupEditorPanel::editgroupslistbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.ground = listcolors::sideRow(cell.palette);
+    cell.g->fillRect(cell.rect, cell.ground);
     cell.color = listcolors::sideText(cell.palette);
     return false;
 }

@@ -163,11 +163,13 @@ void GroupsSidebar::groupsListbox_Change()
 bool GroupsSidebar::groupsListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     if (cell.row == m_litRow) {
-        cell.g->fillRect(cell.rect, listcolors::dropRow(cell.palette));
+        cell.ground = listcolors::dropRow(cell.palette);
+        cell.g->fillRect(cell.rect, cell.ground);
         cell.color = listcolors::dropText(cell.palette);
         return true;
     }
-    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.ground = listcolors::sideRow(cell.palette);
+    cell.g->fillRect(cell.rect, cell.ground);
     cell.color = listcolors::sideText(cell.palette);
     return false;
 }

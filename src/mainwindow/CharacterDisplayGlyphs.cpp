@@ -1,6 +1,7 @@
 #include "mainwindow/CharacterDisplayGlyphs.h"
 
 #include "fonts/FontRenderer.h"
+#include "platform/OwnColours.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -22,11 +23,11 @@ CharacterDisplayGlyphs::CharacterDisplayGlyphs(QTextEdit *display)
 {
     setObjectName(QStringLiteral("CharacterDisplayGlyphs"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The display's own text stays (copy, fitting) but is not drawn: the layer draws it.
-    QPalette palette = display->palette();
+    // The display's own text stays (copy, fitting) but is not drawn: the layer draws it. Kept
+    // so through every change of the desktop's palette, however it comes.
+    platform::OwnColours *hidden = platform::OwnColours::of(display);
     for (auto role : {QPalette::Text, QPalette::HighlightedText})
-        palette.setColor(role, Qt::transparent);
-    display->setPalette(palette);
+        hidden->set(role, Qt::transparent);
     display->viewport()->installEventFilter(this);
     setGeometry(display->viewport()->rect());
     show();

@@ -1,6 +1,7 @@
 #include "mainwindow/EditorBtn.h"
 
 #include "platform/Controls.h"
+#include "platform/Picture.h"
 #include "shell/ProjectPictures.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ QAction *EditorBtn::makeItem(const char *name, Style style, const char *caption,
         item->setCheckable(style == ToggleButton);
         // A picture that cannot be loaded leaves the item without one; the caption stays.
         if (platform::PictureRef pic = ProjectPictures::byName(QString::fromLatin1(picture)))
-            item->setIcon(QIcon(*pic));
+            item->setIcon(platform::pictureIcon(*pic));
         const QString tag = QString::fromUtf8(helpTag);
         if (!tag.isEmpty())
             item->setToolTip(tag);

@@ -136,7 +136,8 @@ void FavoriteFolders::favsBox_Change()
 
 bool FavoriteFolders::favsBox_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.ground = listcolors::sideRow(cell.palette);
+    cell.g->fillRect(cell.rect, cell.ground);
     cell.color = listcolors::sideText(cell.palette);
     return false;
 }

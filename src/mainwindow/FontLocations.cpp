@@ -43,7 +43,8 @@ void FontLocations::Listbox4_Change()
 
 bool FontLocations::Listbox4_CellBackgroundPaint(platform::CellPaint &cell)
 {
-    cell.g->fillRect(cell.rect, listcolors::sideRow(cell.palette));
+    cell.ground = listcolors::sideRow(cell.palette);
+    cell.g->fillRect(cell.rect, cell.ground);
     cell.color = listcolors::sideText(cell.palette);
     return false;
 }

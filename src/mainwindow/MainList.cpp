@@ -182,10 +182,12 @@ QRect MainList::nameBandOf(const platform::CellPaint &cell)
 bool MainList::MainListbox_CellBackgroundPaint(platform::CellPaint &cell)
 {
     if (familypair::isSampleRow(cell.row)) {
-        cell.g->fillRect(cell.rect, listcolors::sampleGround(cell.palette));
+        cell.ground = listcolors::sampleGround(cell.palette);
+        cell.g->fillRect(cell.rect, cell.ground);
         return false;
     }
-    cell.g->fillRect(nameBandOf(cell), listcolors::nameBand(cell.palette));
+    cell.ground = listcolors::nameBand(cell.palette);
+    cell.g->fillRect(nameBandOf(cell), cell.ground);
     return false;
 }
 

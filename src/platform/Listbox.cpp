@@ -104,10 +104,13 @@ void ListboxDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     const bool painted = paintBackground(background);
     painter->restore();
-    if (!painted && selected)
-        painter->fillRect(option.rect, selectionGround(cell.palette));
-    else
+    if (!painted && selected) {
+        cell.ground = selectionGround(cell.palette);
+        painter->fillRect(option.rect, cell.ground);
+    } else {
         cell.color = background.color;
+        cell.ground = background.ground;
+    }
 
     painter->save();
     painter->setClipRect(option.rect);
@@ -142,7 +145,9 @@ void ListboxDelegate::drawContent(QPainter *painter, const CellPaint &cell, QRec
         if (size.height() > rect.height())
             size.scale(size.width(), rect.height(), Qt::KeepAspectRatio);
         const QRect target(rect.left(), rect.top() + (rect.height() - size.height()) / 2, size.width(), size.height());
-        painter->drawPixmap(target, tones::ownPicture(*row.picture, cell.palette));
+        // The picture stands out from what lies behind it: a selected row's highlight too.
+        painter->drawPixmap(target, cell.ground.isValid() ? tones::readablePicture(*row.picture, cell.ground)
+                                                          : tones::ownPicture(*row.picture, cell.palette));
         rect.setLeft(target.right() + 5);
     }
     const QString text = cell.column < row.cells.size() ? row.cells.at(cell.column) : QString();

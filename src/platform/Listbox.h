@@ -23,6 +23,7 @@ struct CellPaint {
     bool selected = false;
     QFont font;
     QColor color;     // the text's: the palette's Text, HighlightedText on a selected row
+    QColor ground;    // what lies behind the text and the picture, where the cell's painter knows it
     QPalette palette; // the list's, in the colour group the cell is drawn in
 };
 

@@ -1,14 +1,19 @@
 #include "platform/Picture.h"
 
+#include "platform/Tones.h"
 #include "platform/WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QBuffer>
+#include <QIconEngine>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 Q_LOGGING_CATEGORY(lcResources, "quillory.resources", QtWarningMsg)
 
@@ -133,6 +138,60 @@ PictureRef pictureByName(const QString &name)
 {
     const PictureResolver &resolver = pictureResolver();
     return resolver ? resolver(name) : nullptr;
+}
+
+namespace {
+
+// The picture as the palette's ground shows it, asked for at each drawing.
+class PictureIconEngine : public QIconEngine
+{
+public:
+    PictureIconEngine(const QPixmap &picture, QPalette::ColorRole ground)
+        : m_picture(picture)
+        , m_ground(ground)
+    {
+    }
+
+    QIconEngine *clone() const override { return new PictureIconEngine(m_picture, m_ground); }
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return m_picture.deviceIndependentSize().toSize().scaled(size, Qt::KeepAspectRatio).boundedTo(size);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const QPalette palette = QGuiApplication::palette();
+        QPixmap shown = tones::readablePicture(m_picture, palette.color(m_ground));
+        const QSize wanted = shown.size().scaled(size, Qt::KeepAspectRatio).boundedTo(size);
+        if (!wanted.isEmpty() && wanted != shown.size())
+            shown = shown.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (mode == QIcon::Disabled && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = palette;
+            shown = QApplication::style()->generatedIconPixmap(QIcon::Disabled, shown, &option);
+        }
+        return shown;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap shown = pixmap(rect.size(), mode, state);
+        const QSize at = shown.size();
+        const QPoint offset((rect.width() - at.width()) / 2, (rect.height() - at.height()) / 2);
+        painter->drawPixmap(QRect(rect.topLeft() + offset, at), shown);
+    }
+    QString key() const override { return QStringLiteral("QuilloryPicture"); }
+
+private:
+    QPixmap m_picture;
+    QPalette::ColorRole m_ground;
+};
+
+} // namespace
+
+QIcon pictureIcon(const QPixmap &picture, QPalette::ColorRole ground)
+{
+    if (picture.isNull())
+        return QIcon();
+    return QIcon(new PictureIconEngine(picture, ground));
 }
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 
@@ -28,6 +30,11 @@ PictureRef openPicture(const QString &path, bool whiteTransparent = false);
 // The picture file `fileName` in the resources folder's "pictures" folder, or nullptr.
 // `fileName` must be a single name: one that would leave the folder answers nullptr.
 PictureRef loadResourcePicture(const QString &fileName, bool whiteTransparent = false);
+
+// An icon of a picture of the program's own (a toolbar item's), drawn readable on the
+// application palette's ground of that role each time it is drawn (tones::readablePicture):
+// it follows every change of the desktop's palette.
+QIcon pictureIcon(const QPixmap &picture, QPalette::ColorRole ground = QPalette::Window);
 
 // Pictures by name, as layout tables name them (a canvas's backdrop). The layer knows no
 // program's pictures: the program registers its resolver at start. Without one, or for a name

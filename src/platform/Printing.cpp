@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "platform/FontServices.h"
 #include "platform/PathNames.h"
 #include "platform/Walk.h"
 #include "platform/WholeFile.h"
@@ -15,6 +16,7 @@
 #include <QIODevice>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSet>
 #include <QWaitCondition>
 #include <QPainter>
 #include <QPdfWriter>
@@ -30,6 +32,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -330,6 +333,27 @@ struct StyledTextPrinter::Impl {
     QTextBlock laying;
     bool layingStarted = false;
     bool addLines(const std::function<bool()> &stopAsked);
+    // Loads each font of the paragraph that draws its own glyphs alone for the common script,
+    // on the thread that lays it out, before its layout (once for each font on that thread):
+    // each thread has fonts of its own, and a font first asked for a script it cannot shape
+    // (the system face for the marks behind a Devanagari sample, a Thaana face whose tables do
+    // not name its script) would have Qt look through every installed family and draw boxes.
+    // Qt lays out ahead of the paragraph asked for: at least 2000 characters past it, and on
+    // to the next place it notes (one every 2000 points down the text). The paragraphs are
+    // made ready that far ahead of the one laid out: kAheadCharacters past it, then kAheadHeight
+    // further down, reckoned from the paragraphs' font sizes (never more than they take).
+    void primeAhead(const QTextBlock &paragraph);
+    void primeFonts(const QTextBlock &paragraph);
+    static constexpr int kAheadCharacters = 2048;
+    static constexpr qreal kAheadHeight = 2048;
+    QSet<QString> primed; // the fonts loaded on the thread that lays out now
+    QTextBlock primedTo;  // the first paragraph not made ready on that thread
+    struct Primed {
+        int number;
+        int position;
+        qreal height;
+    };
+    std::deque<Primed> ahead; // the paragraphs made ready and not yet laid out
     void paginate();
     // The threads that laid out parts of the text (and draw the pages that begin in them),
     // each kept until the printer goes: the fonts it loaded, which the PDF writer embeds at its
@@ -434,10 +458,13 @@ bool StyledTextPrinter::Impl::addLines(const std::function<bool()> &stopAsked)
         laying = doc->begin();
         layingStarted = true;
     }
+    // Qt lays the first paragraphs out as soon as the copy has a layout.
+    primeAhead(laying);
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     for (; laying.isValid(); laying = laying.next()) {
         if (stopAsked && stopAsked())
             return false;
+        primeAhead(laying);
         const qreal blockTop = layout->blockBoundingRect(laying).top();
         const QTextLayout *textLayout = laying.layout();
         for (int i = 0; i < textLayout->lineCount(); ++i) {
@@ -446,6 +473,57 @@ bool StyledTextPrinter::Impl::addLines(const std::function<bool()> &stopAsked)
         }
     }
     return true;
+}
+
+void StyledTextPrinter::Impl::primeAhead(const QTextBlock &paragraph)
+{
+    if (!primedTo.isValid() || primedTo.blockNumber() < paragraph.blockNumber()) {
+        primedTo = paragraph;
+        ahead.clear();
+    }
+    // The paragraphs before this one are laid out.
+    while (!ahead.empty() && ahead.front().number < paragraph.blockNumber())
+        ahead.pop_front();
+    const int reach = paragraph.position() + kAheadCharacters;
+    qreal beyond = 0; // the height made ready past `reach`
+    for (const Primed &made : ahead) {
+        if (made.position > reach)
+            beyond += made.height;
+    }
+    const QFont base = doc->defaultFont();
+    const auto sizeOf = [&base](const QTextCharFormat &format) {
+        const QFont font = format.font().resolve(base);
+        return font.pixelSize() > 0 ? qreal(font.pixelSize()) : font.pointSizeF();
+    };
+    while (primedTo.isValid() && (primedTo.position() <= reach || beyond < kAheadHeight)) {
+        primeFonts(primedTo);
+        // A paragraph is at least one line of its largest text.
+        qreal height = sizeOf(primedTo.charFormat());
+        for (QTextBlock::iterator it = primedTo.begin(); !it.atEnd(); ++it)
+            height = std::max(height, sizeOf(it.fragment().charFormat()));
+        ahead.push_back({primedTo.blockNumber(), primedTo.position(), height});
+        if (primedTo.position() > reach)
+            beyond += height;
+        primedTo = primedTo.next();
+    }
+}
+
+void StyledTextPrinter::Impl::primeFonts(const QTextBlock &paragraph)
+{
+    const QFont base = doc->defaultFont();
+    const auto prime = [&](const QTextCharFormat &format) {
+        const QFont font = format.font().resolve(base);
+        if (!(font.styleStrategy() & QFont::NoFontMerging))
+            return;
+        const QString key = font.key();
+        if (primed.contains(key))
+            return;
+        primed.insert(key);
+        fontServices().primeFont(font);
+    };
+    prime(paragraph.charFormat());
+    for (QTextBlock::iterator it = paragraph.begin(); !it.atEnd(); ++it)
+        prime(it.fragment().charFormat());
 }
 
 // Copies the next paragraphs: as many as take about kPartMs. Answers whether some are left.
@@ -577,6 +655,9 @@ void StyledTextPrinter::Impl::runOn(Part &part, QObject *text, const std::functi
     // calls), so that none is left to a thread that never runs its events.
     QThread *const home = QThread::currentThread();
     text->moveToThread(part.thread);
+    // The thread has fonts of its own.
+    primed.clear();
+    primedTo = QTextBlock();
     {
         QMutexLocker lock(&parking);
         part.job = [text, home, job] {

@@ -28,6 +28,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -156,12 +157,17 @@ bool isMarked(const QTextFormat &format)
 }
 
 // A pasted format as it goes into the area: drawn in its own font alone, with no reading aid,
-// in an installed family or the area's own font. A single family is held as its name, not as
-// a list of one name: Qt's format hash tells names apart but not lists, and would compare the
-// format with every one the area holds in another family (the area's text reads either alike).
-QTextCharFormat asPasted(QTextCharFormat format)
+// in an installed family or the area's own font; without its text and ground colours where the
+// area does not keep them. A single family is held as its name, not as a list of one name:
+// Qt's format hash tells names apart but not lists, and would compare the format with every
+// one the area holds in another family (the area's text reads either alike).
+QTextCharFormat asPasted(QTextCharFormat format, bool colours)
 {
     format.setFontStyleStrategy(QFont::NoFontMerging);
+    if (!colours) {
+        format.clearForeground();
+        format.clearBackground();
+    }
     if (isMarked(format))
         format.clearProperty(QTextFormat::TextToolTip);
     if (format.hasProperty(QTextFormat::FontFamilies) || format.hasProperty(QTextFormat::FontFamily)) {
@@ -200,7 +206,7 @@ struct PastedRun {
 
 // The runs of `styled` in order, each font in its own font alone, as a document whose default
 // font is `base` resolves them.
-std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
+std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base, bool colours)
 {
     std::vector<PastedRun> runs;
     QHash<int, QTextCharFormat> formats; // format index -> the format as pasted
@@ -213,7 +219,7 @@ std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
             auto known = formats.constFind(run.charFormatIndex());
             const bool isNew = known == formats.constEnd();
             if (isNew)
-                known = formats.insert(run.charFormatIndex(), asPasted(run.charFormat()));
+                known = formats.insert(run.charFormatIndex(), asPasted(run.charFormat(), colours));
             PastedRun pasted{run.position(), run.length(), *known, run.position() + run.length(), std::nullopt,
                              QString()};
             if (isNew) {
@@ -238,13 +244,20 @@ std::vector<PastedRun> runsOf(const QTextDocument &styled, const QFont &base)
 // cell's format is its first paragraph's), their formats as pasted. In one edit: Qt would
 // otherwise read the whole paragraph again after each run's change to place the cursor.
 void finishFormats(QTextDocument &styled, const std::vector<PastedRun> &runs, size_t first, size_t last, int from,
-                   int to)
+                   int to, bool colours)
 {
     QTextCursor cursor(&styled);
     cursor.beginEditBlock();
     for (QTextBlock block = styled.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         cursor.setPosition(block.position());
-        cursor.setBlockCharFormat(asPasted(block.charFormat()));
+        cursor.setBlockCharFormat(asPasted(block.charFormat(), colours));
+        if (!colours && (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush)
+                         || block.blockFormat().hasProperty(QTextFormat::ForegroundBrush))) {
+            QTextBlockFormat uncoloured = block.blockFormat();
+            uncoloured.clearBackground();
+            uncoloured.clearForeground();
+            cursor.setBlockFormat(uncoloured);
+        }
     }
     for (size_t k = first; k < last; ++k) {
         cursor.setPosition(runs[k].start);
@@ -655,6 +668,21 @@ void TextArea::insertPlain(const QString &text)
 
 void TextArea::insertStyled(QTextDocument &styled)
 {
+    // A table or frame of the paste brings no ground of its own where the area keeps no colours.
+    if (!m_pastedColoursKept) {
+        std::vector<QTextFrame *> frames{styled.rootFrame()};
+        while (!frames.empty()) {
+            QTextFrame *frame = frames.back();
+            frames.pop_back();
+            for (QTextFrame *child : frame->childFrames())
+                frames.push_back(child);
+            if (frame != styled.rootFrame() && frame->frameFormat().hasProperty(QTextFormat::BackgroundBrush)) {
+                QTextFrameFormat uncoloured = frame->frameFormat();
+                uncoloured.clearBackground();
+                frame->setFrameFormat(uncoloured);
+            }
+        }
+    }
     // A paste of more runs than go in at once goes in by parts whatever its fonts: its runs are
     // read after the first breath, the text's reading having held the window already.
     size_t fragments = 0;
@@ -665,7 +693,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     const bool manyRuns = fragments > kRunsAtOnce;
     std::vector<PastedRun> runs;
     if (!manyRuns)
-        runs = runsOf(styled, document()->defaultFont());
+        runs = runsOf(styled, document()->defaultFont(), m_pastedColoursKept);
     const auto newFonts = std::count_if(runs.begin(), runs.end(), [](const PastedRun &r) { return bool(r.newFont); });
     // The fonts stay loaded until the whole text is in and laid out.
     std::vector<QFont> loaded;
@@ -675,7 +703,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     size_t done = 0; // the runs in
     int from = 0;    // where the next part starts in `styled`
     const auto insertPart = [&](size_t last, int to) {
-        finishFormats(styled, runs, done, last, from, to);
+        finishFormats(styled, runs, done, last, from, to, m_pastedColoursKept);
         // Selected inside an edit block: a cursor moved outside one finds its place among the
         // paragraph's lines, and itemizes the whole paragraph for it at every part.
         QTextCursor part(&styled);
@@ -729,7 +757,7 @@ void TextArea::insertStyled(QTextDocument &styled)
     QElapsedTimer sinceBreath;
     sinceBreath.start();
     if (manyRuns && !stopped)
-        runs = runsOf(styled, document()->defaultFont());
+        runs = runsOf(styled, document()->defaultFont(), m_pastedColoursKept);
     // The short lists of fallback families the paste's scripts call for, found and loaded a
     // script at a time between breaths, as a plain paste's are: once the paste is in, its
     // fallback families are set in one pass over it, which would otherwise find them all.

@@ -48,6 +48,13 @@ public:
     // What the progress shown over the area while a paste goes in says (%p: percent).
     static const QString kLoadingText;
 
+    // Whether styled text pasted or dropped here keeps its text and ground colours (it does
+    // unless told otherwise). An area that shows a paste for its fonts alone gives it the
+    // area's own colours, which follow the desktop's palette: a paste's black is its source's
+    // default, and would not read on a dark ground.
+    void setPastedColoursKept(bool kept) { m_pastedColoursKept = kept; }
+    bool pastedColoursKept() const { return m_pastedColoursKept; }
+
     // Whether a styled paste is going in by parts: what follows the text waits for the whole
     // paste (aboutToLayOutHeldText()).
     bool isPasteGoingIn() const { return m_pasteGoingIn; }
@@ -120,6 +127,7 @@ private:
     QString m_dragMessage;
     // A move of text within the area, checked whole before Qt takes the text away.
     bool m_movingWithin = false;
+    bool m_pastedColoursKept = true;
     bool m_pasteGoingIn = false;
     bool m_layoutHeld = false;
     bool m_resizedWhileHeld = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform::tones {
 
@@ -176,22 +177,152 @@ QPixmap withLightness(QImage image, qreal ratio, Lightness lightness)
 
 } // namespace
 
+namespace {
+
+// The most pictures kept drawn for a ground.
+constexpr qsizetype kMostKept = 512;
+
+// A pixel's colour at a lightness, its hue, colour and cover kept.
+QColor atLightness(const QColor &pixel, double lightness)
+{
+    return QColor::fromHslF(pixel.hslHueF(), pixel.hslSaturationF(), float(std::clamp(lightness, 0.0, 1.0)),
+                            pixel.alphaF());
+}
+
+// The pixel (taken as opaque) moved away from the ground in lightness until it stands a little
+// more than kPictureContrast from it (the picture is scaled and blended as it is drawn), or as
+// far as it goes. A dark pixel of little colour on a dark ground is turned over where that is
+// enough.
+QColor standingOut(const QColor &pixel, const QColor &ground, bool darkGround)
+{
+    constexpr double kMoved = kPictureContrast * 1.1;
+    QColor opaque = pixel;
+    opaque.setAlpha(255);
+    const double lightness = pixel.lightnessF();
+    if (darkGround && pixel.hslSaturationF() < 0.4 && lightness < 0.5) {
+        const QColor turned = atLightness(opaque, 1.0 - lightness);
+        if (contrast(turned, ground) >= kMoved)
+            return atLightness(pixel, 1.0 - lightness);
+    }
+    constexpr int kSteps = 40;
+    const double toward = darkGround ? 1.0 : 0.0;
+    for (int step = 1; step <= kSteps; ++step) {
+        const double tried = lightness + (toward - lightness) * step / kSteps;
+        if (contrast(atLightness(opaque, tried), ground) >= kMoved)
+            return atLightness(pixel, tried);
+    }
+    return atLightness(pixel, toward);
+}
+
+} // namespace
+
+QPixmap readablePicture(const QPixmap &picture, const QColor &ground)
+{
+    if (picture.isNull() || !ground.isValid())
+        return picture;
+    // Each picture is looked at, and mended, once for each ground; a null entry: drawn as it is.
+    static QHash<std::pair<qint64, QRgb>, QPixmap> mended;
+    const auto key = std::make_pair(picture.cacheKey(), ground.rgb());
+    const auto found = mended.constFind(key);
+    if (found != mended.cend())
+        return found->isNull() ? picture : *found;
+    // Pictures made anew (a button's looks at each change of its picture) are not kept forever.
+    if (mended.size() >= kMostKept)
+        mended.clear();
+
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width();
+    const int height = image.height();
+    const bool darkGround = contrast(QColor(255, 255, 255), ground) > contrast(QColor(0, 0, 0), ground);
+    // A pixel of the picture (a quarter covered at least) too close to the ground, and the pixels
+    // of its surround (less than half covered).
+    constexpr int kDrawn = 64;
+    constexpr int kSurround = 128;
+    const auto alphaAt = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= width || y >= height ? -1 : qAlpha(image.pixel(x, y));
+    };
+    std::vector<char> close(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb rgb = image.pixel(x, y);
+            close[size_t(y) * width + x] =
+                qAlpha(rgb) >= kDrawn && contrast(QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))), ground)
+                                             < kPictureContrast;
+        }
+    }
+    // The parts that meet the ground: from the close pixels beside the surround, through close
+    // pixels.
+    std::vector<char> meets(close.size(), 0);
+    std::vector<std::pair<int, int>> reached;
+    constexpr int kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!close[size_t(y) * width + x])
+                continue;
+            for (const auto &step : kSteps) {
+                const int beside = alphaAt(x + step[0], y + step[1]);
+                if (beside >= 0 && beside < kSurround) {
+                    meets[size_t(y) * width + x] = 1;
+                    reached.emplace_back(x, y);
+                    break;
+                }
+            }
+        }
+    }
+    // A part is of one colour, give or take its shading: a white letter on an amber folder is a
+    // part of its own, lying on the folder, not one with it.
+    const auto opaqueAt = [&](int x, int y) {
+        const QRgb rgb = image.pixel(x, y);
+        return QColor::fromRgb(qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb)));
+    };
+    // Each part is measured by the colour where it meets the surround, so that the shading
+    // from one part into the next (the edge of a letter on a folder) leads no further.
+    constexpr double kOnePart = 1.8;
+    std::vector<QRgb> partOf(close.size(), 0);
+    for (const auto &[x, y] : reached)
+        partOf[size_t(y) * width + x] = opaqueAt(x, y).rgb();
+    while (!reached.empty()) {
+        const auto [x, y] = reached.back();
+        reached.pop_back();
+        const QRgb part = partOf[size_t(y) * width + x];
+        for (const auto &step : kSteps) {
+            const int nx = x + step[0], ny = y + step[1];
+            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                continue;
+            const size_t at = size_t(ny) * width + nx;
+            if (close[at] && !meets[at] && contrast(opaqueAt(nx, ny), QColor::fromRgb(part)) < kOnePart) {
+                meets[at] = 1;
+                partOf[at] = part;
+                reached.emplace_back(nx, ny);
+            }
+        }
+    }
+    bool changed = false;
+    QHash<QRgb, QRgb> moved;
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (!meets[size_t(y) * width + x])
+                continue;
+            auto it = moved.constFind(line[x]);
+            if (it == moved.cend())
+                it = moved.insert(line[x], standingOut(QColor::fromRgba(line[x]), ground, darkGround).rgba());
+            line[x] = *it;
+            changed = true;
+        }
+    }
+    QPixmap shown;
+    if (changed) {
+        shown = QPixmap::fromImage(image);
+        shown.setDevicePixelRatio(picture.devicePixelRatio());
+    }
+    mended.insert(key, shown);
+    return shown.isNull() ? picture : shown;
+}
+
 QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground)
 {
-    if (picture.isNull() || !isDark(palette, ground))
-        return picture;
-    // Each picture is looked at, and turned, once; a null entry: drawn as it is.
-    static QHash<qint64, QPixmap> turned;
-    const auto found = turned.constFind(picture.cacheKey());
-    if (found != turned.cend())
-        return found->isNull() ? picture : *found;
-    const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    const Look look = lookOf(image);
-    QPixmap shown;
-    if (look.drawn && look.lightness < 0.4 && look.saturation < 0.4)
-        shown = withLightness(image, picture.devicePixelRatio(), [](float lightness) { return 1.0f - lightness; });
-    turned.insert(picture.cacheKey(), shown);
-    return shown.isNull() ? picture : shown;
+    return readablePicture(picture, palette.color(ground));
 }
 
 QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette)
@@ -206,6 +337,8 @@ QPixmap ownBackdrop(const QPixmap &picture, const QPalette &palette)
     const auto found = turned.constFind(key);
     if (found != turned.cend())
         return found->isNull() ? picture : *found;
+    if (turned.size() >= kMostKept)
+        turned.clear();
     const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
     const Look look = lookOf(image);
     QPixmap shown;

@@ -50,9 +50,19 @@ QColor ownTone(const QColor &lightLook, const QPalette &palette, QPalette::Color
 QColor ownText(const QColor &lightLook, const QPalette &palette, QPalette::ColorRole ground = QPalette::Window,
                const QColor &behind = QColor());
 
-// A picture of the program's own light look, for the palette: itself where the ground of that
-// role is light; where it is dark, a dark picture of little colour (a grey gear) is drawn with
-// its lightness turned over, as a desktop turns its symbolic icons, and any other as it is.
+// The least contrast of a picture's parts with the ground around them (WCAG's 3:1 for what
+// is not text).
+constexpr double kPictureContrast = 3.0;
+
+// A picture of the program's own, drawn on `ground`: as drawn where its parts stand out from
+// the ground. The parts that meet the ground (the picture's pixels reached from its transparent
+// surround through pixels too close to the ground) and stand less than kPictureContrast from
+// it are moved away from it in lightness until they do, their hue kept: a dark part of little
+// colour on a dark ground is turned over, as a desktop turns its symbolic icons (a grey gear, a
+// slate letter), a coloured one lightened or darkened as little as it takes. A part that lies
+// on another part of the picture (a letter on a white page) is left as drawn.
+QPixmap readablePicture(const QPixmap &picture, const QColor &ground);
+// The same on the palette's ground of that role.
 QPixmap ownPicture(const QPixmap &picture, const QPalette &palette, QPalette::ColorRole ground = QPalette::Base);
 
 // A backdrop of the program's own light look (a bar of light grey under a row of buttons), for

@@ -1,5 +1,6 @@
 #include "shell/AutoButton.h"
 
+#include "platform/Tones.h"
 #include "shell/ProjectPictures.h"
 
 #include <QEvent>
@@ -16,6 +17,19 @@ constexpr QRgb kWhite = 0x00ffffff;
 bool isWhite(QRgb pixel)
 {
     return (pixel & 0x00ffffff) == kWhite;
+}
+
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < 255)
+                return false;
+        }
+    }
+    return true;
 }
 
 // The source laid over white, cut at (or padded to) the given size.
@@ -115,7 +129,9 @@ void AutoButton::derivePictures()
     m_disabledIcon = nullptr;
     if (!m_enabledIcon || m_enabledIcon->isNull())
         return;
-    m_normalDrawn = QPixmap::fromImage(platform::whiteToTransparent(m_enabledIcon->toImage()));
+    const QImage enabled = m_enabledIcon->toImage();
+    m_isFace = !enabled.hasAlphaChannel() || isOpaque(enabled);
+    m_normalDrawn = QPixmap::fromImage(platform::whiteToTransparent(enabled));
     m_disabledIcon = makeDisabledIcon(m_enabledIcon, size());
     m_pressedIcon = makePressedIcon(m_enabledIcon, size());
 }
@@ -132,7 +148,10 @@ void AutoButton::Event_Open()
         default: break;
         }
     }
-    m_enabledIcon = backdrop();
+    // The picture the layout gave, unless the button shows one made from it already (it was
+    // enabled or disabled before its Open).
+    if (m_shown != Shown::Disabled && m_shown != Shown::Pressed)
+        m_enabledIcon = backdrop();
     derivePictures();
     showPicture(isEnabled() ? Shown::Normal : Shown::Disabled);
     m_opened = true;
@@ -160,6 +179,13 @@ PictureRef AutoButton::makePressedIcon(const PictureRef &source, QSize size)
 
 void AutoButton::showPicture(Shown which)
 {
+    // Shown before the button's Open (a list filled as its window is made disables the button
+    // that acts on its selection): the pictures are made from the layout's picture first, which
+    // would otherwise give way to a disabled picture not yet made, and the button draw nothing.
+    if (!m_enabledIcon && backdrop() && m_shown != Shown::Disabled && m_shown != Shown::Pressed) {
+        m_enabledIcon = backdrop();
+        derivePictures();
+    }
     switch (which) {
     case Shown::Normal: Canvas::setBackdrop(m_enabledIcon); break;
     case Shown::Pressed: Canvas::setBackdrop(m_pressedIcon); break;
@@ -303,13 +329,37 @@ void AutoButton::changeEvent(QEvent *event)
     }
 }
 
+QColor AutoButton::groundBehind() const
+{
+    const QPalette colours = palette();
+    QWidget *under = parentWidget();
+    // A box of the layout's colours, which go dark with the desktop (the slideshow's panel).
+    if (auto *box = qobject_cast<platform::RectangleControl *>(under); box && box->fillColor().isValid())
+        return platform::tones::ownTone(box->fillColor(), colours);
+    // A bar of the program's light look, as it draws itself, at the button's middle (the bar
+    // under the groups).
+    if (auto *bar = qobject_cast<platform::Canvas *>(under); bar && bar->backdrop() && !bar->backdrop()->isNull()) {
+        const QPixmap drawn = platform::tones::ownBackdrop(*bar->backdrop(), bar->palette());
+        const QPoint middle = geometry().center() * drawn.devicePixelRatio();
+        if (drawn.rect().contains(middle))
+            return drawn.copy(QRect(middle, QSize(1, 1))).toImage().pixelColor(0, 0);
+    }
+    return colours.color(QPalette::Window);
+}
+
 void AutoButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    const QPixmap *shown = nullptr;
     if (m_shown == Shown::Normal && !m_normalDrawn.isNull())
-        p.drawPixmap(0, 0, m_normalDrawn);
+        shown = &m_normalDrawn;
     else if (backdrop() && !backdrop()->isNull())
-        p.drawPixmap(0, 0, *backdrop());
+        shown = backdrop().get();
+    // A face of the program's light look goes dark with the desktop, as the bars beside it do;
+    // a picture stands out from what lies behind it in every palette.
+    if (shown)
+        p.drawPixmap(0, 0, m_isFace ? platform::tones::ownBackdrop(*shown, palette())
+                                    : platform::tones::readablePicture(*shown, groundBehind()));
     if (paintHook)
         paintHook(p);
 }

@@ -75,6 +75,9 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // What lies behind the button's picture: the fill of the box it lies in, the bar it lies on
+    // as drawn, or the window's ground.
+    QColor groundBehind() const;
     void showPicture(Shown which);
     void derivePictures();
     bool inside(QPoint p) const;
@@ -85,6 +88,8 @@ private:
     platform::PictureRef m_disabledIcon;
     // The normal picture as drawn: its white shows as transparent.
     QPixmap m_normalDrawn;
+    // The picture is a whole button face (it covers its rectangle), not a picture on a ground.
+    bool m_isFace = false;
     Shown m_shown = Shown::Other;
     bool m_toggleOn = false;
     int m_buttonType = 0;

@@ -119,6 +119,12 @@ FontIdentityWindow::FontIdentityWindow()
     // and so are those of the names found that the interface font lacks.
     fonts::FallbackFamilies::instance().attach(SampleFld());
     fonts::FallbackFamilies::instance().attach(FontNamesFld());
+    // The window names the fonts of what is pasted: a paste keeps every character's font, and
+    // reads in the desktop's colours (its black is its source's default, not a choice).
+    for (QTextEdit *area : {SampleFld(), FontNamesFld()}) {
+        if (auto *pasted = qobject_cast<platform::TextArea *>(area))
+            pasted->setPastedColoursKept(false);
+    }
     show();
 }
 

@@ -74,8 +74,8 @@ bool drawnByQt(const QFont &font, const QString &text)
 // paper too. `room` is the width it may take, in points of the printed block.
 void insertDrawnSample(QTextCursor &cursor, const QString &family, const QString &words, int size, qreal room)
 {
-    const fonts::RenderedSample row =
-        fonts::FontRenderer::instance().sample(family, words, size, false, false, Qt::black, QColor(), kPictureScale);
+    const fonts::RenderedSample row = fonts::FontRenderer::instance().sample(
+        family, words, size, false, false, wysiwygListWindow::kInk, QColor(), kPictureScale);
     if (row.image.isNull())
         return;
     const QString name = QStringLiteral("quillory-sample:%1/%2/%3").arg(family).arg(size).arg(qHash(words));
@@ -305,7 +305,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     // entry itself.
     QTextCharFormat plain;
     plain.setFont(specimens::systemFont(kNameSize));
-    plain.setForeground(Qt::black);
+    plain.setForeground(wysiwygListWindow::kInk);
     for (int i = 0; i <= lastRow; ++i) {
         if ((app && app->userCancelled()) || walk.stopped())
             return cancelled();
@@ -344,7 +344,7 @@ bool WysiwygListBuilder::build(platform::Window *owner)
     if (insertion)
         area->setTextCursor(*insertion);
     // One text colour for the whole list: black.
-    colourWhole(*area->document(), Qt::black);
+    colourWhole(*area->document(), wysiwygListWindow::kInk);
     area->verticalScrollBar()->setValue(0);
     listWindow->setWindowTitle(QStringLiteral("Font List"));
     listWindow->show();

@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
+#include "platform/OwnColours.h"
 #include "platform/Walk.h"
 #include "platform/Desktop.h"
 #include "platform/Printing.h"
@@ -22,6 +23,10 @@ wysiwygListWindow::wysiwygListWindow()
     setMinimumContentSize(64, 64);
     applyLayout(wysiwygListWindowLayout());
     TextArea1()->setTabChangesFocus(true);
+    // The list shows the page it prints: black on white paper, whatever the desktop's palette.
+    platform::OwnColours *paper = platform::OwnColours::of(TextArea1());
+    paper->set(QPalette::Base, kPaper);
+    paper->set(QPalette::Text, kInk);
     AddMenuHandlers();
     // Copy is there only while part of the list is selected.
     connect(TextArea1(), &QTextEdit::selectionChanged, this, [this] {

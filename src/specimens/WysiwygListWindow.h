@@ -33,6 +33,10 @@ public:
     // Edit > "Select All": the whole list.
     bool _EditSelectAll_Action();
 
+    // The list's paper and its text, on screen as on the printed page.
+    static constexpr QColor kPaper = QColor(255, 255, 255);
+    static constexpr QColor kInk = QColor(0, 0, 0);
+
     // Each page holds one block of the list this wide and at most this high, at (50, 50).
     static constexpr double kBlockLeft = 50;
     static constexpr double kBlockTop = 50;

@@ -16,6 +16,7 @@
 #include "platform/Listbox.h"
 #include "platform/TextArea.h"
 #include "settings/Preferences.h"
+#include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/StyledClipboard.h"
@@ -44,6 +45,7 @@ using testsupport::mainList;
 using testsupport::sampleRowOf;
 using testsupport::Sandbox;
 using testsupport::window;
+namespace palettes = testsupport::palettes;
 
 namespace {
 
@@ -216,6 +218,8 @@ private slots:
     void toolbarCharactersAndText();
     void colours_data();
     void colours();
+    void coloursOutlastAPaletteChange_data();
+    void coloursOutlastAPaletteChange();
     void selectAll();
     void mainToolbarDisplay();
     void doubleClickShowsTheFamily();
@@ -879,6 +883,55 @@ void TestDisplayWindow::colours()
     QCOMPARE(d->textColorAt(0), text ? red : QColor(Qt::black));
     QCOMPARE(d->textColorAt(5), text && !selected ? red : QColor(Qt::black));
     QCOMPARE(d->backColor(), confirmed && alt ? red : QColor(Qt::white));
+}
+
+void TestDisplayWindow::coloursOutlastAPaletteChange_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("the palette changes") << int(palettes::Change::Application) << false;
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("every widget given the palette") << int(palettes::Change::EveryWidget) << false;
+    QTest::newRow("the user's colours, every widget given the palette") << int(palettes::Change::EveryWidget) << true;
+}
+
+// The text keeps its own colours, black on white or those the user chose, through a change of
+// the desktop's palette while the window is open.
+void TestDisplayWindow::coloursOutlastAPaletteChange()
+{
+    QFETCH(int, change);
+    QFETCH(bool, chosen);
+    displayWindow *d = display();
+    d->show();
+    type(QStringLiteral("Colours"));
+    const QColor text = chosen ? QColor(200, 10, 10) : QColor(Qt::black);
+    const QColor ground = chosen ? QColor(250, 240, 200) : QColor(Qt::white);
+    if (chosen) {
+        for (const QColor &colour : {text, ground}) {
+            platform::hooks::colorPicker = [colour](QColor &picked, const QString &) {
+                picked = colour;
+                return true;
+            };
+            const bool background = colour == ground;
+            if (background)
+                QTest::keyPress(d->EditField1(), Qt::Key_Alt, Qt::AltModifier);
+            d->Toolbar21()->Colors->trigger();
+            if (background)
+                QTest::keyRelease(d->EditField1(), Qt::Key_Alt);
+        }
+    }
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { palettes::restorePalette(light); });
+    palettes::changePalette(palettes::qt6ctDarker(), palettes::Change(change));
+
+    QCOMPARE(d->backColor(), ground);
+    QCOMPARE(d->textColorAt(0), text);
+    // The text alone: the caret goes with the focus.
+    d->CheckBox1()->setFocus();
+    QTRY_VERIFY(!d->EditField1()->hasFocus());
+    const palettes::Inked shown = palettes::inkOf(d->EditField1()->viewport()->grab().toImage());
+    QCOMPARE(shown.ground, ground);
+    QCOMPARE(shown.ink, text);
 }
 
 void TestDisplayWindow::selectAll()

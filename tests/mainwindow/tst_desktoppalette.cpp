@@ -1,45 +1,65 @@
 // The main window in the desktop's palette: its list, sidebar, character display, status line,
 // group editor and the Group Manager read in a light, a dark and a high-contrast palette (the
 // ink of their text against what lies behind it, as WCAG measures it), follow a change of the
-// palette while they are open, and show every family name whole on its band.
+// palette while they are open, and show every family name whole on its band; the toolbars'
+// pictures and the favourite folders' buttons stand out from their grounds.
 
 #include "catalogue/ListColors.h"
 #include "catalogue/ListPainting.h"
 #include "fonts/FontKit.h"
 #include "fonts/NameText.h"
+#include "display/DisplayWindow.h"
+#include "display/Toolbar2.h"
 #include "groups/GroupEditorPanel.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupStore.h"
+#include "mainwindow/EditorBtn.h"
+#include "mainwindow/FavoriteFolders.h"
 #include "mainwindow/FontLocations.h"
 #include "mainwindow/FontViewerWindow.h"
+#include "mainwindow/SampleBar.h"
 #include "platform/Controls.h"
 #include "platform/Listbox.h"
 #include "platform/Tones.h"
 #include "shell/App.h"
+#include "shell/AutoButton.h"
+#include "specimens/CharSheetWindow.h"
+#include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/GroupFixtures.h"
 #include "support/Sandbox.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 
 using testsupport::Sandbox;
 using testsupport::groups::writeGroup;
 namespace FontMaker = testsupport::FontMaker;
 namespace tones = platform::tones;
+using testsupport::palettes::adwaitaDark;
+using testsupport::palettes::Inked;
+using testsupport::palettes::inkOf;
+using testsupport::palettes::makePalette;
+using testsupport::palettes::onScreen;
+namespace palettes = testsupport::palettes;
 
 namespace {
 
 // WCAG's least contrast of normal text with its ground.
 constexpr double kReads = 4.5;
+// The share of a picture's edge that stands out from its ground.
+constexpr double kEdgeReads = 0.9;
 
 // Families whose names the list draws: Latin letters with descenders, a name in Devanagari
 // (drawn by the Devanagari fixture face, its nukta and virama below the letters), and one in
@@ -51,70 +71,6 @@ const QString kGroup = QStringLiteral("Palette Group");
 
 FontViewerWindow *window() { return FontViewerWindow::instance(); }
 platform::Listbox *mainList() { return window()->MainListbox(); }
-
-QPalette makePalette(QRgb window, QRgb windowText, QRgb base, QRgb text, QRgb highlight, QRgb highlightedText,
-                     QRgb placeholder)
-{
-    QPalette palette(QColor::fromRgb(window), QColor::fromRgb(window));
-    const QList<QPair<QPalette::ColorRole, QRgb>> roles = {
-        {QPalette::Window, window},       {QPalette::WindowText, windowText},
-        {QPalette::Button, window},       {QPalette::ButtonText, windowText},
-        {QPalette::Base, base},           {QPalette::AlternateBase, base},
-        {QPalette::Text, text},           {QPalette::Highlight, highlight},
-        {QPalette::HighlightedText, highlightedText}, {QPalette::PlaceholderText, placeholder},
-        {QPalette::ToolTipBase, base},    {QPalette::ToolTipText, text},
-    };
-    for (const auto &[role, rgb] : roles)
-        palette.setColor(role, QColor::fromRgba(rgb));
-    return palette;
-}
-
-// GNOME's Adwaita dark as Qt's GTK platform theme gives it.
-QPalette adwaitaDark()
-{
-    return makePalette(0xff323232, 0xfff0f0f0, 0xff242424, 0xfff0f0f0, 0xff308cc6, 0xfff0f0f0, 0x80f0f0f0);
-}
-
-// The ground of a picture's area (its commonest colour) and its ink (the colour that contrasts
-// most with the ground, as WCAG measures it: the ground itself where nothing is drawn).
-struct Inked {
-    QColor ground;
-    QColor ink;
-    double contrast() const { return tones::contrast(ink, ground); }
-};
-Inked inkOf(const QImage &picture, QRect area = {})
-{
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    if (area.isNull())
-        area = image.rect();
-    area &= image.rect();
-    QHash<QRgb, int> count;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++count[image.pixel(x, y)];
-    Inked inked;
-    int most = -1;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            inked.ground = QColor::fromRgb(it.key());
-        }
-    inked.ink = inked.ground;
-    for (auto it = count.cbegin(); it != count.cend(); ++it)
-        if (tones::contrast(QColor::fromRgb(it.key()), inked.ground) > inked.contrast())
-            inked.ink = QColor::fromRgb(it.key());
-    return inked;
-}
-
-// A widget's picture as the screen shows it now (its window's last painting, not a new one).
-QImage onScreen(QWidget *widget)
-{
-    QWidget *top = widget->window();
-    const QImage screen = top->screen()->grabWindow(top->winId()).toImage();
-    const qreal ratio = screen.devicePixelRatio();
-    const QRect at(widget->mapTo(top, QPoint(0, 0)) * ratio, widget->size() * ratio);
-    return screen.copy(at);
-}
 
 // A list row's rectangle in its viewport's picture.
 QRect rowIn(platform::Listbox *list, int row, qreal ratio = 1.0)
@@ -188,6 +144,16 @@ private slots:
     void barsGoDarkWithTheDesktop();
     void namesAreWholeOnTheirBands_data();
     void namesAreWholeOnTheirBands();
+    void characterDisplayShowsItsGlyphsAlone_data();
+    void characterDisplayShowsItsGlyphsAlone();
+    void toolbarPicturesRead_data();
+    void toolbarPicturesRead();
+    void removeFavouriteIsDrawn_data();
+    void removeFavouriteIsDrawn();
+    void rowPicturesRead_data();
+    void rowPicturesRead();
+    void pictureButtonsRead_data();
+    void pictureButtonsRead();
 
 private:
     QPalette m_light;
@@ -459,6 +425,208 @@ void TestDesktopPalette::namesAreWholeOnTheirBands()
              qPrintable(QStringLiteral("%1 rows of ink in the list, %2 drawn alone")
                             .arg(inked.last() - inked.first() + 1)
                             .arg(whole.last() - whole.first() + 1)));
+}
+
+void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("the palette changes") << int(palettes::Change::Application);
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("every widget given the palette") << int(palettes::Change::EveryWidget);
+}
+
+// The character display under the list shows the chosen family's glyphs alone (its own text,
+// kept for copying, is never drawn), also after the desktop's palette changed while it shows a
+// family of a group.
+void TestDesktopPalette::characterDisplayShowsItsGlyphsAlone()
+{
+    QFETCH(int, change);
+    const auto restore = qScopeGuard([this] { palettes::restorePalette(m_light); });
+    platform::Listbox *sidebar = window()->groupsListbox();
+    sidebar->setListIndex(rowOf(sidebar, kGroup));
+    QTRY_COMPARE(mainList()->listCount(), 4);
+    mainList()->setListIndex(1);
+    QTextEdit *display = window()->displayfld();
+    auto *glyphs = display->viewport()->findChild<QWidget *>(QStringLiteral("CharacterDisplayGlyphs"));
+    QVERIFY(glyphs);
+    palettes::changePalette(palettes::qt6ctDarker(), palettes::Change(change));
+
+    // The display's own text draws nothing; its glyphs read on its ground.
+    glyphs->hide();
+    const palettes::Inked own = palettes::inkOf(display->viewport()->grab().toImage());
+    glyphs->show();
+    QVERIFY2(own.contrast() < 1.01, qPrintable(QStringLiteral("%1 on %2").arg(own.ink.name(), own.ground.name())));
+    const palettes::Inked drawn = palettes::inkOf(display->viewport()->grab().toImage());
+    QCOMPARE(drawn.ground, palettes::qt6ctDarker().color(QPalette::Base));
+    QVERIFY(drawn.contrast() >= kReads);
+}
+
+void TestDesktopPalette::toolbarPicturesRead_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<int>("change");
+    QTest::newRow("light") << QApplication::palette() << int(palettes::Change::Application);
+    QTest::newRow("Adwaita dark") << adwaitaDark() << int(palettes::Change::Application);
+    QTest::newRow("qt6ct's darker, every widget given it")
+        << palettes::qt6ctDarker() << int(palettes::Change::EveryWidget);
+    QTest::newRow("high contrast light") << makePalette(0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xff37006e,
+                                                        0xffffffff, 0xff3f3f3f)
+                                         << int(palettes::Change::Application);
+}
+
+// Every picture of the toolbars (the main window's, the display window's) stands out from the
+// toolbar's ground: the edge of its shape at least 3:1 from it.
+void TestDesktopPalette::toolbarPicturesRead()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(int, change);
+    const auto restore = qScopeGuard([this] {
+        palettes::restorePalette(m_light);
+        if (displayWindow *shown = displayWindow::existing())
+            shown->close();
+    });
+    palettes::changePalette(palette, palettes::Change(change));
+    QList<QToolBar *> toolbars{window()->Toolbar11(), displayWindow::instance()->Toolbar21()};
+    QStringList unread;
+    int pictures = 0;
+    for (QToolBar *toolbar : toolbars) {
+        for (QAction *item : toolbar->actions()) {
+            if (item->icon().isNull())
+                continue;
+            ++pictures;
+            // The picture as the toolbar draws it, on the toolbar's ground.
+            const QImage picture = item->icon().pixmap(toolbar->iconSize()).toImage();
+            const double reads = palettes::edgeReads(picture, toolbar->palette().color(QPalette::Window));
+            if (reads < kEdgeReads)
+                unread << QStringLiteral("%1 %2%").arg(item->text()).arg(qRound(reads * 100));
+        }
+    }
+    QCOMPARE(pictures, 15);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
+}
+
+void TestDesktopPalette::removeFavouriteIsDrawn_data()
+{
+    everyViewReads_data();
+}
+
+// The buttons under the favourite folders show their faces, "+" and "−" alike, whether they
+// can be pressed or not: the mark stands out from the face, 3:1 at least while the button can
+// be pressed; in a dark palette the face goes dark with the bar beside it.
+void TestDesktopPalette::removeFavouriteIsDrawn()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    FavoriteFolders *favourites = window()->favoriteFolders();
+    for (AutoButton *button : {favourites->addgroupbutton1(), favourites->deleteFavBtn()}) {
+        for (const bool enabled : {true, false}) {
+            if (enabled)
+                button->enableMe();
+            else
+                button->disableMe();
+            button->repaint();
+            // The face within its edges and the line beside it.
+            const QImage shown = onScreen(button);
+            const Inked face = inkOf(shown, shown.rect().adjusted(3, 3, -5, -3));
+            QVERIFY2(face.contrast() >= (enabled ? palettes::kPictureReads : 1.5),
+                     qPrintable(QStringLiteral("%1 %2: %3 on %4")
+                                    .arg(button->objectName(), enabled ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                         face.ink.name(), face.ground.name())));
+            if (tones::isDark(palette))
+                QVERIFY2(face.ground.lightnessF() < 0.5, qPrintable(face.ground.name()));
+        }
+    }
+    favourites->deleteFavBtn()->disableMe();
+    favourites->addgroupbutton1()->enableMe();
+}
+
+void TestDesktopPalette::rowPicturesRead_data()
+{
+    everyViewReads_data();
+}
+
+// The pictures of the sidebar's rows and the font libraries' stand out from what lies behind
+// them: a row's ground, and the highlight of the selected group.
+void TestDesktopPalette::rowPicturesRead()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    platform::Listbox *sidebar = window()->groupsListbox();
+    const int group = rowOf(sidebar, kGroup);
+    QVERIFY(group > 0);
+    sidebar->setListIndex(group);
+    QTRY_COMPARE(window()->StaticText5()->text().startsWith(kGroup), true);
+    QStringList unread;
+    const auto check = [&](platform::Listbox *list, int row) {
+        const platform::PictureRef picture = list->rowPicture(row);
+        QVERIFY(picture);
+        const QRect cell = rowIn(list, row);
+        const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.devicePixelRatio(), 1.0);
+        // The row's ground at its right end; the picture at its left, as its pixels not of the ground.
+        const QColor ground = shown.pixelColor(cell.right() - 2, cell.center().y());
+        const QSize size = picture->deviceIndependentSize().toSize();
+        const QRect at(3, cell.top() + (cell.height() - size.height()) / 2, size.width(), size.height());
+        QImage drawn = shown.copy(at);
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixelColor(x, y) == ground)
+                    drawn.setPixelColor(x, y, Qt::transparent);
+            }
+        }
+        const double reads = palettes::edgeReads(drawn, ground);
+        if (reads < kEdgeReads)
+            unread << QStringLiteral("%1 %2%").arg(list->cell(row, 0)).arg(qRound(reads * 100));
+    };
+    check(sidebar, 0);
+    check(sidebar, group);
+    platform::Listbox *libraries = window()->fontLocations()->Listbox4();
+    for (int row = 0; row < 3; ++row)
+        check(libraries, row);
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
+}
+
+void TestDesktopPalette::pictureButtonsRead_data()
+{
+    everyViewReads_data();
+}
+
+// The picture buttons stand out from what lies behind them: the window's ground (the file
+// information's "i", the character sheet's printer), the bar under the groups (the red book)
+// and the display window's slideshow panel (its green start button).
+void TestDesktopPalette::pictureButtonsRead()
+{
+    QFETCH(QPalette, palette);
+    usePalette(palette);
+    const auto restore = qScopeGuard([] {
+        if (displayWindow *shown = displayWindow::existing())
+            shown->close();
+        if (CharSheetWindow *shown = CharSheetWindow::existing())
+            shown->close();
+    });
+    displayWindow::instance()->show();
+    CharSheetWindow::instance()->show();
+    QStringList unread;
+    for (AutoButton *button : {window()->sampleBar()->Canvas8(), window()->Canvas10(),
+                               displayWindow::existing()->AutoButton2(), CharSheetWindow::existing()->Canvas1()}) {
+        QVERIFY(QTest::qWaitForWindowExposed(button->window()));
+        button->repaint();
+        // The button as shown, its ground (at the left end of each line: a bar's shading runs
+        // down it) taken as its surround.
+        QImage shown = onScreen(button).convertToFormat(QImage::Format_ARGB32);
+        const QColor ground = shown.pixelColor(0, shown.height() / 2);
+        for (int y = 0; y < shown.height(); ++y) {
+            const QColor lineGround = shown.pixelColor(0, y);
+            for (int x = 0; x < shown.width(); ++x) {
+                if (tones::contrast(shown.pixelColor(x, y), lineGround) < 1.05)
+                    shown.setPixelColor(x, y, Qt::transparent);
+            }
+        }
+        const double reads = palettes::edgeReads(shown, ground);
+        if (reads < kEdgeReads)
+            unread << QStringLiteral("%1 %2% on %3").arg(button->objectName()).arg(qRound(reads * 100)).arg(ground.name());
+    }
+    QVERIFY2(unread.isEmpty(), qPrintable(unread.join(QStringLiteral(", "))));
 }
 
 QUILLORY_TEST_MAIN_APP(TestDesktopPalette, App)

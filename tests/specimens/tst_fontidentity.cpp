@@ -4,16 +4,23 @@
 #include "platform/Desktop.h"
 #include "platform/TextArea.h"
 #include "specimens/FontIdentityWindow.h"
+#include "support/DesktopPalettes.h"
 #include "support/FontMaker.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
 #include "support/StyledClipboard.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
+
+namespace palettes = testsupport::palettes;
 
 namespace {
 
@@ -62,6 +69,8 @@ private slots:
     void namesTheFontsOfAPasteOfManyFamilies();
     void keepsTheUsersSelection();
     void newWindowIsEmpty();
+    void pasteReadsOnThePalette_data();
+    void pasteReadsOnThePalette();
     void runWithNoBreakCannotPassItsLimitBySteps();
 };
 
@@ -190,6 +199,56 @@ void tst_FontIdentity::newWindowIsEmpty()
     clickIdentifyFont();
     QVERIFY(FontIdentityWindow::existing()->SampleFld()->toPlainText().isEmpty());
     QVERIFY(FontIdentityWindow::existing()->FontNamesFld()->toPlainText().isEmpty());
+}
+
+void tst_FontIdentity::pasteReadsOnThePalette_data()
+{
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("beforePaste");
+    // A web page's or a word processor's text comes as black on white.
+    QTest::newRow("black on white, pasted in a dark palette")
+        << "color:#000000; background-color:#ffffff" << int(palettes::Change::Application) << true;
+    QTest::newRow("black, the palette changed after")
+        << "color:#000000" << int(palettes::Change::Application) << false;
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("dark grey, every widget given the palette after")
+        << "color:#333333" << int(palettes::Change::EveryWidget) << false;
+}
+
+// What the window is for is the fonts of a paste: a paste keeps every character's font, and its
+// text reads on the desktop's palette, however the palette changes.
+void tst_FontIdentity::pasteReadsOnThePalette()
+{
+    QFETCH(QString, colour);
+    QFETCH(int, change);
+    QFETCH(bool, beforePaste);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { palettes::restorePalette(light); });
+    if (beforePaste)
+        palettes::changePalette(palettes::adwaitaDark(), palettes::Change(change));
+    clickIdentifyFont();
+    FontIdentityWindow *w = FontIdentityWindow::existing();
+    testsupport::pasteStyled(w->SampleFld(),
+                             QStringLiteral("<p style=\"%1\"><span style=\"font-family:'Alpha Bold'; %1\">Pasted "
+                                            "</span><span style=\"font-family:'Zeta 2'; %1\">text</span></p>")
+                                 .arg(colour));
+    if (!beforePaste)
+        palettes::changePalette(palettes::adwaitaDark(), palettes::Change(change));
+    // The text alone: the caret goes with the focus.
+    w->PushButton3()->setFocus();
+    QTRY_VERIFY(!w->SampleFld()->hasFocus());
+    // Behind the text itself: its line's box.
+    const QTextBlock line = w->SampleFld()->document()->begin();
+    const QRectF box = line.layout()->lineAt(0).naturalTextRect().translated(
+        w->SampleFld()->document()->documentLayout()->blockBoundingRect(line).topLeft());
+    const palettes::Inked shown = palettes::inkOf(w->SampleFld()->viewport()->grab().toImage(), box.toRect());
+    QCOMPARE(shown.ground, palettes::adwaitaDark().color(QPalette::Base));
+    QVERIFY2(shown.contrast() >= palettes::kTextReads,
+             qPrintable(QStringLiteral("%1 on %2").arg(shown.ink.name(), shown.ground.name())));
+    w->SampleFld()->selectAll();
+    QTest::mouseClick(w->PushButton3(), Qt::LeftButton);
+    QCOMPARE(w->FontNamesFld()->toPlainText(), QStringLiteral("Alpha Bold, Zeta 2"));
 }
 
 // Pasting 10,000 characters with no place to break a line twice, as the user may: the second

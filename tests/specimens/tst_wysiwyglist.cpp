@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Desktop.h"
 #include "platform/MenuBar.h"
+#include "platform/Tones.h"
 #include "platform/WholeFile.h"
 #include "shell/App.h"
 #include "shell/Module1.h"
@@ -14,6 +15,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSystems.h"
 #include "support/FontMaker.h"
+#include "support/DesktopPalettes.h"
 #include "support/Pdf.h"
 #include "support/Sandbox.h"
 #include "support/SpecimenProbes.h"
@@ -54,7 +56,9 @@
 #include <unistd.h>
 
 using testsupport::Sandbox;
+namespace palettes = testsupport::palettes;
 namespace pdf = testsupport::pdf;
+namespace tones = platform::tones;
 
 namespace {
 
@@ -147,8 +151,8 @@ void closeListWindow()
     testsupport::closeOpenWindow<wysiwygListWindow>();
 }
 
-// Fonts that cannot show a Latin phrase, activated for this program: one of Arabic letters
-// only, one of private-use characters only.
+// Fonts that cannot show a Latin phrase, activated for this program: one each of Arabic,
+// Devanagari and Thaana letters only, one of private-use characters only.
 void activateScriptFonts()
 {
     namespace FontMaker = testsupport::FontMaker;
@@ -160,7 +164,17 @@ void activateScriptFonts()
     privateUse.family = QStringLiteral("Quill Private");
     for (char32_t c = 0xE000; c < 0xE040; ++c)
         privateUse.characters.append({c, U'A' + (c - 0xE000) % 26});
-    for (const FontMaker::FaceSpec &face : {arabic, privateUse}) {
+    // Scripts Qt lays out only in a face whose tables name them, which these do not: on a
+    // thread that has not loaded the face for the common script first, Qt would refuse it and
+    // look through every installed family.
+    FontMaker::FaceSpec devanagari;
+    devanagari.family = QStringLiteral("Quill Devanagari");
+    devanagari.characters =
+        FontMaker::drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Devanagari));
+    FontMaker::FaceSpec thaana;
+    thaana.family = QStringLiteral("Quill Thaana");
+    thaana.characters = FontMaker::drawnWithBaseLetters(QFontDatabase::writingSystemSample(QFontDatabase::Thaana));
+    for (const FontMaker::FaceSpec &face : {arabic, privateUse, devanagari, thaana}) {
         const QString file = FontMaker::makeFontFile(face, dir, FontMaker::defaultFileName(face.family));
         QCOMPARE(fonts::FontKit::instance().activate(file, true), 0);
     }
@@ -185,6 +199,8 @@ private slots:
     void eachPhraseInItsFamily_data();
     void eachPhraseInItsFamily();
     void turnsTheWholeListBlack();
+    void showsPaperInEveryPalette_data();
+    void showsPaperInEveryPalette();
     void countsEveryFamilyOnce();
     void emptyPhraseAndEmptyList();
     void entryShowsWhatTheRowShows_data();
@@ -335,6 +351,38 @@ void tst_WysiwygList::turnsTheWholeListBlack()
     QVERIFY(fragments >= 12);
 }
 
+void tst_WysiwygList::showsPaperInEveryPalette_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("whileOpen");
+    QTest::newRow("opened in Adwaita dark") << palettes::adwaitaDark() << int(palettes::Change::Application) << false;
+    QTest::newRow("Adwaita dark while open") << palettes::adwaitaDark() << int(palettes::Change::Application) << true;
+    // qt6ct gives every widget the new palette whole when its colour scheme changes.
+    QTest::newRow("qt6ct's darker while open") << palettes::qt6ctDarker() << int(palettes::Change::EveryWidget) << true;
+}
+
+// The list shows the page it prints, black on white, whatever the desktop's palette and however
+// it changes while the list is open.
+void tst_WysiwygList::showsPaperInEveryPalette()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(int, change);
+    QFETCH(bool, whileOpen);
+    const QPalette light = QApplication::palette();
+    const auto restore = qScopeGuard([&] { palettes::restorePalette(light); });
+    if (!whileOpen)
+        palettes::changePalette(palette, palettes::Change(change));
+    QCOMPARE(window()->makeWysiwygList(), false);
+    QTextEdit *area = wysiwygListWindow::existing()->TextArea1();
+    if (whileOpen)
+        palettes::changePalette(palette, palettes::Change(change));
+    const palettes::Inked shown = palettes::inkOf(area->viewport()->grab().toImage());
+    QCOMPARE(shown.ground, QColor(Qt::white));
+    QVERIFY2(shown.contrast() >= palettes::kTextReads && tones::luminance(shown.ink) < 0.1,
+             qPrintable(QStringLiteral("%1 on %2: %3:1").arg(shown.ink.name(), shown.ground.name()).arg(shown.contrast())));
+}
+
 void tst_WysiwygList::countsEveryFamilyOnce()
 {
     QStringList counts;
@@ -386,6 +434,10 @@ void tst_WysiwygList::entryShowsWhatTheRowShows_data()
     QTest::newRow("Arabic only: its Arabic sample")
         << "Quill Arabic" << QFontDatabase::writingSystemSample(QFontDatabase::Arabic) << "(Arabic sample)";
     QTest::newRow("private use only: its own characters") << "Quill Private" << "*" << "(Its own characters)";
+    QTest::newRow("Devanagari only: its Devanagari sample")
+        << "Quill Devanagari" << QFontDatabase::writingSystemSample(QFontDatabase::Devanagari) << "(Devanagari sample)";
+    QTest::newRow("Thaana only: its Thaana sample")
+        << "Quill Thaana" << QFontDatabase::writingSystemSample(QFontDatabase::Thaana) << "(Thaana sample)";
 }
 
 // A family that lacks characters of the phrase shows in the list, on paper and in the PDF what
@@ -429,9 +481,10 @@ void tst_WysiwygList::entryShowsWhatTheRowShows()
     // (pdftotext may split the mark's words, and set them apart.)
     for (const QString &word : mark.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         QVERIFY2(QString(text).remove(QLatin1Char(' ')).contains(word), qPrintable(text));
-    if (family == QLatin1String("Quill Arabic")) {
-        const QString arabicWord = shown.section(QLatin1Char(' '), 0, 0);
-        QVERIFY2(std::any_of(arabicWord.cbegin(), arabicWord.cend(), [&text](QChar c) { return text.contains(c); }),
+    // The sample's own letters, in its own face on paper too.
+    if (family != QLatin1String("Quill Private") && shown != kPhrase) {
+        const QString word = shown.section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(std::any_of(word.cbegin(), word.cend(), [&text](QChar c) { return c.isLetter() && text.contains(c); }),
                  qPrintable(text));
     }
     Sandbox::restoreFixtureFonts();
