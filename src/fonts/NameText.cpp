@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -118,17 +119,13 @@ Qt::LayoutDirection directionOf(const QPainter *painter, int flags)
     return painter->layoutDirection() == Qt::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
-} // namespace
-
-void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
+// Lays `text` out in `font` and places its lines inside `rect` as draw() draws them, reading in
+// `direction`: the text as shown (cut or not) is the layout's; answers where the layout is drawn.
+QPointF placeText(QTextLayout &layout, const QFont &font, const QRectF &rect, int flags, const QString &text,
+                  Qt::LayoutDirection direction)
 {
-    if (!painter || text.isEmpty())
-        return;
-    const QFont font = ownFace(painter->font());
     QString shown = shownText(text, flags);
     const bool wrap = flags & Qt::TextWordWrap;
-    const Qt::LayoutDirection direction = directionOf(painter, flags);
-    QTextLayout layout;
     const qreal width = layOut(layout, shown, font, wrap ? rect.width() : -1, direction);
     if (!wrap && width > rect.width() + 0.5 && layout.lineCount() == 1 && rect.width() > 0) {
         shown = elided(shown, font, rect.width());
@@ -161,9 +158,42 @@ void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QStr
             x = rect.left() + (rect.width() - lineWidth) / 2;
         line.setPosition(QPointF(x - rect.left(), line.position().y()));
     }
-    layout.draw(painter, QPointF(rect.left(), top));
+    return QPointF(rect.left(), top);
+}
+
+} // namespace
+
+void NameText::draw(QPainter *painter, const QRectF &rect, int flags, const QString &text)
+{
+    if (!painter || text.isEmpty())
+        return;
+    const QFont font = ownFace(painter->font());
+    QTextLayout layout;
+    layout.draw(painter, placeText(layout, font, rect, flags, text, directionOf(painter, flags)));
     if (drawnHook)
-        drawnHook(shown, countMissing(layout), font);
+        drawnHook(layout.text(), countMissing(layout), font);
+}
+
+QRectF NameText::inkRect(const QFont &font, const QRectF &rect, int flags, const QString &text)
+{
+    if (text.isEmpty())
+        return QRectF();
+    const Qt::LayoutDirection direction = (flags & Qt::TextForceRightToLeft) ? Qt::RightToLeft : Qt::LeftToRight;
+    QTextLayout layout;
+    const QPointF origin = placeText(layout, ownFace(font), rect, flags, text, direction);
+    // Glyph ink is measured from each glyph's place on its baseline, downwards positive.
+    QRectF ink;
+    for (const QGlyphRun &run : layout.glyphRuns(0, int(layout.text().size()))) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF glyph = raw.boundingRect(glyphs.at(i));
+            if (!glyph.isEmpty())
+                ink |= glyph.translated(positions.at(i) + origin);
+        }
+    }
+    return ink;
 }
 
 qreal NameText::width(const QString &text, const QFont &font)

@@ -23,6 +23,10 @@ public:
     // shows its start, cut at the end with an ellipsis; with Qt::TextWordWrap the text breaks
     // into lines instead. Mnemonic ampersands are taken out.
     static void draw(QPainter *painter, const QRectF &rect, int flags, const QString &text);
+    // The rectangle the ink of `text`'s glyphs covers when draw() draws it in `font` inside
+    // `rect` with `flags` (read left to right unless Qt::TextForceRightToLeft is among them):
+    // the ink of a taller fallback face, or of marks stacked past a line, may reach out of it.
+    static QRectF inkRect(const QFont &font, const QRectF &rect, int flags, const QString &text);
     // The width of `text` on one line, as draw() lays it out in `font`.
     static qreal width(const QString &text, const QFont &font);
     // Whether `font` lacks a character of `text` that a family of the short list has.

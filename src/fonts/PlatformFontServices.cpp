@@ -26,6 +26,10 @@ void registerPlatformFontServices()
     services.drawName = [](QPainter *painter, const QRectF &rect, int flags, const QString &text) {
         NameText::draw(painter, rect, flags, text);
     };
+    services.nameInk = [](const QString &text, const QFont &font, int flags, const QRectF &rect) {
+        return NameText::inkRect(font, rect, flags, text);
+    };
+    services.nameWidth = [](const QString &text, const QFont &font) { return NameText::width(text, font); };
     services.primeFont = [](const QFont &font) { FallbackFamilies::prime(font); };
     services.prepareFallback = [](const QString &text, qsizetype from, qsizetype to, const QFont &font,
                                   const QFont &base, QSet<quint32> &seen, const QDeadlineTimer &deadline,

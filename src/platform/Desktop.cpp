@@ -25,12 +25,11 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QStandardPaths>
 #include <QTextEdit>
 #include <QUrl>
 #include <QtMath>
-
-#include <algorithm>
 
 #include <algorithm>
 
@@ -114,6 +113,110 @@ void fitTitle(QMessageBox *box)
                   grid->columnCount());
 }
 
+// How many times in a row a box is sized again for its labels' text; Qt's sizing under the
+// labels' new widths and margins settles in one or two.
+constexpr int kMostRefits = 4;
+
+// Keeps the text of a message box's labels drawn whole. Qt sizes a label by its text in the
+// label's font alone, while the style draws the characters that font lacks in their fallback
+// faces (as drawName draws names): their glyphs may be wider, their lines taller, and marks
+// stacked on a line reach past it. So once the box is laid out, the ink of each label's text is
+// measured as drawn in its place: a line that would be cut short makes the label as wide as
+// the line (at most as wide as Qt lets a box grow before it breaks the text into lines), and
+// ink that reaches past the label's top or bottom widens its margin on that side by as much
+// and a pixel (the ink's smoothed edge fills whole pixels of the screen, which at a fractional
+// pixel ratio the label's edge may cut through). The box is then sized again by
+// Qt's own rules, which count the labels' widths and margins.
+class WholeMessageText : public QObject
+{
+public:
+    explicit WholeMessageText(QMessageBox *box)
+        : QObject(box)
+        , m_box(box)
+    {
+        for (QLabel *label : box->findChildren<QLabel *>())
+            label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Measured when Qt's sizing of the box is done: while it runs, a label passes through
+        // widths and wrappings that are not the box's.
+        if (event->type() == QEvent::Resize && qobject_cast<QLabel *>(watched) && !m_fitQueued
+            && m_refits < kMostRefits) {
+            m_fitQueued = true;
+            QMetaObject::invokeMethod(this, [this] { fitAll(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void fitAll()
+    {
+        m_fitQueued = false;
+        bool changed = false;
+        for (QLabel *label : m_box->findChildren<QLabel *>())
+            changed = fit(label) || changed;
+        if (!changed) {
+            m_refits = 0;
+            return;
+        }
+        ++m_refits;
+        // Setting the text the box has sizes it again (the label keeps its text).
+        m_box->setText(m_box->text());
+    }
+
+    // Makes room for the label's text as drawn; answers whether anything changed.
+    bool fit(QLabel *label)
+    {
+        const QString text = label->text();
+        if (text.isEmpty() || !label->isVisible())
+            return false;
+        const int margin = label->margin();
+        const QRect place = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        if (place.isEmpty())
+            return false;
+        bool changed = false;
+        if (!label->wordWrap()) {
+            const int needed = qCeil(fontServices().nameWidth(text, label->font())) + label->width() - place.width();
+            if (needed > label->width()) {
+                // Qt breaks a message's text into lines once the box would be wider than half
+                // the screen, 500 pixels at most.
+                int widest = needed;
+                if (const QScreen *screen = m_box->screen()) {
+                    const int wraps = std::min(screen->availableGeometry().width() / 2, 500);
+                    widest = std::max(label->width() + 1, wraps - (m_box->width() - label->width()) + 1);
+                }
+                label->setMinimumWidth(std::min(needed, widest));
+                changed = label->minimumWidth() > label->width();
+            }
+        }
+        int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()));
+        if (label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        if (label->layoutDirection() == Qt::RightToLeft)
+            flags |= Qt::TextForceRightToLeft;
+        const QRectF ink = fontServices().nameInk(text, label->font(), flags, QRectF(place));
+        if (ink.isEmpty())
+            return changed;
+        const int above = ink.top() < 0 ? qCeil(-ink.top()) + 1 : 0;
+        const int below = ink.bottom() > label->height() ? qCeil(ink.bottom() - label->height()) + 1 : 0;
+        if (above > 0 || below > 0) {
+            QMargins margins = label->contentsMargins();
+            margins.setTop(margins.top() + above);
+            margins.setBottom(margins.bottom() + below);
+            label->setContentsMargins(margins);
+            changed = true;
+        }
+        return changed;
+    }
+
+    QMessageBox *m_box;
+    bool m_fitQueued = false;
+    int m_refits = 0;
+};
+
 // Runs a one-button message over the window of `parent` (none: over the window in front, or a
 // window of its own). While it runs its loop no closed window is deleted and the quit waits
 // (ModalLoop), so its owner stays; the box lives on
@@ -142,6 +245,7 @@ void runMessage(const QString &text, const QString &details, QWidget *parent)
     }
     box->setStandardButtons(QMessageBox::Ok);
     fitTitle(box);
+    new WholeMessageText(box);
     // It only informs: Ctrl+Q closes it and quits.
     Application::markInformingMessage(box);
     {
@@ -468,6 +572,7 @@ bool confirm(const QString &text, const QString &informative, const QString &acc
     box->setDefaultButton(accept);
     box->setEscapeButton(cancel);
     fitTitle(box);
+    new WholeMessageText(box);
     {
         ModalLoop loop;
         box->exec();

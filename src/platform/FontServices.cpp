@@ -1,5 +1,6 @@
 #include "platform/FontServices.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <utility>
@@ -24,6 +25,16 @@ FontServices completed(FontServices services)
     if (!services.drawName) {
         services.drawName = [](QPainter *painter, const QRectF &rect, int flags, const QString &text) {
             painter->drawText(rect, flags, text);
+        };
+    }
+    if (!services.nameInk) {
+        services.nameInk = [](const QString &text, const QFont &font, int flags, const QRectF &rect) {
+            return text.isEmpty() ? QRectF() : QFontMetricsF(font).boundingRect(rect, flags, text);
+        };
+    }
+    if (!services.nameWidth) {
+        services.nameWidth = [](const QString &text, const QFont &font) {
+            return QFontMetricsF(font).boundingRect(QRectF(), Qt::AlignLeft, text).width();
         };
     }
     if (!services.primeFont)

@@ -32,6 +32,11 @@ struct FontServices {
     std::function<void(QTextEdit *area)> attachArea;
     // A name or phrase the user or a font brought, drawn in the painter's font and pen.
     std::function<void(QPainter *painter, const QRectF &rect, int flags, const QString &text)> drawName;
+    // The rectangle the ink of `text`'s glyphs covers when drawName draws it in `font` inside
+    // `rect` with `flags`, as the application's style draws the text of widgets (labels, buttons).
+    std::function<QRectF(const QString &text, const QFont &font, int flags, const QRectF &rect)> nameInk;
+    // The width `text` takes on one line as drawName lays it out in `font`.
+    std::function<qreal(const QString &text, const QFont &font)> nameWidth;
     // `font` loaded for the common script before any layout in it.
     std::function<void(const QFont &font)> primeFont;
     // Makes ready the fallback families that drawing `text` from `from` to `to` in `font` calls

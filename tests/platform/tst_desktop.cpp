@@ -1,5 +1,8 @@
+#include "fonts/FontKit.h"
+#include "fonts/NameText.h"
 #include "platform/Application.h"
 #include "platform/Desktop.h"
+#include "support/FontMaker.h"
 #include "support/Sandbox.h"
 
 #include <QApplication>
@@ -9,13 +12,18 @@
 #include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace platform;
@@ -34,6 +42,8 @@ private slots:
     void openerStillRunningEndsAtTheQuit();
     void messagesFitTheirTitle_data();
     void messagesFitTheirTitle();
+    void messagesShowTheirTextWhole_data();
+    void messagesShowTheirTextWhole();
     void aTypedFolderIsChosen_data();
     void aTypedFolderIsChosen();
 
@@ -208,6 +218,159 @@ void tst_Desktop::messagesFitTheirTitle()
     // Three buttons a line wide at each side.
     const int needed = metrics.horizontalAdvance(title) + 6 * metrics.height();
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 wide for a title that needs %2").arg(width).arg(needed)));
+}
+
+namespace {
+
+// Names in the fallback faces of the sandbox: the Devanagari fixture (a real face, whose lines
+// are taller than the interface font's and whose marks reach below them) and a face that draws
+// its Thaana letters two and a bit times as large as the interface font its Latin ones.
+const QString kDevanagariFamily = QStringLiteral("Quillory Fixture Devanagari");
+const QString kTallFamily = QStringLiteral("Desktop Tall Thaana");
+const QStringList kDevanagariNames = {QStringLiteral(u"हिन्दी"), QStringLiteral(u"फ़ॉन्ट"),
+                                      QStringLiteral(u"हिन्दी फ़ॉन्ट"), QStringLiteral(u"फ़ॉन्ट हिन्दी"),
+                                      QStringLiteral(u"दी फ़ॉन्ट"), QStringLiteral(u"हिन्दी दी")};
+const QStringList kTallNames = {QStringLiteral(u"ދިވެހި"), QStringLiteral(u"ވެހި ދި")};
+
+// Makes the fallback faces once.
+bool installFallbackFaces()
+{
+    fonts::FontKit &kit = fonts::FontKit::instance();
+    if (kit.families().contains(kDevanagariFamily) && kit.families().contains(kTallFamily))
+        return true;
+    const QString dir = testsupport::Sandbox::systemFontsDir() + QStringLiteral("/messages");
+    QDir().mkpath(dir);
+    QFile::copy(testsupport::FontMaker::fixtureFontsDir() + QStringLiteral("/QuilloryFixtureDevanagari-Regular.ttf"),
+                dir + QStringLiteral("/devanagari.ttf"));
+    testsupport::FontMaker::FaceSpec tall;
+    tall.family = kTallFamily;
+    for (const QChar c : QStringView(u"ދިވެހި"))
+        tall.characters.append({c.unicode(), U'g'});
+    tall.glyphScale = 2.2;
+    testsupport::FontMaker::makeFontFile(tall, dir, QStringLiteral("tall.ttf"));
+    kit.invalidate();
+    return kit.families().contains(kDevanagariFamily) && kit.families().contains(kTallFamily);
+}
+
+// What the box cuts of a label's text: the rows of its ink that the label's own drawing, done
+// without the label's bounds, puts above or below the label ("" when none).
+QString inkCutOff(const QLabel *label)
+{
+    constexpr int kRoom = 60;
+    QImage drawn(label->width(), label->height() + 2 * kRoom, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setFont(label->font());
+        painter.setPen(Qt::black);
+        painter.translate(0, kRoom);
+        const int margin = label->margin();
+        int flags = int(QStyle::visualAlignment(label->layoutDirection(), label->alignment()));
+        if (label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        label->style()->drawItemText(&painter, label->contentsRect().adjusted(margin, margin, -margin, -margin), flags,
+                                     label->palette(), true, label->text());
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        if (std::any_of(row, row + drawn.width(), [](QRgb pixel) { return qGray(pixel) < 250; })) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    if (first < 0)
+        return QStringLiteral("no ink");
+    QStringList cut;
+    if (first < kRoom)
+        cut << QStringLiteral("%1 rows above it").arg(kRoom - first);
+    if (last >= kRoom + label->height())
+        cut << QStringLiteral("%1 rows below it").arg(last - kRoom - label->height() + 1);
+    return cut.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void tst_Desktop::messagesShowTheirTextWhole_data()
+{
+    QTest::addColumn<QString>("kind"); // "message", "details" (shown), "question"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    const QString undone = QStringLiteral("The %1, added to the group 'Work', were taken out of it again by another "
+                                          "program, which saved its file '/home/user/Groups/Work'.");
+    const QString devanagari = namedItems(QStringLiteral("family"), QStringLiteral("families"), kDevanagariNames);
+    const QString tall = namedItems(QStringLiteral("family"), QStringLiteral("families"), kTallNames);
+    QTest::newRow("names over several lines") << "message" << undone.arg(devanagari.mid(4)) << "";
+    QTest::newRow("names in full below") << "details" << undone.arg(devanagari.mid(4)) << "";
+    QTest::newRow("one line in a taller face") << "message" << QStringLiteral("Removed %1.").arg(tall) << "";
+    QTest::newRow("a question in a taller face")
+        << "question" << undone.arg(tall.mid(4))
+        << QStringLiteral("The families %1 and %2 are left as they are.").arg(kTallNames.join(QStringLiteral(", ")),
+                                                                              kDevanagariNames.join(QStringLiteral(", ")));
+}
+
+// Texts naming families in faces that fall back, whose lines are taller and whose glyphs are
+// wider and reach further than the interface font's, are drawn whole in their message boxes:
+// every line, no ink beyond the label, no line cut short.
+void tst_Desktop::messagesShowTheirTextWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    QVERIFY(installFallbackFaces());
+    const QFont before = QApplication::font();
+    const auto messageHook = std::exchange(hooks::messageBox, nullptr);
+    const auto confirmHook = std::exchange(hooks::confirm, nullptr);
+    QStringList shown;
+    const auto restore = qScopeGuard([&] {
+        QApplication::setFont(before);
+        hooks::messageBox = messageHook;
+        hooks::confirm = confirmHook;
+        fonts::NameText::drawnHook = nullptr;
+    });
+    // The interface font as the program makes it: its own glyphs alone.
+    fonts::FontKit &kit = fonts::FontKit::instance();
+    QApplication::setFont(kit.fontFor(testsupport::Sandbox::fixtureFamily()));
+    QVERIFY(fonts::NameText::needsFallback(text, QApplication::font()));
+    fonts::NameText::drawnHook = [&shown](const QString &drawn, int, const QFont &) { shown << drawn; };
+
+    QStringList problems;
+    int labels = 0;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (kind == QLatin1String("details")) {
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole)
+                    button->click();
+        }
+        // The box as it settles.
+        QTest::qWait(300);
+        shown.clear();
+        box->grab();
+        for (const QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || !label->isVisible())
+                continue;
+            ++labels;
+            const QString cut = inkCutOff(label);
+            if (!cut.isEmpty())
+                problems << QStringLiteral("%1: ink %2").arg(label->objectName(), cut);
+            if (!shown.contains(label->text()))
+                problems << QStringLiteral("%1: drawn as %2").arg(label->objectName(), shown.join(QStringLiteral(" | ")));
+        }
+        box->reject();
+    });
+    if (kind == QLatin1String("question"))
+        confirm(text, informative, QStringLiteral("Replace"), QStringLiteral("Keep"));
+    else if (kind == QLatin1String("details"))
+        detailedMsgBox(text, itemsInFull(kDevanagariNames));
+    else
+        msgBox(text);
+    QCOMPARE(labels, informative.isEmpty() ? 1 : 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
 }
 
 void tst_Desktop::aTypedFolderIsChosen_data()
