@@ -742,7 +742,8 @@ void Checker::checkViews(QList<Broken> &broken) const
             constexpr qint64 kReadLagNs = 1'000'000'000;
             QSet<QByteArray> then;
             const State *before = nullptr;
-            for (const State &state : m_states.value(view.group)) {
+            const QList<State> states = m_states.value(view.group);
+            for (const State &state : states) {
                 if (state.t > last->t)
                     break;
                 if (state.t < heldSince - kReadLagNs) {
