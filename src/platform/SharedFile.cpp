@@ -702,6 +702,13 @@ QByteArray LateWrites::heldAsTold(const Watched &watched)
 
 namespace {
 
+// What a look found written into a file taken out, told once the watch's lock is let go.
+struct ToldLate {
+    QString path;
+    QByteArray held;
+    QByteArray now;
+};
+
 // Whether nothing can write the open file any more: no name leads to it, and no program holds it
 // open for writing or can open it so (under a lease). Where the system grants no lease, a program
 // may hold it open unseen: never known.
@@ -723,12 +730,7 @@ bool nothingCanWrite(int fd, const Stamp &lastRead)
 
 void LateWrites::lookOnceMore(int waitMs)
 {
-    struct Told {
-        QString path;
-        QByteArray held;
-        QByteArray now;
-    };
-    QList<Told> told;
+    QList<ToldLate> told;
     {
         const QMutexLocker lock(&m_mutex);
         QElapsedTimer waited;
@@ -760,18 +762,13 @@ void LateWrites::lookOnceMore(int waitMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    for (const Told &late : std::as_const(told))
+    for (const ToldLate &late : std::as_const(told))
         emit written(late.path, late.held, late.now);
 }
 
 void LateWrites::look()
 {
-    struct Told {
-        QString path;
-        QByteArray held;
-        QByteArray now;
-    };
-    QList<Told> told;
+    QList<ToldLate> told;
     {
         const QMutexLocker lock(&m_mutex);
         const qint64 now = nowNs();
@@ -817,7 +814,7 @@ void LateWrites::look()
         if (m_watched.empty())
             m_timer.stop();
     }
-    for (const Told &late : std::as_const(told))
+    for (const ToldLate &late : std::as_const(told))
         emit written(late.path, late.held, late.now);
 }
 
