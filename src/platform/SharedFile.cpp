@@ -196,9 +196,17 @@ QString notSettledReason(const QByteArray &bytes, const EndsWhole &endsWhole)
     return QStringLiteral("another program kept writing it without a pause");
 }
 
+enum class HeldOpen { NeverWhole, StoodStill };
+
 // One look at an open file: Whole when the read is known to be whole (see SharedFile.h), NotYet
 // otherwise; Refused when it cannot be read. `keepLease`: a lease taken is kept (an edit's read).
-Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Looks &looks, bool keepLease)
+// `heldOpen`: what a file a program holds open for writing is. A group's file: never whole while
+// it does. A file an edit took out, which a program opened in the instant of the swap (with
+// leases, no edit takes out a file a program already holds open): whole once it stood still, as
+// where no lease tells, for the program may hold it for good (a logger) and the lines it writes
+// there must go back into the group; a piece of a line still waits as long as anywhere.
+Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Looks &looks, bool keepLease,
+                    HeldOpen heldOpen = HeldOpen::NeverWhole)
 {
     Read &read = opened.read;
     const std::optional<bool> leased = takeLease(opened.fd, Lease::Read);
@@ -229,7 +237,7 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
         // download written as it arrives). Views keep their last whole read; an edit waits, and
         // gives up after its limit.
         read.reason = QStringLiteral("another program kept it open for writing");
-        if (!hooks::faultHeldOpenExit)
+        if (!hooks::faultHeldOpenExit && heldOpen == HeldOpen::NeverWhole)
             return read.status = Read::Status::NotYet;
         // The deliberate fault: a writer that held it a second without writing is waited for no more.
         const qint64 now = nowNs();
@@ -238,7 +246,7 @@ Read::Status lookAt(Opened &opened, qint64 limit, const EndsWhole &endsWhole, Lo
             looks.heldSinceNs = now;
             looks.heldStamp = held;
         }
-        if (now - looks.heldSinceNs < qint64(kHeldOpenMs) * 1'000'000)
+        if (heldOpen == HeldOpen::NeverWhole && now - looks.heldSinceNs < qint64(kHeldOpenMs) * 1'000'000)
             return read.status = Read::Status::NotYet;
     }
     // No lease tells: the file must have stood still.
@@ -745,7 +753,7 @@ void LateWrites::lookOnceMore(int waitMs)
                 watched.changed = true;
                 Opened opened;
                 opened.fd = watched.fd;
-                const Read::Status status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false);
+                const Read::Status status = lookAt(opened, watched.limit, watched.endsWhole, watched.looks, false, HeldOpen::StoodStill);
                 opened.fd = -1;
                 if (status == Read::Status::Whole) {
                     if (opened.read.bytes != watched.held) {
@@ -786,7 +794,7 @@ void LateWrites::look()
                 // Told each time what was written stands whole.
                 Opened opened;
                 opened.fd = it->fd;
-                const Read::Status status = lookAt(opened, it->limit, it->endsWhole, it->looks, false);
+                const Read::Status status = lookAt(opened, it->limit, it->endsWhole, it->looks, false, HeldOpen::StoodStill);
                 opened.fd = -1;
                 if (status == Read::Status::Whole) {
                     if (opened.read.bytes != it->held) {

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +39,7 @@ private slots:
     void init();
     void aLateWriteIsPutBack_data();
     void aLateWriteIsPutBack();
+    void aWriterThatOpenedTheFileInTheSwapKeepsItsLines();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -84,6 +88,53 @@ void tst_LineList::aLateWriteIsPutBack()
     QCoreApplication::processEvents();
     QTRY_COMPARE(testsupport::readBytes(path), after);
     QTRY_COMPARE(list->lines(), platform::nonEmptyLines(after));
+    QCOMPARE(m_messages, QStringList());
+}
+
+// With leases, no save takes out a file another program holds open for writing; but a program
+// may open it by its name in the instant of a plain rename (a file system that cannot exchange
+// two names, FUSE), and then hold it for good, as a logger does. What it writes there, whole
+// lines, comes back while it still holds the file.
+void tst_LineList::aWriterThatOpenedTheFileInTheSwapKeepsItsLines()
+{
+    platform::hooks::refuseExchange = true;
+    const auto exchange = qScopeGuard([] {
+        platform::hooks::refuseExchange = false;
+        platform::shared::hooks::afterSwap = nullptr;
+    });
+    const QString path = m_dir->filePath(QStringLiteral("Lines"));
+    QVERIFY(testsupport::writeBytes(path, "Kept\n"));
+    // A second name of the file, through which the writer reaches it once the swap took it out.
+    const QString alias = m_dir->filePath(QStringLiteral("alias"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(alias).constData()), 0);
+    platform::LineList *list = makeList(this);
+    list->load(path);
+    // The writer's open waits for the save to let go of its lease, as another program's would.
+    std::atomic<int> writer = -1;
+    std::thread opener;
+    platform::shared::hooks::afterSwap = [&] {
+        if (!opener.joinable())
+            opener = std::thread([&] { writer = ::open(QFile::encodeName(alias).constData(), O_WRONLY | O_APPEND | O_CLOEXEC); });
+    };
+    const auto closed = qScopeGuard([&] {
+        if (opener.joinable())
+            opener.join();
+        if (writer >= 0)
+            ::close(writer);
+    });
+    list->add("Mine");
+    QVERIFY(list->save(nullptr));
+    platform::shared::hooks::afterSwap = nullptr;
+    opener.join();
+    QVERIFY(writer >= 0);
+    QCOMPARE(testsupport::readBytes(path), QByteArray("Kept\nMine\n"));
+    QSignalSpy told(&platform::shared::LateWrites::instance(), &platform::shared::LateWrites::written);
+    QCOMPARE(::write(writer, "Late\n", 5), 5);
+    QTRY_COMPARE(told.count(), 1);
+    QTRY_COMPARE(testsupport::readBytes(path), QByteArray("Kept\nMine\nLate\n"));
+    // And what it writes later, still holding the file.
+    QCOMPARE(::write(writer, "Later\n", 6), 6);
+    QTRY_COMPARE(testsupport::readBytes(path), QByteArray("Kept\nMine\nLate\nLater\n"));
     QCOMPARE(m_messages, QStringList());
 }
 
