@@ -433,9 +433,13 @@ bool Checker::beyondReach(const WriterOp &op) const
     // edit may take out the file it holds (what it writes there later is put back for as long as
     // a copy runs). What it writes into that file once the copies quit, no copy can see: the quit
     // takes a last look, and what comes after it (while the copy ends) is out of reach. With
-    // leases, an edit never takes out a file a program holds open, and nothing is excused.
+    // leases, an edit never takes out a file a program holds open, and nothing is excused, but
+    // where the swap is a plain rename (no exchange of two names; FUSE): a program that opens the
+    // group by its name in the instant of the rename gets the file taken out, and may hold it
+    // past the quit.
+    const bool plainRename = !m_plan.exchange || m_plan.fuse;
     const qint64 quit = m_quitBegan > 0 ? m_quitBegan : m_copiesGone;
-    return !m_plan.leases && quit > 0 && op.tw >= quit && op.hasInto && !op.into;
+    return (!m_plan.leases || plainRename) && quit > 0 && op.tw >= quit && op.hasInto && !op.into;
 }
 
 void Checker::checkKept(QList<Broken> &broken) const
