@@ -61,6 +61,16 @@
 
 namespace {
 
+// Starts the program built beside the tests in `env`, in `folder`, its output merged.
+bool startProgram(QProcess &program, const QProcessEnvironment &env, const QString &folder)
+{
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.setWorkingDirectory(folder);
+    program.start(QStringLiteral(QUILLORY_BUILD_DIR "/quillory"), {});
+    return program.waitForStarted(10000);
+}
+
 QString prefsPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quillory Prefs");
@@ -654,11 +664,7 @@ void tst_Startup::programQuitsCleanlyOnSigterm()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillory.resources.info=true"));
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(QUILLORY_BUILD_DIR "/quillory"), {});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, env, home.path()));
     // The main window's toolbar pictures load when the splash hands over to it.
     QString said;
     const QDeadlineTimer deadline(30000);
@@ -722,11 +728,7 @@ void tst_Startup::quitWhileFontconfigWaitsOnANamedPipe()
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
     env.insert(QStringLiteral("FONTCONFIG_FILE"), conf);
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.setWorkingDirectory(home.path());
-    program.start(QStringLiteral(QUILLORY_BUILD_DIR "/quillory"), {});
-    QVERIFY(program.waitForStarted(10000));
+    QVERIFY(startProgram(program, env, home.path()));
     const pid_t pid = pid_t(program.processId());
     const auto killed = qScopeGuard([&program] {
         if (program.state() != QProcess::NotRunning) {
